@@ -1,0 +1,103 @@
+// The registry stand-in: hives kept as .reg text files in one root folder, with the
+// Windows semantics callers rely on (views, case-insensitive names, byte lengths, buffer sizes).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::registry {
+
+enum class Hive { LocalMachine, CurrentUser, ClassesRoot };
+
+// Which half of HKEY_LOCAL_MACHINE a call sees, as KEY_WOW64_64KEY / KEY_WOW64_32KEY select it.
+// Default follows the process: 64-bit processes see HKLM64, 32-bit ones HKLM32.
+enum class View { Default, Force64, Force32 };
+
+// Result codes with the meaning of the Windows ERROR_* codes they stand for.
+enum class Status {
+  Ok,            // ERROR_SUCCESS
+  NotFound,      // ERROR_FILE_NOT_FOUND: key or value missing
+  MoreData,      // ERROR_MORE_DATA: the caller's buffer is too small; the size says how big
+  AccessDenied,  // ERROR_ACCESS_DENIED: the key carries the read-only marker
+  NoMoreItems,   // ERROR_NO_MORE_ITEMS: enumeration index past the end
+  BadFile,       // the hive file is unreadable or malformed (ERROR_BADDB)
+  InvalidParameter,
+};
+
+const char* statusText(Status s);
+
+enum class ValueType : uint32_t { None = 0, Sz = 1, ExpandSz = 2, Binary = 3, Dword = 4, MultiSz = 7 };
+
+// A value exactly as Windows stores it: REG_SZ is UTF-16LE bytes, normally with the
+// terminating zero; its byte length is kept as written, with or without that zero.
+struct Value {
+  ValueType type = ValueType::None;
+  std::vector<uint8_t> data;
+
+  static Value string(std::u16string_view text, bool withTerminator = true);
+  static Value string(std::string_view utf8, bool withTerminator = true);
+  static Value dword(uint32_t v);
+  // The text of a REG_SZ/REG_EXPAND_SZ value, cut at the first zero character.
+  std::u16string text() const;
+  std::string utf8() const;
+  std::optional<uint32_t> asDword() const;
+};
+
+// A key path inside a hive; "\" separates parts, leading and trailing "\" are ignored.
+class Registry {
+ public:
+  // Root folder holding HKLM64.reg, HKLM32.reg, HKCU.reg and HKCR.reg (missing files are empty hives).
+  explicit Registry(std::filesystem::path root, bool process32Bit = false);
+  // The root named by the environment variable STEELSUITE_REGISTRY; a folder under the
+  // user's data home when it is unset.
+  static Registry fromEnvironment(bool process32Bit = false);
+  static constexpr const char* kRootVariable = "STEELSUITE_REGISTRY";
+
+  const std::filesystem::path& root() const { return root_; }
+  bool process32Bit() const { return process32Bit_; }
+
+  Status keyExists(Hive h, std::string_view key, View v = View::Default) const;
+  Status createKey(Hive h, std::string_view key, View v = View::Default);
+  // Deletes a key with no subkeys (as RegDeleteKey does); NotFound when it is missing.
+  Status deleteKey(Hive h, std::string_view key, View v = View::Default);
+
+  Status getValue(Hive h, std::string_view key, std::string_view name, Value& out,
+                  View v = View::Default) const;
+  // RegQueryValueEx: with buffer == nullptr only *size is set; when *size is smaller than
+  // the data, MoreData and *size becomes the needed size; type may be nullptr.
+  Status queryValue(Hive h, std::string_view key, std::string_view name, ValueType* type,
+                    uint8_t* buffer, uint32_t* size, View v = View::Default) const;
+  // Creates the key when missing (as RegCreateKeyEx + RegSetValueEx).
+  Status setValue(Hive h, std::string_view key, std::string_view name, const Value& value,
+                  View v = View::Default);
+  Status deleteValue(Hive h, std::string_view key, std::string_view name, View v = View::Default);
+
+  // Enumeration by index in stored order; NoMoreItems past the end.
+  Status enumKey(Hive h, std::string_view key, uint32_t index, std::string& name,
+                 View v = View::Default) const;
+  Status enumValue(Hive h, std::string_view key, uint32_t index, std::string& name, Value& value,
+                   View v = View::Default) const;
+  std::vector<std::string> subkeys(Hive h, std::string_view key, View v = View::Default) const;
+
+  // Convenience reads: nullopt when missing or of another type.
+  std::optional<std::string> getString(Hive h, std::string_view key, std::string_view name,
+                                       View v = View::Default) const;
+  std::optional<uint32_t> getDword(Hive h, std::string_view key, std::string_view name,
+                                   View v = View::Default) const;
+
+  // Marks a key read-only: every later write to it or below it fails with AccessDenied.
+  Status setReadOnly(Hive h, std::string_view key, bool readOnly, View v = View::Default);
+
+  // The hive file a call with this hive and view touches.
+  std::filesystem::path hiveFile(Hive h, View v) const;
+
+ private:
+  std::filesystem::path root_;
+  bool process32Bit_;
+};
+
+}  // namespace platform::registry

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs what the suite needs, builds it, and then runs the demo or the tests.
+#   ./setup.sh demo   build, lay out the sample installation and start the suite on it
+#   ./setup.sh test   build and run every test
+#   ./setup.sh build  only install and build
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-svg-dev libgl-dev
+  libsqlite3-dev sqlite3 unixodbc unixodbc-dev libsqliteodbc
+  libxlsxwriter-dev libgtest-dev libgmock-dev libbenchmark-dev
+  python3 python3-ezdxf python3-openpyxl)
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+BUILD=${BUILD_DIR:-build}
+build() {
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
+  cmake --build "$BUILD" -j "$(nproc)"
+}
+
+case "${1:-}" in
+  build) install_packages; build ;;
+  test)
+    install_packages; build
+    cd "$BUILD" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" ;;
+  demo)
+    install_packages; build
+    exec "$BUILD/samples/run-demo" ;;
+  *) echo "usage: $0 demo|test|build" >&2; exit 2 ;;
+esac
