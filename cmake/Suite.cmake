@@ -22,10 +22,12 @@ function(suite_test name)
   elseif(NOT ARG_OWN_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR};SUITE_BINARY_DIR=${PROJECT_BINARY_DIR};${ARG_ENVIRONMENT}"
-               TIMEOUT 300)
+  # The environment goes through `env` as the test launcher: gtest_discover_tests keeps only
+  # the first entry of a list-valued ENVIRONMENT property.
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
+    env QT_QPA_PLATFORM=offscreen SUITE_SOURCE_DIR=${PROJECT_SOURCE_DIR}
+        SUITE_BINARY_DIR=${PROJECT_BINARY_DIR} ${ARG_ENVIRONMENT})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
 # suite_benchmark(<name> SOURCES ... LIBS ...): built by CI, timed only by hand.

@@ -41,13 +41,19 @@ struct Value {
   static Value string(std::u16string_view text, bool withTerminator = true);
   static Value string(std::string_view utf8, bool withTerminator = true);
   static Value dword(uint32_t v);
-  // The text of a REG_SZ/REG_EXPAND_SZ value, cut at the first zero character.
+  // The text of a REG_SZ/REG_EXPAND_SZ value, cut at the first zero character. Other types
+  // are read the same way (their bytes taken as UTF-16LE), as callers that ignore the type do.
   std::u16string text() const;
   std::string utf8() const;
   std::optional<uint32_t> asDword() const;
+
+  bool operator==(const Value&) const = default;
 };
 
-// A key path inside a hive; "\" separates parts, leading and trailing "\" are ignored.
+// A key path inside a hive; "\" separates parts, one leading and one trailing "\" are ignored,
+// an empty path is the hive's root and an empty part ("a\\b") is InvalidParameter.
+// Every call reads the hive file afresh (or a cached copy proven current), so several
+// processes may share one root; each write is atomic under a file lock.
 class Registry {
  public:
   // Root folder holding HKLM64.reg, HKLM32.reg, HKCU.reg and HKCR.reg (missing files are empty hives).
@@ -62,8 +68,12 @@ class Registry {
 
   Status keyExists(Hive h, std::string_view key, View v = View::Default) const;
   Status createKey(Hive h, std::string_view key, View v = View::Default);
-  // Deletes a key with no subkeys (as RegDeleteKey does); NotFound when it is missing.
+  // Deletes a key with no subkeys (as RegDeleteKey does); NotFound when it is missing,
+  // AccessDenied when it has subkeys, is read-only or is the hive's root.
   Status deleteKey(Hive h, std::string_view key, View v = View::Default);
+  // Deletes a key with all its subkeys and values (as RegDeleteTree), all or nothing:
+  // AccessDenied when any key of the tree, or above it, is read-only.
+  Status deleteTree(Hive h, std::string_view key, View v = View::Default);
 
   Status getValue(Hive h, std::string_view key, std::string_view name, Value& out,
                   View v = View::Default) const;
@@ -71,7 +81,8 @@ class Registry {
   // the data, MoreData and *size becomes the needed size; type may be nullptr.
   Status queryValue(Hive h, std::string_view key, std::string_view name, ValueType* type,
                     uint8_t* buffer, uint32_t* size, View v = View::Default) const;
-  // Creates the key when missing (as RegCreateKeyEx + RegSetValueEx).
+  // Creates the key when missing (as RegCreateKeyEx + RegSetValueEx). Key and value names
+  // with line breaks or zero characters cannot be stored: InvalidParameter.
   Status setValue(Hive h, std::string_view key, std::string_view name, const Value& value,
                   View v = View::Default);
   Status deleteValue(Hive h, std::string_view key, std::string_view name, View v = View::Default);
@@ -90,10 +101,14 @@ class Registry {
                                    View v = View::Default) const;
 
   // Marks a key read-only: every later write to it or below it fails with AccessDenied.
+  // Marking creates the key when missing; clearing a missing key is NotFound. The marker
+  // itself ignores read-only keys above, so tests can always undo it.
   Status setReadOnly(Hive h, std::string_view key, bool readOnly, View v = View::Default);
 
   // The hive file a call with this hive and view touches.
   std::filesystem::path hiveFile(Hive h, View v) const;
+  // Why calls on that hive give BadFile ("<file>:<line>: <reason>"); empty when it reads well.
+  std::string hiveFileProblem(Hive h, View v = View::Default) const;
 
  private:
   std::filesystem::path root_;

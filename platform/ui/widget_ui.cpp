@@ -1,0 +1,94 @@
+// Message boxes, input boxes and pickers as Qt dialogs.
+#include "platform/ui/widget_ui.h"
+
+#include "platform/ui/file_filter.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace platform::ui {
+
+namespace {
+
+struct ButtonMap {
+  QMessageBox::StandardButton qt;
+  MessageResult result;
+};
+
+std::vector<ButtonMap> buttonsOf(Buttons buttons) {
+  using B = QMessageBox;
+  using R = MessageResult;
+  switch (buttons) {
+    case Buttons::Ok: return {{B::Ok, R::Ok}};
+    case Buttons::OkCancel: return {{B::Ok, R::Ok}, {B::Cancel, R::Cancel}};
+    case Buttons::YesNo: return {{B::Yes, R::Yes}, {B::No, R::No}};
+    case Buttons::YesNoCancel: return {{B::Yes, R::Yes}, {B::No, R::No}, {B::Cancel, R::Cancel}};
+    case Buttons::RetryCancel: return {{B::Retry, R::Retry}, {B::Cancel, R::Cancel}};
+    case Buttons::AbortRetryIgnore: return {{B::Abort, R::Abort}, {B::Retry, R::Retry}, {B::Ignore, R::Ignore}};
+  }
+  return {{B::Ok, R::Ok}};
+}
+
+QMessageBox::Icon iconOf(Icon icon) {
+  switch (icon) {
+    case Icon::None: return QMessageBox::NoIcon;
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Critical: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QWidget* parentWindow() { return QApplication::activeWindow(); }
+
+std::optional<QString> runFileDialog(QFileDialog::AcceptMode mode, const QString& title, const QString& filter,
+                                     const QString& initialDir, const QString& defaultExt) {
+  QFileDialog dialog(parentWindow(), title, initialDir, toQtFilter(filter));
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  QString suffix = defaultExt;
+  if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
+  dialog.setDefaultSuffix(suffix);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+MessageResult WidgetUi::messageBox(const QString& text, const QString& title, Buttons buttons, Icon icon) {
+  const std::vector<ButtonMap> map = buttonsOf(buttons);
+  QMessageBox box(iconOf(icon), title, text, QMessageBox::NoButton, parentWindow());
+  for (const ButtonMap& b : map) box.addButton(b.qt);
+  box.setDefaultButton(map.front().qt);
+  const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
+  for (const ButtonMap& b : map)
+    if (b.qt == clicked) return b.result;
+  // Closed without a button: the last choice, which is Cancel, No or Ignore where there is one.
+  return map.back().result;
+}
+
+std::optional<QString> WidgetUi::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(parentWindow(), title, prompt, QLineEdit::Normal, defaultText, &ok);
+  return ok ? std::optional<QString>(text) : std::nullopt;
+}
+
+std::optional<QString> WidgetUi::openFileName(const QString& title, const QString& filter, const QString& initialDir,
+                                              const QString& defaultExt) {
+  return runFileDialog(QFileDialog::AcceptOpen, title, filter, initialDir, defaultExt);
+}
+
+std::optional<QString> WidgetUi::saveFileName(const QString& title, const QString& filter, const QString& initialDir,
+                                              const QString& defaultExt) {
+  return runFileDialog(QFileDialog::AcceptSave, title, filter, initialDir, defaultExt);
+}
+
+std::optional<QString> WidgetUi::chooseFolder(const QString& title, const QString& initialDir) {
+  const QString dir = QFileDialog::getExistingDirectory(parentWindow(), title, initialDir);
+  return dir.isEmpty() ? std::nullopt : std::optional<QString>(dir);
+}
+
+}  // namespace platform::ui
