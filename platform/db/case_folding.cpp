@@ -1,0 +1,33 @@
+// Case-insensitive text matching with Unicode rules, in C++ and as the SQL function ulower().
+#include "platform/db/statement.h"
+
+namespace platform::db {
+
+QString foldCase(const QString& text) { return text.toLower(); }
+
+namespace detail {
+
+namespace {
+
+void ulower(sqlite3_context* context, int, sqlite3_value** args) {
+  if (sqlite3_value_type(args[0]) == SQLITE_NULL) {
+    sqlite3_result_null(context);
+    return;
+  }
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+  const QByteArray folded =
+      foldCase(QString::fromUtf8(text, sqlite3_value_bytes(args[0]))).toUtf8();
+  sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+void registerCaseFolding(sqlite3* db) {
+  const int rc = sqlite3_create_function_v2(
+      db, "ulower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, ulower,
+      nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) throwSqlite(db, rc, QStringLiteral("cannot register ulower()"));
+}
+
+}  // namespace detail
+}  // namespace platform::db

@@ -1,0 +1,181 @@
+// Connections to database files: opening with the settings concurrent programs need,
+// statements with bound parameters, transactions and schema lookups.
+#include "common/hostpath.h"
+#include "platform/db/connection_string.h"
+#include "platform/db/statement.h"
+
+#include <QFile>
+#include <system_error>
+
+namespace platform::db {
+
+using detail::displayPath;
+using detail::Statement;
+
+DbError::DbError(const QString& message, int sqliteCode)
+    : std::runtime_error(message.toStdString()), code_(sqliteCode) {}
+
+QString quoteIdentifier(const QString& name) {
+  if (name.contains(QChar(0)))
+    throw DbError(QStringLiteral("the name \"%1\" holds a zero character").arg(name));
+  QString quoted = name;
+  quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+  return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+namespace {
+
+// Another program (the CAD stand-in) writes the same files: waits for its locks this long.
+constexpr int kBusyTimeoutMs = 5000;
+
+// Opens and checks a database file; the handle is closed again on any failure.
+sqlite3* openDatabase(const std::filesystem::path& file, int flags, const QString& verb) {
+  const QString what = QStringLiteral("cannot %1 database %2").arg(verb, displayPath(file));
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(QFile::encodeName(displayPath(file)).constData(), &db, flags,
+                                 nullptr);
+  try {
+    if (rc != SQLITE_OK) detail::throwSqlite(db, rc, what);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Reading the schema is what tells an SQLite file from any other file.
+    Statement(db, QStringLiteral("PRAGMA schema_version")).run();
+    // A read-only file cannot switch its journal; it is read as it is.
+    if (!sqlite3_db_readonly(db, "main"))
+      Statement(db, QStringLiteral("PRAGMA journal_mode=WAL")).run();
+    detail::registerCaseFolding(db);
+  } catch (const DbError& e) {
+    sqlite3_close_v2(db);
+    const QString reason = (e.sqliteCode() & 0xff) == SQLITE_NOTADB
+                               ? QStringLiteral("not an SQLite database")
+                               : QString::fromUtf8(sqlite3_errstr(e.sqliteCode()));
+    throw DbError(what + QStringLiteral(": ") + reason, e.sqliteCode());
+  }
+  return db;
+}
+
+// Opens a file that must exist: SQLite is never asked to create it.
+sqlite3* openExisting(const std::filesystem::path& file) {
+  const QString what = QStringLiteral("cannot open database %1").arg(displayPath(file));
+  std::error_code ec;
+  const auto status = std::filesystem::status(file, ec);
+  if (!std::filesystem::exists(status)) throw DbError(what + QStringLiteral(": file not found"));
+  if (std::filesystem::is_directory(status)) throw DbError(what + QStringLiteral(": it is a folder"));
+  return openDatabase(file, SQLITE_OPEN_READWRITE, QStringLiteral("open"));
+}
+
+}  // namespace
+
+Connection::Connection(const QString& connectionStringOrPath) {
+  // Host paths use "\" and may differ in letter case from the file on disk.
+  file_ = std::filesystem::path(common::hostpath::resolveCaseInsensitive(
+      detail::databasePathFromConnectionStringOrPath(connectionStringOrPath)).toStdString());
+  db_ = openExisting(file_);
+}
+
+Connection Connection::openFile(const std::filesystem::path& file) {
+  Connection connection;
+  connection.file_ = file;
+  connection.db_ = openExisting(file);
+  return connection;
+}
+
+Connection Connection::create(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec))
+    throw DbError(QStringLiteral("cannot create database %1: the file exists already")
+                      .arg(displayPath(file)));
+  Connection connection;
+  connection.file_ = file;
+  connection.db_ =
+      openDatabase(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, QStringLiteral("create"));
+  return connection;
+}
+
+Connection::~Connection() { sqlite3_close_v2(db_); }
+
+Connection::Connection(Connection&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), file_(std::move(other.file_)) {}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+  if (this != &other) {
+    sqlite3_close_v2(db_);
+    db_ = std::exchange(other.db_, nullptr);
+    file_ = std::move(other.file_);
+  }
+  return *this;
+}
+
+int Connection::execute(const QString& sql, const QVariantList& params) {
+  Statement statement(db_, sql);
+  statement.bind(params);
+  return statement.run();
+}
+
+void Connection::executeScript(const QString& sql) {
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
+  if (rc != SQLITE_OK) {
+    const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_free(error);
+    throw DbError(QStringLiteral("cannot run the SQL script on %1: %2")
+                      .arg(displayPath(file_), message),
+                  rc);
+  }
+}
+
+QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
+  Statement statement(db_, sql);
+  statement.bind(params);
+  return statement.step() ? statement.column(0) : QVariant();
+}
+
+// IMMEDIATE takes the write lock at once, so a concurrent writer makes us wait (busy timeout)
+// instead of failing half way through the transaction.
+void Connection::begin() { execute(QStringLiteral("BEGIN IMMEDIATE")); }
+void Connection::commit() { execute(QStringLiteral("COMMIT")); }
+// Safe to call when no transaction is open (error paths do).
+void Connection::rollback() {
+  if (!sqlite3_get_autocommit(db_)) execute(QStringLiteral("ROLLBACK"));
+}
+
+namespace {
+
+QStringList schemaNames(sqlite3* db, const char* types) {
+  Statement statement(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type IN (%1) "
+                                         "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                         "ORDER BY rowid")
+                              .arg(QLatin1String(types)));
+  QStringList names;
+  while (statement.step()) names << statement.column(0).toString();
+  return names;
+}
+
+}  // namespace
+
+QStringList Connection::tableNames() const { return schemaNames(db_, "'table'"); }
+
+QStringList Connection::columnNames(const QString& table) const {
+  Statement statement(db_, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
+  statement.bind({table});
+  QStringList names;
+  while (statement.step()) names << statement.column(0).toString();
+  return names;
+}
+
+// Views count too: a caller may select from them like from a table.
+QString Connection::findTable(const QString& name) const {
+  const QString wanted = foldCase(name);
+  for (const QString& candidate : schemaNames(db_, "'table','view'"))
+    if (foldCase(candidate) == wanted) return candidate;
+  return {};
+}
+
+QString Connection::requireTable(const QString& name) const {
+  const QString found = findTable(name);
+  if (found.isEmpty())
+    throw DbError(QStringLiteral("no table \"%1\" in database %2").arg(name, displayPath(file_)));
+  return found;
+}
+
+}  // namespace platform::db

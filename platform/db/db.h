@@ -1,0 +1,197 @@
+// The database layer: an ADO-like connection and static client-side recordset over SQLite,
+// for the host's and the programs' database files (which keep their Jet names).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+struct sqlite3;
+
+namespace platform::db {
+
+// Every failure of this layer: a missing file, SQL that does not prepare, a locked or
+// corrupt database, a refused table name. what() is readable by a user.
+class DbError : public std::runtime_error {
+ public:
+  DbError(const QString& message, int sqliteCode = 0);
+  QString message() const { return QString::fromUtf8(what()); }
+  int sqliteCode() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// ADO DataTypeEnum codes, derived from a column's declared type.
+enum AdoType : int {
+  adEmpty = 0, adSmallInt = 2, adInteger = 3, adSingle = 4, adDouble = 5, adCurrency = 6,
+  adDate = 7, adBoolean = 11, adUnsignedTinyInt = 17, adBigInt = 20, adLongVarBinary = 205,
+  adVarWChar = 202, adLongVarWChar = 203,
+};
+AdoType adoTypeFromDeclared(const QString& declaredType);
+
+// The file a connection string names: the value of "Data Source=" or "DBQ=" (keys ignoring
+// case; quotes or ODBC braces around the value removed; the last one wins); empty when
+// neither is present.
+QString databasePathFromConnectionString(const QString& connectionString);
+
+// Quotes an identifier for SQL ("a""b"); for table names from outside, check them first with
+// Connection::requireTable. DbError for a name holding a zero character.
+QString quoteIdentifier(const QString& name);
+
+// One open database file. Parameters are bound, never pasted into SQL: QString as text,
+// integers, double, QByteArray as blob, bool as Jet stores it (True = -1, False = 0), QDate /
+// QDateTime / QTime as "yyyy-MM-dd" / "yyyy-MM-dd HH:mm:ss" / "HH:mm:ss", a null QVariant as
+// Null. Every connection has the SQL function ulower(x) (foldCase); it is for queries only:
+// stored schema objects must not use it, so that other tools can open the files.
+class Connection {
+ public:
+  // Opens the file named by a Jet-style connection string or a plain path; host paths with
+  // "\" or another letter case than on disk are resolved. A missing file is refused
+  // (DbError), never created; so is a file that is not an SQLite database. WAL journal and a
+  // 5 s busy timeout are set, because another program may write the file meanwhile.
+  explicit Connection(const QString& connectionStringOrPath);
+  // Opens a file by its path as it is (no connection-string parsing); same checks as above.
+  static Connection openFile(const std::filesystem::path& file);
+  // Creates a new empty database file (DbError when it exists already).
+  static Connection create(const std::filesystem::path& file);
+  ~Connection();
+  Connection(Connection&&) noexcept;
+  Connection& operator=(Connection&&) noexcept;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  const std::filesystem::path& file() const { return file_; }
+  sqlite3* handle() const { return db_; }
+
+  // Runs one statement with bound parameters; returns the number of changed rows (0 for a
+  // query). More than one statement, or a wrong number of parameters, is a DbError.
+  int execute(const QString& sql, const QVariantList& params = {});
+  // Runs several statements without parameters (schema scripts).
+  void executeScript(const QString& sql);
+  // First column of the first row, or an invalid QVariant when there is no row.
+  QVariant scalar(const QString& sql, const QVariantList& params = {});
+
+  // begin() takes the write lock at once (BEGIN IMMEDIATE), waiting up to the busy timeout;
+  // rollback() does nothing when no transaction is open, so error paths may always call it.
+  void begin();
+  void commit();
+  void rollback();
+
+  // User tables (never sqlite_* ones), in the order the schema lists them.
+  QStringList tableNames() const;
+  // Column names in table order; empty for an absent table.
+  QStringList columnNames(const QString& table) const;
+  // Case-insensitive lookup (Cyrillic too) among tables and views; returns the name as the
+  // schema writes it, empty when absent.
+  QString findTable(const QString& name) const;
+  // As findTable, but throws DbError("no table ...") when the table is absent.
+  QString requireTable(const QString& name) const;
+
+ private:
+  Connection() = default;
+  sqlite3* db_ = nullptr;
+  std::filesystem::path file_;
+};
+
+enum class LockType { ReadOnly, Optimistic };
+
+// Raised by a beforeEdit handler to refuse an edit quietly.
+class EditRefused : public std::exception {
+ public:
+  const char* what() const noexcept override { return "edit refused"; }
+};
+
+// A static client-side result set. Rows are read at open; edits are written back to the
+// source table by rowid when posted (Optimistic only, single-table selects).
+// The Connection must stay open while the recordset lives.
+//
+// Editing follows data-aware cursors: setValue() starts an edit; moving, sorting, filtering,
+// locating or addNew() posts a pending edit first. post() writes only the fields that were set
+// and reads the row back (defaults, new keys); an appended row is shown after the last row
+// until the next sort or filter. Edits are refused with a DbError saying why when the
+// recordset is read-only or cannot be written back (several tables, DISTINCT, GROUP BY,
+// compound selects, WITH, views, tables without rowid); computed fields cannot be set.
+class Recordset {
+ public:
+  Recordset(Connection& connection, const QString& sql, const QVariantList& params = {},
+            LockType lock = LockType::ReadOnly);
+  ~Recordset();
+  Recordset(Recordset&&) noexcept;
+  Recordset& operator=(Recordset&&) noexcept;
+
+  // Navigation over the visible rows (after sort and filter).
+  int recordCount() const;
+  bool eof() const;
+  bool bof() const;
+  void moveFirst();
+  void moveLast();
+  void moveNext();
+  void movePrevious();
+  // 0-based index among visible rows; -1 when eof/bof; recordCount() while appending.
+  int position() const;
+  void setPosition(int index);  // DbError outside 0..recordCount()-1
+
+  int fieldCount() const;
+  QString fieldName(int index) const;
+  AdoType fieldType(int index) const;
+  int fieldIndex(const QString& name) const;  // ignoring case; -1 when absent
+
+  // The current row's value by field name ignoring case; DbError for an unknown name or no row.
+  QVariant value(const QString& field) const;
+  QVariant value(int index) const;
+  QString text(const QString& field) const;  // Null as ""
+  // Sets a value of the row being edited or appended (edit() is implied as in ADO).
+  void setValue(const QString& field, const QVariant& value);
+
+  // Moves to the first visible row whose field equals value (texts ignoring case, Cyrillic
+  // included); returns false and leaves the position when none does.
+  bool locate(const QString& field, const QVariant& value);
+
+  // Client-side stable sort: "a, b DESC" (names ignoring case, [quoted] when they hold
+  // blanks); Null first, numbers by value, texts ignoring case; empty restores the read
+  // order. The cursor stays on its row.
+  void sort(const QString& orderBy);
+  // Client-side filter; keep() reads the candidate row through value()/text(). An empty
+  // function shows all rows. The cursor stays on its row if shown, else goes to the first.
+  void setFilter(std::function<bool(const Recordset&)> keep);
+
+  void edit();
+  void addNew();
+  // Writes the edited or appended row (update by rowid / insert); nothing when not editing.
+  // A row deleted by someone else since it was read is a DbError; the edit stays pending.
+  void post();
+  void cancel();        // drops pending changes
+  // Deletes the current row from the table and the set (a row someone else deleted already
+  // counts as deleted) and moves to the next row, or the new last one. While appending it
+  // just drops the new row.
+  void deleteCurrent();
+  bool editing() const;
+
+  // Events: beforeEdit may throw EditRefused; afterPost runs after a successful post.
+  std::function<void(Recordset&)> beforeEdit;
+  std::function<void(Recordset&)> afterPost;
+
+ private:
+  void rebuildVisible();
+
+  struct Data;
+  std::unique_ptr<Data> d;
+};
+
+// Compacts a database file: VACUUM INTO a temporary file in the same folder, then an atomic
+// rename over the original. On any failure the original keeps its content and DbError is
+// thrown. Refused while any connection has the file open, this process's own included:
+// close them first.
+void compactDatabase(const std::filesystem::path& file);
+
+// Lower-casing that covers Cyrillic; the same rule the SQL function ulower() applies.
+QString foldCase(const QString& text);
+
+}  // namespace platform::db

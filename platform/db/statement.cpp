@@ -1,0 +1,153 @@
+// Prepared statements: QVariant parameters in, QVariant cells out, SQLite errors as DbError.
+#include "platform/db/statement.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <limits>
+
+namespace platform::db::detail {
+
+namespace {
+
+// SQL shown in messages: long scripts are cut so the message stays readable.
+QString shortSql(const QString& sql) {
+  const QString s = sql.simplified();
+  return s.size() <= 200 ? s : s.left(200) + QStringLiteral("…");
+}
+
+}  // namespace
+
+QString displayPath(const std::filesystem::path& file) {
+  return QString::fromStdString(file.string());
+}
+
+void throwSqlite(sqlite3* db, int code, const QString& what) {
+  const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db))
+                            : QString::fromUtf8(sqlite3_errstr(code));
+  throw DbError(what + QStringLiteral(": ") + detail, code);
+}
+
+Statement::Statement(sqlite3* db, const QString& sql) : db_(db), sql_(sql) {
+  const QByteArray text = sql.toUtf8();
+  const char* tail = nullptr;
+  const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, &tail);
+  if (rc != SQLITE_OK) fail(rc);
+  if (!stmt_) throw DbError(QStringLiteral("cannot run an empty SQL statement"));
+  // Whatever follows must be blank, comments or semicolons: preparing it yields no statement.
+  sqlite3_stmt* next = nullptr;
+  const int restRc = sqlite3_prepare_v2(db, tail, -1, &next, nullptr);
+  sqlite3_finalize(next);
+  if (restRc != SQLITE_OK || next) {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    throw DbError(QStringLiteral("cannot run \"%1\": only one statement is allowed here")
+                      .arg(shortSql(sql)));
+  }
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+void Statement::fail(int code) const {
+  throwSqlite(db_, code, QStringLiteral("cannot run \"%1\"").arg(shortSql(sql_)));
+}
+
+void Statement::bind(const QVariantList& params) {
+  const int expected = sqlite3_bind_parameter_count(stmt_);
+  if (params.size() != expected)
+    throw DbError(QStringLiteral("cannot run \"%1\": it takes %2 parameters, %3 given")
+                      .arg(shortSql(sql_), QString::number(expected),
+                           QString::number(params.size())));
+  for (int i = 0; i < params.size(); ++i) bind(i + 1, params[i]);
+}
+
+// Booleans are bound as Jet stores them: True = -1, False = 0.
+void Statement::bind(int index, const QVariant& value) {
+  int rc = SQLITE_OK;
+  const auto bindText = [&](const QString& s) {
+    const QByteArray utf8 = s.toUtf8();
+    return sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+  };
+  if (!value.isValid() || value.isNull()) {
+    rc = sqlite3_bind_null(stmt_, index);
+  } else {
+    switch (value.typeId()) {
+      case QMetaType::Bool:
+        rc = sqlite3_bind_int64(stmt_, index, value.toBool() ? -1 : 0);
+        break;
+      case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+      case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long:
+      case QMetaType::ULong: case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar:
+        rc = sqlite3_bind_int64(stmt_, index, value.toLongLong());
+        break;
+      case QMetaType::ULongLong:
+        if (value.toULongLong() <= quint64(std::numeric_limits<qint64>::max()))
+          rc = sqlite3_bind_int64(stmt_, index, value.toLongLong());
+        else
+          rc = sqlite3_bind_double(stmt_, index, value.toDouble());
+        break;
+      case QMetaType::Double: case QMetaType::Float:
+        rc = sqlite3_bind_double(stmt_, index, value.toDouble());
+        break;
+      case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        rc = sqlite3_bind_blob(stmt_, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        break;
+      }
+      case QMetaType::QDate:
+        rc = bindText(value.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+        break;
+      case QMetaType::QTime:
+        rc = bindText(value.toTime().toString(QStringLiteral("HH:mm:ss")));
+        break;
+      case QMetaType::QDateTime:
+        rc = bindText(value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        break;
+      default:
+        if (!value.canConvert<QString>())
+          throw DbError(QStringLiteral("cannot run \"%1\": parameter %2 has type %3, which "
+                                       "cannot be stored")
+                            .arg(shortSql(sql_), QString::number(index),
+                                 QString::fromLatin1(value.typeName())));
+        rc = bindText(value.toString());
+    }
+  }
+  if (rc != SQLITE_OK) fail(rc);
+}
+
+bool Statement::step() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  fail(rc);
+}
+
+int Statement::run() {
+  while (step()) {
+  }
+  // A query leaves the count of the last change before it: it changed nothing itself.
+  return sqlite3_stmt_readonly(stmt_) ? 0 : sqlite3_changes(db_);
+}
+
+QVariant Statement::column(int index) const { return columnValue(stmt_, index); }
+
+QVariant columnValue(sqlite3_stmt* stmt, int index) {
+  switch (sqlite3_column_type(stmt, index)) {
+    case SQLITE_INTEGER:
+      return QVariant(qlonglong(sqlite3_column_int64(stmt, index)));
+    case SQLITE_FLOAT:
+      return QVariant(sqlite3_column_double(stmt, index));
+    case SQLITE_TEXT: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
+      return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt, index)));
+    }
+    case SQLITE_BLOB: {
+      const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, index));
+      return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, index)));
+    }
+    default:
+      return QVariant();
+  }
+}
+
+}  // namespace platform::db::detail

@@ -1,0 +1,51 @@
+// Internal: a prepared SQLite statement that finalizes itself, with QVariant binding and reading.
+#pragma once
+
+#include "platform/db/db.h"
+
+#include <sqlite3.h>
+
+namespace platform::db::detail {
+
+class Statement {
+ public:
+  // Prepares exactly one statement; DbError naming the SQL when it does not prepare or when
+  // more than one statement is given.
+  Statement(sqlite3* db, const QString& sql);
+  ~Statement();
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  sqlite3_stmt* get() const { return stmt_; }
+  void bind(const QVariantList& params);
+  void bind(int index, const QVariant& value);
+  // Steps once: true for a row, false when done; DbError on failure.
+  bool step();
+  // Steps to the end; returns the number of rows changed.
+  int run();
+  int columnCount() const { return sqlite3_column_count(stmt_); }
+  QVariant column(int index) const;
+  const QString& sql() const { return sql_; }
+
+ private:
+  [[noreturn]] void fail(int code) const;
+
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+  QString sql_;
+};
+
+// The value of one result cell: Null → invalid QVariant, integer → qlonglong, real → double,
+// text → QString, blob → QByteArray.
+QVariant columnValue(sqlite3_stmt* stmt, int index);
+
+// A file path as messages show it.
+QString displayPath(const std::filesystem::path& file);
+
+// "<what>: <SQLite message>" as a DbError carrying the SQLite result code.
+[[noreturn]] void throwSqlite(sqlite3* db, int code, const QString& what);
+
+// Registers ulower(x) on a connection.
+void registerCaseFolding(sqlite3* db);
+
+}  // namespace platform::db::detail

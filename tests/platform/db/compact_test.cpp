@@ -1,0 +1,121 @@
+// Compaction: content kept, file smaller, refusals and failures leave the original intact.
+#include "platform/db/db.h"
+#include "tests/platform/db/plain_sqlite.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <fstream>
+#include <iterator>
+
+using namespace platform::db;
+using db_test::query;
+using testing_support::TempDir;
+
+namespace {
+
+std::string bytesOf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> folderEntries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A rule database with many rows, most of them deleted again.
+std::filesystem::path makeBloatedDatabase(const std::filesystem::path& file) {
+  db_test::makeDatabase(file, R"sql(
+    PRAGMA journal_mode=WAL;
+    CREATE TABLE RulesNew(Key INTEGER PRIMARY KEY, JointID TEXT, Contents MEMO);
+    WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)
+      INSERT INTO RulesNew SELECT i, 'J' || i, hex(randomblob(200)) FROM n;
+    DELETE FROM RulesNew WHERE Key > 10;
+  )sql");
+  return file;
+}
+
+TEST(DbCompact, KeepsContentAndShrinksTheFile) {
+  TempDir dir;
+  const auto file = makeBloatedDatabase(dir / "MirelRules.mdb");
+  std::filesystem::permissions(file, std::filesystem::perms(0640));
+  const std::string before = query(file, "SELECT Key, JointID, Contents FROM RulesNew ORDER BY Key");
+  const auto sizeBefore = std::filesystem::file_size(file);
+
+  compactDatabase(file);
+
+  EXPECT_LT(std::filesystem::file_size(file), sizeBefore / 4);
+  EXPECT_EQ(query(file, "SELECT Key, JointID, Contents FROM RulesNew ORDER BY Key"), before);
+  EXPECT_EQ(query(file, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(query(file, "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"MirelRules.mdb"});
+  Connection c(QString::fromStdString(file.string()));
+  EXPECT_EQ(c.scalar("SELECT count(*) FROM RulesNew").toInt(), 10);
+}
+
+TEST(DbCompact, RefusesMissingAndForeignFiles) {
+  TempDir dir;
+  try {
+    compactDatabase(dir / "missing.mdb");
+    FAIL();
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.message(), QString::fromStdString("cannot compact database " +
+                                                  (dir / "missing.mdb").string() + ": file not found"));
+  }
+  std::ofstream(dir / "foreign.mdb") << std::string(4096, 'J');
+  const std::string foreign = bytesOf(dir / "foreign.mdb");
+  EXPECT_THROW(compactDatabase(dir / "foreign.mdb"), DbError);
+  EXPECT_EQ(bytesOf(dir / "foreign.mdb"), foreign);
+  EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"foreign.mdb"});
+}
+
+TEST(DbCompact, RefusesAFileOpenElsewhere) {
+  TempDir dir;
+  const auto file = makeBloatedDatabase(dir / "MirelRules.mdb");
+  const auto sizeBefore = std::filesystem::file_size(file);
+  {
+    Connection other(QString::fromStdString(file.string()));
+    other.execute("INSERT INTO RulesNew(JointID) VALUES ('late')");
+    try {
+      compactDatabase(file);
+      FAIL();
+    } catch (const DbError& e) {
+      EXPECT_NE(std::string(e.what()).find("open in another program"), std::string::npos) << e.what();
+    }
+    other.execute("INSERT INTO RulesNew(JointID) VALUES ('later')");  // still works
+  }
+  EXPECT_EQ(query(file, "SELECT count(*) FROM RulesNew"), "12");
+  EXPECT_EQ(std::filesystem::file_size(file), sizeBefore);
+  EXPECT_EQ(query(file, "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"MirelRules.mdb"});
+}
+
+// A damaged page makes VACUUM INTO fail half way: the original stays as it was.
+TEST(DbCompact, FailureLeavesTheOriginalIntact) {
+  TempDir dir;
+  const auto file = makeBloatedDatabase(dir / "MirelRules.mdb");
+  db_test::runScript(file, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE;");
+  std::string bytes = bytesOf(file);
+  const size_t page = 4096;
+  ASSERT_GT(bytes.size(), 4 * page);
+  std::fill(bytes.begin() + 2 * page, bytes.begin() + 3 * page, '\xff');  // a table page
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+
+  try {
+    compactDatabase(file);
+    FAIL() << "compaction succeeded";
+  } catch (const DbError& e) {
+    EXPECT_NE(std::string(e.what()).find("malformed"), std::string::npos) << e.what();
+  }
+  const std::string after = bytesOf(file);
+  ASSERT_EQ(after.size(), bytes.size());
+  // Only the header's journal flags and change counter may differ.
+  EXPECT_EQ(after.substr(100), bytes.substr(100));
+  EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"MirelRules.mdb"});
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// Connections: connection-string forms, refusals, WAL, parameters, schema lookups, a second writer.
+#include "platform/db/db.h"
+#include "tests/platform/db/plain_sqlite.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <QFile>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+using namespace platform::db;
+using db_test::makeDatabase;
+using db_test::query;
+using testing_support::TempDir;
+
+namespace {
+
+QString q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+// The message a failed call raises, or "" when it did not fail.
+template <typename F>
+std::string errorOf(F&& call) {
+  try {
+    call();
+  } catch (const DbError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(DbConnectionString, NamesTheFile) {
+  struct Case {
+    const char* text;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/x/vorek.mdb;Persist Security Info=False",
+       "/x/vorek.mdb"},
+      {"DRIVER={Microsoft Access Driver (*.mdb)};DBQ=/x/MirelRules.mdb", "/x/MirelRules.mdb"},
+      {"DRIVER={Microsoft Access Driver (*.mdb)};UID=;PWD=;DBQ=C:\\Mirel\\Rules.mdb",
+       "C:\\Mirel\\Rules.mdb"},
+      {"provider=x; data source = \"/x/a b;c.mdb\" ; Mode=ReadWrite|Share Deny None",
+       "/x/a b;c.mdb"},
+      {"Provider=Microsoft.Jet.OLEDB.4.0;Password=\"\";User ID=Admin;Data Source=/x/v.mdb;"
+       "Mode=ReadWrite|Share Deny None",
+       "/x/v.mdb"},
+      {"dbq='/x/it''s.mdb'", "/x/it's.mdb"},
+      {"Driver={SQLite3 ODBC Driver};DBQ={/x/a;b.mdb}", "/x/a;b.mdb"},
+      {"DBQ=/x/first.mdb;DBQ=/x/last.mdb", "/x/last.mdb"},
+      {"Provider=Microsoft.Jet.OLEDB.4.0;Mode=Read", ""},
+      {"/x/plain.mdb", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(databasePathFromConnectionString(QString::fromUtf8(c.text)).toStdString(), c.path)
+        << c.text;
+}
+
+TEST(DbConnection, OpensEveryFormOfConnectionString) {
+  TempDir dir;
+  const auto file = makeDatabase(dir / "vorek.mdb", "CREATE TABLE t(x); INSERT INTO t VALUES (42);");
+  const QString p = q(file);
+  QString windowsStyle = q(dir.path());
+  windowsStyle.replace('/', '\\');
+  const QString forms[] = {
+      "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + p + ";Persist Security Info=False",
+      "DRIVER={Microsoft Access Driver (*.mdb)};DBQ=" + p,
+      "  DATA SOURCE = \"" + p + "\" ;Mode=ReadWrite|Share Deny None",
+      p,
+      "\"" + p + "\"",
+      q(dir / "VOREK.MDB"),                       // letter case differs from the disk
+      "DBQ=" + windowsStyle + "\\Vorek.mdb",      // "\" separators
+  };
+  for (const QString& form : forms) {
+    SCOPED_TRACE(form.toStdString());
+    Connection connection(form);
+    EXPECT_EQ(connection.scalar("SELECT x FROM t").toLongLong(), 42);
+    EXPECT_EQ(connection.file(), file);
+  }
+}
+
+TEST(DbConnection, RefusesWhatIsNoDatabaseAndCreatesNothing) {
+  TempDir dir;
+  std::ofstream(dir / "text.mdb") << "Standard Jet DB, or anything else that is not SQLite\n"
+                                  << std::string(200, 'x');
+  std::filesystem::create_directory(dir / "folder.mdb");
+  struct Case {
+    QString connection;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Data Source=" + q(dir / "missing.mdb"), "cannot open database " + (dir / "missing.mdb").string() + ": file not found"},
+      {q(dir / "text.mdb"), "not an SQLite database"},
+      {q(dir / "folder.mdb"), "it is a folder"},
+      {"Provider=Microsoft.Jet.OLEDB.4.0;Mode=Read", "names no file"},
+      {"", "names no file"},
+  };
+  for (const Case& c : cases) {
+    const std::string message = errorOf([&] { Connection connection(c.connection); });
+    EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing.mdb"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing.mdb-wal"));
+}
+
+TEST(DbConnection, UsesWalAndCreatesOnlyNewFiles) {
+  TempDir dir;
+  Connection created = Connection::create(dir / "new.mdb");
+  created.execute("CREATE TABLE t(x)");
+  EXPECT_EQ(created.scalar("PRAGMA journal_mode").toString(), "wal");
+  EXPECT_EQ(query(dir / "new.mdb", "PRAGMA journal_mode"), "wal");  // stored in the file
+  EXPECT_NE(errorOf([&] { Connection::create(dir / "new.mdb"); }).find("exists already"),
+            std::string::npos);
+
+  const auto old = makeDatabase(dir / "old.mdb", "PRAGMA journal_mode=DELETE; CREATE TABLE t(x);");
+  Connection opened(q(old));
+  EXPECT_EQ(opened.scalar("PRAGMA journal_mode").toString(), "wal");
+  EXPECT_EQ(opened.scalar("PRAGMA busy_timeout").toInt(), 5000);
+}
+
+TEST(DbConnection, BindsOutsideTextAndChecksStatements) {
+  TempDir dir;
+  const auto file = makeDatabase(dir / "p.mdb", "CREATE TABLE t(name TEXT, flag BIT, n INTEGER, r REAL);");
+  Connection c(q(file));
+  const QString hostile = "x'); DROP TABLE t; --";
+  EXPECT_EQ(c.execute("INSERT INTO t VALUES (?, ?, ?, ?)", {hostile, true, 7, 2.5}), 1);
+  EXPECT_EQ(c.execute("INSERT INTO t VALUES (?, ?, ?, ?)", {QVariant(), false, qlonglong(1) << 40, QVariant()}), 1);
+  // Jet's True is -1.
+  EXPECT_EQ(query(file, "SELECT name, flag, n, r FROM t ORDER BY rowid"),
+            "x'); DROP TABLE t; --|-1|7|2.5\nNULL|0|1099511627776|NULL");
+  EXPECT_EQ(c.scalar("SELECT count(*) FROM t WHERE name = ?", {hostile}).toInt(), 1);
+  EXPECT_FALSE(c.scalar("SELECT name FROM t WHERE 0").isValid());
+
+  EXPECT_NE(errorOf([&] { c.execute("DELETE FROM t; DELETE FROM t"); }).find("only one statement"),
+            std::string::npos);
+  EXPECT_NE(errorOf([&] { c.execute("DELETE FROM t WHERE n = ?"); }).find("takes 1 parameters, 0 given"),
+            std::string::npos);
+  EXPECT_NE(errorOf([&] { c.execute("SELEC 1"); }).find("syntax error"), std::string::npos);
+  EXPECT_EQ(c.execute("SELECT 1; -- a trailing comment"), 0);
+  EXPECT_EQ(query(file, "SELECT count(*) FROM t"), "2");
+}
+
+TEST(DbConnection, TransactionsCommitAndRollBack) {
+  TempDir dir;
+  const auto file = makeDatabase(dir / "t.mdb", "CREATE TABLE t(x);");
+  Connection c(q(file));
+  c.begin();
+  c.execute("INSERT INTO t VALUES (1)");
+  c.rollback();
+  c.rollback();  // nothing open: harmless
+  c.begin();
+  c.execute("INSERT INTO t VALUES (2)");
+  c.commit();
+  EXPECT_EQ(query(file, "SELECT x FROM t"), "2");
+}
+
+TEST(DbConnection, UlowerFoldsCyrillic) {
+  TempDir dir;
+  const auto file = makeDatabase(dir / "u.mdb",
+      "CREATE TABLE m(name TEXT); INSERT INTO m VALUES ('сталь'), ('Сталь С245'), ('ЁЛКА'), (NULL);");
+  Connection c(q(file));
+  EXPECT_EQ(c.scalar("SELECT count(*) FROM m WHERE ulower(name) = ulower(?)", {"СТАЛЬ"}).toInt(), 1);
+  EXPECT_EQ(c.scalar("SELECT count(*) FROM m WHERE ulower(name) LIKE ulower(?)", {"СТАЛЬ%"}).toInt(), 2);
+  EXPECT_EQ(c.scalar("SELECT ulower(?)", {"ЁЛКА Steel"}).toString(), "ёлка steel");
+  EXPECT_FALSE(c.scalar("SELECT ulower(NULL)").isValid());
+  EXPECT_EQ(foldCase("ЁЛКА Steel"), "ёлка steel");
+}
+
+TEST(DbConnection, SchemaLookupsIgnoreCaseAndRefuseHostileNames) {
+  TempDir dir;
+  const auto file = makeDatabase(dir / "s.mdb",
+      "CREATE TABLE Profiles(id INTEGER PRIMARY KEY AUTOINCREMENT, \"G (weight per meter)\" REAL);"
+      "CREATE TABLE \"Сортамент\"(\"KEY\" INTEGER, \"set\" TEXT);"
+      "CREATE VIEW v AS SELECT 1;"
+      "INSERT INTO Profiles(\"G (weight per meter)\") VALUES (1.5);");
+  Connection c(q(file));
+  EXPECT_EQ(c.tableNames(), QStringList({"Profiles", "Сортамент"}));  // no sqlite_sequence
+  EXPECT_EQ(c.columnNames("profiles"), QStringList({"id", "G (weight per meter)"}));
+  EXPECT_EQ(c.columnNames("absent"), QStringList());
+  EXPECT_EQ(c.findTable("сортамент"), "Сортамент");
+  EXPECT_EQ(c.findTable("V"), "v");
+  EXPECT_EQ(c.findTable("nope"), "");
+
+  for (const QString hostile : {"Profiles; DROP TABLE Profiles", "Profiles\" --", "sqlite_sequence"}) {
+    const std::string message = errorOf([&] { c.requireTable(hostile); });
+    EXPECT_NE(message.find("no table"), std::string::npos) << hostile.toStdString();
+  }
+  const QString table = c.requireTable("PROFILES");
+  EXPECT_EQ(c.scalar("SELECT " + quoteIdentifier("G (weight per meter)") + " FROM " +
+                     quoteIdentifier(table)).toDouble(), 1.5);
+  EXPECT_EQ(quoteIdentifier("a\"b"), "\"a\"\"b\"");
+  c.execute("CREATE TABLE " + quoteIdentifier("x\"; DROP TABLE Profiles; --") + "(a)");
+  EXPECT_EQ(c.tableNames(), QStringList({"Profiles", "Сортамент", "x\"; DROP TABLE Profiles; --"}));
+  EXPECT_THROW(quoteIdentifier(QString("a") + QChar(0) + "b"), DbError);
+}
+
+// The CAD stand-in writes the file while a program has it open: neither side fails.
+TEST(DbConnection, SecondWriterWhileRecordsetOpen) {
+  TempDir dir;
+  const auto file = makeDatabase(dir / "vorek.mdb",
+      "CREATE TABLE allm(id INTEGER PRIMARY KEY, name TEXT, qty INTEGER);"
+      "INSERT INTO allm(name, qty) VALUES ('a', 1), ('b', 2);");
+  Connection program(q(file));
+  Recordset rs(program, "SELECT * FROM allm ORDER BY id", {}, LockType::Optimistic);
+
+  Connection cad(q(file));
+  cad.execute("INSERT INTO allm(name, qty) VALUES ('c', 3)");
+  cad.execute("UPDATE allm SET qty = 20 WHERE name = 'b'");
+  EXPECT_EQ(rs.recordCount(), 2);  // a static snapshot
+  rs.moveLast();
+  EXPECT_EQ(rs.value("qty").toInt(), 2);
+
+  // The other side holds the write lock for a moment: the post waits for it.
+  cad.begin();
+  cad.execute("UPDATE allm SET name = 'B' WHERE id = 2");
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cad.commit();
+  });
+  rs.setValue("qty", 5);
+  EXPECT_NO_THROW(rs.post());
+  release.join();
+  EXPECT_EQ(query(file, "SELECT name, qty FROM allm ORDER BY id"), "a|1\nB|5\nc|3");
+  EXPECT_EQ(Recordset(program, "SELECT * FROM allm").recordCount(), 3);
+}
+
+}  // namespace
