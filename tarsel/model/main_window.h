@@ -1,0 +1,88 @@
+// The main window TFall: toolbar, menus, drawing choosers, the model grid's place and the
+// status bar, over the program state it owns.
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+#include "tarsel/model/program_state.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QTableView;
+class QToolButton;
+
+namespace tarsel {
+
+// Window titles of the two modes (both begin with a blank) and the application titles.
+inline constexpr const char* kMainTitle = " Диспетчер Серия ЛУ. Металл";
+inline constexpr const char* kCatalogueTitle = " Профили и материалы";
+inline constexpr const char* kMainApplicationTitle = "ЛУ.Металл";
+inline constexpr const char* kCatalogueApplicationTitle = "Профили и материалы";
+// The message a second start posts to the running instance (WM_USER + 2000).
+inline constexpr unsigned kRestoreMessage = 3024;
+
+class TFprofmat;
+
+class TFall : public QMainWindow {
+  Q_OBJECT
+ public:
+  // Runs the start-up (FormCreate) over the registry for a program lying in exeFolder.
+  TFall(const platform::registry::Registry& registry, const QString& exeFolder, QWidget* parent = nullptr);
+  ~TFall() override;
+
+  ProgramState& state() { return *state_; }
+
+  // The command of a tool button or menu item name ("TBreadmdb", "MIreadm", ...).
+  QAction* command(const QString& name) const { return actions_.value(name); }
+  // Replaces what a command does; the handler runs guarded (a silent abort ends it quietly,
+  // any other error is shown).
+  void setCommandHandler(const QString& name, std::function<void()> handler);
+
+  // State above 9 enables the model commands, any other value disables them.
+  void EnableCommands(int state);
+  int commandState() const { return commandState_; }
+
+  // Handles the single-instance message: restores the application (and the catalogue window in
+  // the catalogue mode). True when the message was handled.
+  bool AppMessage(unsigned message);
+
+  // The catalogue window of the catalogue mode, when it is the program's only window.
+  void setCatalogueWindow(TFprofmat* catalogue) { catalogue_ = catalogue; }
+
+  // The menu "&Справка", hidden in the normal mode.
+  QMenu* helpMenu() const { return helpMenu_; }
+
+  QComboBox* CBmodels = nullptr;
+  QComboBox* CBwdraw = nullptr;
+  QToolButton* Button2 = nullptr;
+  QTableView* dxDBGrid1 = nullptr;
+  QLabel* statusPanels[4] = {};
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildCommands();
+  void buildDrawingChoosers();
+  void runCommand(const QString& id);
+  void FormShow();
+  void MIaboutClick();
+  void TBbconfigClick();
+
+  std::unique_ptr<ProgramState> state_;
+  QHash<QString, QAction*> actions_;
+  QHash<QString, std::function<void()>> handlers_;
+  QMenu* helpMenu_ = nullptr;
+  int commandState_ = 0;
+  bool weldButtonVisibleAtStart_ = true;
+  bool shownOnce_ = false;
+  TFprofmat* catalogue_ = nullptr;
+};
+
+}  // namespace tarsel

@@ -1,0 +1,108 @@
+// Start-up on the sample installation: release 2010 found, three databases open, spec.ini
+// written and read, config updated; and what happens when something is missing.
+#include "tarsel/model/program_state.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "platform/process/process.h"
+#include "platform/registry/registry.h"
+#include "tarsel/model/settings_file.h"
+#include "tests/support/sample_installation.h"
+
+using namespace tarsel;
+
+namespace {
+
+QString exeFolderOf(const testing_support::SampleInstallation& sample) {
+  return QString::fromStdString((sample.hostRoot() / "Tavrina" / "Bin").string()) + QLatin1Char('/');
+}
+
+// One value read with the sqlite3 tool.
+QString sqliteValue(const std::filesystem::path& db, const QString& sql) {
+  QByteArray out;
+  QString error;
+  EXPECT_EQ(platform::process::runAndWait(QStringLiteral("sqlite3"), {QString::fromStdString(db.string()), sql}, {}, nullptr,
+                                          &error, &out, 30000),
+            0)
+      << error.toStdString();
+  return QString::fromUtf8(out).trimmed();
+}
+
+}  // namespace
+
+TEST(Startup, FindsRelease2010AndOpensItsDatabases) {
+  testing_support::SampleInstallation sample;
+  const auto registry = platform::registry::Registry::fromEnvironment();
+  const auto vorek = sample.hostRoot() / "Tavrina" / "Data" / "vorek.mdb";
+  const auto specIni = sample.hostRoot() / "Tavrina" / "Support" / "spec.ini";
+  std::filesystem::remove(specIni);
+  {
+    ProgramState state;
+    ASSERT_EQ(state.startUp(registry, exeFolderOf(sample)), 10);
+    EXPECT_TRUE(state.problems().isEmpty()) << state.problems().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(state.Zs56);
+    EXPECT_EQ(state.Zs56->weldObjectType(), 20015);
+    EXPECT_TRUE(state.ADOConBase && state.ADOConProf && state.ADOCmdb);
+    EXPECT_TRUE(state.Zs56->ownConnection().contains(QStringLiteral("Password=\"\";User ID=Admin;Data Source=")));
+    EXPECT_TRUE(state.Zs56->ownConnection().endsWith(QStringLiteral("Tavrina/Data/vorek.mdb;Mode=ReadWrite|Share Deny None")));
+    EXPECT_TRUE(state.Zs56->profileConnection().contains(QStringLiteral("MirelProfiles2010.mdb")));
+    EXPECT_EQ(state.MaterialKeys.size(), state.MaterialRunNames.size());
+    EXPECT_EQ(state.MaterialKeys.value(0), QStringLiteral("С235"));
+    EXPECT_TRUE(state.RoleNames.contains(QStringLiteral("None=Нет")));
+    auto classes = state.Zs56->OpenSharedTable(QStringLiteral("ProfileMasterTable"), QStringLiteral("prof"));
+    ASSERT_TRUE(classes);
+    EXPECT_GE(classes->recordCount(), 10);
+    EXPECT_FALSE(state.Zs56->OpenSharedTable(QStringLiteral("NoSuchTable"), QStringLiteral("prof")));
+    EXPECT_EQ(state.settings.platePrefix, QStringLiteral("-"));
+  }
+  // The defaults were written in Windows-1251.
+  QFile ini(QString::fromStdString(specIni.string()));
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(ini.readAll().contains("massa=\xEA\xE3\r\n"));
+  ini.close();
+  EXPECT_EQ(sqliteValue(vorek, QStringLiteral("SELECT prt || '/' || plt FROM config")), QStringLiteral("1/1"));
+
+  // A hand-edited file: prt reaches config, a comma decimal is reported and defaulted.
+  SettingsList list = loadSettingsFile(specIni);
+  setSettingValue(list, QStringLiteral("prt"), QStringLiteral("0"));
+  setSettingValue(list, QStringLiteral("FontSize1"), QStringLiteral("2,8"));
+  saveSettingsFile(specIni, list);
+  ProgramState again;
+  ASSERT_EQ(again.startUp(registry, exeFolderOf(sample)), 10);
+  ASSERT_EQ(again.problems().size(), 1);
+  EXPECT_TRUE(again.problems()[0].contains(QStringLiteral("FontSize1=2,8")));
+  EXPECT_DOUBLE_EQ(again.Zs56->headerTextHeight, 2.8);
+  EXPECT_EQ(sqliteValue(vorek, QStringLiteral("SELECT prt FROM config")), QStringLiteral("0"));
+}
+
+TEST(Startup, MissingPiecesAreReportedAndTheRestWorks) {
+  testing_support::SampleInstallation sample;
+  const auto registry = platform::registry::Registry::fromEnvironment();
+  const auto data = sample.hostRoot() / "Tavrina" / "Data";
+
+  ProgramState outside;
+  EXPECT_EQ(outside.startUp(registry, QStringLiteral("/nowhere/Tavrina/Bin/")), -2);
+  EXPECT_FALSE(outside.Zs56);
+  EXPECT_FALSE(outside.host.diagnostics.isEmpty());
+
+  std::filesystem::rename(data / "vorek.mdb", data / "vorek.bak");
+  {
+    ProgramState state;
+    ASSERT_EQ(state.startUp(registry, exeFolderOf(sample)), 10);
+    EXPECT_FALSE(state.ownDatabaseOpen());
+    ASSERT_EQ(state.problems().size(), 1);
+    EXPECT_TRUE(state.problems()[0].contains(QStringLiteral("vorek.mdb")));
+    EXPECT_FALSE(state.MaterialKeys.isEmpty());  // the host lists do not need the own database
+    EXPECT_DOUBLE_EQ(state.settings.fontSize1, 2.8);
+  }
+  std::filesystem::rename(data / "vorek.bak", data / "vorek.mdb");
+  std::filesystem::rename(data / "MirelBase.mdb", data / "MirelBase.bak");
+  ProgramState noBase;
+  ASSERT_EQ(noBase.startUp(registry, exeFolderOf(sample)), 10);
+  EXPECT_TRUE(noBase.ownDatabaseOpen());
+  EXPECT_TRUE(noBase.MaterialKeys.isEmpty());
+  ASSERT_FALSE(noBase.problems().isEmpty());
+  EXPECT_TRUE(noBase.problems()[0].contains(QStringLiteral("MirelBase.mdb")));
+}
