@@ -1,0 +1,122 @@
+// The whole launcher run with a recording installer and process starter.
+#include "pelvar/launcher.h"
+
+#include "tests/pelvar/launcher/registry_fixture.h"
+
+namespace pelvar {
+namespace {
+
+using namespace testing_registry;
+
+const std::string kProduct = "Software\\Autodesk\\AutoCAD\\R18.0\\ACAD-8001:409";
+const std::string kStartup = "SoftWare\\Valmora\\KelvianSteel\\2010\\Startup";
+
+class LauncherTest : public RegistryTest {
+ protected:
+  void SetUp() override {
+    set(Hive::CurrentUser, "Software\\Autodesk\\AutoCAD", "CurVer", "R18.0");
+    set(Hive::CurrentUser, "Software\\Autodesk\\AutoCAD\\R18.0", "CurVer", "ACAD-8001:409");
+    createKey(Hive::CurrentUser, kProduct);
+    set(Hive::LocalMachine, kProduct, "AcadLocation", "/opt/acad2010", View::Force64);
+    set(Hive::LocalMachine, kProduct, "AcadLocation", "/opt/acad2010x86", View::Force32);
+    const std::string environment = "Software\\Valmora\\KelvianSteel\\2010\\Environment";
+    for (View view : {View::Force64, View::Force32}) {
+      set(Hive::LocalMachine, environment, "BinPath", view == View::Force64 ? "/host64\\" : "/host32\\", view);
+      set(Hive::LocalMachine, environment, "AddPath", view == View::Force64 ? "/host64/Bin" : "/host32/Bin", view);
+    }
+    set(Hive::LocalMachine, "SOFTWARE\\Valmora\\KelvianSteel\\2010\\Products", "{A}", "", View::Force32);
+    set(Hive::ClassesRoot, "CLSID\\{4996A28C-5085-4349-8D86-81F00F3376F5}\\InprocServer32", "",
+        "/host/Steel/BIN/MirelComServer.dll");
+  }
+
+  // Runs the launcher; true when it started AutoCAD.
+  bool run(const char16_t* commandLine, Flavour flavour = Flavour::X64()) {
+    auto reg = registry(flavour.Is32BitProcess());
+    const LauncherServices services{
+        reg,
+        flavour,
+        [](CommonFilesFolder f) { return MrvString(f == CommonFilesFolder::X86 ? u"/cf86" : u"/cf"); },
+        installer,
+        13,
+        [this] { ++updates; },
+        [this](const MrvString& exe, const std::vector<MrvString>& args) {
+          executable = exe.ToUtf8();
+          for (const MrvString& a : args) arguments.push_back(a.ToUtf8());
+          path = MrvString::FromUtf8(std::getenv("PATH") ? std::getenv("PATH") : "").ToUtf8();
+          return true;
+        }};
+    EXPECT_EQ(RunLauncher(services, commandLine), 0);
+    return !executable.empty();
+  }
+
+  testing_support::ScopedEnv pathEnv{"PATH", "/usr/bin:/opt/Valmora/KelvianSteel/2009:/bin"};
+  platform::installer::RecordingInstaller installer;
+  int updates = 0;
+  std::string executable, path;
+  std::vector<std::string> arguments;
+};
+
+TEST_F(LauncherTest, PreparesEverythingAndStartsAutocad) {
+  ASSERT_TRUE(run(u"-p \"My Profile\" /AcadVer R18.0\\ACAD-8001:409 drawing.dwg"));
+  EXPECT_EQ(executable, "/opt/acad2010/ACAD.exe");
+  EXPECT_EQ(arguments, (std::vector<std::string>{"/nologo", "-p", "My Profile", "drawing.dwg"}));
+  EXPECT_EQ(path, "/host64/Bin:/usr/bin:/bin");
+  EXPECT_EQ(value(Hive::CurrentUser, kStartup, "KelvianSteel"),
+            Value::string(u"/host64/Steel/BIN/KelvianSteel9x64.arx", false));
+  EXPECT_EQ(value(Hive::CurrentUser, "SoftWare\\Valmora\\KelvianSteel\\2010", "ProfileName"),
+            Value::string(u"KelvianSteel"));
+  EXPECT_TRUE(keyExists(Hive::CurrentUser, kProduct + "\\Applications\\MirelStartupLoader"));
+  EXPECT_EQ(installer.calls, (std::vector<platform::installer::RecordingInstaller::Call>{{"{A}", 0x100}}));
+  EXPECT_EQ(updates, 1);
+}
+
+TEST_F(LauncherTest, X86LauncherUsesThe32BitRegistry) {
+  ASSERT_TRUE(run(u"", Flavour::X86()));
+  EXPECT_EQ(executable, "/opt/acad2010x86/ACAD.exe");
+  EXPECT_EQ(arguments, (std::vector<std::string>{"/nologo"}));
+  EXPECT_EQ(path, "/host32/Bin:/usr/bin:/bin");
+  EXPECT_EQ(value(Hive::CurrentUser, kStartup, "KelvianSteel"),
+            Value::string(u"/host32/Steel/BIN/KelvianSteel9x86.arx", false));
+  EXPECT_EQ(value(Hive::CurrentUser, kProduct + "\\Applications\\MirelStartupLoader", "LOADER"),
+            Value::string(u"/cf/Valmora/MirelStartupLoader9x86.arx", false));
+}
+
+TEST_F(LauncherTest, AutocadNotFoundDoesNothing) {
+  EXPECT_FALSE(run(u"/AcadVer R17.2\\ACAD-7001:409"));
+  EXPECT_FALSE(keyExists(Hive::CurrentUser, kStartup));
+  EXPECT_TRUE(installer.calls.empty());
+  EXPECT_EQ(updates, 0);
+}
+
+TEST_F(LauncherTest, RefusedStartupKeyEndsTheRunBeforeAutocadStarts) {
+  ASSERT_EQ(registry().setReadOnly(Hive::CurrentUser, kStartup, true), Status::Ok);
+  EXPECT_FALSE(run(u""));
+  EXPECT_FALSE(value(Hive::CurrentUser, kStartup, "KelvianSteel"));
+  EXPECT_FALSE(keyExists(Hive::CurrentUser, kProduct + "\\Applications"));
+  EXPECT_TRUE(installer.calls.empty());
+  EXPECT_EQ(updates, 0);
+  EXPECT_EQ(std::string(std::getenv("PATH")), "/usr/bin:/opt/Valmora/KelvianSteel/2009:/bin");
+}
+
+TEST_F(LauncherTest, RefusedProfileKeyEndsTheRunBeforeAutocadStarts) {
+  // The profile key lies above the start-up key; refusing it refuses both.
+  createKey(Hive::CurrentUser, kStartup);
+  ASSERT_EQ(registry().setReadOnly(Hive::CurrentUser, "SoftWare\\Valmora\\KelvianSteel\\2010", true), Status::Ok);
+  EXPECT_FALSE(run(u""));
+  EXPECT_EQ(updates, 0);
+}
+
+TEST_F(LauncherTest, UnknownReleaseWritesStartupWithoutSuffixAndStillStarts) {
+  set(Hive::CurrentUser, "Software\\Autodesk\\AutoCAD", "CurVer", "R19.0");
+  set(Hive::CurrentUser, "Software\\Autodesk\\AutoCAD\\R19.0", "CurVer", "ACAD-9001:409");
+  createKey(Hive::CurrentUser, "Software\\Autodesk\\AutoCAD\\R19.0\\ACAD-9001:409");
+  set(Hive::LocalMachine, "Software\\Autodesk\\AutoCAD\\R19.0\\ACAD-9001:409", "AcadLocation", "/opt/acad2011",
+      View::Force64);
+  ASSERT_TRUE(run(u""));
+  EXPECT_EQ(value(Hive::CurrentUser, kStartup, "KelvianSteel"), Value::string(u"/host64/Steel/BIN/KelvianSteel", false));
+  EXPECT_FALSE(keyExists(Hive::CurrentUser, "Software\\Autodesk\\AutoCAD\\R19.0\\ACAD-9001:409\\Applications"));
+  EXPECT_EQ(updates, 1);
+}
+
+}  // namespace
+}  // namespace pelvar
