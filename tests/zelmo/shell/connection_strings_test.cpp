@@ -1,0 +1,64 @@
+// The connection-string service over a registry: host databases by index, the function
+// library from its own value, exact names.
+#include "zelmo/shell/connection_strings.h"
+
+#include "platform/registry/registry.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace zelmo::shell {
+namespace {
+
+using platform::registry::Hive;
+using platform::registry::Registry;
+using platform::registry::Value;
+
+class ConnectionStringsTest : public ::testing::Test {
+ protected:
+  ConnectionStringsTest() : registry_(dir_.path()) {
+    registry_.setValue(Hive::LocalMachine, "SOFTWARE\\Valmora\\KelvianSteel\\2010\\Environment", "DataPath",
+                       Value::string(std::string(host_.toStdString() + "\\")));
+  }
+  testing_support::TempDir dir_;
+  Registry registry_;
+  QString host_ = QStringLiteral("/srv/host");
+};
+
+TEST_F(ConnectionStringsTest, HostDatabasesEndWithDbqAndTheFullPath) {
+  ConnectionStringService service(registry_);
+  service.open();
+  const QString prefix = "DRIVER={Microsoft Access Driver (*.mdb)};DBQ=";
+  EXPECT_EQ(service.get("MirelRules"), prefix + "/srv/host/Tavrina/Data/MirelRules.mdb");
+  EXPECT_EQ(service.get("MirelDetailsCurrent"), prefix + "/srv/host/Tavrina/Data/MirelDetailsCurrent.mdb");
+  EXPECT_EQ(service.get("MirelProfiles"), prefix + "/srv/host/Tavrina/Data/MirelProfiles2010.mdb");
+  EXPECT_EQ(service.get("mirelrules"), QString());
+  EXPECT_EQ(service.get("MirelZelmo"), QString());  // no registry value
+  EXPECT_EQ(service.get("Unknown"), QString());
+  EXPECT_EQ(ConnectionStringService::indexOf("MirelGratings"), 16);
+  EXPECT_EQ(ConnectionStringService::indexOf("MirelJointsCalculation"), 14);
+}
+
+TEST_F(ConnectionStringsTest, OwnAndProfileStringsComeFromTheDatabaseConnections) {
+  const std::string key = "SOFTWARE\\Valmora\\DatabaseConnections";
+  const std::string longFolder(600, 'x');
+  registry_.setValue(Hive::LocalMachine, key, "MirelZelmo",
+                     Value::string("DRIVER={Microsoft Access Driver (*.mdb)};DBQ=C:\\" + longFolder + "\\Z.mdb"));
+  registry_.setValue(Hive::LocalMachine, key, "MirelProfiles2010",
+                     Value::string(std::string("DRIVER={Microsoft Access Driver (*.mdb)};DBQ=\\data\\P2010.mdb")));
+  ConnectionStringService service(registry_);
+  service.open();
+  EXPECT_EQ(service.get("MirelZelmo"),
+            QString::fromStdString("DRIVER={Microsoft Access Driver (*.mdb)};DBQ=C:/" + longFolder + "/Z.mdb"));
+  EXPECT_EQ(service.get("MirelProfiles"), QStringLiteral("DRIVER={Microsoft Access Driver (*.mdb)};DBQ=/data/P2010.mdb"));
+}
+
+TEST(ConnectionStrings, MissingInstallationFailsTheOpening) {
+  testing_support::TempDir dir;
+  Registry registry(dir.path());
+  ConnectionStringService service(registry);
+  EXPECT_THROW(service.open(), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace zelmo::shell

@@ -1,0 +1,50 @@
+// The rule-token grammar: token kinds, the special tokens and the splitting of a rule part
+// into rows of tokens.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace zelmo::language {
+
+// One split rule part: rows of token texts in text order. The system numbers rows and tokens
+// from 1; here row 1 is rows[0] and token 1 is row[0].
+using TokenRow = QStringList;
+using TokenRows = QList<TokenRow>;
+
+// The ten parts of a complete rule, in editor order (a sub rule has "P" alone).
+inline const QStringList kPartNames = {"P", "Q", "D", "A", "T", "TPQ", "TPG", "TPS", "Convert", "NF"};
+
+// Kind of a token by its first letter as written (lower case only): what the checks and the
+// colouring see. The splitting itself reads the letter ignoring case.
+enum class TokenKind { Empty, Integer, Length, Double, String, Prompt, Class, Function, Comment, Invalid };
+TokenKind tokenKind(QStringView token);
+
+// The control tokens of conditional blocks, compared in upper case as the splitting does.
+bool isControlToken(QStringView token);
+// The function token that calls a sub rule named by the string token before it.
+inline constexpr char16_t kSubRuleCall[] = u"fMRVSUB1";
+// The break mark of the debugger.
+inline constexpr char16_t kBreakMark[] = u"rBreak";
+
+namespace formating {
+
+// Cuts the text of one rule part into rows by the part's row rules. The text is normalised
+// in place (tabs and CR LF pairs become blanks, one blank is added at each end) so callers
+// that reuse it see that form. Without keepComments every comment token becomes an empty
+// token in its place. A text without any token gives one row holding one empty token.
+TokenRows splitPartIntoRows(QString& text, const QString& partName, bool keepComments);
+
+// The same for callers that do not need the normalised text back.
+inline TokenRows splitPart(QString text, const QString& partName, bool keepComments) {
+  return splitPartIntoRows(text, partName, keepComments);
+}
+
+// Every CR and every LF becomes one blank (a CR LF pair two blanks); the length is kept.
+// The argument is changed too, and the changed text returned.
+QString lineBreaksToBlanks(QString& text);
+
+}  // namespace formating
+}  // namespace zelmo::language

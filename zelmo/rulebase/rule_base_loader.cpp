@@ -1,0 +1,243 @@
+// The load steps of the rule base: authors, categories, rule index, rule parts, and the
+// direct call graph. Lookups go through hash indexes, keeping the first-match rules.
+#include "zelmo/rulebase/rule_base_loader.h"
+
+#include "platform/db/db.h"
+
+#include <QHash>
+#include <QSet>
+#include <cmath>
+#include <limits>
+
+namespace zelmo::rulebase {
+
+namespace {
+
+using platform::db::Connection;
+using platform::db::Recordset;
+
+// Trim of blanks only, as the stored texts are trimmed.
+QString trimBlanks(const QString& text) {
+  qsizetype begin = 0, end = text.size();
+  while (begin < end && text[begin] == u' ') ++begin;
+  while (end > begin && text[end - 1] == u' ') --end;
+  return text.mid(begin, end - begin);
+}
+
+// Nearest 32-bit integer, halves to even; 0 for what is no number or out of range.
+int32_t roundToInt32(const QVariant& value) {
+  bool ok = false;
+  const double v = trimBlanks(value.toString()).toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return 0;
+  const double r = std::nearbyint(v);
+  if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max()) return 0;
+  return static_cast<int32_t>(r);
+}
+
+// Neither Null nor blanks only (looked at in place: parts can be long).
+bool present(const QVariant& v) {
+  if (v.isNull()) return false;
+  if (v.typeId() != QMetaType::QString) return !trimBlanks(v.toString()).isEmpty();
+  const QString& text = *static_cast<const QString*>(v.constData());
+  return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c != u' '; });
+}
+
+}  // namespace
+
+QStringList findCalledSubRules(const QString& pText) {
+  QString text = pText;
+  text.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
+  QStringList names;
+  QSet<QString> seen;
+  QStringView previous;
+  bool first = true;
+  // Cut at every single blank: two blanks in a row leave an empty token between them.
+  for (const QStringView token : QStringView(text).tokenize(u' ')) {
+    if (!first && token.trimmed().compare(u"FMRVSUB1", Qt::CaseInsensitive) == 0) {
+      const QStringView caller = previous.trimmed();
+      if (caller.startsWith(u's', Qt::CaseInsensitive) && caller.size() > 1) {
+        const QString name = caller.mid(1).toString();
+        if (const QString folded = name.toCaseFolded(); !seen.contains(folded)) {
+          seen.insert(folded);
+          names.append(name);
+        }
+      }
+    }
+    previous = token;
+    first = false;
+  }
+  return names;
+}
+
+RuleBaseLoader::RuleBaseLoader(ConnectionStringLookup connectionString, RuleBase& target)
+    : connectionString_(std::move(connectionString)), base_(target) {}
+
+void RuleBaseLoader::loadAuthors() {
+  QList<AuthorRecord> authors;
+  {
+    Connection connection(connectionString_(db_names::kBase));
+    Recordset rs(connection, "select CompanyName,CompanyText from Authors", {}, platform::db::LockType::Optimistic);
+    for (; !rs.eof(); rs.moveNext()) authors.append({rs.text("CompanyName"), rs.text("CompanyText")});
+  }
+  AuthorRecord preferred;
+  {
+    Connection connection(connectionString_(db_names::kSettings));
+    Recordset rs(connection, "select * from Default_STR", {}, platform::db::LockType::Optimistic);
+    for (; !rs.eof(); rs.moveNext()) {
+      const QString key = rs.text("Key").toUpper();
+      if (key == u"ODBC_OWNERKEY") preferred.companyName = rs.text("Value");
+      else if (key == u"ODBC_OWNERTEXT") preferred.companyText = rs.text("Value");
+    }
+  }
+  const bool known = std::any_of(authors.begin(), authors.end(), [&](const AuthorRecord& a) {
+    return a.companyName.toUpper() == preferred.companyName.toUpper() &&
+           a.companyText.toUpper() == preferred.companyText.toUpper();
+  });
+  // Without any author the default owner stays empty: new rules then carry no author.
+  base_.defaultOwner = known ? preferred : (authors.isEmpty() ? AuthorRecord{} : authors.front());
+  base_.authorList = std::move(authors);
+}
+
+void RuleBaseLoader::loadCategories() {
+  Connection connection(connectionString_(db_names::kRules));
+  Recordset rs(connection, "select Subtypename from RulesSubtypes Order by Subtypename");
+  QList<CategoryRecord> categories;
+  for (; !rs.eof(); rs.moveNext()) categories.append({rs.text("Subtypename"), {}, {}, {}});
+  categories.append({kCategoryNone, {}, {}, {}});
+  categories.append({kCategoryUntitled, {}, {}, {}});
+  base_.categoryTable = std::move(categories);
+}
+
+void RuleBaseLoader::loadRuleIndex() {
+  Connection connection(connectionString_(db_names::kRules));
+  Recordset rs(connection, "select JointID,JointName,Subtypename from Rules2nd Order by Subtypename");
+  QHash<QString, int> categoryIndex;
+  for (int i = base_.categoryTable.size() - 1; i >= 0; --i)
+    categoryIndex.insert(base_.categoryTable[i].subtypename, i);
+  QList<RuleRecord> rules;
+  rules.reserve(rs.recordCount());
+  for (; !rs.eof(); rs.moveNext()) {
+    RuleRecord rule;
+    rule.jointId = rs.text("JointID");
+    rule.jointName2nd = rs.text("JointName");
+    const QString category = rs.text("Subtypename");
+    const int c = categoryIndex.value(category, -1);
+    if (c >= 0) {
+      rule.subtypename = category;
+      base_.categoryTable[c].rules.append(rule.jointId);
+    } else {
+      rule.subtypename = kCategoryNone;
+    }
+    rules.append(std::move(rule));
+  }
+  base_.ruleTable = std::move(rules);
+}
+
+void RuleBaseLoader::loadRuleParts(const LoadProgress& progress) {
+  Connection connection(connectionString_(db_names::kRules));
+  Recordset rs(connection,
+               "select JointID,JointName,Contents,Subtypename,P,Q,D,A,T,TPQ,TPG,TPS,NF,Convert,"
+               "OwnerText,Version,BitmapKey from RulesNew Order by Subtypename");
+
+  // First index entry per folded id, as the index stood before this step.
+  QHash<QString, int> indexByFolded;
+  for (int i = base_.ruleTable.size() - 1; i >= 0; --i)
+    indexByFolded.insert(base_.ruleTable[i].jointId.toCaseFolded(), i);
+  QList<RuleRecord> extras;
+  QHash<QString, int> extraById;
+
+  static const char* const kOtherParts[] = {"D", "A", "T", "TPQ", "TPG", "TPS", "Convert", "NF"};
+  static const Part kOtherFlags[] = {D, A, T, TPQ, TPG, TPS, Convert, NF};
+
+  enum Column { JointID, JointName, Contents, PCol, QCol, Version, OwnerText, BitmapKey, ColumnCount };
+  static const char* const kColumns[] = {"JointID", "JointName", "Contents", "P", "Q", "Version", "OwnerText", "BitmapKey"};
+  int column[ColumnCount];
+  for (int c = 0; c < ColumnCount; ++c) column[c] = rs.fieldIndex(kColumns[c]);
+  int otherColumn[std::size(kOtherParts)];
+  for (size_t i = 0; i < std::size(kOtherParts); ++i) otherColumn[i] = rs.fieldIndex(kOtherParts[i]);
+  // The last Q text merged into each category: merging the same text again changes nothing.
+  QHash<QString, QString> lastMergedQ;
+
+  const int count = rs.recordCount();
+  for (int position = 1; !rs.eof(); rs.moveNext(), ++position) {
+    if (progress) progress(position, count);
+    const QString id = rs.value(column[JointID]).toString();
+    RuleRecord* rule = nullptr;
+    if (const auto found = indexByFolded.constFind(id.toCaseFolded()); found != indexByFolded.cend()) {
+      rule = &base_.ruleTable[*found];
+    } else if (const auto extra = extraById.constFind(id); extra != extraById.cend()) {
+      rule = &extras[*extra];
+    } else {
+      extraById.insert(id, extras.size());
+      extras.append(RuleRecord{});
+      rule = &extras.back();
+      rule->jointId = id;
+      rule->subtypename = kCategoryUntitled;
+    }
+
+    if (const QVariant p = rs.value(column[PCol]); !p.isNull()) {
+      rule->pText = trimBlanks(p.toString());
+      rule->has[P] = !rule->pText.isEmpty();
+      rule->dependsOn = rule->has[P] ? findCalledSubRules(rule->pText) : QStringList{};
+    }
+    if (const QVariant q = rs.value(column[QCol]); present(q)) {
+      rule->has[Q] = true;
+      QString text = trimBlanks(q.toString());
+      QString& last = lastMergedQ[rule->subtypename];
+      if (last.isNull() || last != text) {
+        last = text;
+        language::TokenRows rows = language::formating::splitPartIntoRows(text, QStringLiteral("Q"), false);
+        base_.mergeQSignature(rows, rule->subtypename);
+      }
+    }
+    for (size_t i = 0; i < std::size(kOtherParts); ++i)
+      if (present(rs.value(otherColumn[i]))) rule->has[kOtherFlags[i]] = true;
+    if (const QVariant v = rs.value(column[Version]); !v.isNull()) rule->version = roundToInt32(v);
+    if (const QVariant v = rs.value(column[OwnerText]); !v.isNull()) rule->ownerText = v.toString();
+    if (const QVariant v = rs.value(column[JointName]); !v.isNull()) rule->jointName = trimBlanks(v.toString());
+    if (const QVariant v = rs.value(column[Contents]); !v.isNull()) rule->contents = trimBlanks(v.toString());
+    if (const QVariant v = rs.value(column[BitmapKey]); !v.isNull()) rule->bitmapKey = roundToInt32(v);
+    rule->usedBy.clear();
+  }
+  base_.ruleTable.append(extras);
+}
+
+void RuleBaseLoader::resolveDependsOn(const LoadProgress& progress) {
+  QSet<QString> ids;
+  for (const RuleRecord& rule : base_.ruleTable) ids.insert(rule.jointId);
+  const int count = base_.ruleTable.size();
+  for (int i = 0; i < count; ++i) {
+    if (progress) progress(i + 1, count);
+    RuleRecord& rule = base_.ruleTable[i];
+    QStringList resolved;
+    for (const QString& name : std::as_const(rule.dependsOn))
+      if (ids.contains(name) && !resolved.contains(name)) resolved.append(name);
+    rule.dependsOn = std::move(resolved);
+    rule.usedBy.clear();
+  }
+}
+
+void RuleBaseLoader::buildUsedBy(const LoadProgress& progress) {
+  QHash<QString, int> firstById;
+  for (int i = base_.ruleTable.size() - 1; i >= 0; --i) firstById.insert(base_.ruleTable[i].jointId, i);
+  const int count = base_.ruleTable.size();
+  for (int i = 0; i < count; ++i) {
+    if (progress) progress(i + 1, count);
+    const QStringList called = base_.ruleTable[i].dependsOn;
+    for (const QString& name : called)
+      if (const int target = firstById.value(name, -1); target >= 0)
+        base_.ruleTable[target].usedBy.append(base_.ruleTable[i].jointId);
+  }
+}
+
+void RuleBaseLoader::loadAll(const LoadProgress& progress) {
+  loadAuthors();
+  loadCategories();
+  loadRuleIndex();
+  loadRuleParts(progress);
+  resolveDependsOn(progress);
+  buildUsedBy(progress);
+  classifyRules();
+}
+
+}  // namespace zelmo::rulebase

@@ -1,0 +1,55 @@
+// The strip of toolbar bands at the top of the main window: nine bands, each holding one
+// toolbar, in rows; the user shows or hides them from the strip's pop-up menu.
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QToolBar;
+class QVBoxLayout;
+
+namespace zelmo::shell {
+
+class BandStrip : public QWidget {
+  Q_OBJECT
+ public:
+  explicit BandStrip(QWidget* parent = nullptr);
+
+  // Appends a band for the toolbar; newRow starts a new row of bands.
+  void addBand(QToolBar* toolbar, bool newRow);
+  int bandCount() const { return bands_.size(); }
+  QToolBar* toolbarOfBand(int band) const;  // band 1..n
+  bool bandStartsRow(int band) const;
+  bool bandVisible(int band) const;
+  // The band of the toolbar whose tag is given (1..9), or 0.
+  int bandOfTag(int tag) const;
+  void setBandVisible(int band, bool visible);
+  // The band's width and minimum width become the sum of its buttons' widths (twips, halves
+  // to even after each addition), its minimum height that of its first button.
+  int fitBand(int band);
+  int bandWidthTwips(int band) const;
+
+ signals:
+  void contextMenuRequested(const QPoint& globalPos);
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Band {
+    QWidget* frame;
+    QToolBar* toolbar;
+    bool newRow;
+    int widthTwips = 0;
+  };
+  void relayout();
+
+  QVBoxLayout* rows_;
+  QList<Band> bands_;
+};
+
+// The number a toolbar carries as its tag (1 to 9), from its "tag" property.
+int toolbarTag(const QToolBar* toolbar);
+
+}  // namespace zelmo::shell

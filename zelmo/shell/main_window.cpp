@@ -1,0 +1,407 @@
+// The main window's structure, its load sequence, the tree and stack panes' commands, the
+// rule-base reload and the exit.
+#include "zelmo/shell/main_window.h"
+
+#include "platform/db/db.h"
+#include "platform/ui/events.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/ui_services.h"
+#include "zelmo/language/setup_settings.h"
+#include "zelmo/rulebase/rule_base_loader.h"
+#include "zelmo/shell/band_strip.h"
+#include "zelmo/shell/panes.h"
+#include "zelmo/shell/remembered_rules.h"
+#include "zelmo/shell/rule_trees.h"
+#include "zelmo/shell/session_exit.h"
+#include "zelmo/shell/text_tables.h"
+#include "zelmo/shell/undo_snapshots.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLabel>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zelmo::shell {
+
+namespace {
+constexpr int kTwipsPerPixel = 15;
+const QString kApp = language::kSettingsApp;
+
+double readDecimal(const QString& text, double fallback) {
+  bool ok = false;
+  const double v = QString(text).replace(u',', u'.').toDouble(&ok);
+  return ok ? v : fallback;
+}
+}  // namespace
+
+MainWindow::MainWindow(ZelmoContext& context)
+    : context_(context), endProgram_([] { QCoreApplication::exit(0); }) {
+  setObjectName("MDIZelmo");
+  buildPanes();
+  buildToolbars();
+  buildMenus();
+  buildStatusBar();
+  lock_.setCommands(lockedCommands());
+  trees_ = std::make_unique<RuleTreeController>(
+      treePane_->trees(), context_.ruleBase,
+      RuleTreeActions{[this](const QString&, const QString& id, int) { notAvailable(capText(9) + " " + id); },
+                      [this](int position, int count) {
+                        loadProgressMDI_->setRange(1, std::max(1, count));
+                        loadProgressMDI_->setValue(position);
+                      }});
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildPanes() {
+  auto* central = new QWidget(this);
+  auto* layout = new QVBoxLayout(central);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  bands_ = new BandStrip(central);
+  connect(bands_, &BandStrip::contextMenuRequested, this, &MainWindow::showToolbarMenu);
+  layout->addWidget(bands_);
+
+  auto* body = new QHBoxLayout;
+  body->setSpacing(0);
+  loadProgressMDI_ = new QProgressBar(central);
+  loadProgressMDI_->setObjectName("loadProgressMDI");
+  loadProgressMDI_->setOrientation(Qt::Vertical);
+  loadProgressMDI_->setTextVisible(false);
+  loadProgressMDI_->setFixedWidth(195 / kTwipsPerPixel);
+  loadProgressMDI_->hide();
+  body->addWidget(loadProgressMDI_);
+  picLogo_ = new LogoBanner("picLogo", QString(), central);
+  picLogo_->setFixedWidth(300 / kTwipsPerPixel);
+  body->addWidget(picLogo_);
+
+  bodySplitter_ = new QSplitter(Qt::Horizontal, central);
+  treePane_ = new TreePane(bodySplitter_);
+  centreSplitter_ = new QSplitter(Qt::Vertical, bodySplitter_);
+  mdi_ = new QMdiArea(centreSplitter_);
+  mdi_->setObjectName("mdiArea");
+  stackPane_ = new StackPane(centreSplitter_);
+  stackPane_->hide();
+  debugPane_ = new DebugPane(bodySplitter_);
+  debugPane_->hide();
+  bodySplitter_->addWidget(treePane_);
+  bodySplitter_->addWidget(centreSplitter_);
+  bodySplitter_->addWidget(debugPane_);
+  bodySplitter_->setStretchFactor(1, 1);
+  bodySplitter_->setSizes({3216 / kTwipsPerPixel, 600, 4185 / kTwipsPerPixel});
+  centreSplitter_->setSizes({400, 2500 / kTwipsPerPixel});
+  body->addWidget(bodySplitter_, 1);
+  layout->addLayout(body, 1);
+  setCentralWidget(central);
+
+  connect(treePane_->title()->closeButton(), &QToolButton::clicked, this, [this] { runGuarded([this] { closeTreePane(); }); });
+  connect(stackPane_->closeButton(), &QToolButton::clicked, this, [this] { runGuarded([this] { closeStacksPane(); }); });
+  connect(treePane_->tabs(), &QTabWidget::currentChanged, this, [this] { updateTreeTitle(); });
+  connectDebugListing();
+  const RuleTreeSet& trees = treePane_->trees();
+  for (RuleTree* tree : {trees.comRul, trees.subRul, trees.nulRul, trees.categorie}) {
+    connect(tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+      runGuarded([&] { trees_->onRuleNodeClick(RuleTree::keyOf(item), 1, false); });
+    });
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+      runGuarded([&] { trees_->onRuleNodeClick(RuleTree::keyOf(item), 1, true); });
+    });
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& pos) {
+      showTreeMenu(tree->viewport()->mapToGlobal(pos), RuleTree::keyOf(tree->itemAt(pos)));
+    });
+  }
+}
+
+// The listing's current line stays where the debugger put it: clicks select it again, and the
+// mark and status lists follow the listing's scrolling.
+void MainWindow::connectDebugListing() {
+  QListWidget* listing = debugPane_->listing();
+  QListWidget* marks = debugPane_->marks();
+  QListWidget* syntax = debugPane_->syntax();
+  auto reselect = [=, this] {
+    for (QListWidget* list : {listing, syntax, marks}) {
+      if (debugLine_ < list->count()) list->setCurrentRow(debugLine_);
+      if (debugLine_ >= 5) list->scrollToItem(list->item(debugLine_ - 5), QAbstractItemView::PositionAtTop);
+    }
+  };
+  connect(listing, &QListWidget::itemClicked, this, reselect);
+  connect(listing, &QListWidget::itemDoubleClicked, this, reselect);
+  connect(listing->verticalScrollBar(), &QScrollBar::valueChanged, this, [=, this](int top) {
+    if (debugLine_ < marks->count()) marks->setCurrentRow(debugLine_);
+    syntax->verticalScrollBar()->setValue(top);
+    marks->verticalScrollBar()->setValue(top);
+  });
+  connect(marks, &QListWidget::itemDoubleClicked, this, [=](QListWidgetItem* item) {
+    item->setText(item->text() == u">" ? QString() : QStringLiteral(">"));
+    reselect();
+  });
+}
+
+QLabel* MainWindow::statusPanel(int n) const { return n >= 1 && n <= 3 ? panels_[n - 1] : nullptr; }
+
+void MainWindow::buildStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName("StatBar");
+  for (int i = 0; i < 3; ++i) {
+    panels_[i] = new QLabel(bar);
+    panels_[i]->setObjectName(QStringLiteral("panel%1").arg(i + 1));
+    panels_[i]->setMinimumWidth(i == 0 ? 260 : 160);
+    bar->addWidget(panels_[i], i == 0 ? 2 : 1);
+  }
+  auto* time = new QLabel(bar);
+  auto* date = new QLabel(bar);
+  bar->addPermanentWidget(time);
+  bar->addPermanentWidget(date);
+  auto tick = [time, date] {
+    const QDateTime now = QDateTime::currentDateTime();
+    time->setText(QLocale().toString(now.time(), QLocale::ShortFormat));
+    date->setText(QLocale().toString(now.date(), QLocale::ShortFormat));
+  };
+  tick();
+  auto* clock = new QTimer(this);
+  connect(clock, &QTimer::timeout, this, tick);
+  clock->start(1000);
+}
+
+void MainWindow::runGuarded(const std::function<void()>& handler) { platform::ui::guarded(handler); }
+
+void MainWindow::notAvailable(const QString& what) {
+  platform::ui::current().messageBox(what.trimmed() + ":\nthis command is not available yet.", capText(1),
+                                     platform::ui::Buttons::Ok, platform::ui::Icon::Information);
+}
+
+void MainWindow::load(QWidget* splash) {
+  // The data sources of the Browser menu.
+  dataSources_ = listDataSources(context_.connections);
+  for (int i = 0; i < dataSources_.size(); ++i) {
+    QAction* item = browserMenu_->addAction(dataSources_[i].name);
+    item->setObjectName(QStringLiteral("mnuODBC%1").arg(i + 1));
+    item->setData(dataSources_[i].path);
+    connect(item, &QAction::triggered, this, [this, i] { notAvailable(dataSources_[i].name); });
+  }
+  odbcSeparator_->setVisible(!dataSources_.isEmpty());
+
+  fitToolbarBands();
+  picLogo_->setCaption("Zelmo");
+  restoreStackLayout_ = true;
+
+  const double width = readDecimal(context_.settings.getSetting(kApp, "Posicion", "MDIZelmow"), 13301);
+  const double height = readDecimal(context_.settings.getSetting(kApp, "Posicion", "MDIZelmoh"), 5001);
+  resize(int(width / kTwipsPerPixel), int(height / kTwipsPerPixel));
+  applyLanguageCaptions();
+
+  setDebugStepButtons(false);
+  debugRunning_ = false;
+  debugLine_ = 0;
+  treePane_->hide();
+  showMaximized();
+  platform::ui::processEvents();
+
+  language::setupSettings() = language::setup_load::loadSetup(context_.settings);
+
+  treePane_->tabs()->setEnabled(false);
+  platform::ui::processEvents();
+  panels_[0]->setText(msgText(128));
+  {
+    CommandLockGuard guard(lock_);
+    trees_->fillRuleTrees();
+    reopenRememberedRules(true);
+  }
+  panels_[0]->clear();
+  treePane_->tabs()->setEnabled(true);
+  treePane_->show();
+  platform::ui::processEvents();
+  loadProgressMDI_->hide();
+  // Reopening the remembered rules' windows ("RuleLastStart" 1) comes with the rule windows;
+  // until then their menu items and tree branches are restored above.
+  if (splash) splash->close();
+}
+
+void MainWindow::fitToolbarBands() {
+  for (int band = 1; band <= bands_->bandCount(); ++band) bands_->fitBand(band);
+}
+
+void MainWindow::updateTreeTitle() {
+  QTabWidget* tabs = treePane_->tabs();
+  treePane_->title()->label()->setText(capText(49) + " - " + tabs->tabText(tabs->currentIndex()));
+}
+
+void MainWindow::reopenRememberedRules(bool addMenuItems) {
+  const QList<RememberedRule> rules =
+      resolveRememberedRules(readRememberedRules(context_.settings), context_.ruleBase);
+  for (const RememberedRule& rule : rules) {
+    if (addMenuItems) {
+      recentSeparator_->setVisible(true);
+      auto* item = new QAction(rule.entry, fileMenu_);
+      item->setObjectName(QStringLiteral("mnuRescentRule%1").arg(recentRules_.size() + 1));
+      fileMenu_->insertAction(menuCommand("mnuExit"), item);
+      connect(item, &QAction::triggered, this, [this, entry = rule.entry] { notAvailable(entry); });
+      recentRules_.append(item);
+    }
+    const QString prefix = rule.kind == u"CR" ? QStringLiteral("ComRul")
+                           : rule.kind == u"NR" ? QStringLiteral("NulRul")
+                                                : QStringLiteral("SubRul");
+    trees_->onRuleNodeClick(prefix + "_" + rule.id, 0, false);
+  }
+}
+
+QStringList MainWindow::rememberedMenuEntries() const {
+  QStringList entries;
+  for (const QAction* a : recentRules_) entries.append(a->text());
+  return entries;
+}
+
+void MainWindow::showStacksPane() {
+  stackPane_->show();
+  restoreStackLayout_ = true;
+}
+
+void MainWindow::closeTreePane() {
+  treePane_->hide();
+  connectDebugListing();
+  const RuleTreeSet& trees = treePane_->trees();
+  for (RuleTree* tree : {trees.categorie, trees.comRul, trees.subRul, trees.nulRul}) tree->removeAllNodes();
+}
+
+void MainWindow::closeStacksPane() {
+  stackPane_->hide();
+  restoreStackLayout_ = true;
+  picLogo_->update();
+}
+
+void MainWindow::reloadRuleBase() {
+  closeTreePane();
+  loadProgressMDI_->show();
+  treePane_->tabs()->setCurrentIndex(3);
+  treePane_->tabs()->setEnabled(false);
+  platform::ui::processEvents();
+
+  // Loaded into a fresh rule base that replaces the current one only when every step worked.
+  rulebase::RuleBase fresh;
+  fresh.authorList = context_.ruleBase.authorList;
+  fresh.defaultOwner = context_.ruleBase.defaultOwner;
+  rulebase::RuleBaseLoader loader(context_.lookup(), fresh);
+  auto step = [this](int caption) {
+    panels_[0]->setText(capText(caption));
+    platform::ui::processEvents();
+  };
+  auto bar = [this](int position, int count) {
+    loadProgressMDI_->setRange(1, std::max(1, count));
+    loadProgressMDI_->setValue(position);
+  };
+  try {
+    step(232);
+    loader.loadCategories();
+    step(233);
+    loader.loadRuleIndex();
+    step(234);
+    loader.loadRuleParts(bar);
+    step(236);
+    loader.resolveDependsOn(bar);
+    step(235);
+    loader.buildUsedBy(bar);
+    step(237);
+    loader.classifyRules();
+    context_.ruleBase = std::move(fresh);
+  } catch (const std::exception& e) {
+    platform::ui::current().messageBox(QString::fromUtf8(e.what()), msgText(48), platform::ui::Buttons::Ok,
+                                       platform::ui::Icon::Critical);
+  }
+  panels_[0]->setText(msgText(128));
+  platform::ui::processEvents();
+  trees_->fillRuleTrees();
+  reopenRememberedRules(false);
+  loadProgressMDI_->hide();
+  treePane_->show();
+  if (const QStringList faulty = trees_->faultyCategories(); !faulty.isEmpty())
+    platform::ui::current().messageBox(msgText(17) + "\n" + "\n" + faulty.join(u'\n'), msgText(1),
+                                       platform::ui::Buttons::Ok, platform::ui::Icon::Information);
+  panels_[0]->clear();
+  treePane_->tabs()->setEnabled(true);
+}
+
+// The exit steps as this window carries them out.
+class MainWindow::Exit : public ExitSteps {
+ public:
+  explicit Exit(MainWindow& w) : w_(w) {}
+  void writeStackRatios() override {
+    const QList<double> shares = w_.stackPane_->listShares();
+    auto& s = w_.context_.settings;
+    s.saveSetting(kApp, "Posicion", "StackResultScaleMDIw", QString::number(shares[0]));
+    s.saveSetting(kApp, "Posicion", "StackcfScaleMDIw", QString::number(shares[1]));
+    s.saveSetting(kApp, "Posicion", "StackScaleMDIw", QString::number(shares[2]));
+    const double inner = w_.centreSplitter_->height() + w_.stackPane_->height();
+    s.saveSetting(kApp, "Posicion", "StacksScaleMDIh",
+                  QString::number(inner > 0 ? w_.stackPane_->height() / inner : 0.25));
+  }
+  void writeWindowSize() override {
+    if (w_.isMaximized() || w_.isMinimized()) return;
+    w_.context_.settings.saveSetting(kApp, "Posicion", "MDIZelmow", QString::number(w_.frameGeometry().width() * kTwipsPerPixel));
+    w_.context_.settings.saveSetting(kApp, "Posicion", "MDIZelmoh", QString::number(w_.frameGeometry().height() * kTwipsPerPixel));
+  }
+  QStringList rememberedEntries() override {
+    // Rule windows are listed here once they exist; the MDI children are read by caption.
+    QStringList entries;
+    for (QMdiSubWindow* sub : w_.mdi_->subWindowList()) {
+      const QString caption = sub->windowTitle();
+      const bool complete = caption.startsWith(u"C. Rule");
+      if (!complete && !caption.startsWith(u"SubRule")) continue;
+      const QString entry = rememberedEntryOfCaption(caption, complete);
+      if (!entry.isEmpty()) entries.append(entry);
+    }
+    return entries;
+  }
+  void writeRememberedRules(const QStringList& entries) override {
+    shell::writeRememberedRules(w_.context_.settings, entries);
+  }
+  bool saveAllRules() override { return false; }  // no rule window holds unsaved text yet
+  void writeToolbarBands() override {
+    auto& s = w_.context_.settings;
+    for (int n = 1; n <= w_.bands_->bandCount(); ++n) {
+      const QString key = "Tool" + QString::number(n);
+      s.saveSetting(kApp, "ToolBars\\Child", key, QString::number(toolbarTag(w_.bands_->toolbarOfBand(n))));
+      s.saveSetting(kApp, "ToolBars\\Row", key, w_.bands_->bandStartsRow(n) ? "1" : "0");
+      s.saveSetting(kApp, "ToolBars\\Width", key, QString::number(w_.bands_->bandWidthTwips(n)));
+      s.saveSetting(kApp, "ToolBars\\Visible", key, w_.bands_->bandVisible(n) ? "1" : "0");
+    }
+  }
+  void compactRuleDatabase() override { shell::compactRuleDatabase(w_.context_.lookup()); }
+  void processEvents() override { platform::ui::processEvents(); }
+
+ private:
+  MainWindow& w_;
+};
+
+bool MainWindow::exitSequence() {
+  undo_bas::deleteSnapshots(QString());
+  Exit steps(*this);
+  const bool cancelled = saveSessionOnExit(steps, [](const QString& step, const QString& error) {
+    qWarning("Zelmo exit: %s failed: %s", qPrintable(step), qPrintable(error));
+  });
+  if (cancelled) return false;
+  endProgram_();
+  return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // The window never closes itself: the exit decides whether the program ends.
+  event->ignore();
+  runGuarded([this] { exitSequence(); });
+}
+
+}  // namespace zelmo::shell

@@ -1,0 +1,143 @@
+// Zelmo's main window: the MDI frame with the toolbar bands, the menus, the tree, debugger
+// and stack panes and the status bar; its load finishes the start-up, its close runs the exit.
+#pragma once
+
+#include "zelmo/shell/command_lock.h"
+#include "zelmo/shell/zelmo_context.h"
+
+#include <QMainWindow>
+#include <QMap>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QProgressBar;
+class QSplitter;
+class QToolBar;
+
+namespace zelmo::shell {
+
+class BandStrip;
+class DebugPane;
+class LogoBanner;
+class RuleTreeController;
+class StackPane;
+class TreePane;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit MainWindow(ZelmoContext& context);
+  ~MainWindow() override;
+
+  // The load sequence: layout, captions, preferences, trees, remembered rules. The splash
+  // (when given) is closed at its end.
+  void load(QWidget* splash = nullptr);
+  // Every caption, tooltip and title from the caption table.
+  void applyLanguageCaptions();
+
+  // The exit sequence of the File menu and the close box; returns true when the program
+  // ends (the user did not cancel the saving of changed rules).
+  bool exitSequence();
+  // Called when the exit ends the program; by default it quits the event loop.
+  void setEndProgram(std::function<void()> endProgram) { endProgram_ = std::move(endProgram); }
+
+  CommandLock& commandLock() { return lock_; }
+  // The commands in locking order (57).
+  QList<QObject*> lockedCommands() const;
+  // Toolbar by tag 1..9, and its button by place (1-based, separators counted) or key.
+  QToolBar* toolbar(int tag) const;
+  QAction* toolbarButton(int tag, int place) const;
+  QAction* toolbarButton(int tag, const QString& key) const;
+  QAction* menuCommand(const QString& name) const;  // by object name, e.g. "mnuExit"
+  void setDebugButtons(bool enabled);
+  void setDebugStepButtons(bool enabled);
+
+  BandStrip* bandStrip() const { return bands_; }
+  TreePane* treePane() const { return treePane_; }
+  DebugPane* debugPane() const { return debugPane_; }
+  StackPane* stackPane() const { return stackPane_; }
+  QMdiArea* mdiArea() const { return mdi_; }
+  QLabel* statusPanel(int n) const;  // 1 to 3
+  QMenu* fileMenu() const { return fileMenu_; }
+  const QList<DataSource>& dataSources() const { return dataSources_; }
+  QStringList rememberedMenuEntries() const;
+
+  // The reload of the rule base (Trees command); keeps the loaded base when the load fails.
+  void reloadRuleBase();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  class Exit;
+  struct ToolbarButton {
+    QString key;   // "-" for a separator
+    int tooltip;   // caption number
+    QAction* action;
+  };
+  struct Captioned {
+    QObject* object;
+    int number;
+    bool tooltip;
+  };
+
+  void buildPanes();
+  void buildToolbars();
+  void buildMenus();
+  void buildStatusBar();
+  void connectDebugListing();
+  QAction* addCommand(QMenu* menu, const QString& name, int caption, std::function<void()> handler);
+  void notAvailable(const QString& what);
+  void runGuarded(const std::function<void()>& handler);
+  void onToolbarButton(int tag, const QString& key);
+  void reopenRememberedRules(bool addMenuItems);
+  void showStacksPane();
+  void closeTreePane();
+  void closeStacksPane();
+  void updateTreeTitle();
+  void showToolbarMenu(const QPoint& globalPos);
+  void showTreeMenu(const QPoint& globalPos, const QString& key);
+  void fillWindowsMenu();
+  void fitToolbarBands();
+
+  ZelmoContext& context_;
+  CommandLock lock_;
+  std::unique_ptr<RuleTreeController> trees_;
+  std::function<void()> endProgram_;
+
+  QMdiArea* mdi_ = nullptr;
+  BandStrip* bands_ = nullptr;
+  QMap<int, QToolBar*> toolbars_;
+  QMap<int, QList<ToolbarButton>> buttons_;
+  QProgressBar* loadProgressMDI_ = nullptr;
+  LogoBanner* picLogo_ = nullptr;
+  TreePane* treePane_ = nullptr;
+  DebugPane* debugPane_ = nullptr;
+  StackPane* stackPane_ = nullptr;
+  QSplitter* bodySplitter_ = nullptr;
+  QSplitter* centreSplitter_ = nullptr;
+  QLabel* panels_[3] = {};
+  QMenu* fileMenu_ = nullptr;
+  QMenu* editMenu_ = nullptr;
+  QMenu* windowsMenu_ = nullptr;
+  QMenu* browserMenu_ = nullptr;
+  QMenu* jointMenu_ = nullptr;
+  QAction* setupMenu_ = nullptr;
+  QAction* recentSeparator_ = nullptr;
+  QAction* odbcSeparator_ = nullptr;
+  QList<QAction*> recentRules_;
+  QMenu* toolbarMenu_ = nullptr;
+  QMenu* treeMenu_ = nullptr;
+  QMenu* textMenu_ = nullptr;
+  QList<Captioned> captioned_;
+  QList<DataSource> dataSources_;
+  bool restoreStackLayout_ = false;
+  int debugLine_ = 0;
+  bool debugRunning_ = false;
+  int lastTreeButton_ = 0;
+};
+
+}  // namespace zelmo::shell

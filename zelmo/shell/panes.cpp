@@ -1,0 +1,182 @@
+// Building the panes of the main window.
+#include "zelmo/shell/panes.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zelmo::shell {
+
+LogoBanner::LogoBanner(const QString& name, const QString& caption, QWidget* parent)
+    : QWidget(parent), caption_(caption) {
+  setObjectName(name);
+}
+
+void LogoBanner::setCaption(const QString& caption) {
+  caption_ = caption;
+  update();
+}
+
+void LogoBanner::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QColor start(0, 0, 128);
+  const QColor end = palette().color(QPalette::Button);
+  const bool vertical = height() > width();
+  const int length = vertical ? height() : width();
+  constexpr int kStrips = 64;
+  for (int i = 0; i < kStrips; ++i) {
+    const double t = double(i) / (kStrips - 1);
+    const QColor c(start.red() + (end.red() - start.red()) * t, start.green() + (end.green() - start.green()) * t,
+                   start.blue() + (end.blue() - start.blue()) * t);
+    const int from = length * i / kStrips, to = length * (i + 1) / kStrips;
+    painter.fillRect(vertical ? QRect(0, height() - to, width(), to - from) : QRect(from, 0, to - from, height()), c);
+  }
+  if (caption_.isEmpty()) return;
+  QFont font = painter.font();
+  font.setBold(true);
+  font.setPointSize(vertical ? 12 : 9);
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  if (vertical) {
+    painter.translate(0, height());
+    painter.rotate(-90);
+    painter.drawText(QRect(8, 0, height() - 8, width()), Qt::AlignVCenter | Qt::AlignLeft, caption_);
+  } else {
+    painter.drawText(rect().adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, caption_);
+  }
+}
+
+PaneTitle::PaneTitle(const QString& banner, const QString& label, const QString& icon, const QString& closeButton,
+                     QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(banner);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(2, 1, 2, 1);
+  auto* image = new QLabel(this);
+  image->setObjectName(icon);
+  image->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(14, 14));
+  layout->addWidget(image);
+  label_ = new QLabel(this);
+  label_->setObjectName(label);
+  QFont bold = label_->font();
+  bold.setBold(true);
+  label_->setFont(bold);
+  layout->addWidget(label_, 1);
+  if (!closeButton.isEmpty()) {
+    close_ = new QToolButton(this);
+    close_->setObjectName(closeButton);
+    close_->setText("X");
+    close_->setAutoRaise(true);
+    layout->addWidget(close_);
+  }
+  setAutoFillBackground(true);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, p.color(QPalette::Mid));
+  setPalette(p);
+}
+
+TreePane::TreePane(QWidget* parent) : QWidget(parent) {
+  setObjectName("picTree");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(1);
+  title_ = new PaneTitle("clTree", "lblTree", "imgTree", "btnEndTree", this);
+  layout->addWidget(title_);
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName("SSTree");
+  trees_.comRul = new RuleTree("TVComRul");
+  trees_.subRul = new RuleTree("TVSubRul");
+  trees_.nulRul = new RuleTree("TVNulRul");
+  trees_.categorie = new RuleTree("TVCategorie");
+  for (RuleTree* tree : {trees_.comRul, trees_.subRul, trees_.nulRul, trees_.categorie}) tabs_->addTab(tree, QString());
+  layout->addWidget(tabs_, 1);
+  tv0_ = new RuleTree("TV0", this);
+  tv0_->hide();
+}
+
+DebugPane::DebugPane(QWidget* parent) : QWidget(parent) {
+  setObjectName("picDebug");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  title_ = new PaneTitle("clDebug", "lblDebug", "imgDebug", QString(), this);
+  layout->addWidget(title_);
+  auto* lists = new QHBoxLayout;
+  lists->setSpacing(0);
+  marks_ = new QListWidget(this);
+  marks_->setObjectName("lstDebugMark");
+  marks_->setFixedWidth(18);
+  syntax_ = new QListWidget(this);
+  syntax_->setObjectName("lstDebugSyntax");
+  syntax_->setFixedWidth(40);
+  syntax_->setEnabled(false);
+  listing_ = new QListWidget(this);
+  listing_->setObjectName("lstDebug");
+  lists->addWidget(marks_);
+  lists->addWidget(syntax_);
+  lists->addWidget(listing_, 1);
+  layout->addLayout(lists, 1);
+  ifTrue_ = new QCheckBox(this);
+  ifTrue_->setObjectName("chIfTrue");
+  ifTrue_->hide();
+  ifFalse_ = new QCheckBox(this);
+  ifFalse_->setObjectName("chIfFalse");
+  ifFalse_->hide();
+}
+
+namespace {
+QTreeWidget* makeListView(const QString& name, QWidget* parent) {
+  auto* view = new QTreeWidget(parent);
+  view->setObjectName(name);
+  view->setColumnCount(2);
+  view->setRootIsDecorated(false);
+  view->header()->setStretchLastSection(true);
+  return view;
+}
+}  // namespace
+
+StackPane::StackPane(QWidget* parent) : QWidget(parent) {
+  setObjectName("picStack");
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  splitter_ = new QSplitter(Qt::Horizontal, this);
+  splitter_->setHandleWidth(100 / 15);
+  auto column = [&](const QString& banner, const QString& label, const QString& icon, QTreeWidget* view,
+                    PaneTitle*& title) {
+    auto* box = new QWidget(splitter_);
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    title = new PaneTitle(banner, label, icon, QString(), box);
+    v->addWidget(title);
+    v->addWidget(view, 1);
+    splitter_->addWidget(box);
+  };
+  result_ = makeListView("lvResult", this);
+  cf_ = makeListView("lvCF", this);
+  stack_ = makeListView("lvStack", this);
+  column("clResult", "lblResult", "imgResult", result_, resultTitle_);
+  column("clCF", "lblCF", "imgCF", cf_, cfTitle_);
+  column("clStack", "lblStack", "imgStack", stack_, stackTitle_);
+  splitter_->setSizes({600, 290, 110});
+  layout->addWidget(splitter_, 1);
+  close_ = new QToolButton(this);
+  close_->setObjectName("btnEndStacks");
+  close_->setText("X");
+  close_->setAutoRaise(true);
+  layout->addWidget(close_, 0, Qt::AlignTop);
+}
+
+QList<double> StackPane::listShares() const {
+  const double inner = std::max(1, contentsRect().width());
+  return {result_->width() / inner, cf_->width() / inner, stack_->width() / inner};
+}
+
+}  // namespace zelmo::shell

@@ -1,0 +1,108 @@
+// The panes around the main window's client area: the rule trees, the debugger listing, the
+// debugger stacks, and the logo banner.
+#pragma once
+
+#include "zelmo/shell/rule_trees.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QSplitter;
+class QTabWidget;
+class QToolButton;
+
+namespace zelmo::shell {
+
+// A banner painted with a colour gradient in strips; the caption is drawn rotated when the
+// banner is taller than wide.
+class LogoBanner : public QWidget {
+  Q_OBJECT
+ public:
+  LogoBanner(const QString& name, const QString& caption, QWidget* parent = nullptr);
+  void setCaption(const QString& caption);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString caption_;
+};
+
+// A pane's title bar: banner, icon, title label and (optionally) a close button "X".
+class PaneTitle : public QWidget {
+  Q_OBJECT
+ public:
+  PaneTitle(const QString& banner, const QString& label, const QString& icon, const QString& closeButton,
+            QWidget* parent = nullptr);
+  QLabel* label() const { return label_; }
+  QToolButton* closeButton() const { return close_; }
+
+ private:
+  QLabel* label_;
+  QToolButton* close_ = nullptr;
+};
+
+class TreePane : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TreePane(QWidget* parent = nullptr);
+  PaneTitle* title() const { return title_; }
+  QTabWidget* tabs() const { return tabs_; }  // SSTree
+  const RuleTreeSet& trees() const { return trees_; }
+  RuleTree* tv0() const { return tv0_; }
+
+ private:
+  PaneTitle* title_;
+  QTabWidget* tabs_;
+  RuleTreeSet trees_;
+  RuleTree* tv0_;
+};
+
+class DebugPane : public QWidget {
+  Q_OBJECT
+ public:
+  explicit DebugPane(QWidget* parent = nullptr);
+  PaneTitle* title() const { return title_; }
+  QListWidget* marks() const { return marks_; }    // lstDebugMark
+  QListWidget* syntax() const { return syntax_; }  // lstDebugSyntax
+  QListWidget* listing() const { return listing_; }  // lstDebug
+  QCheckBox* ifTrue() const { return ifTrue_; }
+  QCheckBox* ifFalse() const { return ifFalse_; }
+
+ private:
+  PaneTitle* title_;
+  QListWidget* marks_;
+  QListWidget* syntax_;
+  QListWidget* listing_;
+  QCheckBox* ifTrue_;
+  QCheckBox* ifFalse_;
+};
+
+class StackPane : public QWidget {
+  Q_OBJECT
+ public:
+  explicit StackPane(QWidget* parent = nullptr);
+  QToolButton* closeButton() const { return close_; }
+  QTreeWidget* result() const { return result_; }  // lvResult
+  QTreeWidget* cf() const { return cf_; }          // lvCF
+  QTreeWidget* stack() const { return stack_; }    // lvStack
+  PaneTitle* resultTitle() const { return resultTitle_; }
+  PaneTitle* cfTitle() const { return cfTitle_; }
+  PaneTitle* stackTitle() const { return stackTitle_; }
+  // Each list's width as a share of the pane's inner width (result, control flow, statements).
+  QList<double> listShares() const;
+
+ private:
+  QToolButton* close_;
+  QSplitter* splitter_;
+  QTreeWidget* result_;
+  QTreeWidget* cf_;
+  QTreeWidget* stack_;
+  PaneTitle* resultTitle_;
+  PaneTitle* cfTitle_;
+  PaneTitle* stackTitle_;
+};
+
+}  // namespace zelmo::shell

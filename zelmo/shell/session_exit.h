@@ -1,0 +1,36 @@
+// Zelmo's exit: the layout, the open rules and the toolbar bands are written, changed rules
+// are offered for saving and the rule database is compacted; every step runs even when the
+// one before it failed.
+#pragma once
+
+#include "zelmo/language/host_databases.h"
+
+#include <QString>
+
+namespace zelmo::shell {
+
+// The steps as the main window carries them out.
+class ExitSteps {
+ public:
+  virtual ~ExitSteps() = default;
+  virtual void writeStackRatios() = 0;
+  virtual void writeWindowSize() = 0;             // only in the normal window state
+  virtual QStringList rememberedEntries() = 0;    // "CR-id"/"SR-id" of the open rule windows
+  virtual void writeRememberedRules(const QStringList& entries) = 0;
+  virtual bool saveAllRules() = 0;                // true: the user cancelled
+  virtual void writeToolbarBands() = 0;
+  virtual void compactRuleDatabase() = 0;
+  virtual void processEvents() = 0;
+};
+
+// Runs the steps in order, each on its own; returns true when the user cancelled the saving
+// of changed rules (the program then stays open). A failing save counts as not cancelled.
+// Every failure is passed to onFailure (step name and error) and the next step runs.
+bool saveSessionOnExit(ExitSteps& steps,
+                       const std::function<void(const QString& step, const QString& error)>& onFailure = {});
+
+// Compacts the rule database named by the "MirelRules" connection string into a fresh copy
+// beside it and swaps it in atomically; throws when it cannot (the file is then unchanged).
+void compactRuleDatabase(const ConnectionStringLookup& connectionString);
+
+}  // namespace zelmo::shell

@@ -1,0 +1,147 @@
+// The start-up steps in their order, with the box each failure shows before the program ends.
+#include "zelmo/shell/startup.h"
+
+#include "platform/ui/events.h"
+#include "platform/ui/ui_services.h"
+#include "zelmo/language/setup_settings.h"
+#include "zelmo/rulebase/rule_base_loader.h"
+#include "zelmo/shell/main_window.h"
+#include "zelmo/shell/messages.h"
+#include "zelmo/shell/search_path.h"
+#include "zelmo/shell/splash_window.h"
+#include "zelmo/shell/text_tables.h"
+#include "zelmo/shell/undo_snapshots.h"
+
+#include <QApplication>
+#include <QProgressBar>
+
+namespace zelmo::shell {
+
+StartupFailure::StartupFailure(const QString& text, const QString& title)
+    : std::runtime_error(text.toStdString()), title_(title) {}
+
+namespace starting {
+
+namespace {
+
+// "Database <name> is not existing in ODBC" / "Aplication will be canceled !", title "Loading".
+StartupFailure databaseMissing(const QString& database) {
+  return {msgText(48) + ' ' + database + ' ' + msgText(50) + '\n' + msgText(110), msgText(51)};
+}
+
+void step(SplashWindow* splash, const QString& text) {
+  if (splash) splash->setStep(text);
+}
+
+}  // namespace
+
+std::unique_ptr<MainWindow> startUp(ZelmoContext& context, SplashWindow* splash) {
+  undoCaretList() = {UndoCaretEntry{}};
+  addHostPathToEnvironment(context.registry);
+  try {
+    context.connections.open();
+  } catch (const std::exception& e) {
+    throw StartupFailure(QString::fromUtf8(e.what()), QStringLiteral("Zelmo"));
+  }
+  if (splash) {
+    splash->show();
+    platform::ui::processEvents();
+  }
+  // Snapshots left by an earlier run; one that cannot be deleted is left for the next start.
+  undo_bas::deleteSnapshots(QString());
+
+  step(splash, QStringLiteral("Loading Language Support"));
+  try {
+    mutableTexts().fill(readErrorMessageRows(context.connections.get(db_names::kControlStructure)));
+  } catch (const std::exception&) {
+    throw StartupFailure(textLoadFailureText(), TextTables::defaultMessage(51));
+  }
+  try {
+    context.settings.saveSetting(language::kSettingsApp, "Color", "QforDesigner", "0");
+  } catch (const std::exception&) {
+    // The switch then keeps its stored value; nothing else depends on the write.
+  }
+
+  step(splash, capText(230));
+  try {
+    context.references.loadFunctionNames();
+    context.references.loadClasses();
+    context.references.loadInputParams();
+  } catch (const language::ReferenceLoadError&) {
+    throw databaseMissing(msgText(49));
+  }
+  step(splash, capText(231));
+  try {
+    context.references.loadRoles();
+  } catch (const language::ReferenceLoadError& e) {
+    showDbError(e.database(), QString(), DbErrorConsequence::CheckSource, e.detail());
+    throw StartupFailure(QString(), QString());
+  }
+  step(splash, capText(238));
+  try {
+    context.references.loadTables();
+  } catch (const language::ReferenceLoadError& e) {
+    throw databaseMissing(e.database());
+  }
+
+  rulebase::RuleBaseLoader loader(context.lookup(), context.ruleBase);
+  QProgressBar* bar = splash ? splash->progress() : nullptr;
+  auto progress = [bar](int position, int count) {
+    if (!bar) return;
+    bar->setRange(1, std::max(1, count));
+    bar->setValue(position);
+  };
+  try {
+    loader.loadAuthors();
+    step(splash, capText(232));
+    loader.loadCategories();
+    step(splash, capText(233));
+    loader.loadRuleIndex();
+    if (bar) bar->show();
+    step(splash, capText(234));
+    loader.loadRuleParts(progress);
+    step(splash, capText(236));
+    loader.resolveDependsOn(progress);
+    step(splash, capText(235));
+    loader.buildUsedBy(progress);
+    step(splash, capText(237));
+    if (bar) bar->hide();
+    loader.classifyRules();
+  } catch (const std::exception& e) {
+    throw StartupFailure(QString::fromUtf8(e.what()), msgText(51));
+  }
+
+  auto window = std::make_unique<MainWindow>(context);
+  window->load(splash);
+  return window;
+}
+
+}  // namespace starting
+
+int runZelmo(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Zelmo");
+  QApplication::setQuitOnLastWindowClosed(false);
+  ZelmoContext context(platform::registry::Registry::fromEnvironment());
+  std::unique_ptr<MainWindow> window;
+  {
+    SplashWindow splash;
+    try {
+      window = starting::startUp(context, &splash);
+    } catch (const StartupFailure& failure) {
+      splash.hide();
+      if (!failure.text().isEmpty())
+        platform::ui::current().messageBox(failure.text(), failure.title(), platform::ui::Buttons::Ok,
+                                           platform::ui::Icon::Critical);
+      return 1;
+    } catch (const std::exception& e) {
+      splash.hide();
+      platform::ui::current().messageBox(QString::fromUtf8(e.what()), QStringLiteral("Zelmo"),
+                                         platform::ui::Buttons::Ok, platform::ui::Icon::Critical);
+      return 1;
+    }
+  }
+  return QApplication::exec();
+}
+
+}  // namespace zelmo::shell

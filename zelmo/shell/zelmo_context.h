@@ -1,0 +1,45 @@
+// What a running Zelmo holds for its whole run: the registry and settings it works with, the
+// connection-string service, the reference lists and the rule base.
+#pragma once
+
+#include "platform/registry/registry.h"
+#include "platform/settings/settings.h"
+#include "zelmo/language/reference_lists.h"
+#include "zelmo/rulebase/rule_base.h"
+#include "zelmo/shell/connection_strings.h"
+
+namespace zelmo::shell {
+
+// One triple of the data-source list: kind ("USER" for the host databases), the database
+// file's path and the data source's name.
+struct DataSource {
+  QString kind;
+  QString path;
+  QString name;
+};
+
+struct ZelmoContext {
+  explicit ZelmoContext(platform::registry::Registry reg)
+      : registry(std::move(reg)),
+        settings(registry),
+        connections(registry),
+        references([this](const QString& name) { return connections.get(name); }) {}
+  ZelmoContext(const ZelmoContext&) = delete;
+  ZelmoContext& operator=(const ZelmoContext&) = delete;
+
+  ConnectionStringLookup lookup() const {
+    return [this](const QString& name) { return connections.get(name); };
+  }
+
+  platform::registry::Registry registry;
+  platform::settings::SettingsStore settings;
+  ConnectionStringService connections;
+  language::ReferenceLists references;
+  rulebase::RuleBase ruleBase;
+};
+
+// The host databases of the Browser menu: each with the file after the last "DBQ=" of its
+// connection string; a database without one is left out.
+QList<DataSource> listDataSources(const ConnectionStringService& connections);
+
+}  // namespace zelmo::shell
