@@ -1,0 +1,177 @@
+// Attaching to AutoCAD, listing and activating drawings, and sending command text.
+#include "tarsel/link/autocad_link.h"
+
+#include "platform/cad/command_quoting.h"
+
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+namespace tarsel {
+
+using platform::automation::Error;
+
+QString commandText(const QString& command) {
+  const bool keep = command.startsWith('_') || command.startsWith('(');
+  return (keep ? command : '_' + command) + '\r';
+}
+
+QString quotedValue(const QString& value) { return platform::cad::quoteCommandInput(value); }
+
+static const QRegularExpression kSuffix(":\\d+$");
+
+bool isDuplicateDrawingName(const QString& name) { return kSuffix.match(name).hasMatch(); }
+QString nameBeforeSuffix(const QString& name) { return QString(name).remove(kSuffix); }
+
+int FindRunningAutoCAD(RunningAutoCad& out) {
+  out = {};
+  const struct { const char* progId; int code; } ids[] = {
+      {"AutoCAD.Application.16", 16}, {"AutoCAD.Application.16.1", 161}, {"AutoCAD.Application.16.2", 161}};
+  for (const auto& id : ids) {
+    try {
+      out.application = AcadApplication::attach(id.progId);
+      out.versionCode = id.code;
+      break;
+    } catch (const Error&) {
+    }
+  }
+  if (!out.application) return -1;
+  try {
+    qint64 active = 0;
+    try {
+      active = out.application->activeDocument().hwnd();
+    } catch (const Error& e) {
+      if (e.code() == platform::automation::kDisconnected) throw;
+      return 0;
+    }
+    const auto docs = out.application->documents();
+    const int count = docs.count();
+    for (int i = 0; i < count; ++i) {
+      const auto doc = docs.item(i);
+      out.handles.push_back(doc.hwnd());
+      out.names << doc.name();
+      if (out.handles.back() == active) out.modelIndex = i;
+    }
+    if (out.modelIndex < 0) out.modelIndex = 0;
+    out.workIndex = 0;
+    if (count > 0) {
+      out.modelHandle = out.handles[out.modelIndex];
+      out.workHandle = out.handles[0];
+    }
+    return count;
+  } catch (const Error&) {
+    out = {};  // AutoCAD went away while we listed its drawings
+    return -1;
+  }
+}
+
+DrawingLists ConnectAutoCad() {
+  RunningAutoCad found;
+  const int count = FindRunningAutoCAD(found);
+  DrawingLists lists;
+  lists.versionCode = found.versionCode;
+  lists.application = found.application;
+  if (found.versionCode <= 0 || count < 0) {
+    lists.message = "AutoCAD не открыт или занят";
+    lists.application.reset();
+    return lists;
+  }
+  if (count == 0) {
+    lists.message = "Не открыт файл модели или AutoCAD занят";
+    return lists;
+  }
+  lists.names = found.names;
+  lists.modelDrawingName = found.names[found.modelIndex];
+  lists.workDrawingName = found.names[found.workIndex];
+  lists.modelHandle = found.modelHandle;
+  lists.workHandle = found.workHandle;
+  return lists;
+}
+
+int ActivateDrawing(const AcadApplication& app, const QString& name, const QString& modelDrawingName, QString* message) {
+  const QString target = name.isEmpty() ? modelDrawingName : name;
+  if (isDuplicateDrawingName(target)) {
+    if (message) *message = "Повтор названий открытых чертежей: " + nameBeforeSuffix(target);
+    return 254;
+  }
+  try {
+    if (app.activeDocument().name() == target) return 0;
+    app.setActiveDocument(app.documents().item(target));
+    return 1;
+  } catch (const Error&) {
+    return 255;
+  }
+}
+
+int SendCommandToDrawing(const AcadApplication& app, const QString& command, const QString& drawingName) {
+  try {
+    if (!app.isQuiescent()) return kBusy;
+    const auto docs = app.documents();
+    const int count = docs.count();
+    for (int i = 0; i < count; ++i) {
+      const auto doc = docs.item(i);
+      if (doc.name() != drawingName) continue;
+      try {
+        doc.sendCommand(commandText(command));
+        return kSent;
+      } catch (const Error&) {
+        return kSendFailed;
+      }
+    }
+    return kNoSuchDrawing;
+  } catch (const Error&) {
+    return kSendFailed;
+  }
+}
+
+bool SendCommandToActiveDrawing(const AcadApplication& app, const QString& command) {
+  if (command.isEmpty()) throw std::invalid_argument("empty command");
+  SendCommandTo(app, command);
+  return true;
+}
+
+bool TrySendCommandToActiveDrawing(const AcadApplication& app, const QString& command) {
+  try {
+    return SendCommandToActiveDrawing(app, command);
+  } catch (const Error&) {
+    return false;
+  }
+}
+
+void SendCommandTo(const AcadApplication& app, const QString& command) {
+  app.activeDocument().sendCommand(commandText(command));
+}
+
+void UnmarkObjects(const AcadApplication& app) { SendCommandToActiveDrawing(app, "_MrvM4CommUnmarkObjects"); }
+
+void MarkObjects(const AcadApplication& app, const QStringList& handles) {
+  UnmarkObjects(app);
+  const auto doc = app.activeDocument();
+  if (doc.pickfirstSelectionSet().count() > 0) SendCommandToActiveDrawing(app, "_select");
+  const auto sets = doc.selectionSets();
+  if (const auto old = sets.find("IVLK_MARK"); !old.isNull()) old.remove();
+  const auto set = sets.add("IVLK_MARK");
+  std::vector<platform::cad::api::Entity> objects;
+  objects.reserve(handles.size());
+  for (const auto& h : handles) {
+    try {
+      objects.push_back(doc.handleToObject(h));
+    } catch (const Error& e) {
+      if (e.code() == platform::automation::kDisconnected) throw;
+    }
+  }
+  set.addItems(objects);
+  SendCommandToActiveDrawing(app, "_MrvM4CommMarkSelAdd _G IVLK_MARK ");
+  set.remove();
+}
+
+QString sendFailureMessage(int result, const QString& drawingName) {
+  switch (result) {
+    case kBusy: return "AutoCAD занят";
+    case kNoSuchDrawing: return "Чертеж " + drawingName + " не найден. Пожалуйста, обновите список чертежей";
+    case kSendFailed: return "Команда не передана в AutoCAD: чертеж " + drawingName + ". Повторите команду";
+    default: return {};
+  }
+}
+
+}  // namespace tarsel

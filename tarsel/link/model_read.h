@@ -1,0 +1,41 @@
+// Reading the model: the add-on writes the model drawing into the own tables ("aimdb"), then
+// the rows are completed from the host profile catalogue: bent plates, profile names, part
+// weights (× the profile count on a group's first row), assembly weights, sketch kinds of main
+// parts, and the alternating band of each assembly.
+#pragma once
+
+#include "tarsel/link/autocad_link.h"
+#include "tarsel/link/profile_catalogue.h"
+
+namespace tarsel {
+
+struct ModelReadOutcome {
+  enum class Status {
+    Read,               // allm holds a complete read
+    Busy,               // AutoCAD was not idle; nothing changed
+    DrawingNotFound,    // the model drawing is no longer open
+    SendFailed,         // AutoCAD did not take the command (or went away)
+    RenumberingNeeded,  // info.spnbad >= 1: the model must be renumbered first
+    Empty,              // the read gave no rows
+  };
+  Status status = Status::Read;
+  QString message;  // what to show the user; empty for Read and Empty
+  int markTypes = 0, marks = 0;  // info.mtypqty, info.mqty
+  int rows = 0;
+  bool ok() const { return status == Status::Read; }
+};
+
+// The whole read of one drawing into the own database file. Only a send that AutoCAD took
+// counts as a read: busy, missing drawing and failed sends come back with their message.
+ModelReadOutcome ReadModel(const AcadApplication& app, const QString& modelDrawingName, const QString& ownDatabase,
+                           ProfileCatalogue& catalogue);
+
+// The completion passes over allm (in sortt order), in one transaction; returns the rows.
+int CompleteModel(platform::db::Connection& own, ProfileCatalogue& catalogue);
+
+// sortt2 of every row, in sortt order: the value starts at -1 and changes sign at each main
+// part (ismp "1"), so the grid can shade alternate assemblies. Part of CompleteModel; callers
+// that re-sort allm run it again.
+void NumberAssemblyBands(platform::db::Connection& own);
+
+}  // namespace tarsel

@@ -1,0 +1,22 @@
+# Independent check of a DXF file: strict load with ezdxf, audit, and a summary of what it holds.
+import sys
+
+import ezdxf
+
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+if auditor.has_errors:
+    for e in auditor.errors:
+        print("AUDIT-ERROR", e.message)
+    sys.exit(1)
+msp = doc.modelspace()
+print("codepage", doc.header.get("$DWGCODEPAGE"))
+for e in list(msp) + list(doc.layout("Layout1") if "Layout1" in doc.layouts else doc.paperspace()):
+    t = e.dxftype()
+    extra = ""
+    if t == "TEXT":
+        extra = e.dxf.text
+    xd = ""
+    if e.has_xdata("MRVSTEEL"):
+        xd = "|".join(v for c, v in e.get_xdata("MRVSTEEL"))
+    print(t, e.dxf.handle, e.dxf.layer, extra, xd)
