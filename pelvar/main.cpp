@@ -7,6 +7,7 @@
 #include "pelvar/launcher.h"
 #include "pelvar/qt_text.h"
 #include "pelvar/report_message.h"
+#include "pelvar/update/database_updater.h"
 #include "platform/folders/folders.h"
 #include "platform/installer/installer.h"
 #include "platform/pe/pe_file.h"
@@ -49,7 +50,7 @@ int run(int argc, char** argv) {
       },
       installer,
       platform::pe::majorVersionOf(u"" PELVAR_FILE_VERSION),
-      {},  // the database update engine joins here
+      [&registry, flavour] { pelvar::update::RunDatabaseUpdate(registry, flavour); },
       [](const pelvar::MrvString& executable, const std::vector<pelvar::MrvString>& args) {
         QStringList list;
         for (const pelvar::MrvString& a : args) list << pelvar::ToQString(a);

@@ -1,0 +1,149 @@
+// The update run: version pass, then project pass, each patch applied to a database inside one
+// transaction together with the versions it brings.
+#include "pelvar/update/database_updater.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <utility>
+
+#include "pelvar/host_path.h"
+#include "pelvar/report_message.h"
+#include "pelvar/update/info_table.h"
+#include "platform/odbc/connection_string.h"
+
+namespace pelvar::update {
+
+namespace {
+
+// The "*.mdb" files of a folder, by name (the order the Windows listing gave on NTFS).
+std::vector<std::filesystem::path> PatchFiles(const MrvString& folder) {
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  const std::filesystem::path path(folder.ToUtf8());
+  for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+    const std::string extension = it->path().extension().string();
+    if (it->is_regular_file(error) && extension.size() == 4 &&
+        std::equal(extension.begin(), extension.end(), ".mdb", [](char a, char b) { return std::tolower(a) == b; }))
+      files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+template <typename T>
+void DeleteAll(PointerArray<T>& array) {
+  for (T* object : array) delete object;
+  array.Free();
+}
+
+}  // namespace
+
+void RunDatabaseUpdate(const Registry& registry, const Flavour& flavour) {
+  static bool outdatedCheck = true;  // the version pass runs once per process
+  platform::odbc::prepareProcessLocale();
+  try {
+    DatabaseUpdater updater(registry, flavour, outdatedCheck);
+    updater.Run();
+  } catch (...) {  // the launch goes on whatever failed here
+    ReportMessage(u"\nCritical Error!!");
+  }
+}
+
+DatabaseUpdater::DatabaseUpdater(const Registry& registry, const Flavour& flavour, bool& outdatedCheck)
+    : configuration_(registry, flavour), language_(ReadUserLanguage(registry)), outdatedCheck_(outdatedCheck) {
+  try {
+    const MrvString updateFolder = JoinHostPath(configuration_.DataPath(), u"DatabaseUpdate");
+    OpenPatches(updateFolder, patches_);
+    SortPatches();
+    OpenPatches(JoinHostPath(updateFolder, u"Projects"), projectPatches_);
+    for (const char16_t* name : DatabaseNameTable())
+      targets_.Add(new MrvDatabase(configuration_.GetConnectionString(name), name, language_));
+  } catch (...) {
+    DeleteAll(patches_);
+    DeleteAll(projectPatches_);
+    DeleteAll(targets_);
+    throw;
+  }
+}
+
+DatabaseUpdater::~DatabaseUpdater() {
+  DeleteAll(patches_);
+  DeleteAll(projectPatches_);
+  DeleteAll(targets_);
+}
+
+void DatabaseUpdater::OpenPatches(const MrvString& folder, PointerArray<MrvPatchDatabase>& into) {
+  for (const std::filesystem::path& file : PatchFiles(folder)) {
+    const MrvString name = MrvString::FromUtf8(file.filename().string());
+    auto patch = std::make_unique<MrvPatchDatabase>(
+        configuration_.GetFlavour().OdbcDriverPrefix() + JoinHostPath(folder, name), name, language_);
+    if (patch->IsConnected()) into.Add(patch.release());
+  }
+}
+
+// Oldest first; patches of equal version keep the order of the listing.
+void DatabaseUpdater::SortPatches() {
+  for (int i = 1; i < patches_.Count();) {
+    if (patches_[i]->IsOlderThan(patches_[i - 1])) {
+      std::swap(patches_[i], patches_[i - 1]);
+      i = i > 1 ? i - 1 : i + 1;
+    } else {
+      ++i;
+    }
+  }
+}
+
+bool DatabaseUpdater::CheckOutdated() {
+  if (patches_.Count() == 0) return false;
+  const MrvPatchDatabase* newest = patches_[patches_.Count() - 1];
+  for (MrvDatabase* target : targets_) {
+    if (target->IsConnected() && target->IsOlderThan(newest) && outdatedCheck_) {
+      outdatedCheck_ = false;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool DatabaseUpdater::ApplyPatch(MrvPatchDatabase& patch, MrvDatabase& target, bool projectPatch) {
+  if (!target.BeginTransaction()) {
+    ReportMessage(MrvString().Format(u"Unable to start a transaction in %s database.", target.GetName()));
+    return false;
+  }
+  const bool applied = patch.ApplyTo(&target) &&
+                       (projectPatch ? target.StampProjectsVersion(patch) : target.StampVersion(patch));
+  if (applied && target.EndTransaction(true)) {
+    ReportMessage(MrvString().Format(u"Patch %s applied to %s database.", patch.GetName(), target.GetName()));
+    return true;
+  }
+  target.EndTransaction(false);
+  ReportMessage(MrvString().Format(u"Patch %s was not applied to %s database; it is tried again at the next start.",
+                                   patch.GetName(), target.GetName()));
+  return false;
+}
+
+bool DatabaseUpdater::Run() {
+  if (CheckOutdated()) {
+    // A database that failed a version patch takes no later one: they may build on it.
+    std::vector<bool> failed(static_cast<std::size_t>(targets_.Count()), false);
+    for (MrvPatchDatabase* patch : patches_)
+      for (int i = 0; i < targets_.Count(); ++i) {
+        MrvDatabase& target = *targets_[i];
+        if (!failed[static_cast<std::size_t>(i)] && target.IsConnected() && target.IsOlderThan(patch) &&
+            !ApplyPatch(*patch, target, false))
+          failed[static_cast<std::size_t>(i)] = true;
+      }
+  }
+  bool due = false;
+  for (MrvDatabase* target : targets_)
+    for (MrvPatchDatabase* patch : projectPatches_)
+      due = due || (target->IsConnected() && target->NeedsProjectPatch(*patch));
+  if (!due) return true;
+  for (MrvPatchDatabase* patch : projectPatches_)
+    for (MrvDatabase* target : targets_)
+      if (target->IsConnected() && target->NeedsProjectPatch(*patch)) ApplyPatch(*patch, *target, true);
+  return true;
+}
+
+}  // namespace pelvar::update

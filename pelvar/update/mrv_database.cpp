@@ -1,0 +1,173 @@
+// Connecting to a database through the driver manager, running statements, and reading the
+// catalogue with table names that match only themselves.
+#include "pelvar/update/mrv_database.h"
+
+#include <sqlext.h>
+
+#include "pelvar/report_message.h"
+#include "pelvar/update/text_compare.h"
+#include "platform/odbc/connection_string.h"
+
+namespace pelvar::update {
+
+namespace {
+
+constexpr int kNameWidth = 255;
+
+SQLWCHAR* Wide(const MrvString& text) { return reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str())); }
+
+}  // namespace
+
+MrvDatabase::MrvDatabase(const MrvString& connectionString, const MrvString& name, int language)
+    : connectionString_(connectionString), name_(name) {
+  Open(connectionString);
+  versionTable_ = std::make_unique<VlkVersionTable>(*this);
+  projectsVersionTable_ = std::make_unique<VlkProjectsVersionTable>(*this);
+  infoTable_ = std::make_unique<InfoTable>(*this, language);
+}
+
+MrvDatabase::~MrvDatabase() {
+  if (connection_ != SQL_NULL_HDBC) {
+    SQLDisconnect(connection_);
+    SQLFreeHandle(SQL_HANDLE_DBC, connection_);
+  }
+  if (environment_ != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, environment_);
+}
+
+void MrvDatabase::Open(const MrvString& connectionString) {
+  const auto fail = [](const char16_t* text) { ReportMessage(text); };
+  if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment_))) {
+    environment_ = SQL_NULL_HENV;
+    return fail(u"Error in Allocating Environment.");
+  }
+  if (!Succeeded(SQLSetEnvAttr(environment_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0)))
+    return fail(u"Error in Setting ODBC Version.");
+  if (!Succeeded(SQLAllocHandle(SQL_HANDLE_DBC, environment_, &connection_))) {
+    connection_ = SQL_NULL_HDBC;
+    return fail(u"Error in Allocating Connection.");
+  }
+  if (!Succeeded(SQLSetConnectAttrW(connection_, SQL_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(5), 0)))
+    return fail(u"Error in Setting Login Timeout.");
+  if (!Succeeded(SQLSetConnectAttrW(connection_, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_WRITE), 0)))
+    return fail(u"Error in Setting AccessMode.");
+  const platform::odbc::DriverConnection driver = platform::odbc::adaptConnectionString(connectionString.View());
+  const MrvString adapted(driver.connectionString);
+  SQLWCHAR out[4096];
+  SQLSMALLINT outLength = 0;
+  if (adapted.IsEmpty() ||
+      !Succeeded(SQLDriverConnectW(connection_, nullptr, Wide(adapted), SQL_NTS, out, 4096, &outLength, SQL_DRIVER_NOPROMPT)))
+    return fail(u"Error driver connect to database.");
+  dialect_ = &SqlDialect::For(driver.family);
+  SQLWCHAR escape[8] = {};
+  SQLSMALLINT escapeLength = 0;
+  if (Succeeded(SQLGetInfoW(connection_, SQL_SEARCH_PATTERN_ESCAPE, escape, sizeof escape, &escapeLength)))
+    searchEscape_ = MrvString(reinterpret_cast<const char16_t*>(escape));
+  connected_ = true;
+}
+
+Outcome MrvDatabase::Execute(const MrvString& text, const std::vector<MrvString>& parameters) {
+  OdbcStatement statement(ConnectionHandle());
+  if (!statement.IsValid()) return Outcome::Failed;
+  if (parameters.empty()) return statement.ExecuteSearched(&text);
+  if (!Succeeded(statement.Prepare(text))) return Outcome::Failed;
+  statement.BindTextParameters(parameters);
+  return statement.ExecuteSearched();
+}
+
+bool MrvDatabase::ExecuteSql(const MrvString& text, const std::vector<MrvString>& parameters) {
+  return Execute(text, parameters) == Outcome::Done || ReportFailedStatement(text);
+}
+
+bool MrvDatabase::ReportFailedStatement(const MrvString& text) const {
+  ReportMessage(MrvString().Format(u"Error executeSQL in %s database.", name_));
+  ReportMessage(text);
+  return false;
+}
+
+MrvString MrvDatabase::SearchPattern(const MrvString& table) const {
+  if (searchEscape_.IsEmpty()) return table;
+  std::u16string pattern;
+  for (const char16_t c : table.View()) {
+    if (c == u'_' || c == u'%' || searchEscape_.View() == std::u16string_view(&c, 1)) pattern.append(searchEscape_.View());
+    pattern.push_back(c);
+  }
+  return MrvString(pattern);
+}
+
+bool MrvDatabase::TableExists(const MrvString& table) {
+  OdbcStatement statement(ConnectionHandle());
+  const MrvString pattern = SearchPattern(table);
+  if (!statement.IsValid() || !Succeeded(SQLColumnsW(statement.Handle(), nullptr, 0, nullptr, 0, Wide(pattern), SQL_NTS, nullptr, 0)))
+    return false;
+  RowReader rows(statement);
+  const int name = rows.BindText(3, kNameWidth);
+  while (rows.Next())
+    if (SameText(rows.Text(name), table)) return true;
+  return false;
+}
+
+bool MrvDatabase::DropTable(const MrvString& table) {
+  OdbcStatement statement(ConnectionHandle());
+  if (statement.IsValid() && Succeeded(statement.ExecDirect(u"DROP TABLE " + Dialect().Quote(table)))) return true;
+  ReportMessage(MrvString().Format(u"Unable to drop table %s", table));
+  return false;
+}
+
+const StringArray& MrvDatabase::ListTables() {
+  if (tableNames_.Count() > 0) return tableNames_;
+  OdbcStatement statement(ConnectionHandle());
+  if (!statement.IsValid() ||
+      SQLTablesW(statement.Handle(), nullptr, 0, nullptr, 0, nullptr, 0, Wide(u"TABLE"), 5) != SQL_SUCCESS)
+    return tableNames_;
+  RowReader rows(statement);
+  const int name = rows.BindText(3, 129);
+  while (rows.Next()) tableNames_.Add(rows.Text(name));
+  return tableNames_;
+}
+
+std::unique_ptr<TableDefinition> MrvDatabase::ReadTableDefinition(const MrvString& table, bool markLanguageColumns) {
+  auto definition = std::make_unique<TableDefinition>(table);
+  OdbcStatement statement(ConnectionHandle());
+  const MrvString pattern = SearchPattern(table);
+  if (!statement.IsValid() || !Succeeded(SQLColumnsW(statement.Handle(), nullptr, 0, nullptr, 0, Wide(pattern), SQL_NTS, nullptr, 0)))
+    return definition;
+  char16_t tableName[kNameWidth + 1] = {};
+  char16_t columnName[kNameWidth + 1] = {};
+  SQLSMALLINT dataType = 0, nullable = 0;
+  SQLINTEGER columnSize = 0;
+  SQLLEN indicators[5] = {};
+  SQLBindCol(statement.Handle(), 3, SQL_C_WCHAR, tableName, sizeof tableName, &indicators[0]);
+  SQLBindCol(statement.Handle(), 4, SQL_C_WCHAR, columnName, sizeof columnName, &indicators[1]);
+  SQLBindCol(statement.Handle(), 5, SQL_C_SSHORT, &dataType, 0, &indicators[2]);
+  SQLBindCol(statement.Handle(), 7, SQL_C_SLONG, &columnSize, 0, &indicators[3]);
+  SQLBindCol(statement.Handle(), 11, SQL_C_SSHORT, &nullable, 0, &indicators[4]);
+  while (Succeeded(statement.Fetch())) {
+    if (!SameText(tableName, table)) continue;  // the driver compares names ignoring case only
+    ColumnDefinition& column = definition->AddColumn(columnName, dataType, indicators[3] == SQL_NULL_DATA ? 0 : columnSize);
+    column.SetNullable(nullable == SQL_NULLABLE);
+    MrvString languageColumn;
+    if (Info().FindLanguageColumn(table, column.GetName(), languageColumn)) column.SetLanguageColumnName(languageColumn);
+  }
+  statement.CloseCursor();
+  if (markLanguageColumns) {
+    StringArray languageColumns;
+    Info().CollectLanguageColumns(table, languageColumns);
+    for (const MrvString& name : languageColumns)
+      if (ColumnDefinition* column = definition->FindColumn(name)) column->SetLanguageColumn();
+  }
+  return definition;
+}
+
+bool MrvDatabase::BeginTransaction() {
+  return connected_ &&
+         Succeeded(SQLSetConnectAttrW(connection_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
+}
+
+bool MrvDatabase::EndTransaction(bool commit) {
+  if (!connected_) return false;
+  const bool ended = Succeeded(SQLEndTran(SQL_HANDLE_DBC, connection_, commit ? SQL_COMMIT : SQL_ROLLBACK));
+  SQLSetConnectAttrW(connection_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+  return ended;
+}
+
+}  // namespace pelvar::update

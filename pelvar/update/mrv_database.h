@@ -1,0 +1,91 @@
+// One open database of the update engine (a host product database, or the base of a patch
+// database): its ODBC connection, the statements and catalogue calls the engine needs, and the
+// version and language tables read when it is opened.
+#pragma once
+
+#include <sql.h>
+
+#include <memory>
+#include <vector>
+
+#include "pelvar/growable_arrays.h"
+#include "pelvar/mrv_string.h"
+#include "pelvar/update/info_table.h"
+#include "pelvar/update/odbc_statement.h"
+#include "pelvar/update/sql_dialect.h"
+#include "pelvar/update/table_definition.h"
+#include "pelvar/update/version_tables.h"
+
+namespace pelvar::update {
+
+class MrvDatabase {
+ public:
+  // Connects (reporting the step that fails), then reads the version, projects version and
+  // info tables, whatever the outcome; `language` is the user's language identifier.
+  MrvDatabase(const MrvString& connectionString, const MrvString& name, int language);
+  virtual ~MrvDatabase();
+  MrvDatabase(const MrvDatabase&) = delete;
+  MrvDatabase& operator=(const MrvDatabase&) = delete;
+
+  bool IsConnected() const { return connected_; }
+  const MrvString& GetName() const { return name_; }
+  const SqlDialect& Dialect() const { return *dialect_; }
+  SQLHDBC ConnectionHandle() const { return connected_ ? connection_ : SQL_NULL_HDBC; }
+
+  // Runs a statement with its texts bound as parameters; a failure, also a searched
+  // statement that matches no row, is reported with the database's name and the text.
+  bool ExecuteSql(const MrvString& text, const std::vector<MrvString>& parameters = {});
+  // Reports a statement that failed on this database; returns false.
+  bool ReportFailedStatement(const MrvString& text) const;
+  // The same without reports: tells whether the statement touched a row.
+  Outcome Execute(const MrvString& text, const std::vector<MrvString>& parameters = {});
+
+  // Whether the database has a table of exactly that name (ignoring case).
+  bool TableExists(const MrvString& table);
+  // Drops the table; reports and returns false when that fails.
+  bool DropTable(const MrvString& table);
+  // The user tables, read once and then kept for the run.
+  const StringArray& ListTables();
+  // The table's columns in order, with their language mapping (and, when asked, the
+  // language-specific columns flagged); no columns when the table cannot be read.
+  virtual std::unique_ptr<TableDefinition> ReadTableDefinition(const MrvString& table, bool markLanguageColumns);
+
+  // Everything between Begin and End is one transaction: committed, or rolled back entirely.
+  bool BeginTransaction();
+  bool EndTransaction(bool commit);
+
+  // Version numbers (see version_stamping.cpp).
+  int GetMajorNumber() const;
+  int GetMinorNumber() const;
+  int GetCommMajorVersion() const;
+  int GetCommMinorVersion() const;
+  int GetCommSPNumber() const;
+  int GetBuildNumber() const;
+  bool IsOlderThan(const MrvDatabase* other) const;
+  bool StampVersion(const MrvDatabase& patch);
+  bool NeedsProjectPatch(const MrvDatabase& projectPatch) const;
+  bool StampProjectsVersion(const MrvDatabase& projectPatch);
+
+  const VlkVersionTable& VersionTable() const { return *versionTable_; }
+  const VlkProjectsVersionTable& ProjectsVersionTable() const { return *projectsVersionTable_; }
+  const InfoTable& Info() const { return *infoTable_; }
+
+ private:
+  void Open(const MrvString& connectionString);
+  // The name as a catalogue search pattern that matches only itself.
+  MrvString SearchPattern(const MrvString& table) const;
+
+  std::unique_ptr<VlkProjectsVersionTable> projectsVersionTable_;
+  std::unique_ptr<InfoTable> infoTable_;
+  std::unique_ptr<VlkVersionTable> versionTable_;
+  StringArray tableNames_;
+  bool connected_ = false;
+  MrvString connectionString_;
+  MrvString name_;
+  SQLHENV environment_ = SQL_NULL_HENV;
+  SQLHDBC connection_ = SQL_NULL_HDBC;
+  const SqlDialect* dialect_ = &SqlDialect::Access();
+  MrvString searchEscape_;
+};
+
+}  // namespace pelvar::update

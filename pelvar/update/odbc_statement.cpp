@@ -1,0 +1,90 @@
+// Statement handles, searched-statement outcomes and positional reading over ODBC.
+#include "pelvar/update/odbc_statement.h"
+
+namespace pelvar::update {
+
+namespace {
+
+SQLWCHAR* Wide(const MrvString& text) { return reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str())); }
+
+}  // namespace
+
+OdbcStatement::OdbcStatement(SQLHDBC connection) {
+  if (connection == SQL_NULL_HDBC || !Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle_)))
+    handle_ = SQL_NULL_HSTMT;
+}
+
+OdbcStatement::~OdbcStatement() {
+  if (IsValid()) SQLFreeHandle(SQL_HANDLE_STMT, handle_);
+}
+
+SQLRETURN OdbcStatement::ExecDirect(const MrvString& text) {
+  return IsValid() ? SQLExecDirectW(handle_, Wide(text), SQL_NTS) : SQL_ERROR;
+}
+
+SQLRETURN OdbcStatement::Prepare(const MrvString& text) {
+  return IsValid() ? SQLPrepareW(handle_, Wide(text), SQL_NTS) : SQL_ERROR;
+}
+
+SQLRETURN OdbcStatement::Execute() { return IsValid() ? SQLExecute(handle_) : SQL_ERROR; }
+
+SQLRETURN OdbcStatement::Fetch() { return IsValid() ? SQLFetch(handle_) : SQL_ERROR; }
+
+void OdbcStatement::CloseCursor() {
+  if (IsValid()) SQLFreeStmt(handle_, SQL_CLOSE);
+}
+
+void OdbcStatement::BindTextParameters(const std::vector<MrvString>& values) {
+  if (!IsValid()) return;
+  parameterLengths_.assign(values.size(), 0);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const MrvString& value = values[i];
+    parameterLengths_[i] = static_cast<SQLLEN>(value.Length()) * 2;
+    SQLBindParameter(handle_, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                     static_cast<SQLULEN>(value.Length() > 0 ? value.Length() : 1), 0, Wide(value),
+                     parameterLengths_[i] + 2, &parameterLengths_[i]);
+  }
+}
+
+Outcome OdbcStatement::ExecuteSearched(const MrvString* directText) {
+  const SQLRETURN result = directText ? ExecDirect(*directText) : Execute();
+  if (result == SQL_NO_DATA) return Outcome::NoRow;
+  return Succeeded(result) ? Outcome::Done : Outcome::Failed;
+}
+
+MrvString OdbcStatement::Diagnostic() const {
+  if (!IsValid()) return MrvString();
+  SQLWCHAR state[6] = {};
+  SQLWCHAR message[1024] = {};
+  SQLINTEGER nativeError = 0;
+  SQLSMALLINT length = 0;
+  if (!Succeeded(SQLGetDiagRecW(SQL_HANDLE_STMT, handle_, 1, state, &nativeError, message, 1024, &length)))
+    return MrvString();
+  return MrvString(reinterpret_cast<const char16_t*>(message));
+}
+
+int RowReader::BindText(SQLUSMALLINT column, int width) {
+  Slot& slot = slots_.emplace_back();
+  slot.text.assign(static_cast<std::size_t>(width), u'\0');
+  SQLBindCol(statement_.Handle(), column, SQL_C_WCHAR, slot.text.data(), static_cast<SQLLEN>(width) * 2, &slot.indicator);
+  return static_cast<int>(slots_.size()) - 1;
+}
+
+int RowReader::BindInteger(SQLUSMALLINT column) {
+  Slot& slot = slots_.emplace_back();
+  SQLBindCol(statement_.Handle(), column, SQL_C_SLONG, &slot.number, 0, &slot.indicator);
+  return static_cast<int>(slots_.size()) - 1;
+}
+
+MrvString RowReader::Text(int slot) const {
+  const Slot& s = slots_[static_cast<std::size_t>(slot)];
+  if (s.indicator == SQL_NULL_DATA) return MrvString();
+  return MrvString(s.text.data());  // a longer text arrives cut to the buffer, terminated
+}
+
+long RowReader::Integer(int slot) const {
+  const Slot& s = slots_[static_cast<std::size_t>(slot)];
+  return s.indicator == SQL_NULL_DATA ? 0 : s.number;
+}
+
+}  // namespace pelvar::update

@@ -1,0 +1,74 @@
+// One ODBC statement handle of a connection and the small reading helpers the engine uses.
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <deque>
+#include <vector>
+
+#include "pelvar/mrv_string.h"
+
+namespace pelvar::update {
+
+// SQL_SUCCESS or SQL_SUCCESS_WITH_INFO.
+inline bool Succeeded(SQLRETURN result) { return result == SQL_SUCCESS || result == SQL_SUCCESS_WITH_INFO; }
+
+// How a searched statement ended: done, matched no row (SQL_NO_DATA), or failed.
+enum class Outcome { Done, NoRow, Failed };
+
+// A statement handle allocated on a connection and released with the object.
+class OdbcStatement {
+ public:
+  explicit OdbcStatement(SQLHDBC connection);
+  ~OdbcStatement();
+  OdbcStatement(const OdbcStatement&) = delete;
+  OdbcStatement& operator=(const OdbcStatement&) = delete;
+
+  bool IsValid() const { return handle_ != SQL_NULL_HSTMT; }
+  SQLHSTMT Handle() const { return handle_; }
+
+  SQLRETURN ExecDirect(const MrvString& text);
+  SQLRETURN Prepare(const MrvString& text);
+  SQLRETURN Execute();
+  SQLRETURN Fetch();
+  void CloseCursor();
+
+  // Binds texts as input parameters 1, 2, ...; the texts must outlive the executions.
+  void BindTextParameters(const std::vector<MrvString>& values);
+  // Runs a prepared or direct statement and tells whether it touched a row.
+  Outcome ExecuteSearched(const MrvString* directText = nullptr);
+
+  // The driver's first diagnostic record, for reports; empty when there is none.
+  MrvString Diagnostic() const;
+
+ private:
+  SQLHSTMT handle_ = SQL_NULL_HSTMT;
+  std::vector<SQLLEN> parameterLengths_;
+};
+
+// Reads a result set by position: columns bound as text of a fixed width or as integers.
+class RowReader {
+ public:
+  explicit RowReader(OdbcStatement& statement) : statement_(statement) {}
+  // Binds result column `column` as wide text of `width` characters with the terminator;
+  // returns the slot to read it with.
+  int BindText(SQLUSMALLINT column, int width);
+  int BindInteger(SQLUSMALLINT column);
+  bool Next() { return Succeeded(statement_.Fetch()); }
+  // The current row's text; NULL reads as empty text.
+  MrvString Text(int slot) const;
+  // The current row's number; NULL reads as 0.
+  long Integer(int slot) const;
+
+ private:
+  struct Slot {
+    std::vector<char16_t> text;
+    SQLINTEGER number = 0;
+    SQLLEN indicator = SQL_NULL_DATA;
+  };
+  OdbcStatement& statement_;
+  std::deque<Slot> slots_;  // stable addresses for the bound buffers
+};
+
+}  // namespace pelvar::update

@@ -1,0 +1,29 @@
+// Prepared statements per row shape.
+#include "pelvar/update/prepared_statements.h"
+
+#include "pelvar/report_message.h"
+
+namespace pelvar::update {
+
+PreparedStatements::Entry& PreparedStatements::Get(const std::string& shape, const std::function<BuiltStatement()>& build) {
+  auto found = entries_.find(shape);
+  if (found != entries_.end()) return found->second;
+  Entry& entry = entries_[shape];
+  entry.built = build();
+  entry.statement = std::make_unique<OdbcStatement>(database_.ConnectionHandle());
+  entry.prepared = Succeeded(entry.statement->Prepare(entry.built.text));
+  if (entry.prepared) BindParameters(entry.statement->Handle(), entry.built.parameters);
+  return entry;
+}
+
+void BindParameters(SQLHSTMT statement, const std::vector<const ColumnDefinition*>& parameters) {
+  for (std::size_t i = 0; i < parameters.size(); ++i) parameters[i]->BindParameter(statement, static_cast<SQLUSMALLINT>(i + 1));
+}
+
+void ReportStatementFailure(const MrvString& text, const OdbcStatement& statement) {
+  ReportMessage(text);
+  const MrvString diagnostic = statement.Diagnostic();
+  if (!diagnostic.IsEmpty()) ReportMessage(diagnostic);
+}
+
+}  // namespace pelvar::update

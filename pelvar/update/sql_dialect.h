@@ -1,0 +1,32 @@
+// The SQL words that differ between the drivers the engine talks to: identifier quoting, the
+// column types of CREATE TABLE, and how a column is read without losing digits.
+#pragma once
+
+#include "pelvar/mrv_string.h"
+#include "platform/odbc/connection_string.h"
+
+namespace pelvar::update {
+
+class ColumnDefinition;
+
+class SqlDialect {
+ public:
+  static const SqlDialect& Access();
+  static const SqlDialect& Sqlite();
+  static const SqlDialect& For(platform::odbc::DriverFamily family);
+
+  // A table or column name as SQL text: [Name] for Access, "Name" (quotes doubled) for SQLite.
+  MrvString Quote(const MrvString& identifier) const;
+  // The type part of a column clause, e.g. TEXT(50) / VARCHAR(50).
+  MrvString TypeWords(const ColumnDefinition& column) const;
+  // Whether one INSERT may carry several rows: VALUES (..),(..).
+  bool HasMultiRowValues() const { return sqlite_; }
+  // The select-list expression reading the column's full value.
+  MrvString ReadExpression(const ColumnDefinition& column) const;
+
+ private:
+  explicit SqlDialect(bool sqlite) : sqlite_(sqlite) {}
+  bool sqlite_;
+};
+
+}  // namespace pelvar::update

@@ -1,0 +1,34 @@
+// Reading the version attribute tables by position: attribute, then value.
+#include "pelvar/update/version_tables.h"
+
+#include "pelvar/update/mrv_database.h"
+#include "pelvar/update/text_compare.h"
+
+namespace pelvar::update {
+
+namespace {
+
+constexpr int kTextWidth = 50;  // 49 characters and the terminator
+
+}  // namespace
+
+VersionAttributeTable::VersionAttributeTable(MrvDatabase& database, const char16_t* tableName) {
+  OdbcStatement statement(database.ConnectionHandle());
+  if (!statement.IsValid() || !Succeeded(statement.ExecDirect(MrvString().Format(u"SELECT * FROM %s", tableName))))
+    return;
+  RowReader rows(statement);
+  const int attribute = rows.BindText(1, kTextWidth);
+  const int value = rows.BindText(2, kTextWidth);
+  while (rows.Next()) {
+    VersionAttribute pair{rows.Text(attribute), rows.Text(value)};
+    if (!pair.attribute.IsEmpty() && !pair.value.IsEmpty()) pairs_.Add(pair);
+  }
+}
+
+MrvString VlkVersionTable::GetValue(const MrvString& attribute) const {
+  for (const VersionAttribute& pair : Pairs())
+    if (SameText(pair.attribute, attribute)) return pair.value;
+  return MrvString();
+}
+
+}  // namespace pelvar::update

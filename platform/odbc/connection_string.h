@@ -1,0 +1,34 @@
+// Turns the host's Access connection strings ("DRIVER={...};DBQ=<file>") into strings the
+// installed SQLite3 ODBC driver opens, and prepares the process for the driver's text handling.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform::odbc {
+
+// Which SQL the driver behind a connection string speaks.
+enum class DriverFamily { Access, Sqlite3 };
+
+struct DriverConnection {
+  std::u16string connectionString;  // what SQLDriverConnectW gets
+  DriverFamily family;
+};
+
+// A string naming a database file with "DBQ=" becomes
+// "Driver=<SQLite3 driver>;Database=<file>;NoCreat=1;StepAPI=1;Timeout=<ms>": the file in this
+// system's form (found ignoring letter case, as Windows would), never created when it is
+// missing, results read row by row (not loaded whole), and a busy database waited for a few
+// seconds only. A file whose path holds ";" gives the empty
+// string (the driver cannot be told such a path). Any other string is passed on unchanged.
+DriverConnection adaptConnectionString(std::u16string_view hostConnectionString);
+
+// The driver's shared library at its Debian location, or the name it is registered under in
+// odbcinst.ini when the library is not found there.
+std::u16string sqliteDriver();
+
+// Call once before the first ODBC call: the driver converts wide text through the C library's
+// character type, so LC_CTYPE must be UTF-8; numbers keep "." (LC_NUMERIC "C").
+void prepareProcessLocale();
+
+}  // namespace platform::odbc

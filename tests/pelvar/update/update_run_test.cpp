@@ -1,0 +1,151 @@
+// Whole update runs: on a small installation with one product database, and on the sample
+// installation with all seventeen.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "pelvar/update/database_updater.h"
+#include "tests/pelvar/update/fixture_databases.h"
+#include "tests/support/sample_installation.h"
+#include "tests/support/temp_dir.h"
+
+namespace pelvar::update {
+namespace {
+
+using testing::CreateDatabase;
+using testing::Query;
+
+namespace fs = std::filesystem;
+
+void WriteFile(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+// A host data folder with a configuration naming one product database, MirelRules.
+class SmallInstallation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(dir_ / "registry" / "HKLM64.reg",
+              "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valmora\\KelvianSteel\\2010\\Environment]\n"
+              "\"DataPath\"=\"" + host().string() + "\"\n");
+    WriteFile(host() / "Configuration" / "DatabaseConfiguration.xml",
+              "<KelvianSteel>\n  <DataSource Platform=\"x64\" Name=\"MirelRules\" Value=\"DRIVER={Kelvian ODBC Driver};UID=;PWD=;DBQ=" +
+                  (host() / "MirelRules.mdb").string() + "\" />\n</KelvianSteel>\n");
+    CreateDatabase(host() / "MirelRules.mdb", testing::VersionTableSql(9, 0, 0, 1) + testing::MetadataTablesSql() +
+        "CREATE TABLE Parts ([ID] INTEGER NOT NULL, [Name] VARCHAR(20), PRIMARY KEY ([ID]));"
+        "INSERT INTO Parts VALUES (1,'one'),(2,'two');"
+        "INSERT INTO InfoTableRelations VALUES (1,'Parts','ID','PrimaryKey'),(2,'Bad','ID','PrimaryKey');");
+  }
+  fs::path host() const { return dir_.path() / "host"; }
+  fs::path target() const { return host() / "MirelRules.mdb"; }
+  // A version patch: its version, its UpdateTable rows, and its tables.
+  void AddPatch(const std::string& file, int major, const std::string& rows, const std::string& tables) {
+    fs::create_directories(host() / "DatabaseUpdate");
+    CreateDatabase(host() / "DatabaseUpdate" / file,
+                   testing::VersionTableSql(major, 0, 0, 1) +
+                       "CREATE TABLE UpdateTable ([ID] INTEGER PRIMARY KEY, [DatabaseName] VARCHAR(50), [SourceTable] VARCHAR(50),"
+                       " [TargetTable] VARCHAR(50), [DeleteRecords] BIT, [Recreate] BIT, [CreateIfMissing] BIT);"
+                       "INSERT INTO UpdateTable VALUES " + rows + ";" + tables);
+  }
+  void Run() {
+    bool outdatedCheck = true;
+    const platform::registry::Registry registry(dir_.path() / "registry");
+    DatabaseUpdater(registry, Flavour::X64(), outdatedCheck).Run();
+  }
+  std::string State() const { return Query(target(), "SELECT * FROM Parts ORDER BY ID") + "/" +
+                                     Query(target(), "SELECT Value FROM VlkVersion WHERE Attribute='MajorNumber'"); }
+
+  testing_support::TempDir dir_;
+};
+
+TEST_F(SmallInstallation, PatchesApplyOldestFirstAndStampTheNewestVersion) {
+  AddPatch("b.mdb", 11, "(1,'MirelRules','P11','Parts',0,0,0)",
+           "CREATE TABLE P11 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P11 VALUES (2,'eleven');");
+  AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Parts',0,0,0)",
+           "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (2,'ten'),(3,'three');");
+  AddPatch("c.mdb", 8, "(1,'MirelRules','P10','Parts',0,1,0)", "CREATE TABLE P10 ([ID] INTEGER);");
+  testing::CapturedReports reports;
+  Run();
+  EXPECT_EQ(State(), "1|one\n2|eleven\n3|three/11");
+  std::vector<std::string> patches;  // the other 16 databases are not configured here
+  for (const std::string& line : reports.Lines())
+    if (line.rfind("Patch", 0) == 0) patches.push_back(line);
+  EXPECT_EQ(patches, (std::vector<std::string>{"Patch a.mdb applied to MirelRules database.",
+                                               "Patch b.mdb applied to MirelRules database."}));
+}
+
+TEST_F(SmallInstallation, AFailureInTheMiddleOfAPatchLeavesTheDatabaseAsItWasAndRetriesLater) {
+  // Re-creates Parts (dropping it), then fails on a duplicate key in the middle of the copy.
+  AddPatch("a.mdb", 10, "(1,'MirelRules','New','Parts',0,1,0),(2,'MirelRules','Bad','Bad',0,0,1)",
+           "CREATE TABLE New ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO New VALUES (5,'five');"
+           "CREATE TABLE Bad ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO Bad VALUES (1,'a'),(1,'b'),(2,'c');");
+  const std::string before = State();
+  testing::CapturedReports reports;
+  Run();
+  EXPECT_EQ(State(), before);
+  EXPECT_EQ(Query(target(), "SELECT count(*) FROM sqlite_master WHERE name IN ('Bad','New')"), "0");
+  EXPECT_TRUE(reports.Contains("Patch a.mdb was not applied to MirelRules database; it is tried again at the next start."));
+
+  CreateDatabase(host() / "DatabaseUpdate" / "a.mdb", "DELETE FROM Bad WHERE Name = 'b';");
+  Run();
+  EXPECT_EQ(State(), "5|five/10");
+}
+
+// Each database file's tables and rows, as plain SQLite sees them.
+std::string Contents(const fs::path& file) {
+  std::string out;
+  const std::string tables = Query(file, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+  std::istringstream names(tables);
+  for (std::string name; std::getline(names, name);)
+    out += name + ":" + Query(file, "SELECT * FROM \"" + name + "\" ORDER BY 1, 2") + "\n";
+  return out;
+}
+
+TEST(SampleInstallation, BringsEveryProductDatabaseToThePatchVersionAndASecondRunChangesNothing) {
+  testing_support::SampleInstallation sample;
+  const platform::registry::Registry registry = platform::registry::Registry::fromEnvironment();
+  std::vector<fs::path> products;
+  for (const char16_t* name : DatabaseNameTable())
+    products.push_back(MrvString(name) == MrvString(u"MirelCurrentProject")
+                           ? sample.hostRoot() / "Kernel" / "Data" / "model.mdb"
+                           : sample.hostRoot() / "Tavrina" / "Data" / (MrvString(name).ToUtf8() + ".mdb"));
+
+  testing::CapturedReports reports;
+  bool outdatedCheck = true;
+  DatabaseUpdater(registry, Flavour::X64(), outdatedCheck).Run();
+  for (const fs::path& file : products) {
+    EXPECT_EQ(Query(file, "SELECT Value FROM VlkVersion WHERE Attribute IN ('MajorNumber','MinorNumber','CommSPNumber','BuildNumber')"
+                          " ORDER BY Attribute"),
+              "210\n2\n10\n0")
+        << file;
+    EXPECT_NE(Query(file, "SELECT count(*) FROM VlkProjectsVersion"), "0") << file;
+  }
+  for (const std::string& line : reports.Lines()) EXPECT_EQ(line.find("not applied"), std::string::npos) << line;
+  const fs::path data = sample.hostRoot() / "Tavrina" / "Data";
+  EXPECT_EQ(Query(data / "MirelBase.mdb", "SELECT Code, Name, Thickness = 0.0854321987654321, Approved FROM BoltCoatings ORDER BY Code"),
+            "DAC|Zinc flake (Dacromet)|0|2010-05-17 09:45:00.000\nHDG|Hot-dip galvanised|1|2010-05-17 09:45:00.000\n"
+            "ZN|Zinc electroplated (Fe/Zn 12)|0|2010-06-01 16:20:30.000");
+  EXPECT_EQ(Query(data / "MirelSettings.mdb", "SELECT group_concat(name) FROM pragma_table_info('DrawingScales')"),
+            "ID,Scale,Factor,Preferred");
+  EXPECT_EQ(Query(data / "MirelDetails.mdb", "SELECT Code FROM WeldSymbols ORDER BY Code"), "K\nX\na3\na4\na5");
+  EXPECT_EQ(Query(data / "MirelAddition.mdb", "SELECT Note FROM Grades_EN10025 WHERE Grade = 'S355' UNION ALL "
+                                              "SELECT Note FROM Grades_EN10210 WHERE Grade = 'S355'"),
+            "Structural steel, weldable fine grain\nStructural steel, weldable fine grain");
+  EXPECT_EQ(Query(data / "MirelRules.mdb", "SELECT * FROM RuleCategories ORDER BY ID"), "1|Опорные плиты\n2|Splices");
+  EXPECT_EQ(Query(data / "MirelProfiles2010.mdb", "SELECT * FROM ProfileSeries WHERE ID = 3"), "3|UPE|Швеллер UPE|EN 10365");
+  EXPECT_EQ(Query(data / "MirelKernelEnvironment.mdb", "SELECT Note FROM UpdateNotes WHERE ID = 2"),
+            "Пакет обновления 2: новые символы сварки и масштабы чертежей");
+  EXPECT_EQ(Query(sample.hostRoot() / "Kernel" / "Data" / "model.mdb", "SELECT * FROM ProjectSettings ORDER BY Name"),
+            "Standard|EN 1993-1-8\nTolerance|0.5\nUnits|mm");
+  EXPECT_EQ(Query(data / "TesmoMapping2010.mdb", "SELECT Value FROM VlkProjectsVersion"), "3");
+
+  std::vector<std::string> after;
+  for (const fs::path& file : products) after.push_back(Contents(file));
+  bool secondCheck = true;
+  DatabaseUpdater(registry, Flavour::X64(), secondCheck).Run();
+  for (std::size_t i = 0; i < products.size(); ++i) EXPECT_EQ(Contents(products[i]), after[i]) << products[i];
+}
+
+}  // namespace
+}  // namespace pelvar::update

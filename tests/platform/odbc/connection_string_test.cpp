@@ -1,0 +1,101 @@
+// Host connection strings rewritten for the SQLite3 driver, and what the driver then does with
+// them through the driver manager.
+#include <gtest/gtest.h>
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/odbc/connection_string.h"
+#include "tests/support/temp_dir.h"
+
+namespace platform::odbc {
+namespace {
+
+std::string Utf8(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out.push_back(static_cast<char>(c));  // ASCII in these cases
+  return out;
+}
+
+std::u16string U16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// Connects with the adapted string; returns the connection or null.
+class Connection {
+ public:
+  explicit Connection(const std::u16string& host) {
+    prepareProcessLocale();
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
+    SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
+    const std::u16string adapted = adaptConnectionString(host).connectionString;
+    connected_ = SQL_SUCCEEDED(SQLDriverConnectW(dbc_, nullptr, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(adapted.c_str())),
+                                                 SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
+  }
+  ~Connection() {
+    if (connected_) SQLDisconnect(dbc_);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
+    SQLFreeHandle(SQL_HANDLE_ENV, env_);
+  }
+  bool connected() const { return connected_; }
+  bool exec(const std::u16string& sql) {
+    SQLHSTMT st;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &st);
+    const bool ok = SQL_SUCCEEDED(SQLExecDirectW(st, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(sql.c_str())), SQL_NTS));
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    return ok;
+  }
+
+ private:
+  SQLHENV env_ = SQL_NULL_HENV;
+  SQLHDBC dbc_ = SQL_NULL_HDBC;
+  bool connected_ = false;
+};
+
+TEST(OdbcConnectionString, HostStringsBecomeSqliteDriverStrings) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"DRIVER={Kelvian ODBC Driver};UID=;PWD=;DBQ=/data/MirelRules.mdb", "Database=/data/MirelRules.mdb;NoCreat=1;StepAPI=1;Timeout=5000"},
+      {"DRIVER={Microsoft Access Driver (*.mdb)};DBQ=/data\\Tavrina\\MirelBase.mdb",
+       "Database=/data/Tavrina/MirelBase.mdb;NoCreat=1;StepAPI=1;Timeout=5000"},
+      {"dbq={/data/a.mdb};Driver={X}", "Database=/data/a.mdb;NoCreat=1;StepAPI=1;Timeout=5000"},
+  };
+  for (const auto& [host, tail] : cases) {
+    const DriverConnection adapted = adaptConnectionString(U16(host));
+    EXPECT_EQ(Utf8(adapted.connectionString), "Driver=" + Utf8(sqliteDriver()) + ";" + tail) << host;
+    EXPECT_EQ(adapted.family, DriverFamily::Sqlite3);
+  }
+  EXPECT_EQ(Utf8(adaptConnectionString(u"DRIVER={Kelvian ODBC Driver};DBQ={/data/a;b.mdb}").connectionString), "");
+  EXPECT_EQ(Utf8(adaptConnectionString(u"DSN=Other").connectionString), "DSN=Other");
+  EXPECT_EQ(adaptConnectionString(u"DSN=Other").family, DriverFamily::Access);
+}
+
+TEST(OdbcConnectionString, MissingFilesAreNeverCreatedAndHostPathsIgnoreCase) {
+  testing_support::TempDir dir;
+  const std::filesystem::path missing = dir / "Missing.mdb";
+  EXPECT_FALSE(Connection(u"DRIVER={Kelvian ODBC Driver};DBQ=" + U16(missing.string())).connected());
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_FALSE(Connection(u"DRIVER={Kelvian ODBC Driver};DBQ=").connected());
+  EXPECT_FALSE(Connection(u"").connected());
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "Rules.mdb").c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "CREATE TABLE T (a VARCHAR(20))", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  Connection connection(u"DRIVER={Kelvian ODBC Driver};DBQ=" + U16(dir.path().string()) + u"\\RULES.MDB");
+  ASSERT_TRUE(connection.connected());
+  // Wide text reaches the file as UTF-8 whatever the user's locale.
+  EXPECT_TRUE(connection.exec(u"INSERT INTO T VALUES ('Опорная плита')"));
+  ASSERT_EQ(sqlite3_open((dir / "Rules.mdb").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT a FROM T", -1, &st, nullptr);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))), "Опорная плита");
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+
+}  // namespace
+}  // namespace platform::odbc
