@@ -1,6 +1,7 @@
-// Opening a Recordset over 100,000 rows against stepping the same select with plain SQLite;
-// compare the two times by hand (the recordset also builds a QVariant per cell).
+// Opening a Recordset over 100,000 rows, and a Reader pass over them, against stepping the
+// same select with plain SQLite; compare the times by hand.
 #include "platform/db/db.h"
+#include "platform/db/reader.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -40,6 +41,20 @@ void BM_RecordsetOpen(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_RecordsetOpen)->ArgName("optimistic")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A bulk load's pass: every cell read once as a QVariant, nothing kept.
+void BM_ReaderPass(benchmark::State& state) {
+  platform::db::Connection connection(databaseFile());
+  for (auto _ : state) {
+    platform::db::Reader reader(connection, kSelect);
+    long long cells = 0;
+    while (reader.next())
+      for (int i = 0; i < reader.columnCount(); ++i) cells += reader.value(i).isValid();
+    benchmark::DoNotOptimize(cells);
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_ReaderPass)->Unit(benchmark::kMillisecond);
 
 // The floor: every cell read through the C API, nothing kept.
 void BM_PlainStep(benchmark::State& state) {

@@ -32,8 +32,9 @@ constexpr int kBusyTimeoutMs = 5000;
 sqlite3* openDatabase(const std::filesystem::path& file, int flags, const QString& verb) {
   const QString what = QStringLiteral("cannot %1 database %2").arg(verb, displayPath(file));
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(QFile::encodeName(displayPath(file)).constData(), &db, flags,
-                                 nullptr);
+  // A connection is used by one thread at a time: SQLite need not lock it on every call.
+  const int rc = sqlite3_open_v2(QFile::encodeName(displayPath(file)).constData(), &db,
+                                 flags | SQLITE_OPEN_NOMUTEX, nullptr);
   try {
     if (rc != SQLITE_OK) detail::throwSqlite(db, rc, what);
     sqlite3_extended_result_codes(db, 1);

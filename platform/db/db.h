@@ -50,6 +50,7 @@ QString quoteIdentifier(const QString& name);
 // QDateTime / QTime as "yyyy-MM-dd" / "yyyy-MM-dd HH:mm:ss" / "HH:mm:ss", a null QVariant as
 // Null. Every connection has the SQL function ulower(x) (foldCase); it is for queries only:
 // stored schema objects must not use it, so that other tools can open the files.
+// A connection, and what reads through it, is used by one thread at a time.
 class Connection {
  public:
   // Opens the file named by a Jet-style connection string or a plain path; host paths with

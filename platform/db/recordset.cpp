@@ -3,6 +3,7 @@
 #include "platform/db/value_order.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace platform::db {
 
@@ -13,18 +14,19 @@ Recordset::Recordset(Connection& connection, const QString& sql, const QVariantL
   d->source = readRecordsetSource(d->db, sql, params, lock);
   for (int i = int(d->source.fields.size()) - 1; i >= 0; --i)  // the first of equal names wins
     d->fieldByFoldedName.insert(foldCase(d->source.fields[i].name), i);
-  d->visible.resize(d->source.rows.size());
-  for (int i = 0; i < int(d->visible.size()); ++i) d->visible[i] = i;
+  d->visible.resize(std::size_t(d->source.rowCount()));
+  std::iota(d->visible.begin(), d->visible.end(), 0);
 }
 
 Recordset::~Recordset() = default;
 Recordset::Recordset(Recordset&&) noexcept = default;
 Recordset& Recordset::operator=(Recordset&&) noexcept = default;
 
-const RecordsetRow* Recordset::Data::readRow() const {
-  if (probe >= 0) return &source.rows[probe];
-  if (mode != EditMode::None) return &pending;
-  return onRow() ? &source.rows[visible[cursor]] : nullptr;
+std::optional<QVariant> Recordset::Data::readValue(int field) const {
+  if (probe >= 0) return source.cells.value(probe, field);
+  if (mode != EditMode::None) return pending.values[field];
+  if (onRow()) return source.cells.value(visible[cursor], field);
+  return std::nullopt;
 }
 
 int Recordset::Data::requireField(const QString& name, const char* action) const {
@@ -91,11 +93,11 @@ QVariant Recordset::value(int index) const {
   if (index < 0 || index >= fieldCount())
     throw DbError(QStringLiteral("cannot read field %1: the recordset has %2 fields")
                       .arg(index).arg(fieldCount()));
-  const RecordsetRow* row = d->readRow();
-  if (!row)
+  std::optional<QVariant> cell = d->readValue(index);
+  if (!cell)
     throw DbError(QStringLiteral("cannot read field \"%1\": there is no current row")
                       .arg(fieldName(index)));
-  return row->values[index];
+  return *std::move(cell);
 }
 
 QString Recordset::text(const QString& field) const {
@@ -107,7 +109,7 @@ bool Recordset::locate(const QString& field, const QVariant& wanted) {
   const int index = d->requireField(field, "search");
   post();
   for (int i = 0; i < d->visibleCount(); ++i) {
-    if (detail::cellMatches(d->source.rows[d->visible[i]].values[index], wanted)) {
+    if (detail::cellMatches(d->source.cells.value(d->visible[i], index), wanted)) {
       d->cursor = i;
       return true;
     }
@@ -161,8 +163,9 @@ void Recordset::setFilter(std::function<bool(const Recordset&)> keep) {
 void Recordset::rebuildVisible() {
   const int currentRow = d->onRow() ? d->visible[d->cursor] : -1;
   std::vector<int> order;
-  for (int i = 0; i < int(d->source.rows.size()); ++i)
-    if (!d->source.rows[i].deleted) order.push_back(i);
+  order.reserve(std::size_t(d->source.rowCount()));
+  for (int i = 0; i < d->source.rowCount(); ++i)
+    if (!d->source.deleted[std::size_t(i)]) order.push_back(i);
 
   if (d->filter) {
     std::erase_if(order, [&](int row) {
@@ -177,13 +180,14 @@ void Recordset::rebuildVisible() {
 
   if (!d->sortKeys.empty()) {
     // Keys are folded once per row, not once per comparison.
-    std::vector<QVariantList> keys(d->source.rows.size());
+    const std::size_t keyCount = d->sortKeys.size();
+    std::vector<QVariant> keys(std::size_t(d->source.rowCount()) * keyCount);
     for (int row : order)
-      for (const SortKey& key : d->sortKeys)
-        keys[row].append(detail::sortKey(d->source.rows[row].values[key.field]));
+      for (std::size_t k = 0; k < keyCount; ++k)
+        keys[row * keyCount + k] = detail::sortKey(d->source.cells.value(row, d->sortKeys[k].field));
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-      for (size_t k = 0; k < d->sortKeys.size(); ++k) {
-        const int c = detail::compareSortKeys(keys[a][k], keys[b][k]);
+      for (std::size_t k = 0; k < keyCount; ++k) {
+        const int c = detail::compareSortKeys(keys[a * keyCount + k], keys[b * keyCount + k]);
         if (c != 0) return d->sortKeys[k].descending ? c > 0 : c < 0;
       }
       return false;

@@ -2,9 +2,12 @@
 // the cursor and the row being edited.
 #pragma once
 
+#include "platform/db/cell_store.h"
 #include "platform/db/db.h"
 
 #include <QHash>
+#include <deque>
+#include <optional>
 #include <vector>
 
 namespace platform::db {
@@ -15,18 +18,25 @@ struct RecordsetField {
   AdoType type = adEmpty;
 };
 
+// A row taken out of the set to be edited or appended.
 struct RecordsetRow {
   qint64 rowid = 0;
   QVariantList values;
-  bool deleted = false;
 };
 
 // Where the rows come from and whether they can be written back.
 struct RecordsetSource {
   std::vector<RecordsetField> fields;
-  std::vector<RecordsetRow> rows;
-  QString table;              // the single source table; empty when not updatable
+  detail::CellStore cells;     // the rows' values
+  std::deque<qint64> rowids;   // per row when read for edits, else empty (a deque never copies)
+  std::vector<bool> deleted;   // per row
+  QString table;               // the single source table; empty when not updatable
   QString notUpdatableReason;  // why edits are refused, for the DbError
+
+  int rowCount() const { return cells.rowCount(); }
+  RecordsetRow row(int index) const;
+  void appendRow(const RecordsetRow& row);
+  void replaceRow(int index, const RecordsetRow& row);
 };
 
 // Reads every row of the select; with Optimistic locking also finds the source table and
@@ -58,8 +68,9 @@ struct Recordset::Data {
 
   int visibleCount() const { return int(visible.size()); }
   bool onRow() const { return cursor >= 0 && cursor < visibleCount(); }
-  // The row value() reads: the filter's probe, the pending row, or the current row.
-  const RecordsetRow* readRow() const;
+  // A field of the row value() reads: the filter's probe, the pending row, or the current
+  // row; nothing when there is no such row.
+  std::optional<QVariant> readValue(int field) const;
   int requireField(const QString& name, const char* action) const;
   void requireUpdatable(const QString& action) const;
 };

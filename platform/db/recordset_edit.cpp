@@ -24,7 +24,7 @@ void Recordset::edit() {
   d->requireUpdatable(QStringLiteral("edit the row"));
   if (!d->onRow()) throw DbError(QStringLiteral("cannot edit the row: there is no current row"));
   if (beforeEdit) beforeEdit(*this);  // EditRefused passes to the caller's event wrapper
-  d->pending = d->source.rows[d->visible[d->cursor]];
+  d->pending = d->source.row(d->visible[d->cursor]);
   d->changed.assign(d->source.fields.size(), false);
   d->mode = EditMode::Edit;
 }
@@ -115,11 +115,11 @@ void Recordset::post() {
   }
 
   if (d->mode == EditMode::Add) {
-    d->source.rows.push_back(std::move(d->pending));
-    d->visible.push_back(int(d->source.rows.size()) - 1);
+    d->source.appendRow(d->pending);
+    d->visible.push_back(d->source.rowCount() - 1);
     d->cursor = d->visibleCount() - 1;
   } else {
-    d->source.rows[d->visible[d->cursor]] = std::move(d->pending);
+    d->source.replaceRow(d->visible[d->cursor], d->pending);
   }
   d->mode = EditMode::None;
   d->pending = RecordsetRow{};
@@ -133,12 +133,12 @@ void Recordset::deleteCurrent() {
   if (adding) return;  // the row being appended was never written
   d->requireUpdatable(QStringLiteral("delete the row"));
   if (!d->onRow()) throw DbError(QStringLiteral("cannot delete the row: there is no current row"));
-  RecordsetRow& row = d->source.rows[d->visible[d->cursor]];
+  const int row = d->visible[d->cursor];
   Statement remove(d->db, QStringLiteral("DELETE FROM %1 WHERE rowid = ?")
-                                                .arg(quoteIdentifier(d->source.table)));
-  remove.bind({row.rowid});
+                              .arg(quoteIdentifier(d->source.table)));
+  remove.bind({d->source.rowids[std::size_t(row)]});
   remove.run();
-  row.deleted = true;
+  d->source.deleted[std::size_t(row)] = true;
   d->visible.erase(d->visible.begin() + d->cursor);
   // The cursor goes to the next row, or to the new last row when the last was deleted.
   d->cursor = std::min(d->cursor, std::max(d->visibleCount() - 1, 0));

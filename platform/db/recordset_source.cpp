@@ -173,6 +173,21 @@ AdoType typeFromValue(const QVariant& value) {
 
 }  // namespace
 
+RecordsetRow RecordsetSource::row(int index) const {
+  return {rowids.empty() ? 0 : rowids[std::size_t(index)], cells.row(index)};
+}
+
+void RecordsetSource::appendRow(const RecordsetRow& row) {
+  cells.appendRow(row.values);
+  rowids.push_back(row.rowid);
+  deleted.push_back(false);
+}
+
+void RecordsetSource::replaceRow(int index, const RecordsetRow& row) {
+  cells.setRow(index, row.values);
+  rowids[std::size_t(index)] = row.rowid;
+}
+
 RecordsetSource readRecordsetSource(sqlite3* db, const QString& sql, const QVariantList& params,
                                     LockType lock) {
   RecordsetSource source;
@@ -198,17 +213,16 @@ RecordsetSource readRecordsetSource(sqlite3* db, const QString& sql, const QVari
   Statement& reader = withRowid ? *withRowid : original;
   const int first = withRowid ? 1 : 0;
   reader.bind(params);
+  source.cells = detail::CellStore(fieldCount);
   bool everyRowHasRowid = true;
   while (reader.step()) {
-    RecordsetRow row;
     if (withRowid) {
       everyRowHasRowid = everyRowHasRowid && sqlite3_column_type(reader.get(), 0) == SQLITE_INTEGER;
-      row.rowid = sqlite3_column_int64(reader.get(), 0);
+      source.rowids.push_back(sqlite3_column_int64(reader.get(), 0));
     }
-    row.values.reserve(fieldCount);
-    for (int i = 0; i < fieldCount; ++i) row.values.append(detail::columnValue(reader.get(), first + i));
-    source.rows.push_back(std::move(row));
+    source.cells.appendRow(reader.get(), first);
   }
+  source.deleted.assign(std::size_t(source.rowCount()), false);
   if (!everyRowHasRowid) {
     source.table.clear();
     source.notUpdatableReason = QStringLiteral("its rows have no rowid");
@@ -217,9 +231,9 @@ RecordsetSource readRecordsetSource(sqlite3* db, const QString& sql, const QVari
   // Computed fields have no declared type: the first value that is not Null tells.
   for (int i = 0; i < fieldCount; ++i) {
     if (source.fields[i].type != adEmpty) continue;
-    for (const RecordsetRow& row : source.rows) {
-      if (row.values[i].isValid()) {
-        source.fields[i].type = typeFromValue(row.values[i]);
+    for (int row = 0; row < source.rowCount(); ++row) {
+      if (!source.cells.isNull(row, i)) {
+        source.fields[i].type = typeFromValue(source.cells.value(row, i));
         break;
       }
     }

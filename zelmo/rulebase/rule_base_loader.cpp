@@ -3,6 +3,7 @@
 #include "zelmo/rulebase/rule_base_loader.h"
 
 #include "platform/db/db.h"
+#include "platform/db/reader.h"
 
 #include <QHash>
 #include <QSet>
@@ -14,6 +15,7 @@ namespace zelmo::rulebase {
 namespace {
 
 using platform::db::Connection;
+using platform::db::Reader;
 using platform::db::Recordset;
 
 // Trim of blanks only, as the stored texts are trimmed.
@@ -25,35 +27,46 @@ QString trimBlanks(const QString& text) {
 }
 
 // Nearest 32-bit integer, halves to even; 0 for what is no number or out of range.
-int32_t roundToInt32(const QVariant& value) {
-  bool ok = false;
-  const double v = trimBlanks(value.toString()).toDouble(&ok);
-  if (!ok || !std::isfinite(v)) return 0;
+int32_t roundToInt32(double v) {
+  if (!std::isfinite(v)) return 0;
   const double r = std::nearbyint(v);
   if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max()) return 0;
   return static_cast<int32_t>(r);
 }
 
-// Neither Null nor blanks only (looked at in place: parts can be long).
-bool present(const QVariant& v) {
-  if (v.isNull()) return false;
-  if (v.typeId() != QMetaType::QString) return !trimBlanks(v.toString()).isEmpty();
-  const QString& text = *static_cast<const QString*>(v.constData());
-  return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c != u' '; });
+// A cell as a 32-bit integer, by the rule above; a text is read as a number.
+int32_t roundToInt32(const Reader& row, int column) {
+  const QVariant v = row.value(column);
+  // A stored number is taken as it is: written as text it would read back the same.
+  if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double) return roundToInt32(v.toDouble());
+  bool ok = false;
+  const double number = trimBlanks(v.toString()).toDouble(&ok);
+  return ok ? roundToInt32(number) : 0;
+}
+
+// Neither Null nor blanks only. Looked at in the stored bytes, as parts can be long: a blank
+// is one byte in UTF-8, and no other character holds that byte.
+bool present(const Reader& row, int column) {
+  if (row.isNull(column)) return false;
+  const QByteArrayView bytes = row.utf8(column);
+  return std::any_of(bytes.begin(), bytes.end(), [](char c) { return c != ' '; });
 }
 
 }  // namespace
 
 QStringList findCalledSubRules(const QString& pText) {
-  QString text = pText;
-  text.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
   QStringList names;
   QSet<QString> seen;
   QStringView previous;
   bool first = true;
-  // Cut at every single blank: two blanks in a row leave an empty token between them.
-  for (const QStringView token : QStringView(text).tokenize(u' ')) {
-    if (!first && token.trimmed().compare(u"FMRVSUB1", Qt::CaseInsensitive) == 0) {
+  // Tabs and line breaks count as blanks. Cut at every single one: two in a row leave an
+  // empty token between them.
+  const auto isCut = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+  const QStringView text(pText);
+  for (qsizetype start = 0, end = 0; end <= text.size(); start = ++end) {
+    while (end < text.size() && !isCut(text[end])) ++end;
+    const QStringView token = text.sliced(start, end - start);
+    if (!first && token.size() >= 8 && token.trimmed().compare(u"FMRVSUB1", Qt::CaseInsensitive) == 0) {
       const QStringView caller = previous.trimmed();
       if (caller.startsWith(u's', Qt::CaseInsensitive) && caller.size() > 1) {
         const QString name = caller.mid(1).toString();
@@ -100,9 +113,9 @@ void RuleBaseLoader::loadAuthors() {
 
 void RuleBaseLoader::loadCategories() {
   Connection connection(connectionString_(db_names::kRules));
-  Recordset rs(connection, "select Subtypename from RulesSubtypes Order by Subtypename");
+  Reader rows(connection, "select Subtypename from RulesSubtypes Order by Subtypename");
   QList<CategoryRecord> categories;
-  for (; !rs.eof(); rs.moveNext()) categories.append({rs.text("Subtypename"), {}, {}, {}});
+  while (rows.next()) categories.append({rows.text(0), {}, {}, {}});
   categories.append({kCategoryNone, {}, {}, {}});
   categories.append({kCategoryUntitled, {}, {}, {}});
   base_.categoryTable = std::move(categories);
@@ -110,20 +123,19 @@ void RuleBaseLoader::loadCategories() {
 
 void RuleBaseLoader::loadRuleIndex() {
   Connection connection(connectionString_(db_names::kRules));
-  Recordset rs(connection, "select JointID,JointName,Subtypename from Rules2nd Order by Subtypename");
+  Reader rows(connection, "select JointID,JointName,Subtypename from Rules2nd Order by Subtypename");
   QHash<QString, int> categoryIndex;
   for (int i = base_.categoryTable.size() - 1; i >= 0; --i)
     categoryIndex.insert(base_.categoryTable[i].subtypename, i);
   QList<RuleRecord> rules;
-  rules.reserve(rs.recordCount());
-  for (; !rs.eof(); rs.moveNext()) {
+  while (rows.next()) {
     RuleRecord rule;
-    rule.jointId = rs.text("JointID");
-    rule.jointName2nd = rs.text("JointName");
-    const QString category = rs.text("Subtypename");
+    rule.jointId = rows.text(0);
+    rule.jointName2nd = rows.text(1);
+    const QString category = rows.text(2);
     const int c = categoryIndex.value(category, -1);
     if (c >= 0) {
-      rule.subtypename = category;
+      rule.subtypename = base_.categoryTable[c].subtypename;  // the same text, shared
       base_.categoryTable[c].rules.append(rule.jointId);
     } else {
       rule.subtypename = kCategoryNone;
@@ -135,9 +147,11 @@ void RuleBaseLoader::loadRuleIndex() {
 
 void RuleBaseLoader::loadRuleParts(const LoadProgress& progress) {
   Connection connection(connectionString_(db_names::kRules));
-  Recordset rs(connection,
-               "select JointID,JointName,Contents,Subtypename,P,Q,D,A,T,TPQ,TPG,TPS,NF,Convert,"
-               "OwnerText,Version,BitmapKey from RulesNew Order by Subtypename");
+  // The rows are read as they are walked: the count is asked for only to show progress.
+  const int count = progress ? connection.scalar("select count(*) from RulesNew").toInt() : 0;
+  Reader rows(connection,
+              "select JointID,JointName,Contents,Subtypename,P,Q,D,A,T,TPQ,TPG,TPS,NF,Convert,"
+              "OwnerText,Version,BitmapKey from RulesNew Order by Subtypename");
 
   // First index entry per folded id, as the index stood before this step.
   QHash<QString, int> indexByFolded;
@@ -152,16 +166,15 @@ void RuleBaseLoader::loadRuleParts(const LoadProgress& progress) {
   enum Column { JointID, JointName, Contents, PCol, QCol, Version, OwnerText, BitmapKey, ColumnCount };
   static const char* const kColumns[] = {"JointID", "JointName", "Contents", "P", "Q", "Version", "OwnerText", "BitmapKey"};
   int column[ColumnCount];
-  for (int c = 0; c < ColumnCount; ++c) column[c] = rs.fieldIndex(kColumns[c]);
+  for (int c = 0; c < ColumnCount; ++c) column[c] = rows.columnIndex(kColumns[c]);
   int otherColumn[std::size(kOtherParts)];
-  for (size_t i = 0; i < std::size(kOtherParts); ++i) otherColumn[i] = rs.fieldIndex(kOtherParts[i]);
+  for (size_t i = 0; i < std::size(kOtherParts); ++i) otherColumn[i] = rows.columnIndex(kOtherParts[i]);
   // The last Q text merged into each category: merging the same text again changes nothing.
   QHash<QString, QString> lastMergedQ;
 
-  const int count = rs.recordCount();
-  for (int position = 1; !rs.eof(); rs.moveNext(), ++position) {
+  for (int position = 1; rows.next(); ++position) {
     if (progress) progress(position, count);
-    const QString id = rs.value(column[JointID]).toString();
+    const QString id = rows.text(column[JointID]);
     RuleRecord* rule = nullptr;
     if (const auto found = indexByFolded.constFind(id.toCaseFolded()); found != indexByFolded.cend()) {
       rule = &base_.ruleTable[*found];
@@ -175,28 +188,30 @@ void RuleBaseLoader::loadRuleParts(const LoadProgress& progress) {
       rule->subtypename = kCategoryUntitled;
     }
 
-    if (const QVariant p = rs.value(column[PCol]); !p.isNull()) {
-      rule->pText = trimBlanks(p.toString());
+    if (!rows.isNull(column[PCol])) {
+      rule->pText = trimBlanks(rows.text(column[PCol]));
       rule->has[P] = !rule->pText.isEmpty();
       rule->dependsOn = rule->has[P] ? findCalledSubRules(rule->pText) : QStringList{};
     }
-    if (const QVariant q = rs.value(column[QCol]); present(q)) {
+    if (present(rows, column[QCol])) {
       rule->has[Q] = true;
-      QString text = trimBlanks(q.toString());
+      QString text = trimBlanks(rows.text(column[QCol]));
       QString& last = lastMergedQ[rule->subtypename];
       if (last.isNull() || last != text) {
         last = text;
-        language::TokenRows rows = language::formating::splitPartIntoRows(text, QStringLiteral("Q"), false);
-        base_.mergeQSignature(rows, rule->subtypename);
+        language::TokenRows tokenRows = language::formating::splitPartIntoRows(text, QStringLiteral("Q"), false);
+        base_.mergeQSignature(tokenRows, rule->subtypename);
       }
     }
     for (size_t i = 0; i < std::size(kOtherParts); ++i)
-      if (present(rs.value(otherColumn[i]))) rule->has[kOtherFlags[i]] = true;
-    if (const QVariant v = rs.value(column[Version]); !v.isNull()) rule->version = roundToInt32(v);
-    if (const QVariant v = rs.value(column[OwnerText]); !v.isNull()) rule->ownerText = v.toString();
-    if (const QVariant v = rs.value(column[JointName]); !v.isNull()) rule->jointName = trimBlanks(v.toString());
-    if (const QVariant v = rs.value(column[Contents]); !v.isNull()) rule->contents = trimBlanks(v.toString());
-    if (const QVariant v = rs.value(column[BitmapKey]); !v.isNull()) rule->bitmapKey = roundToInt32(v);
+      if (present(rows, otherColumn[i])) rule->has[kOtherFlags[i]] = true;
+    const auto given = [&](Column c) { return !rows.isNull(column[c]); };
+    const auto textOf = [&](Column c) { return rows.text(column[c]); };
+    if (given(Version)) rule->version = roundToInt32(rows, column[Version]);
+    if (given(OwnerText)) rule->ownerText = textOf(OwnerText);
+    if (given(JointName)) rule->jointName = trimBlanks(textOf(JointName));
+    if (given(Contents)) rule->contents = trimBlanks(textOf(Contents));
+    if (given(BitmapKey)) rule->bitmapKey = roundToInt32(rows, column[BitmapKey]);
     rule->usedBy.clear();
   }
   base_.ruleTable.append(extras);
