@@ -2,6 +2,7 @@
 #include "cadhost/host_application.h"
 
 #include "cadhost/builtin_commands.h"
+#include "cadhost/kora_read.h"
 #include "platform/cad/dxf.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,7 @@ HostApplication::HostApplication(QObject* parent) : QObject(parent) {
   commandLine_.finished = [this](platform::cad::OpenDocument&) { emit changed(); };
   installAutoCadCommands(commandLine_);
   installHostCommands(commandLine_);
+  installKoraRead(commandLine_);
   dispatcher_ = std::make_shared<platform::cad::SessionDispatcher>(session_);
 }
 

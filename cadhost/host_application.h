@@ -42,6 +42,9 @@ class HostApplication : public QObject {
   void runCommandMessage(const QString& text);
   std::function<void(const QString&)> commandMessageHook;
 
+  // A line for the command history from outside a command.
+  void report(const QString& line) { emit historyLine(line); }
+
  signals:
   void changed();
   void zoomExtentsRequested();

@@ -1,11 +1,11 @@
 // cadhost: the CAD stand-in program. Plays the running AutoCAD with the host product and
 // Tarsel's add-on loaded: opens the DXF drawings named on its command line, registers as
 // "AutoCAD.Application.<release>", and serves automation calls and sent commands.
-#include "cadhost/host_application.h"
-#include "common/hostpath.h"
+#include "cadhost/command_window.h"
 #include "cadhost/drawing_render.h"
+#include "cadhost/host_application.h"
 #include "cadhost/main_window.h"
-#include "platform/winmsg/endpoint.h"
+#include "common/hostpath.h"
 #include "tarsel/addon/addon.h"
 
 #include <QApplication>
@@ -14,9 +14,6 @@
 #include <QTextStream>
 
 namespace {
-
-// The class name AutoCAD's main window registers.
-constexpr const char* kMainWindowClass = "AfxMDIFrame70";
 
 int exportAndQuit(cadhost::HostApplication& app, const QString& png, const QString& svg) {
   auto* doc = app.session().active();
@@ -59,7 +56,7 @@ int main(int argc, char** argv) {
   parser.addHelpOption();
   parser.addPositionalArgument("drawings", "DXF drawings to open.", "[drawing.dxf...]");
   const QCommandLineOption release("release", "AutoCAD release to register as (16, 16.1, 16.2).", "release", "16");
-  const QCommandLineOption headless("headless", "Show no window.");
+  const QCommandLineOption headless("headless", "Show no window; the command history goes to standard output.");
   const QCommandLineOption pick("pick", "A point x,y that answers the next pick (repeatable).", "x,y");
   const QCommandLineOption png("export-png", "Export the active drawing as PNG and quit.", "file");
   const QCommandLineOption svg("export-svg", "Export the active drawing as SVG and quit.", "file");
@@ -86,16 +83,19 @@ int main(int argc, char** argv) {
   const bool registered = app.registerRunning(parser.value(release), &error);
   if (!registered) QTextStream(stderr) << "cadhost: not registered: " << error << '\n';
   cadhost::MainWindow window(app);
-  platform::winmsg::Endpoint endpoint(kMainWindowClass, window.autoCadCaption());
-  endpoint.onCopyData = [&app](platform::winmsg::Hwnd, quint32, const QByteArray& payload) -> qint64 {
-    // The text comes as UTF-16, padded with zeros.
-    QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(payload.constData()), payload.size() / 2);
-    text.truncate(text.indexOf(QChar(0)) < 0 ? text.size() : text.indexOf(QChar(0)));
-    app.runCommandMessage(text);
-    return 1;
-  };
-  QObject::connect(&app, &cadhost::HostApplication::changed, &window, [&] { endpoint.setCaption(window.autoCadCaption()); });
-  if (!parser.isSet(headless)) window.show();
+  cadhost::CommandWindow commandWindow(app, window.autoCadCaption());
+  QObject::connect(&app, &cadhost::HostApplication::changed, &window, [&] { commandWindow.setCaption(window.autoCadCaption()); });
+  if (parser.isSet(headless)) {
+    QObject::connect(&app, &cadhost::HostApplication::historyLine, [](const QString& line) {
+      QTextStream(stdout) << line << Qt::endl;
+    });
+  } else {
+    window.show();
+  }
   if (registered) QTextStream(stdout) << "cadhost: registered as " << cadhost::HostApplication::progId(parser.value(release)) << Qt::endl;
+  if (commandWindow.isValid())
+    QTextStream(stdout) << "cadhost: main window " << platform::winmsg::toHex(commandWindow.handle()) << Qt::endl;
+  else
+    QTextStream(stderr) << "cadhost: main window not registered: " << commandWindow.errorString() << '\n';
   return qapp.exec();
 }

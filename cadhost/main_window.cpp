@@ -52,6 +52,9 @@ MainWindow::MainWindow(HostApplication& app, QWidget* parent) : QMainWindow(pare
   });
   view->addAction("Zoom &extents", this, [this] { view_->zoomExtents(); });
   view->addAction("&Plan / oblique view", this, [this] { view_->toggleView(); });
+  // The host product's menu.
+  QMenu* steel = menuBar()->addMenu("&Steel");
+  steel->addAction("Import &analysis model...", this, [this] { runCommand("_koraimport"); });
 
   connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
     const auto& docs = app_.session().documents();
@@ -95,6 +98,10 @@ void MainWindow::runTyped() {
     return;
   }
   app_.commandLine().run(*doc, text + '\r');
+}
+
+void MainWindow::runCommand(const QString& command) {
+  if (auto* doc = app_.session().active()) app_.commandLine().run(*doc, command + '\r');
 }
 
 void MainWindow::openDrawings() {

@@ -1,5 +1,6 @@
 // The CAD stand-in's main window: drawing tabs, the drawing area, the command history and the
-// command prompt, and the File menu (open, save, close, export PNG/SVG) and View menu (model/paper, extents).
+// command prompt, the File menu (open, save, close, export PNG/SVG), the View menu (model/paper,
+// extents) and the host product's Steel menu (import of an analysis model).
 #pragma once
 
 #include "cadhost/host_application.h"
@@ -24,6 +25,7 @@ class MainWindow : public QMainWindow {
  private:
   void refreshTabs();
   void runTyped();
+  void runCommand(const QString& command);
   void openDrawings();
   void save();
   void exportActive(const QString& format);

@@ -22,7 +22,7 @@ struct Key {
 const Key kKeys[] = {
     {"kind", &SteelObject::kind, true}, {"role", &SteelObject::role}, {"profclass", &SteelObject::profclass},
     {"profile", &SteelObject::profile}, {"mater", &SteelObject::mater}, {"length", &SteelObject::length},
-    {"axislength", &SteelObject::axisLength}, {"width", &SteelObject::width}, {"thick", &SteelObject::thick},
+    {"axislength", &SteelObject::axisLength}, {"rotation", &SteelObject::rotation}, {"width", &SteelObject::width}, {"thick", &SteelObject::thick},
     {"perim", &SteelObject::perim}, {"area", &SteelObject::area}, {"mass", &SteelObject::mass}, {"compprofqty", &SteelObject::compprofqty},
     {"prefix", &SteelObject::prefix, true}, {"mpn", &SteelObject::mpn, true}, {"spn", &SteelObject::spn, true},
     {"mhandle", &SteelObject::mhandle, true}, {"refx", &SteelObject::refx, true}, {"refy", &SteelObject::refy, true},

@@ -19,6 +19,7 @@ struct SteelObject {
   QString mater;       // material key (host table Material)
   double length = 0;   // overall (cut) length, mm
   double axisLength = 0;
+  double rotation = 0;  // members: the section turned about the axis, degrees
   double width = 0, thick = 0, perim = 0;
   double area = 0;     // plates: outline area, mm²
   double mass = 0;     // stairs, gratings, special parts: their mass as the host knows it, kg

@@ -20,7 +20,8 @@ void ReportMessage(const MrvString& text) {
     currentSink()(text);
     return;
   }
-  const std::string utf8 = "\n" + text.ToUtf8();
+  // One report, one line: a terminal or log shows each on its own.
+  const std::string utf8 = text.ToUtf8() + "\n";
   std::fwrite(utf8.data(), 1, utf8.size(), stderr);
   std::fflush(stderr);
 }

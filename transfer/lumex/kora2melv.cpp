@@ -83,6 +83,8 @@ void Tkora2melv::formShow() {
   } else if (!arguments_.cadWindow || !platform::winmsg::isWindow(arguments_.cadWindow)) {
     message(QStringLiteral("Не найден AutoCAD. Программа будет закрыта"), Icon::Warning);
     close();
+  } else if (startWhenShown_) {
+    bloadprClick();
   }
 }
 

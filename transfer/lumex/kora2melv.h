@@ -24,6 +24,8 @@ class Tkora2melv : public QDialog {
   ~Tkora2melv() override;
 
   TransferSession& session() { return session_; }
+  // Presses the button as soon as the dialog has been shown (and found AutoCAD's window).
+  void startWhenShown() { startWhenShown_ = true; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -43,6 +45,7 @@ class Tkora2melv : public QDialog {
   QPushButton* Bloadpr;
   std::optional<platform::ui::WaitCursor> waitCursor_;
   bool shown_ = false;
+  bool startWhenShown_ = false;
 };
 
 }  // namespace transfer

@@ -118,16 +118,16 @@ TEST(CadhostSession, TarselReadsTheSampleModelAndWritesBack) {
   lists.application->activeDocument().saveAs(saved);
   EXPECT_TRUE(cad_testing::ezdxfAudit(saved).contains("note=узел (2) \"А\""));
 
-  // A command arriving as WM_COPYDATA at the main window runs in the active drawing, as the
-  // analysis transfer sends its read command.
+  // Commands arrive as WM_COPYDATA at the main window only from the Lumex that cadhost started
+  // (tests/integration/kora_transfer): another process of this user is refused, and nothing runs.
   db.execute("DELETE FROM info");
   const auto window = platform::winmsg::findWindow("AfxMDIFrame70", "");
   ASSERT_NE(window, 0u);
   QByteArray payload(512, '\0');
   const QString text = "aimdb ";
   memcpy(payload.data(), text.utf16(), text.size() * 2);
-  EXPECT_TRUE(platform::winmsg::sendCopyData(window, 0, 1, payload).ok());
-  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM info").toInt(), 1);
+  EXPECT_EQ(platform::winmsg::sendCopyData(window, 0, 1, payload).status, platform::winmsg::SendResult::Status::Refused);
+  EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM info").toInt(), 0);
 
   // Killed mid-session: the next refresh says so at once, and a read does not hang.
   cadhost.process().kill();
