@@ -20,6 +20,10 @@
 #include "platform/ui/guarded.h"
 #include "tarsel/model/catalogue_window.h"
 #include "tarsel/model/command_table.h"
+#include "tarsel/model/grid_commands.h"
+#include "tarsel/model/grid_model.h"
+#include "tarsel/model/grid_view.h"
+#include "tarsel/model/main_window_extensions.h"
 #include "tarsel/model/messages.h"
 
 namespace tarsel {
@@ -66,9 +70,11 @@ TFall::TFall(const platform::registry::Registry& registry, const QString& exeFol
   buildCommands();
   buildDrawingChoosers();
 
-  dxDBGrid1 = new QTableView(this);
-  dxDBGrid1->setObjectName(QStringLiteral("dxDBGrid1"));
-  setCentralWidget(dxDBGrid1);
+  grid_ = new GridModel(this);
+  auto* grid = new GridView(this);
+  grid->setGridModel(grid_);
+  dxDBGrid1 = grid;
+  setCentralWidget(grid);
 
   const int widths[4] = {150, 150, 100, 50};
   const QString texts[4] = {QStringLiteral(" Типов отпр. марок:"), QStringLiteral(" Всего отпр. марок:"), QString(), QString()};
@@ -82,6 +88,10 @@ TFall::TFall(const platform::registry::Registry& registry, const QString& exeFol
   weldButtonVisibleAtStart_ = true;
   EnableCommands(0);
   state_->startUp(registry, exeFolder);
+  grid_->setMaterials(state_->MaterialKeys, state_->MaterialRunNames);
+  grid_->setLook({state_->settings.highlightMarks, state_->settings.highlightColour});
+  installGridCommands(*this, *grid_, *grid);
+  applyMainWindowExtensions(*this);
 }
 
 TFall::~TFall() = default;

@@ -27,6 +27,7 @@ inline constexpr const char* kCatalogueApplicationTitle = "Профили и м�
 inline constexpr unsigned kRestoreMessage = 3024;
 
 class TFprofmat;
+class GridModel;
 
 class TFall : public QMainWindow {
   Q_OBJECT
@@ -60,7 +61,8 @@ class TFall : public QMainWindow {
   QComboBox* CBmodels = nullptr;
   QComboBox* CBwdraw = nullptr;
   QToolButton* Button2 = nullptr;
-  QTableView* dxDBGrid1 = nullptr;
+  QTableView* dxDBGrid1 = nullptr;  // a GridView over gridModel()
+  GridModel* gridModel() const { return grid_; }
   QLabel* statusPanels[4] = {};
 
  protected:
@@ -83,6 +85,7 @@ class TFall : public QMainWindow {
   bool weldButtonVisibleAtStart_ = true;
   bool shownOnce_ = false;
   TFprofmat* catalogue_ = nullptr;
+  GridModel* grid_ = nullptr;
 };
 
 }  // namespace tarsel

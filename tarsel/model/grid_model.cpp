@@ -1,0 +1,515 @@
+// The main grid's model over allm.
+#include "tarsel/model/grid_model.h"
+
+#include "platform/db/db.h"
+#include "tarsel/model/record_strings.h"
+#include "tarsel/model/zs56.h"
+
+#include <algorithm>
+
+namespace tarsel {
+
+using platform::db::Connection;
+using platform::db::Recordset;
+
+namespace {
+
+const QString kMainPartFlag = QStringLiteral("1");
+
+bool same(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+QString trimmedRight(QString s) {
+  while (!s.isEmpty() && s.back().isSpace()) s.chop(1);
+  return s;
+}
+
+}  // namespace
+
+const std::vector<GridColumn>& gridColumns() {
+  using K = GridColumnKind;
+  static const std::vector<GridColumn> columns = {
+      {"Ном.", "mprefix_mpn", true, true, K::Plain, true, 0},
+      {"", "HANDLER", false, false, K::Plain, false, 0},
+      {"Марка", "mname", true, false, K::Plain, true, 0},
+      {"", "SPN", false, false, K::Plain, false, 0},
+      {"Тип", "BE_PL", false, true, K::Plain, false, 0},
+      {"Марка КМ", "KMNAME", true, false, K::Plain, false, 0},
+      {"Назначение", "role", true, false, K::RoleLookup, false, 0},
+      {"Кол.", "qty", true, true, K::Plain, false, 0},
+      {"Профиль", "PROFILE", true, false, K::Profile, true, 50},
+      {"Материал real", "MATER", false, false, K::MaterialPick, false, 0},
+      {"Материал", "mater_rn", true, false, K::MaterialLookup, false, 0},
+      {"Длина", "LENGTH", true, true, K::Plain, false, 0},
+      {"", "HANDLER", false, false, K::Plain, false, 0},
+      {"Масса, кг real", "WEIGHT", false, true, K::Plain, true, 0},
+      {"Масса, кг", "weight_s", true, true, K::Plain, true, 0},
+      {"M, тс.м", "USILM", true, false, K::Plain, false, 0},
+      {"N, тс", "USILN", true, false, K::Plain, false, 0},
+      {"Q, тс", "USILQ", true, false, K::Plain, false, 0},
+      {"Покрытие", "COVER", true, false, K::CoverPick, false, 0},
+      {"Эскиз", "ESKIZ", true, false, K::Sketch, false, 0},
+      {"№ листа", "LIST_NUMB", true, false, K::Plain, false, 0},
+      {"Гр.к.", "GRKONSTR", true, false, K::Plain, false, 0},
+      {"Примечание", "NOTE", true, false, K::Plain, false, 0},
+      {"Класс профиля", "PROFCLASS", false, false, K::Plain, false, 64},
+      {"", "MWEIGHT", false, false, K::Plain, false, 0},
+  };
+  return columns;
+}
+
+const std::vector<SketchKind>& sketchKinds() {
+  static const std::vector<SketchKind> kinds = {
+      {"Shveller", "Швеллер"},           {"SvDvutavr", "Сварной двутавр"},   {"Dvutavr", "Двутавр"},
+      {"NRPugolok1", "Неравнопол. уголок"}, {"RPugolok1", "Равнопол. уголок"}, {"Pipe", "Труба"},
+      {"Flat", "Лист"},                  {"Square", "Квадр. труба"},        {"Rect", "Прямоуг. труба"},
+      {"Zzz", "Проф. настил"},           {"Cc", "ааа"},                     {"C_c", "ббб"},
+      {"Tavr", "Тавр"},                  {"Shvellerz", "Швеллер гнутый"},   {"Slogn", "Сложные"},
+      {"", "Нет"},                       {"Dvugolok2", "Дв. уголок"},       {"NRPugolok", "Гн. н/пол. уголок"},
+      {"RPugolok", "Гн. р/пол. уголок"},
+  };
+  return kinds;
+}
+
+int sketchKindIndex(const QString& value) {
+  const auto& kinds = sketchKinds();
+  for (size_t i = 0; i < kinds.size(); ++i)
+    if (kinds[i].value == value.trimmed()) return int(i);
+  return -1;
+}
+
+QStringList coverPickList() {
+  QStringList list{QString()};
+  for (int i = 1; i <= 20; ++i) list << QStringLiteral("П_%1").arg(i, 2, 10, QLatin1Char('0'));
+  return list;
+}
+
+QColor colourOfWindowsValue(int value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+
+CellStyle cellStyle(const QString& field, const CellFacts& f, bool selected, const GridLook& look) {
+  CellStyle s;
+  const QColor band = look.highlightMarks && f.band == -1 ? colourOfWindowsValue(look.highlightColour) : QColor(Qt::white);
+  s.background = band;
+  if (same(field, "mprefix_mpn")) {
+    s.background = f.mp.isEmpty() ? QColor(Qt::red) : QColor(0, 128, 0);
+    if (selected) s.font = Qt::blue;
+  } else if (same(field, "mname")) {
+    const bool mainPart = f.ismp == kMainPartFlag;
+    if (f.mname.isEmpty() && (mainPart || f.mp.isEmpty())) s.background = Qt::yellow;
+    else if (mainPart) s.background = Qt::cyan;
+  } else if (same(field, "PROFILE")) {
+    if (f.profclass.isEmpty() || f.profile.isEmpty()) s.background = Qt::yellow;
+    if (selected) s.font = Qt::blue;
+  } else if (same(field, "WEIGHT") || same(field, "weight_s")) {
+    s.rightAligned = true;
+    if ((f.weight.isEmpty() || f.weight == QLatin1String("0")) && f.profclass != QLatin1String("stair")) {
+      s.background = Qt::red;
+      s.font = Qt::white;
+    } else if (selected) {
+      s.background = QColor(0, 0, 128);
+      s.font = Qt::white;
+    } else {
+      s.background = same(field, "WEIGHT") ? QColor(Qt::white) : band;
+    }
+  }
+  return s;
+}
+
+QString sortLine(const QString& key, int sortt) {
+  return key.rightJustified(20, QLatin1Char(' ')) + QLatin1Char('=') + QString::number(sortt).rightJustified(5, QLatin1Char(' '));
+}
+
+constexpr const char* kSelectAllm = "SELECT * FROM allm ORDER BY sortt, rowid";
+
+GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
+GridModel::~GridModel() = default;
+
+void GridModel::open(Connection& own) {
+  beginResetModel();
+  own_ = &own;
+  table_ = std::make_unique<Recordset>(own, QString::fromLatin1(kSelectAllm), QVariantList{},
+                                       platform::db::LockType::Optimistic);
+  fieldIndexes_.clear();
+  loadRoles(own);
+  structureFilter_ = false;
+  sortMode_ = SortNone;
+  profileEditorRow_ = -1;
+  ModelReady = true;
+  endResetModel();
+}
+
+void GridModel::close() {
+  beginResetModel();
+  table_.reset();
+  own_ = nullptr;
+  ModelReady = false;
+  endResetModel();
+}
+
+void GridModel::loadRoles(Connection& own) {
+  roleByKey_.clear();
+  roleKeys_.clear();
+  roleNames_.clear();
+  Recordset categs(own, QStringLiteral("SELECT KEYY, ROLE FROM categs ORDER BY rowid"));
+  for (categs.moveFirst(); !categs.eof(); categs.moveNext()) {
+    const QString key = categs.text(QStringLiteral("KEYY")), role = categs.text(QStringLiteral("ROLE"));
+    if (key.isEmpty() || roleByKey_.contains(key)) continue;
+    roleByKey_.insert(key, role);
+    if (!role.isEmpty()) {
+      roleKeys_ << key;
+      roleNames_ << role;
+    }
+  }
+}
+
+void GridModel::setMaterials(const QStringList& keys, const QStringList& runNames) {
+  materialKeys_ = keys;
+  materialNames_ = runNames;
+  materialByKey_.clear();
+  for (int i = 0; i < keys.size(); ++i)
+    if (!materialByKey_.contains(keys[i])) materialByKey_.insert(keys[i], runNames.value(i));
+  if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void GridModel::setLook(const GridLook& look) {
+  look_ = look;
+  if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() || !table_ ? 0 : table_->recordCount(); }
+int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(gridColumns().size()); }
+
+int GridModel::fieldIndexOf(const QString& field) const {
+  if (!table_) return -1;
+  // Painting asks for the same few fields again and again: look each name up once.
+  auto it = fieldIndexes_.constFind(field);
+  if (it == fieldIndexes_.constEnd()) it = fieldIndexes_.insert(field, table_->fieldIndex(field));
+  return *it;
+}
+
+QVariant GridModel::rawValue(int row, int fieldIndex) const {
+  if (!table_ || fieldIndex < 0 || row < 0 || row >= table_->recordCount()) return {};
+  table_->setPosition(row);
+  return table_->value(fieldIndex);
+}
+
+QVariant GridModel::value(int row, const QString& field) const {
+  if (same(field, "role")) return roleByKey_.value(rawValue(row, fieldIndexOf(QStringLiteral("typ"))).toString());
+  if (same(field, "mater_rn")) return materialByKey_.value(rawValue(row, fieldIndexOf(QStringLiteral("MATER"))).toString());
+  return rawValue(row, fieldIndexOf(field));
+}
+
+CellFacts GridModel::factsOf(int row) const {
+  CellFacts f;
+  f.mp = text(row, QStringLiteral("mp"));
+  f.mname = text(row, QStringLiteral("mname"));
+  f.ismp = text(row, QStringLiteral("ismp")).trimmed();
+  f.profclass = text(row, QStringLiteral("PROFCLASS"));
+  f.profile = text(row, QStringLiteral("PROFILE"));
+  f.weight = text(row, QStringLiteral("WEIGHT"));
+  f.band = value(row, QStringLiteral("sortt2")).toInt() == -1 ? -1 : 1;
+  return f;
+}
+
+int GridModel::columnOfField(const QString& field) const {
+  const auto& columns = gridColumns();
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (columns[i].field.compare(field, Qt::CaseInsensitive) == 0) return int(i);
+  return -1;
+}
+
+int GridModel::rowOfSortt(int sortt) const {
+  const int field = fieldIndexOf(QStringLiteral("sortt"));
+  for (int row = 0; row < rowCount(); ++row)
+    if (rawValue(row, field).toInt() == sortt) return row;
+  return -1;
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || !table_) return {};
+  const GridColumn& column = gridColumns()[size_t(index.column())];
+  const int row = index.row();
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+      const QVariant v = value(row, column.field);
+      if (column.kind == GridColumnKind::Sketch && role == Qt::DisplayRole) {
+        const int kind = sketchKindIndex(v.toString());
+        return kind >= 0 ? sketchKinds()[size_t(kind)].description : v.toString();
+      }
+      return v;
+    }
+    case Qt::UserRole:  // the sketch picture's index
+      return column.kind == GridColumnKind::Sketch ? QVariant(sketchKindIndex(text(row, column.field))) : QVariant();
+    case Qt::BackgroundRole:
+      return cellStyle(column.field, factsOf(row), false, look_).background;
+    case Qt::ForegroundRole:
+      return cellStyle(column.field, factsOf(row), false, look_).font;
+    case Qt::TextAlignmentRole:
+      return cellStyle(column.field, factsOf(row), false, look_).rightAligned
+                 ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
+                 : QVariant();
+    default:
+      return {};
+  }
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  const GridColumn& column = gridColumns()[size_t(index.column())];
+  const bool editable = column.kind == GridColumnKind::Profile ? index.row() == profileEditorRow_ : !column.readOnly;
+  if (editable) f |= Qt::ItemIsEditable;
+  return f;
+}
+
+QStringList GridModel::pickList(int column) const {
+  switch (gridColumns()[size_t(column)].kind) {
+    case GridColumnKind::MaterialPick:
+    case GridColumnKind::MaterialLookup: return materialNames_;
+    case GridColumnKind::CoverPick: return coverPickList();
+    case GridColumnKind::RoleLookup: return roleNames_;
+    case GridColumnKind::Sketch: {
+      QStringList list;
+      for (const SketchKind& k : sketchKinds()) list << k.description;
+      return list;
+    }
+    default: return {};
+  }
+}
+
+bool GridModel::writeField(int row, const QString& field, const QVariant& value) {
+  if (!table_ || row < 0 || row >= table_->recordCount()) return false;
+  table_->setPosition(row);
+  table_->setValue(field, value);
+  table_->post();
+  emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+  emit rowPosted(row);
+  return true;
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+  const GridColumn& column = gridColumns()[size_t(index.column())];
+  const QString text = value.toString();
+  if (column.maxLength > 0 && text.size() > column.maxLength) return false;
+  switch (column.kind) {
+    case GridColumnKind::RoleLookup: {
+      const qsizetype i = roleNames_.indexOf(text);
+      return i >= 0 && writeField(index.row(), QStringLiteral("typ"), roleKeys_[i]);
+    }
+    case GridColumnKind::MaterialLookup: {
+      const qsizetype i = materialNames_.indexOf(text);
+      return i >= 0 && writeField(index.row(), QStringLiteral("MATER"), materialKeys_[i]);
+    }
+    case GridColumnKind::Sketch: {
+      for (const SketchKind& k : sketchKinds())
+        if (k.description == text || k.value == text) return writeField(index.row(), column.field, k.value);
+      return false;
+    }
+    default:
+      return writeField(index.row(), column.field, value);
+  }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount()) return {};
+  return gridColumns()[size_t(section)].caption;
+}
+
+int GridModel::sortModeOfField(const QString& field) {
+  if (same(field, "mname")) return SortMark;
+  if (same(field, "mp") || same(field, "mprefix_mpn")) return SortMainPart;
+  if (same(field, "role")) return SortRole;
+  return SortNone;
+}
+
+int GridModel::sortMarkColumn() const {
+  switch (sortMode_) {
+    case SortMainPart: return columnOfField(QStringLiteral("mprefix_mpn"));
+    case SortMark: return columnOfField(QStringLiteral("mname"));
+    case SortRole: return columnOfField(QStringLiteral("role"));
+    default: return -1;
+  }
+}
+
+// Runs a change of many rows with the views told once, and the model not ready meanwhile.
+void GridModel::rebuild(const std::function<void()>& change) {
+  ModelReady = false;
+  beginResetModel();
+  try {
+    change();
+  } catch (...) {
+    endResetModel();
+    ModelReady = true;
+    throw;
+  }
+  endResetModel();
+  ModelReady = true;
+}
+
+bool GridModel::SortByAssembly(int mode) {
+  if (mode == sortMode_ || !table_) return false;
+  if (mode == SortNone) {
+    sortMode_ = SortNone;
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    return false;
+  }
+  if (structureFilter_) setStructureFilter(false);
+  rebuild([&] {
+    Recordset& t = *table_;
+    const int n = t.recordCount();
+    const int ismp = t.fieldIndex(QStringLiteral("ismp")), sortt = t.fieldIndex(QStringLiteral("sortt"));
+    std::vector<std::pair<QString, int>> lines;  // sort line, row
+    lines.reserve(size_t(n));
+    QString key;
+    for (int row = 0; row < n; ++row) {
+      t.setPosition(row);
+      if (t.value(ismp).toString().trimmed() == kMainPartFlag) {
+        if (mode == SortMainPart) key = t.text(QStringLiteral("mp"));
+        else if (mode == SortMark) key = trimmedRight(t.text(QStringLiteral("mname")));
+        else key = trimmedRight(roleByKey_.value(t.text(QStringLiteral("typ"))));
+        if (!key.isEmpty()) key = PadNumberSuffix(key, 5);
+      }
+      lines.push_back({sortLine(key, t.value(sortt).toInt()), row});
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
+      return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+    });
+    std::vector<int> rows, oldSortt;
+    rows.reserve(size_t(n));
+    oldSortt.reserve(size_t(n));
+    for (const auto& line : lines) {
+      t.setPosition(line.second);
+      rows.push_back(line.second);
+      oldSortt.push_back(t.value(sortt).toInt());
+    }
+    renumberSortt(rows, oldSortt);
+  });
+  sortMode_ = mode;
+  emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+  return true;
+}
+
+// Gives the rows (cursor positions with their old sortt, in the new order) the numbers 1..n.
+// Unique old numbers (the usual case) are rewritten by one statement and the rows read again;
+// otherwise row by row through the cursor.
+void GridModel::renumberSortt(const std::vector<int>& rows, const std::vector<int>& oldSortt) {
+  Recordset& t = *table_;
+  std::vector<int> sorted = oldSortt;
+  std::sort(sorted.begin(), sorted.end());
+  const bool unique = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+  own_->begin();
+  try {
+    if (unique && !oldSortt.empty()) {
+      QString pairs;
+      pairs.reserve(qsizetype(oldSortt.size()) * 16);
+      for (size_t pos = 0; pos < oldSortt.size(); ++pos)
+        pairs += QStringLiteral("%1(%2,%3)").arg(pos ? QStringLiteral(",") : QString()).arg(oldSortt[pos]).arg(pos + 1);
+      own_->execute(QStringLiteral("UPDATE allm SET sortt = m.column2 FROM (VALUES %1) AS m WHERE allm.sortt = m.column1").arg(pairs));
+    } else {
+      for (size_t pos = 0; pos < rows.size(); ++pos) {
+        t.setPosition(rows[pos]);
+        t.setValue(QStringLiteral("sortt"), int(pos) + 1);
+        t.post();
+      }
+    }
+    own_->commit();
+  } catch (...) {
+    own_->rollback();
+    throw;
+  }
+  if (unique) reopenTable();
+  else t.sort(QStringLiteral("sortt"));
+}
+
+void GridModel::reopenTable() {
+  auto fresh = std::make_unique<Recordset>(*own_, QString::fromLatin1(kSelectAllm), QVariantList{},
+                                           platform::db::LockType::Optimistic);
+  // Whoever listens to edits of the table keeps listening.
+  fresh->beforeEdit = table_->beforeEdit;
+  fresh->afterPost = table_->afterPost;
+  table_ = std::move(fresh);
+  if (structureFilter_)
+    table_->setFilter([](const Recordset& r) { return r.text(QStringLiteral("ismp")).trimmed() == kMainPartFlag; });
+}
+
+void GridModel::setStructureFilter(bool on) {
+  if (!table_ || on == structureFilter_) return;
+  beginResetModel();
+  structureFilter_ = on;
+  if (on)
+    table_->setFilter([](const Recordset& r) { return r.text(QStringLiteral("ismp")).trimmed() == kMainPartFlag; });
+  else
+    table_->setFilter({});
+  endResetModel();
+}
+
+int GridModel::mainPartRowAtOrAbove(int row) const {
+  for (int r = row; r >= 0; --r)
+    if (text(r, QStringLiteral("ismp")).trimmed() == kMainPartFlag) return r;
+  return row;
+}
+
+void GridModel::GroupElements() {
+  if (!table_) return;
+  if (structureFilter_) setStructureFilter(false);
+  rebuild([&] {
+    Recordset& t = *table_;
+    const auto keyOf = [&] { return t.text(QStringLiteral("mp")) + QStringLiteral("@#@") + t.text(QStringLiteral("SPN")); };
+    QHash<QString, int> counts;
+    for (int row = 0; row < t.recordCount(); ++row) {
+      t.setPosition(row);
+      const QString key = keyOf();
+      if (t.text(QStringLiteral("ismp")).trimmed() == kMainPartFlag) counts.insert(key, 0);
+      else if (!counts.contains(key)) counts.insert(key, 1);
+      else if (counts[key] != 0) ++counts[key];
+    }
+    own_->begin();
+    try {
+      int row = 0;
+      while (row < t.recordCount()) {
+        t.setPosition(row);
+        const QString key = keyOf();
+        const int count = counts.value(key);
+        if (count == -1) {
+          if (!t.text(QStringLiteral("qty")).isEmpty()) break;
+          t.deleteCurrent();
+          continue;
+        }
+        if (count >= 2) {
+          t.setValue(QStringLiteral("qty"), QString::number(count));
+          t.post();
+          counts[key] = -1;
+        }
+        ++row;
+      }
+      own_->commit();
+    } catch (...) {
+      own_->rollback();
+      throw;
+    }
+  });
+}
+
+void GridModel::setProfileEditorRow(int row) {
+  const int old = std::exchange(profileEditorRow_, row);
+  const int column = columnOfField(QStringLiteral("PROFILE"));
+  for (int r : {old, row})
+    if (r >= 0 && r < rowCount()) emit dataChanged(index(r, column), index(r, column));
+}
+
+void GridModel::setForce(int row, const QString& value) { writeField(row, QStringLiteral("USILM"), value); }
+
+void GridModel::setForceForBlock(int row, bool include) {
+  if (row < 0 || row >= rowCount()) return;
+  const QString mp = text(row, QStringLiteral("mp"));
+  int first = row;
+  while (first > 0 && text(first - 1, QStringLiteral("mp")) == mp) --first;
+  for (int r = first; r < rowCount() && text(r, QStringLiteral("mp")) == mp; ++r) {
+    const QString force = text(r, QStringLiteral("USILM"));
+    if (include && force.isEmpty()) writeField(r, QStringLiteral("USILM"), QStringLiteral("*"));
+    else if (!include && force == QLatin1String("*")) writeField(r, QStringLiteral("USILM"), QString());
+  }
+}
+
+}  // namespace tarsel

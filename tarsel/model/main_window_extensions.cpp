@@ -1,0 +1,33 @@
+// The registry of main-window extensions.
+#include "tarsel/model/main_window_extensions.h"
+
+#include <vector>
+
+namespace tarsel {
+namespace {
+
+std::vector<MainWindowExtension>& extensions() {
+  static std::vector<MainWindowExtension> list;
+  return list;
+}
+
+std::function<void(int)>& unhighlightHandler() {
+  static std::function<void(int)> handler;
+  return handler;
+}
+
+}  // namespace
+
+void UnhighlightAll(int keep) {
+  if (unhighlightHandler()) unhighlightHandler()(keep);
+}
+
+void setUnhighlightAllHandler(std::function<void(int)> handler) { unhighlightHandler() = std::move(handler); }
+
+void addMainWindowExtension(MainWindowExtension extension) { extensions().push_back(std::move(extension)); }
+
+void applyMainWindowExtensions(TFall& window) {
+  for (const MainWindowExtension& extension : extensions()) extension(window);
+}
+
+}  // namespace tarsel

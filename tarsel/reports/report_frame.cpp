@@ -1,0 +1,95 @@
+// The report command frame. The progress window closes with the frame's ProgressWindowGuard.
+#include "tarsel/reports/report_frame.h"
+
+#include "platform/db/db.h"
+#include "platform/ui/events.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/vorek2_progress.h"
+#include "tarsel/model/messages.h"
+#include "tarsel/model/zs56.h"
+
+#include <stdexcept>
+
+namespace tarsel::reports {
+
+using platform::ui::SilentAbort;
+
+ReportFrame::ReportFrame(ReportContext& context, FrameSteps steps) : context_(context), steps_(steps) {
+  if (steps.idleCheck) {
+    bool idle = false;
+    try {
+      idle = context.acad && context.acad->isQuiescent();
+    } catch (const std::exception&) {
+      idle = false;  // AutoCAD went away: as good as busy
+    }
+    if (!idle) {
+      ShowInfo(QString::fromUtf8(kAutoCadBusy));
+      throw SilentAbort();
+    }
+  }
+  if (context.modelOpen && !context.modelOpen()) throw SilentAbort();
+  if (!context.own || !context.own()) throw SilentAbort();
+  if (context.postPendingEdit) context.postPendingEdit();
+  if (steps.unhighlight && context.highlightOn && context.highlightOn() && context.unhighlightAll)
+    context.unhighlightAll();
+  if (steps.activateWorkDrawing && context.acad) {
+    QString message;
+    if (ActivateDrawing(*context.acad, context.workDrawingName, context.modelDrawingName, &message) == 254)
+      ShowInfo(message);
+  }
+  // From here on everything is undone by the destructor.
+  wait_ = std::make_unique<platform::ui::WaitCursor>();
+  if (steps.disableGrid && context.setGridControlsEnabled) {
+    context.setGridControlsEnabled(false);
+    gridDisabled_ = true;
+  }
+  if (steps.progressWindow) platform::ui::ShowForm1(platform::ui::kProgressOpen, 100);
+}
+
+ReportFrame::~ReportFrame() {
+  platform::ui::guarded([&] {
+    if (gridDisabled_) {
+      if (context_.moveGridToFirstRow) context_.moveGridToFirstRow();
+      context_.setGridControlsEnabled(true);
+    }
+  });
+  wait_.reset();
+}
+
+void ReportFrame::endWait() { wait_.reset(); }
+
+DrawEnvironment ReportFrame::drawEnvironment() const {
+  DrawEnvironment env;
+  if (context_.zs56) {
+    env.hostBinRoot = context_.zs56->hostBinRoot();
+    env.windowsFolder = context_.zs56->windowsFolder();
+  }
+  env.runSettingsDialog = context_.runSettingsDialog;
+  env.minimizeProgram = context_.minimizeProgram;
+  return env;
+}
+
+Tspecparams ReportFrame::startParameters() const {
+  Tspecparams p;
+  p.rowStep = 8;
+  if (context_.settings) p.fontFile = settingValue(*context_.settings, QStringLiteral("Font1"));
+  if (context_.zs56) {
+    p.headerHeight = context_.zs56->headerTextHeight;
+    p.contentHeight = context_.zs56->contentTextHeight;
+  }
+  p.thickLineWidth = 0.3;
+  return p;
+}
+
+const AcadApplication& ReportFrame::acad() const {
+  if (!context_.acad) throw std::runtime_error("AutoCAD не открыт или занят");
+  return *context_.acad;
+}
+
+platform::db::Connection& ReportFrame::own() const {
+  platform::db::Connection* own = context_.own ? context_.own() : nullptr;
+  if (!own) throw SilentAbort();
+  return *own;
+}
+
+}  // namespace tarsel::reports

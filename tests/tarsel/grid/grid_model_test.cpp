@@ -1,0 +1,214 @@
+// The main grid's model without a window: columns, lookups, cell colours, the sort that
+// renumbers sortt, the structure filter, grouping and the support-force edits.
+#include <gtest/gtest.h>
+
+#include "tarsel/model/command_table.h"
+#include "tarsel/model/grid_model.h"
+#include "tests/tarsel/reports/own_database.h"
+
+namespace {
+
+using tarsel::GridModel;
+
+const QStringList kColumns = {"sortt", "sortt2", "mp", "ismp", "typ", "mname", "SPN", "qty", "HANDLER", "MATER", "WEIGHT", "PROFCLASS", "PROFILE", "USILM"};
+
+// Assemblies as (mp, mark, role key, part numbers of the other parts), in reading order.
+struct Fixture : reports_testing::OwnDatabaseFile {
+  Fixture() {
+    addCategories({{"-", "", ""}, {"Column", "Колонны", "Колонна"}, {"Beam", "Балки", "Балка"}, {"Bracing", "Связи", "Связь"}});
+    int sortt = 0, band = 1;
+    const auto assembly = [&](const QString& mp, const QString& mark, const QString& role, const QStringList& parts) {
+      addRow(kColumns, {++sortt, band, mp, "1", role, mark, "1", "1", QString("H%1").arg(sortt), "С255", 10.0, "I", "20Б1", ""});
+      for (const QString& spn : parts)
+        addRow(kColumns, {++sortt, band, mp, "0", "", "", spn, "", QString("H%1").arg(sortt), "С255", 1.0, "_19903", "_100x8", ""});
+      band = -band;
+    };
+    assembly("10", "К10", "Column", {"2", "2", "3"});
+    assembly("2", "К2", "Column", {"4"});
+    assembly("7", "Б1", "Beam", {});
+    assembly("3", "С1", "Bracing", {"5", "5"});
+    model.open(*own);
+    model.setMaterials({"С255"}, {"С255 ГОСТ"});
+  }
+  QStringList column(const QString& field) {
+    QStringList out;
+    for (int r = 0; r < model.rowCount(); ++r) out << model.text(r, field);
+    return out;
+  }
+  GridModel model;
+};
+
+TEST(GridModel, ColumnsCaptionsAndLookups) {
+  Fixture f;
+  ASSERT_EQ(f.model.columnCount(), 25);
+  QStringList visible;
+  for (const auto& c : tarsel::gridColumns())
+    if (c.visible) visible << c.caption;
+  EXPECT_EQ(visible, (QStringList{"Ном.", "Марка", "Марка КМ", "Назначение", "Кол.", "Профиль", "Материал", "Длина",
+                                  "Масса, кг", "M, тс.м", "N, тс", "Q, тс", "Покрытие", "Эскиз", "№ листа", "Гр.к.",
+                                  "Примечание"}));
+  EXPECT_EQ(f.model.headerData(10, Qt::Horizontal).toString(), "Материал");
+  const int role = f.model.columnOfField("role"), material = f.model.columnOfField("mater_rn");
+  EXPECT_EQ(f.model.data(f.model.index(0, role)).toString(), "Колонна");
+  EXPECT_EQ(f.model.data(f.model.index(1, role)).toString(), "");
+  EXPECT_EQ(f.model.data(f.model.index(0, material)).toString(), "С255 ГОСТ");
+  EXPECT_EQ(f.model.pickList(f.model.columnOfField("COVER")).size(), 21);
+  EXPECT_EQ(f.model.pickList(f.model.columnOfField("COVER")).last(), "П_20");
+  EXPECT_EQ(f.model.pickList(role), (QStringList{"Колонна", "Балка", "Связь"}));
+
+  // Read-only columns; the profile only on the row its editor was switched on for.
+  const int profile = f.model.columnOfField("PROFILE");
+  EXPECT_FALSE(f.model.flags(f.model.index(0, f.model.columnOfField("qty"))) & Qt::ItemIsEditable);
+  EXPECT_FALSE(f.model.flags(f.model.index(0, f.model.columnOfField("weight_s"))) & Qt::ItemIsEditable);
+  EXPECT_TRUE(f.model.flags(f.model.index(0, f.model.columnOfField("NOTE"))) & Qt::ItemIsEditable);
+  EXPECT_FALSE(f.model.flags(f.model.index(2, profile)) & Qt::ItemIsEditable);
+  f.model.setProfileEditorRow(2);
+  EXPECT_TRUE(f.model.flags(f.model.index(2, profile)) & Qt::ItemIsEditable);
+  EXPECT_FALSE(f.model.setData(f.model.index(2, profile), QString(51, 'x')));
+  EXPECT_TRUE(f.model.setData(f.model.index(2, profile), "_120x10"));
+  EXPECT_EQ(f.own->scalar("SELECT PROFILE FROM allm WHERE sortt = 3").toString(), "_120x10");
+
+  // Choosing a role writes its key; choosing a material its key.
+  EXPECT_TRUE(f.model.setData(f.model.index(1, role), "Связь"));
+  EXPECT_EQ(f.own->scalar("SELECT typ FROM allm WHERE sortt = 2").toString(), "Bracing");
+  EXPECT_FALSE(f.model.setData(f.model.index(1, role), "Нет такой"));
+  // Sketch pictures by kind.
+  EXPECT_EQ(tarsel::sketchKinds().size(), 19u);
+  EXPECT_EQ(tarsel::sketchKindIndex("Pipe"), 5);
+  EXPECT_EQ(tarsel::sketchKindIndex(""), 15);
+  EXPECT_EQ(tarsel::sketchKindIndex("RPugolok"), 18);
+}
+
+TEST(GridModel, CellColours) {
+  using tarsel::CellFacts;
+  using tarsel::cellStyle;
+  const tarsel::GridLook on{true, 0x00FFEECC}, off{false, 0x00FFEECC};
+  const QColor band(0xCC, 0xEE, 0xFF);
+  const struct {
+    const char* field;
+    CellFacts facts;
+    bool selected;
+    tarsel::GridLook look;
+    QColor background, font;
+  } cases[] = {
+      {"mprefix_mpn", {"1", "", "1", "", "", "1", 1}, false, on, QColor(0, 128, 0), Qt::black},
+      {"mprefix_mpn", {"", "", "0", "", "", "1", 1}, true, on, Qt::red, Qt::blue},
+      {"mname", {"1", "", "1", "", "", "1", 1}, false, on, Qt::yellow, Qt::black},
+      {"mname", {"", "", "0", "", "", "1", 1}, false, on, Qt::yellow, Qt::black},
+      {"mname", {"1", "К1", "1", "", "", "1", 1}, false, on, Qt::cyan, Qt::black},
+      {"mname", {"1", "", "0", "", "", "1", -1}, false, on, band, Qt::black},
+      {"PROFILE", {"1", "", "0", "", "20Б1", "1", 1}, true, on, Qt::yellow, Qt::blue},
+      {"weight_s", {"1", "", "0", "I", "20Б1", "0", 1}, false, on, Qt::red, Qt::white},
+      {"weight_s", {"1", "", "0", "stair", "", "0", -1}, false, on, band, Qt::black},
+      {"weight_s", {"1", "", "0", "I", "20Б1", "5", 1}, true, on, QColor(0, 0, 128), Qt::white},
+      {"WEIGHT", {"1", "", "0", "I", "20Б1", "5", -1}, false, on, Qt::white, Qt::black},
+      {"NOTE", {"1", "", "0", "I", "20Б1", "5", -1}, false, on, band, Qt::black},
+      {"NOTE", {"1", "", "0", "I", "20Б1", "5", -1}, false, off, Qt::white, Qt::black},
+  };
+  for (const auto& c : cases) {
+    const auto style = cellStyle(c.field, c.facts, c.selected, c.look);
+    EXPECT_EQ(style.background, c.background) << c.field << " " << c.facts.mname.toStdString();
+    EXPECT_EQ(style.font, c.font) << c.field;
+  }
+  EXPECT_TRUE(cellStyle("weight_s", {}, false, on).rightAligned);
+}
+
+TEST(GridModel, SortKeepsAssembliesTogetherAndNeverRunsOutOfNumbers) {
+  Fixture f;
+  ASSERT_TRUE(f.model.SortByAssembly(GridModel::SortMark));
+  // К2 before К10 (numbers filled with zeros); the parts stay under their main part.
+  EXPECT_EQ(f.column("mname"), (QStringList{"Б1", "К2", "", "К10", "", "", "", "С1", "", ""}));
+  EXPECT_EQ(f.column("sortt"), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+  EXPECT_EQ(f.model.sortMarkColumn(), f.model.columnOfField("mname"));
+  // The same mode again does nothing; mode 0 removes the mark and keeps the rows.
+  EXPECT_FALSE(f.model.SortByAssembly(GridModel::SortMark));
+  EXPECT_TRUE(f.model.SortByAssembly(GridModel::SortMainPart));
+  EXPECT_EQ(f.column("mp"), (QStringList{"2", "2", "3", "3", "3", "7", "10", "10", "10", "10"}));
+  EXPECT_EQ(f.model.sortMarkColumn(), f.model.columnOfField("mprefix_mpn"));
+  EXPECT_FALSE(f.model.SortByAssembly(GridModel::SortNone));
+  EXPECT_EQ(f.model.sortMarkColumn(), -1);
+  EXPECT_EQ(f.column("mp").first(), "2");
+}
+
+TEST(GridModel, RepeatedSortsOfALargeModel) {
+  reports_testing::OwnDatabaseFile db;
+  db.addCategories({{"-", "", ""}, {"Beam", "Балки", "Балка"}});
+  db.own->begin();
+  for (int i = 1; i <= 3000; ++i)
+    db.addRow({"sortt", "mp", "ismp", "typ", "mname"},
+              {i, QString::number(i % 97), i % 3 == 1 ? "1" : "0", "Beam", i % 3 == 1 ? QString("К%1").arg(i % 89) : ""});
+  db.own->commit();
+  GridModel model;
+  model.open(*db.own);
+  for (int round = 0; round < 12; ++round)
+    for (int mode : {GridModel::SortMark, GridModel::SortRole, GridModel::SortMainPart}) model.SortByAssembly(mode);
+  EXPECT_EQ(db.own->scalar("SELECT MAX(sortt) FROM allm").toInt(), 3000);
+  EXPECT_EQ(db.own->scalar("SELECT COUNT(DISTINCT sortt) FROM allm").toInt(), 3000);
+}
+
+TEST(GridModel, SortOfRowsSharingASorttNumber) {
+  reports_testing::OwnDatabaseFile db;
+  db.addCategories({{"-", "", ""}});
+  for (const auto& [sortt, mark] : std::vector<std::pair<int, QString>>{{1, "Б2"}, {1, "Б1"}, {0, "А1"}})
+    db.addRow({"sortt", "ismp", "mname"}, {sortt, "1", mark});
+  GridModel model;
+  model.open(*db.own);
+  ASSERT_TRUE(model.SortByAssembly(GridModel::SortMark));
+  QStringList order;
+  for (int r = 0; r < model.rowCount(); ++r) order << model.text(r, "mname") + "=" + model.text(r, "sortt");
+  EXPECT_EQ(order, (QStringList{"А1=1", "Б1=2", "Б2=3"}));
+  EXPECT_EQ(db.own->scalar("SELECT group_concat(mname || '=' || sortt, ' ') FROM (SELECT * FROM allm ORDER BY sortt)").toString(),
+            "А1=1 Б1=2 Б2=3");
+}
+
+TEST(GridModel, StructureFilterShowsMainPartsOnly) {
+  Fixture f;
+  f.model.setStructureFilter(true);
+  EXPECT_EQ(f.column("mname"), (QStringList{"К10", "К2", "Б1", "С1"}));
+  f.model.setStructureFilter(false);
+  EXPECT_EQ(f.model.rowCount(), 10);
+  EXPECT_EQ(f.model.mainPartRowAtOrAbove(3), 0);
+  EXPECT_EQ(f.model.mainPartRowAtOrAbove(5), 4);
+  // A sort switches the filter off.
+  f.model.setStructureFilter(true);
+  f.model.SortByAssembly(GridModel::SortRole);
+  EXPECT_FALSE(f.model.structureFilter());
+  EXPECT_EQ(f.model.rowCount(), 10);
+}
+
+TEST(GridModel, GroupingMergesEqualPartsOfAnAssembly) {
+  Fixture f;
+  f.model.GroupElements();
+  // К10 has two parts "2": the first shows 2, the second is gone; С1's two parts "5" likewise.
+  EXPECT_EQ(f.column("SPN"), (QStringList{"1", "2", "3", "1", "4", "1", "1", "5"}));
+  EXPECT_EQ(f.column("qty"), (QStringList{"1", "2", "", "1", "", "1", "1", "2"}));
+  EXPECT_EQ(f.own->scalar("SELECT COUNT(*) FROM allm").toInt(), 8);
+  EXPECT_TRUE(f.model.ModelReady);
+}
+
+TEST(GridModel, SupportForces) {
+  Fixture f;
+  f.model.setForce(1, "Конструктивно");
+  EXPECT_EQ(f.model.text(1, "USILM"), "Конструктивно");
+  // "Включить все" on a row of the fourth block changes only that block.
+  f.model.setForceForBlock(8, true);
+  EXPECT_EQ(f.column("USILM"), (QStringList{"", "Конструктивно", "", "", "", "", "", "*", "*", "*"}));
+  f.model.setForceForBlock(7, false);
+  EXPECT_EQ(f.column("USILM"), (QStringList{"", "Конструктивно", "", "", "", "", "", "", "", ""}));
+}
+
+TEST(CommandStates, ModelCommandsFollowTheState) {
+  for (const auto& c : tarsel::mainWindowCommands()) {
+    if (!c.modelCommand) {
+      EXPECT_TRUE(tarsel::commandEnabled(c, 0, true)) << c.id.toStdString();
+      continue;
+    }
+    EXPECT_FALSE(tarsel::commandEnabled(c, 9, true)) << c.id.toStdString();
+    EXPECT_TRUE(tarsel::commandEnabled(c, 10, true)) << c.id.toStdString();
+  }
+  const auto* tsm = tarsel::findCommand("TBmake_tsm");
+  ASSERT_TRUE(tsm);
+  EXPECT_TRUE(tsm->modelCommand);
+}
+
+}  // namespace

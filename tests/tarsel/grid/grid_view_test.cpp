@@ -1,0 +1,126 @@
+// The grid widget under the offscreen platform: hidden columns, sort marks from header clicks,
+// the forces menu only on force columns, the profile editor of "spec" rows, and the handle
+// signal the highlighting follows.
+#include <gtest/gtest.h>
+
+#include "tarsel/model/grid_model.h"
+#include "tarsel/model/grid_view.h"
+#include "tests/tarsel/reports/own_database.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QApplication>
+#include <QMouseEvent>
+
+namespace {
+
+using tarsel::GridModel;
+using tarsel::GridView;
+
+struct Fixture : reports_testing::OwnDatabaseFile {
+  Fixture() {
+    addCategories({{"-", "", ""}, {"Beam", "Балки", "Балка"}});
+    const QStringList columns{"sortt", "mp", "ismp", "typ", "mname", "HANDLER", "BE_PL", "PROFILE", "WEIGHT"};
+    addRow(columns, {1, "10", "1", "Beam", "К10", "A1", "beam", "30Б1", 10.0});
+    addRow(columns, {2, "10", "0", "", "", "A2", "spec", "Труба", 2.0});
+    addRow(columns, {3, "2", "1", "Beam", "К2", "B1", "beam", "20Б1", 5.0});
+    model.open(*own);
+    view.setGridModel(&model);
+    view.resize(900, 300);
+    view.show();
+  }
+  GridModel model;
+  GridView view;
+};
+
+TEST(GridView, HiddenColumnsAndSortMarks) {
+  Fixture f;
+  EXPECT_TRUE(f.view.isColumnHidden(f.model.columnOfField("HANDLER")));
+  EXPECT_TRUE(f.view.isColumnHidden(f.model.columnOfField("PROFCLASS")));
+  EXPECT_FALSE(f.view.isColumnHidden(f.model.columnOfField("mname")));
+  // A new read opens the model again: the hidden columns stay hidden.
+  f.model.close();
+  f.model.open(*f.own);
+  EXPECT_TRUE(f.view.isColumnHidden(f.model.columnOfField("HANDLER")));
+  EXPECT_FALSE(f.view.isColumnHidden(f.model.columnOfField("mname")));
+  EXPECT_FALSE(f.view.horizontalHeader()->isSortIndicatorShown());
+
+  int releases = 0;
+  f.view.releaseFilterAndGrouping = [&] { ++releases; };
+  const int mark = f.model.columnOfField("mname");
+  f.view.columnClick(mark);
+  f.view.columnClick(mark);  // twice sorts once
+  EXPECT_EQ(releases, 1);
+  EXPECT_TRUE(f.view.horizontalHeader()->isSortIndicatorShown());
+  EXPECT_EQ(f.view.horizontalHeader()->sortIndicatorSection(), mark);
+  EXPECT_EQ(f.model.text(0, "mname"), "К2");
+  // Columns without a sort do nothing.
+  f.view.columnClick(f.model.columnOfField("NOTE"));
+  EXPECT_EQ(releases, 1);
+}
+
+TEST(GridView, ForcesMenuOnlyOnForceColumns) {
+  Fixture f;
+  f.view.setCurrentIndex(f.model.index(0, f.model.columnOfField("PROFILE")));
+  EXPECT_FALSE(f.view.popupAllowed());
+  f.view.setCurrentIndex(f.model.index(0, f.model.columnOfField("USILN")));
+  EXPECT_TRUE(f.view.popupAllowed());
+  // "Включить" writes "*" into USILM of the row.
+  QAction* include = f.view.PopupMenu1()->findChild<QAction*>("N14");
+  ASSERT_TRUE(include);
+  include->trigger();
+  EXPECT_EQ(f.own->scalar("SELECT USILM FROM allm WHERE sortt = 1").toString(), "*");
+}
+
+TEST(GridView, ProfileEditorAndHandleSignals) {
+  Fixture f;
+  QStringList handles;
+  int catalogue = 0;
+  QObject::connect(&f.view, &GridView::currentHandleChanged, [&](const QString& h) { handles << h; });
+  QObject::connect(&f.view, &GridView::catalogueRequested, [&] { ++catalogue; });
+  const int profile = f.model.columnOfField("PROFILE");
+  f.view.setCurrentIndex(f.model.index(0, profile));
+  f.view.setCurrentIndex(f.model.index(0, f.model.columnOfField("NOTE")));
+  EXPECT_EQ(handles, QStringList{"A1"});
+
+  const auto doubleClick = [&](int row) {
+    const QPointF at = f.view.visualRect(f.model.index(row, profile)).center();
+    QMouseEvent event(QEvent::MouseButtonDblClick, at, f.view.viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.view.viewport(), &event);
+  };
+  doubleClick(0);  // a beam: the catalogue
+  EXPECT_EQ(catalogue, 1);
+  EXPECT_EQ(f.model.profileEditorRow(), -1);
+  doubleClick(1);  // a special part: the editor in the grid
+  EXPECT_EQ(f.model.profileEditorRow(), 1);
+  EXPECT_TRUE(f.model.flags(f.model.index(1, profile)) & Qt::ItemIsEditable);
+  f.view.setCurrentIndex(f.model.index(2, profile));  // moving on switches it off
+  EXPECT_EQ(f.model.profileEditorRow(), -1);
+  EXPECT_EQ(handles, (QStringList{"A1", "A2", "B1"}));
+}
+
+TEST(GridView, PendingEditIsPostedByFinishEdit) {
+  Fixture f;
+  const QModelIndex note = f.model.index(2, f.model.columnOfField("NOTE"));
+  f.view.setCurrentIndex(note);
+  f.view.edit(note);
+  auto* editor = f.view.viewport()->findChild<QLineEdit*>();
+  ASSERT_TRUE(editor);
+  editor->setText("узел 3");
+  f.view.finishEdit();
+  EXPECT_EQ(f.own->scalar("SELECT NOTE FROM allm WHERE sortt = 3").toString(), "узел 3");
+  EXPECT_FALSE(f.view.isPersistentEditorOpen(note));
+}
+
+TEST(GridView, PaintsOffscreen) {
+  Fixture f;
+  const QImage image = f.view.grab().toImage();
+  EXPECT_FALSE(image.isNull());
+  const auto artifacts = testing_support::binaryDir() / "artifacts";
+  std::filesystem::create_directories(artifacts);
+  image.save(QString::fromStdString((artifacts / "grid_view.png").string()));
+}
+
+}  // namespace

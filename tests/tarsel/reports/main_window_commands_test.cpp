@@ -1,0 +1,51 @@
+// The report and highlighting commands installed on Tarsel's main window (sample installation,
+// offscreen): the specification does nothing without a read model and refuses while no
+// AutoCAD answers; the marking toggle works without AutoCAD.
+#include <gtest/gtest.h>
+
+#include "platform/registry/registry.h"
+#include "platform/ui/scripted_ui.h"
+#include "tarsel/model/grid_model.h"
+#include "tarsel/model/grid_view.h"
+#include "tarsel/model/main_window.h"
+#include "tarsel/model/main_window_extensions.h"
+#include "tarsel/reports/main_window_commands.h"
+#include "tests/support/sample_installation.h"
+
+#include <QAction>
+
+namespace {
+
+TEST(ReportCommands, InstalledOnTheMainWindow) {
+  testing_support::SampleInstallation sample;
+  auto& ui = platform::ui::ScriptedUi::install();
+  tarsel::TFall window(platform::registry::Registry::fromEnvironment(),
+                       QString::fromStdString((sample.hostRoot() / "Tavrina" / "Bin").string()) + '/');
+  auto* view = qobject_cast<tarsel::GridView*>(window.dxDBGrid1);
+  ASSERT_TRUE(view);
+  ASSERT_EQ(view->gridModel(), window.gridModel());
+  tarsel::reports::installReportCommands(window);
+  ui.clear();
+
+  QAction* tsm = window.command("TBmake_tsm");
+  ASSERT_TRUE(tsm);
+  window.EnableCommands(10);
+  tsm->trigger();
+  EXPECT_TRUE(ui.shown().empty()) << ui.shown()[0].text.toStdString();  // no model read: nothing
+
+  ASSERT_TRUE(window.state().ADOCmdb);
+  view->gridModel()->open(*window.state().ADOCmdb);
+  tsm->trigger();
+  ASSERT_EQ(ui.shown().size(), 1u);
+  EXPECT_EQ(ui.shown()[0].text, "AutoCAD занят");
+
+  // The toggle without AutoCAD: nothing to mark, nothing shown; UnhighlightAll raises it.
+  QAction* mark = window.command("TBmark");
+  mark->trigger();
+  EXPECT_TRUE(mark->isChecked());
+  tarsel::UnhighlightAll(0);
+  EXPECT_FALSE(mark->isChecked());
+  EXPECT_EQ(ui.shown().size(), 1u);
+}
+
+}  // namespace
