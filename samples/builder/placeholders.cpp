@@ -52,7 +52,8 @@ void copyTree(const fs::path& from, const fs::path& to, const Placeholders& plac
   fs::create_directories(to);
   if (!fs::is_directory(from)) return;
   for (const auto& entry : fs::recursive_directory_iterator(from)) {
-    const fs::path target = to / fs::relative(entry.path(), from);
+    // lexically: fs::relative would follow a link and name its target instead.
+    const fs::path target = to / entry.path().lexically_relative(from);
     if (entry.is_directory()) {
       fs::create_directories(target);
     } else if (entry.path().extension() == ".in") {
