@@ -68,7 +68,8 @@ int ProgramState::startUp(const platform::registry::Registry& registry, const QS
   openHostDatabases();
   openOwnDatabase();
 
-  // The AutoCAD link attaches here (ConnectAutoCad), once it is part of the program.
+  // The AutoCAD link attaches when the window is built, as it fills the window's drawing
+  // choosers (AcadCommands in acad_commands.h).
 
   settingsList.clear();
   const QString file = settingsFile();

@@ -1,0 +1,266 @@
+// The main window's AutoCAD commands: attaching, drawing choosers, model read and Model->List.
+#include "tarsel/model/acad_commands.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+
+#include "platform/automation/automation.h"
+#include "platform/ui/guarded.h"
+#include "tarsel/link/model_read.h"
+#include "tarsel/link/model_to_list.h"
+#include "tarsel/model/assembly_handles.h"
+#include "tarsel/model/grid_commands.h"
+#include "tarsel/model/grid_model.h"
+#include "tarsel/model/grid_view.h"
+#include "tarsel/model/main_window.h"
+#include "tarsel/model/main_window_extensions.h"
+#include "tarsel/model/messages.h"
+#include "tarsel/model/model_write_back.h"
+
+namespace tarsel {
+namespace {
+
+constexpr int kModelCommandsOn = 10;
+constexpr const char* kObjectName = "AcadCommands";
+constexpr int kHandleChunkSize = 99;  // a chunk stays shorter than 100 characters
+
+// The hourglass for the length of a scope.
+struct Hourglass {
+  Hourglass() { BeginWait(); }
+  ~Hourglass() { EndWait(); }
+  Hourglass(const Hourglass&) = delete;
+  Hourglass& operator=(const Hourglass&) = delete;
+};
+
+void setMarkCounts(TFall& window, int markTypes, int marks) {
+  window.statusPanels[0]->setText(QStringLiteral(" Типов отпр. марок: %1").arg(markTypes));
+  window.statusPanels[1]->setText(QStringLiteral(" Всего отпр. марок: %1").arg(marks));
+}
+
+// Fills a chooser without running its change handler.
+void fillChooser(QComboBox* box, const QStringList& names, int current) {
+  const QSignalBlocker block(box);
+  box->clear();
+  box->addItems(names);
+  box->setCurrentIndex(current);
+}
+
+}  // namespace
+
+AcadCommands::AcadCommands(TFall& window) : QObject(&window), window_(window) {
+  setObjectName(QString::fromLatin1(kObjectName));
+  window.setCommandHandler(QStringLiteral("TBreadmdb"), [this] { TBreadmdbClick(); });
+  window.setCommandHandler(QStringLiteral("TBpart2rec"), [this] { TBpart2recClick(); });
+  const auto guardedSlot = [](auto step) { return [step] { platform::ui::guarded(step); }; };
+  connect(window.Button2, &QToolButton::clicked, this, guardedSlot([this] { Button2Click(); }));
+  connect(window.CBmodels, &QComboBox::currentIndexChanged, this, guardedSlot([this] { CBmodelsChange(); }));
+  connect(window.CBwdraw, &QComboBox::currentIndexChanged, this, guardedSlot([this] { CBwdrawChange(); }));
+  if (GridView* view = gridView(); view && view->gridModel()) connectWriteBack(*view->gridModel(), *view);
+}
+
+void AcadCommands::connectWriteBack(GridModel& model, GridView& view) {
+  connect(&model, &GridModel::rowPosted, this,
+          [this, &model, &view](int row) { platform::ui::guarded([&] { TmdbAfterPost(model, view, row); }); });
+}
+
+void AcadCommands::TmdbAfterPost(GridModel& model, const GridView& view, int row) {
+  ProgramState& state = window_.state();
+  if (!model.ModelReady || !lists_.application || !state.ADOtsp) return;
+  const RowText text = [&](const QString& field) { return model.text(row, field); };
+  const QString property = editedProperty(view.focusedField(), text);
+  const QString handle = text(QStringLiteral("HANDLER"));
+  CollectedHandles collected;
+  if (property == QLatin1String("MNAME")) {
+    collected = collectAssemblyHandles(*state.ADOtsp, handle, text(QStringLiteral("mprefix_mpn")), AssemblyScope::MarkMains);
+  } else {
+    QAction* grouping = window_.command(QStringLiteral("TBmhide2"));
+    collected = collectAssemblyHandles(*state.ADOtsp, handle, text(QStringLiteral("mprefix_mpn")),
+                                       grouping && grouping->isChecked() ? AssemblyScope::PartType : AssemblyScope::Assembly);
+  }
+  const SetPropCommands sends = setPropCommands(property, text, chunkHandles(collected.handles, kHandleChunkSize));
+  if (sends.commands.isEmpty()) return;
+  QString message;
+  // Sent to another drawing, the handles would name nothing or the wrong objects.
+  if (const int activated = ActivateDrawing(*lists_.application, QString(), lists_.modelDrawingName, &message);
+      activated > 1) {
+    ShowInfo(activated == 254 ? message : sendFailureMessage(kSendFailed, lists_.modelDrawingName));
+    return;
+  }
+  {
+    Hourglass hourglass;
+    for (const QString& command : sends.commands) {
+      if (sends.strict)
+        SendCommandToActiveDrawing(*lists_.application, command);
+      else
+        TrySendCommandToActiveDrawing(*lists_.application, command);
+    }
+  }
+  window_.raise();
+  window_.activateWindow();
+}
+
+GridView* AcadCommands::gridView() const { return qobject_cast<GridView*>(window_.dxDBGrid1); }
+
+GridModel* AcadCommands::gridModel() const {
+  GridView* view = gridView();
+  return view ? view->gridModel() : nullptr;
+}
+
+void AcadCommands::setReadEnabled(bool on) {
+  for (const char* name : {"TBreadmdb", "MIreadm"})
+    if (QAction* read = window_.command(QString::fromLatin1(name))) read->setEnabled(on);
+}
+
+void AcadCommands::showModel() {
+  ProgramState& state = window_.state();
+  if (GridModel* model = gridModel(); model && state.ADOCmdb) model->open(*state.ADOCmdb);
+  window_.EnableCommands(kModelCommandsOn);
+}
+
+void AcadCommands::closeModel() {
+  if (GridModel* model = gridModel()) model->close();
+  window_.EnableCommands(0);
+}
+
+void AcadCommands::ConnectAutoCad() {
+  lists_ = tarsel::ConnectAutoCad();
+  fillChooser(window_.CBmodels, lists_.names, lists_.names.indexOf(lists_.modelDrawingName));
+  fillChooser(window_.CBwdraw, lists_.names, lists_.names.isEmpty() ? -1 : 0);
+  if (lists_.versionCode > 0 && !lists_.canRead()) setReadEnabled(false);
+  if (!lists_.message.isEmpty()) ShowInfo(lists_.message);
+}
+
+void AcadCommands::Button2Click() {
+  ConnectAutoCad();
+  if (QAction* mark = window_.command(QStringLiteral("TBmark"))) mark->setChecked(false);
+  if (GridModel* model = gridModel(); model && model->isOpen()) closeModel();
+  if (lists_.canRead()) setReadEnabled(true);
+}
+
+void AcadCommands::CBmodelsChange() {
+  const QString chosen = window_.CBmodels->currentText();
+  if (chosen == lists_.modelDrawingName) return;
+  lists_.modelDrawingName = chosen;
+  if (chosen != loadedModelName_)
+    closeModel();
+  else
+    showModel();
+  if (!lists_.application) return;
+  QString message;
+  if (ActivateDrawing(*lists_.application, QString(), chosen, &message) == 254) ShowInfo(message);
+}
+
+void AcadCommands::CBwdrawChange() {
+  const int index = window_.CBwdraw->currentIndex();
+  lists_.workDrawingName = window_.CBwdraw->currentText();
+  lists_.workHandle = 0;
+  if (!lists_.application || index < 0) return;
+  try {
+    lists_.workHandle = lists_.application->documents().item(index).hwnd();
+  } catch (const platform::automation::Error&) {
+    // A drawing closed since the last refresh: its use fails with the caller's message.
+  }
+}
+
+bool AcadCommands::TBreadmdbClick() {
+  if (lists_.modelDrawingName.isEmpty()) return false;
+  ProgramState& state = window_.state();
+  if (!lists_.application) {
+    ShowInfo(QStringLiteral("AutoCAD не открыт или занят"));
+    return false;
+  }
+  try {
+    if (!lists_.application->isQuiescent()) {
+      ShowInfo(QStringLiteral("AutoCAD занят"));
+      return false;
+    }
+  } catch (const platform::automation::Error&) {
+    ShowInfo(QStringLiteral("AutoCAD не открыт или занят"));
+    return false;
+  }
+  if (!state.ADOConProf) {
+    ShowInfo(QStringLiteral("База профилей не открыта: модель не может быть считана"));
+    return false;
+  }
+
+  setReadEnabled(false);
+  if (GridView* view = gridView()) view->finishEdit();
+  UnhighlightAll(0);
+  releaseStructureAndGrouping(window_);
+  closeModel();
+  state.closeOwnDatabase();  // the add-on writes the file meanwhile
+
+  ModelReadOutcome outcome;
+  {
+    Hourglass hourglass;
+    loadedModelName_ = lists_.modelDrawingName;
+    setMarkCounts(window_, 0, 0);
+    ProfileCatalogue catalogue(*state.ADOConProf);
+    try {
+      outcome = ReadModel(*lists_.application, loadedModelName_, state.Zs56->ownConnection(), catalogue);
+    } catch (...) {
+      state.openOwnDatabase();
+      setReadEnabled(true);
+      throw;
+    }
+    window_.raise();
+    window_.activateWindow();
+    state.openOwnDatabase();
+    setReadEnabled(true);
+  }
+
+  using Status = ModelReadOutcome::Status;
+  switch (outcome.status) {
+    case Status::Read:
+      setMarkCounts(window_, outcome.markTypes, outcome.marks);
+      showModel();
+      return true;
+    case Status::Empty:
+      setMarkCounts(window_, outcome.markTypes, outcome.marks);
+      return false;
+    case Status::DrawingNotFound:
+    case Status::RenumberingNeeded:
+      ShowText(outcome.message);
+      return false;
+    case Status::Busy:
+    case Status::SendFailed:
+      ShowInfo(outcome.message);
+      return false;
+  }
+  return false;
+}
+
+void AcadCommands::TBpart2recClick() {
+  GridModel* model = gridModel();
+  ProgramState& state = window_.state();
+  if (!model || !model->isOpen() || !state.ADOCmdb) return;
+  if (!lists_.application) {
+    ShowInfo(QStringLiteral("AutoCAD не открыт или занят"));
+    return;
+  }
+  GridView& view = *gridView();
+  view.finishEdit();
+  const SelectedRow row = LocateSelectedObject(*lists_.application, *state.ADOCmdb);
+  if (row.found()) {
+    UnhighlightAll(0);
+    view.selectRow(model->rowOfSortt(row.sortt));
+    return;
+  }
+  ShowInfo(row.message);
+  if (row.message == QLatin1String("Нет выделенных объектов Kelvian Steel")) view.selectRow(0);
+}
+
+AcadCommands* acadCommandsOf(TFall& window) {
+  return window.findChild<AcadCommands*>(QString::fromLatin1(kObjectName), Qt::FindDirectChildrenOnly);
+}
+
+void installAcadCommands(TFall& window) {
+  if (acadCommandsOf(window)) return;
+  (new AcadCommands(window))->ConnectAutoCad();
+}
+
+void registerAcadCommands() { addMainWindowExtension(installAcadCommands); }
+
+}  // namespace tarsel

@@ -1,0 +1,61 @@
+// The main window's AutoCAD commands: attaching and the drawing choosers ("..." and the two
+// combo boxes), the model read (TBreadmdb/MIreadm), Model->List (TBpart2rec/C1) and the
+// write-back of grid edits.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "tarsel/link/autocad_link.h"
+
+namespace tarsel {
+
+class GridModel;
+class GridView;
+class TFall;
+
+class AcadCommands : public QObject {
+  Q_OBJECT
+ public:
+  // Installs the handlers and connects the drawing choosers; owned by the window.
+  explicit AcadCommands(TFall& window);
+
+  // ConnectAutoCad of the window: both lists refilled, the active drawing as the model, the
+  // first drawing as the working drawing; what went wrong is shown.
+  void ConnectAutoCad();
+  void Button2Click();
+  void CBmodelsChange();
+  void CBwdrawChange();
+  // The read command; true when allm holds a complete read.
+  bool TBreadmdbClick();
+  void TBpart2recClick();
+  // Writes every row the grid posts back into the model with "setprop" (the window's own grid
+  // is connected when it is a GridView).
+  void connectWriteBack(GridModel& model, GridView& view);
+
+  const QString& modelDrawingName() const { return lists_.modelDrawingName; }
+  const QString& workDrawingName() const { return lists_.workDrawingName; }
+  const QString& loadedModelName() const { return loadedModelName_; }
+
+ private:
+  GridView* gridView() const;
+  GridModel* gridModel() const;
+  void setReadEnabled(bool on);
+  // Opens allm in the grid (when there is one) and enables the model commands.
+  void showModel();
+  void closeModel();
+  void TmdbAfterPost(GridModel& model, const GridView& view, int row);
+
+  TFall& window_;
+  DrawingLists lists_;
+  QString loadedModelName_;
+};
+
+// The window's AutoCAD commands, nullptr before installAcadCommands.
+AcadCommands* acadCommandsOf(TFall& window);
+// Installs the commands on the window (once) and attaches to the running AutoCAD.
+void installAcadCommands(TFall& window);
+// Registers installAcadCommands as a main-window extension; call once before the window exists.
+void registerAcadCommands();
+
+}  // namespace tarsel

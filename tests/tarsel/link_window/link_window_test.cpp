@@ -1,0 +1,186 @@
+// Tarsel's main window beside a running cadhost on the sample model: the drawing choosers fill
+// at attach, the read command fills allm and the status bar, a note edited in the grid reaches
+// the model and comes back with the next read, the refresh keeps the choosers right, and a cadhost that went away makes the read say so instead of counting as a read.
+#include "tarsel/model/acad_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QThread>
+#include <QToolButton>
+
+#include "platform/db/db.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/scripted_ui.h"
+#include "tarsel/model/grid_model.h"
+#include "tarsel/model/grid_view.h"
+#include "tarsel/model/main_window.h"
+#include "tarsel/model/model_write_back.h"
+#include "tests/support/sample_installation.h"
+
+using namespace tarsel;
+using platform::ui::ScriptedUi;
+
+namespace {
+
+// cadhost showing the sample model until the end of the test.
+class Cadhost {
+ public:
+  explicit Cadhost(const QString& drawing) {
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(QStringLiteral(CADHOST_PROGRAM), {drawing, QStringLiteral("--headless")});
+    QElapsedTimer clock;
+    clock.start();
+    while (!ConnectAutoCad().canRead() && clock.elapsed() < 30000) QThread::msleep(100);
+  }
+  ~Cadhost() { stop(); }
+  void stop() {
+    process_.kill();
+    process_.waitForFinished(5000);
+  }
+
+ private:
+  QProcess process_;
+};
+
+struct Session {
+  testing_support::SampleInstallation sample;
+  QString hostFile(const char* rel) const { return QString::fromStdString((sample.hostRoot() / rel).string()); }
+  ScriptedUi& ui = ScriptedUi::install();
+  Cadhost cadhost{hostFile("Projects/frame.dxf")};
+  TFall window{platform::registry::Registry::fromEnvironment(), hostFile("Tavrina/Bin") + QLatin1Char('/')};
+  AcadCommands* commands = nullptr;
+
+  Session() {
+    installAcadCommands(window);
+    installAcadCommands(window);  // once only, however often the extensions run
+    commands = acadCommandsOf(window);
+  }
+  QStringList shownTexts() const {
+    QStringList texts;
+    for (const auto& box : ui.shown()) texts << box.text;
+    return texts;
+  }
+  int allmRows() const {
+    platform::db::Connection own(hostFile("Tavrina/Data/vorek.mdb"));
+    return own.scalar(QStringLiteral("SELECT count(*) FROM allm")).toInt();
+  }
+};
+
+QStringList items(const QComboBox* box) {
+  QStringList names;
+  for (int i = 0; i < box->count(); ++i) names << box->itemText(i);
+  return names;
+}
+
+}  // namespace
+
+TEST(TarselLinkWindow, AttachesReadsTheModelAndShowsTheCounts) {
+  Session s;
+  ASSERT_NE(s.commands, nullptr);
+  EXPECT_EQ(items(s.window.CBmodels), QStringList{"frame.dxf"});
+  EXPECT_EQ(s.window.CBmodels->currentText(), "frame.dxf");
+  EXPECT_EQ(s.window.CBwdraw->currentText(), "frame.dxf");
+  EXPECT_EQ(s.commands->modelDrawingName(), "frame.dxf");
+  EXPECT_EQ(s.commands->workDrawingName(), "frame.dxf");
+  EXPECT_TRUE(s.shownTexts().isEmpty()) << s.shownTexts().join('\n').toStdString();
+  EXPECT_FALSE(s.window.command("TBmake_tsm")->isEnabled());
+
+  s.window.command("TBreadmdb")->trigger();
+  EXPECT_TRUE(s.shownTexts().isEmpty()) << s.shownTexts().join('\n').toStdString();
+  EXPECT_EQ(s.allmRows(), 20);  // one row per part of one assembly of each of the 8 marks
+  EXPECT_EQ(s.window.statusPanels[0]->text(), " Типов отпр. марок: 8");
+  EXPECT_TRUE(s.window.statusPanels[1]->text().startsWith(" Всего отпр. марок: "));
+  EXPECT_GT(s.window.statusPanels[1]->text().section(':', 1).trimmed().toInt(), 8);
+  EXPECT_EQ(s.commands->loadedModelName(), "frame.dxf");
+  EXPECT_TRUE(s.window.command("TBreadmdb")->isEnabled());
+  EXPECT_TRUE(s.window.command("TBmake_tsm")->isEnabled());
+  ASSERT_TRUE(s.window.state().ownDatabaseOpen());
+  EXPECT_TRUE(s.window.state().ADOtsp);  // all_1 open again for the reports and Model->List
+
+  // A note edited on an assembly's main part goes to the model with setprop and is in allm again
+  // after the next read; quotes and parentheses stay inside the value.
+  const QString note = "узел (2) \"А\"";
+  QString handle;
+  {
+    GridModel model;
+    GridView view;
+    view.setGridModel(&model);
+    model.open(*s.window.state().ADOCmdb);
+    s.commands->connectWriteBack(model, view);
+    int row = 0;
+    while (row < model.rowCount() && !(model.text(row, "mprefix_mpn") == "Б1" && model.text(row, "ismp") == "1")) ++row;
+    ASSERT_LT(row, model.rowCount());
+    handle = model.text(row, "HANDLER");
+    const QModelIndex cell = model.index(row, model.columnOfField("NOTE"));
+    view.setCurrentIndex(cell);
+    ASSERT_TRUE(model.setData(cell, note));
+    model.close();  // before the read closes the own connection
+  }
+  s.window.command("TBreadmdb")->trigger();
+  EXPECT_TRUE(s.shownTexts().isEmpty()) << s.shownTexts().join('\n').toStdString();
+  {
+    platform::db::Connection own(s.hostFile("Tavrina/Data/vorek.mdb"));
+    EXPECT_EQ(own.scalar("SELECT NOTE FROM allm WHERE HANDLER = ?", {handle}).toString(), note);
+  }
+
+  // The refresh lists the drawing again and closes the model until the next read.
+  s.window.Button2->click();
+  EXPECT_EQ(items(s.window.CBwdraw), QStringList{"frame.dxf"});
+  EXPECT_TRUE(s.shownTexts().isEmpty()) << s.shownTexts().join('\n').toStdString();
+  EXPECT_TRUE(s.window.command("TBreadmdb")->isEnabled());
+}
+
+TEST(TarselLinkWindow, ReadAfterCadhostWentAwayIsReportedNotCounted) {
+  Session s;
+  s.cadhost.stop();
+  s.window.command("MIreadm")->trigger();
+  ASSERT_EQ(s.ui.shown().size(), 1u);
+  EXPECT_EQ(s.ui.shown().front().text, "AutoCAD не открыт или занят");
+  EXPECT_EQ(s.window.statusPanels[0]->text(), " Типов отпр. марок:");
+  EXPECT_FALSE(s.window.command("TBmake_tsm")->isEnabled());
+  EXPECT_TRUE(s.window.command("TBreadmdb")->isEnabled());
+  EXPECT_TRUE(s.window.state().ownDatabaseOpen());
+
+  // The refresh then says AutoCAD is gone and empties both choosers.
+  s.ui.clear();
+  s.window.Button2->click();
+  ASSERT_EQ(s.ui.shown().size(), 1u);
+  EXPECT_EQ(s.ui.shown().front().text, "AutoCAD не открыт или занят");
+  EXPECT_EQ(s.window.CBmodels->count(), 0);
+  EXPECT_EQ(s.window.CBwdraw->count(), 0);
+}
+
+TEST(TarselLinkWindow, EditedPropertyAndSetPropCommands) {
+  struct Case {
+    const char* field;
+    QHash<QString, QString> row;
+    const char* property;
+  };
+  const Case cases[] = {
+      {"mname", {{"ismp", "1"}}, "MNAME"},       {"MNAME", {{"ismp", "0"}}, ""},
+      {"LIST_NUMB", {{"ismp", ""}}, ""},         {"GRKONSTR", {{"ismp", "1"}}, "GRKONSTR"},
+      {"mater_rn", {}, "PROFMAT"},               {"PROFILE", {}, "PROFMAT"},
+      {"USILQ", {}, "MNQ"},                      {"KMNAME", {{"profclass", "stair"}}, ""},
+      {"COVER", {{"profclass", "I"}}, "COVER"},  {"role", {{"mater", ""}, {"be_pl", "beam"}}, ""},
+      {"ROLE", {{"mater", ""}, {"be_pl", "plate"}}, "ROLE"}, {"note", {}, "NOTE"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(editedProperty(c.field, [&](const QString& f) { return c.row.value(f); }), c.property) << c.field;
+
+  const QHash<QString, QString> row{{"note", "a\" (b)\r_erase"}, {"usilm", "1"}, {"usiln", ""}, {"usilq", "3 kN"}, {"list_numb", "7"}};
+  const RowText text = [&](const QString& f) { return row.value(f); };
+  const SetPropCommands note = setPropCommands("NOTE", text, {"1A:1B", "1C"});
+  EXPECT_EQ(note.commands, (QStringList{"setprop 1A:1B \"note\" " + quotedValue(row["note"]), "setprop 1C \"note\" " + quotedValue(row["note"])}));
+  EXPECT_FALSE(note.commands.front().contains('\r'));
+  EXPECT_FALSE(note.strict);
+  const SetPropCommands forces = setPropCommands("MNQ", text, {"2F"});
+  EXPECT_EQ(forces.commands, QStringList{"setprop 2F \"mnq\" (\"1\" \"\" \"3 kN\")"});
+  EXPECT_TRUE(setPropCommands("LIST_NUMB", text, {"2F"}).strict);
+  EXPECT_TRUE(setPropCommands("PROFMAT", text, {"2F"}).commands.isEmpty());
+  EXPECT_TRUE(setPropCommands("QTY", text, {"2F"}).commands.isEmpty());
+}
