@@ -190,9 +190,9 @@ namespace {
 
 // Formats one numeric conversion through the C library; the launcher keeps LC_NUMERIC "C".
 template <typename T>
-void appendNumber(std::u16string& out, const std::string& spec, T value) {
+void appendNumber(std::u16string& out, const std::string& directive, T value) {
   char buffer[512];
-  const int n = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
+  const int n = std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
   for (int i = 0; i < n && i < static_cast<int>(sizeof buffer) - 1; ++i) out.push_back(static_cast<unsigned char>(buffer[i]));
 }
 
@@ -233,7 +233,7 @@ MrvString& MrvString::FormatList(const char16_t* format, const FormatArgument* a
     if (next >= count) continue;  // a conversion without an argument prints nothing
     const FormatArgument& arg = args[next++];
     const int width = widthText.empty() ? 0 : std::stoi(widthText);
-    const std::string spec = "%" + flags + widthText + precision;
+    const std::string directive = "%" + flags + widthText + precision;
     switch (conversion) {
       case u's': {
         const char16_t* const* text = std::get_if<const char16_t*>(&arg);
@@ -253,7 +253,7 @@ MrvString& MrvString::FormatList(const char16_t* format, const FormatArgument* a
           if constexpr (std::is_arithmetic_v<decltype(v)>) return static_cast<long long>(v);
           else return 0;
         }, arg);
-        appendNumber(out, spec + "ll" + static_cast<char>(conversion), value);
+        appendNumber(out, directive + "ll" + static_cast<char>(conversion), value);
         break;
       }
       case u'f': case u'F': case u'g': case u'G': case u'e': case u'E': {
@@ -261,7 +261,7 @@ MrvString& MrvString::FormatList(const char16_t* format, const FormatArgument* a
           if constexpr (std::is_arithmetic_v<decltype(v)>) return static_cast<double>(v);
           else return 0;
         }, arg);
-        appendNumber(out, spec + static_cast<char>(conversion), value);
+        appendNumber(out, directive + static_cast<char>(conversion), value);
         break;
       }
       default:
