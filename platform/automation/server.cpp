@@ -2,26 +2,13 @@
 #include "platform/automation/server.h"
 
 #include "platform/automation/wire.h"
+#include "platform/winmsg/peer.h"
 
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace platform::automation {
-namespace {
-
-// Only processes of this user may call; the socket folder is private too, this is the second lock.
-bool peerIsThisUser(QLocalSocket* socket) {
-  ucred cred{};
-  socklen_t len = sizeof cred;
-  if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
-  return cred.uid == ::geteuid();
-}
-
-}  // namespace
 
 Server::Server(const QString& progId, Dispatcher& dispatcher, QObject* parent)
     : QObject(parent), progId_(progId), dispatcher_(dispatcher) {}
@@ -57,7 +44,8 @@ bool Server::registerObject() {
 
 void Server::accept() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    if (!peerIsThisUser(socket)) {
+    // Only processes of this user may call; the socket folder is private too, this is the second lock.
+    if (!platform::winmsg::peerIsThisUser(socket)) {
       socket->abort();
       socket->deleteLater();
       continue;

@@ -1,6 +1,7 @@
 // The receiving side of window messages: a local server that checks who connects, reads one
 // frame per connection and hands it to the window's handlers.
 #include "platform/winmsg/endpoint.h"
+#include "platform/winmsg/peer.h"
 
 #include "platform/winmsg/frame.h"
 #include "platform/winmsg/window_table.h"
@@ -35,19 +36,6 @@ QMutex localMutex;
 QHash<Hwnd, Endpoint*>& localEndpoints() {
   static QHash<Hwnd, Endpoint*> map;
   return map;
-}
-
-struct PeerCredentials {
-  bool known = false;
-  uid_t uid = 0;
-  pid_t pid = 0;
-};
-
-PeerCredentials peerOf(QLocalSocket* socket) {
-  ucred cred {};
-  socklen_t len = sizeof cred;
-  if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return {};
-  return {true, cred.uid, cred.pid};
 }
 
 // What one connection has received so far.
