@@ -1,6 +1,8 @@
 // Writing the exchange file for 100,000 rod elements, from a project the analysis library has
 // read, against plain buffered file output: the same bytes written with fwrite, and the same
-// lines formatted with fprintf. Compare the times of the three.
+// lines formatted with fprintf. Compare the times of the three. The parts of the writer's time
+// are measured apart: the temporary file and its commit, reading the library's records, and
+// formatting lines already made.
 #include "bench/transfer/frame_generator.h"
 #include "transfer/core/exchange_file.h"
 #include "transfer/frendel/rod_line.h"
@@ -8,10 +10,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -71,6 +76,48 @@ void BM_PlainBufferedWrite(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * f.fileBytes.size());
 }
 BENCHMARK(BM_PlainBufferedWrite)->Unit(benchmark::kMillisecond);
+
+// The same bytes, already made, through the writer's temporary file and its commit.
+void BM_SaveFileOfMadeBytes(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) {
+    QSaveFile file(f.out);
+    if (!file.open(QIODevice::WriteOnly)) state.SkipWithError("cannot open");
+    file.write(f.fileBytes);
+    if (!file.commit()) state.SkipWithError("cannot commit");
+  }
+  state.SetBytesProcessed(state.iterations() * f.fileBytes.size());
+}
+BENCHMARK(BM_SaveFileOfMadeBytes)->Unit(benchmark::kMillisecond);
+
+// Only reading the lines from the library's records.
+void BM_RodLines(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) {
+    for (int e = 1, number = 0; e <= f.kora.GetElemQuantity(); ++e)
+      if (f.kora.GetElemClass(e) == 1) benchmark::DoNotOptimize(transfer::rodLine(f.kora, e, ++number));
+  }
+}
+BENCHMARK(BM_RodLines)->Unit(benchmark::kMillisecond);
+
+// Only the formatting, of lines already made, once with whole millimetres and once with
+// coordinates that have fractions (a model drawn in inches or rotated).
+void BM_FormatMadeLines(benchmark::State& state) {
+  std::vector<transfer::ExchangeLine> lines(kRods);
+  for (int i = 0; i < kRods; ++i) {
+    const double step = state.range(0) ? 25.4 / 3 : 1000;
+    const double x = (i % 97) * step, y = (i % 89) * step, z = (i % 13) * step;
+    lines[i] = {i + 1, "I20B1", "C255", 2,
+                transfer::RodPlacement{{x, y, z}, {x + step, y, z}, 0, 90, 1, {150, 0, 150, 0}}};
+  }
+  std::string text;
+  for (auto _ : state) {
+    text.clear();
+    for (const transfer::ExchangeLine& line : lines) transfer::appendExchangeLine(text, line);
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+BENCHMARK(BM_FormatMadeLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same lines formatted with fprintf straight from the library's records.
 void BM_PlainFprintf(benchmark::State& state) {

@@ -6,8 +6,13 @@
 
 #include <QFile>
 
+#include <bit>
 #include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +70,50 @@ TEST(ExchangeLine, TextDoesNotDependOnTheLocale) {
   const QByteArray text = exchangeLineText({1, "A", "B", 0, placement({0.5, 0, 0}, {0, 0, 0}, 0, 0.25, 0, {})});
   std::setlocale(LC_NUMERIC, saved.c_str());
   EXPECT_TRUE(text.startsWith("1 A B 0 0.500000000000 ")) << text.constData();
+}
+
+// The line as printf writes it, the format the host's reader was made for.
+QByteArray printfLineText(const ExchangeLine& l) {
+  const RodPlacement& p = *l.placement;
+  char text[8192];
+  const int length = std::snprintf(
+      text, sizeof text, "%d %s %s %d %.12f %.12f %.12f %.12f %.12f %.12f %d %f %d %f %f %f %f", l.number,
+      l.firstName.constData(), l.secondName.constData(), l.firstInteger, p.firstNode[0], p.firstNode[1],
+      p.firstNode[2], p.secondNode[0], p.secondNode[1], p.secondNode[2], p.cornerKind, p.cornerValue,
+      p.secondInteger, p.numbers[0], p.numbers[1], p.numbers[2], p.numbers[3]);
+  return QByteArray(text, length);
+}
+
+// Values of every kind the models hold and the ones where formatting goes wrong: any bit
+// pattern (subnormals, huge, infinite, NaN), millimetre coordinates, whole numbers, halves of
+// the last printed digit that round to even, and decimals ending one digit past the precision.
+double randomValue(std::mt19937_64& random) {
+  std::uniform_real_distribution<double> coordinate(-1e6, 1e6);
+  std::uniform_int_distribution<long long> whole(-100000000, 100000000);
+  switch (random() % 6) {
+    case 0: return std::bit_cast<double>(std::uint64_t(random()));
+    case 1: return coordinate(random);
+    case 2: return double(whole(random));
+    case 3: return std::ldexp(double(whole(random)), -int(random() % 64));
+    case 4: return double(whole(random)) / std::pow(10.0, 7 + int(random() % 7));
+    default: return std::ldexp(coordinate(random), int(random() % 200) - 100);
+  }
+}
+
+TEST(ExchangeLine, NumbersAreWrittenDigitForDigitAsPrintfWritesThem) {
+  std::mt19937_64 random(20261216);
+  for (int i = 0; i < 8000; ++i) {  // thirteen numbers a line: about 100,000 values
+    RodPlacement p;
+    p.cornerKind = int(random());
+    p.secondInteger = int(random());
+    for (double& v : p.firstNode) v = randomValue(random);
+    for (double& v : p.secondNode) v = randomValue(random);
+    p.cornerValue = randomValue(random);
+    for (double& v : p.numbers) v = randomValue(random);
+    const ExchangeLine line{i, "I20", "C245", int(random()), p};
+    const QByteArray expected = printfLineText(line);
+    ASSERT_EQ(exchangeLineText(line).toStdString(), expected.toStdString()) << "line " << i;
+  }
 }
 
 TEST(ExchangeFileWriter, ReplacesTheOldFileOnlyWhenCommitted) {
