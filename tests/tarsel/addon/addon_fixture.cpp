@@ -2,9 +2,14 @@
 #include "tests/tarsel/addon/addon_fixture.h"
 
 #include "platform/db/db.h"
+#include "samples/builder/databases.h"
+#include "tests/support/temp_dir.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
 
 #include <QDir>
-#include <QFile>
 
 namespace addon_testing {
 
@@ -13,15 +18,12 @@ using platform::cad::Entity;
 using platform::cad::EntityKind;
 
 void buildSampleDatabase(const QString& sampleFolder, const QString& file) {
-  auto db = platform::db::Connection::create(file.toStdString());
-  const QDir folder(QStringLiteral(SAMPLES_DIR) + "/databases/Tavrina/Data/" + sampleFolder);
-  db.begin();
-  for (const auto& sql : folder.entryList({"*.sql"}, QDir::Files, QDir::Name)) {
-    QFile f(folder.filePath(sql));
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + sql.toStdString());
-    db.executeScript(QString::fromUtf8(f.readAll()));
-  }
-  db.commit();
+  const auto folder = testing_support::sourceDir() / "samples/databases/Tavrina/Data" / sampleFolder.toStdString();
+  std::vector<std::filesystem::path> scripts;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".sql") scripts.push_back(entry.path());
+  std::sort(scripts.begin(), scripts.end());
+  samples::buildDatabase(file.toStdString(), scripts);
 }
 
 QStringList rows(const QString& file, const QString& sql) {
