@@ -12,8 +12,7 @@ using platform::registry::Hive;
 using platform::registry::Registry;
 using platform::registry::Value;
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/support/qt_printers.h"
 
 namespace {
 

@@ -17,8 +17,7 @@
 
 using namespace platform::process;
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/support/qt_printers.h"
 
 namespace {
 

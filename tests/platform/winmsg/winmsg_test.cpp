@@ -23,8 +23,7 @@
 using namespace platform::winmsg;
 namespace fs = std::filesystem;
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/support/qt_printers.h"
 
 namespace {
 

@@ -13,9 +13,7 @@
 
 #include <ostream>
 
-// Readable texts in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join("\n  ").toStdString() << ']'; }
+#include "tests/support/qt_printers.h"
 
 namespace addon_testing {
 

@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/support/qt_printers.h"
 
 namespace zelmo::language {
 namespace {
