@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include <sqlite3.h>
+
 #include "pelvar/update/database_updater.h"
 #include "tests/pelvar/update/fixture_databases.h"
 #include "tests/support/sample_installation.h"
@@ -108,6 +110,26 @@ TEST_F(SmallInstallation, AnEmptyDataPathNamesNoFilesOfTheWorkingFolder) {
   fs::current_path(before);
   EXPECT_EQ(State(), "1|one\n2|two/9");
   EXPECT_FALSE(reports.Contains("Patch a.mdb applied to MirelRules database."));
+}
+
+TEST_F(SmallInstallation, ADatabaseLockedByAnotherProgramIsSkippedNotTakenForVersionZero) {
+  AddPatch("a.mdb", 8, "(1,'MirelRules','P8','Parts',1,0,0)",
+           "CREATE TABLE P8 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P8 VALUES (1,'old');");
+  const std::string before = State();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(target().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  testing::CapturedReports reports;
+  Run();
+  sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(State(), before);
+  std::vector<std::string> aboutTheTarget;
+  for (const std::string& line : reports.Lines())
+    if (line.find("MirelRules") != std::string::npos || line.find("Target table") != std::string::npos)
+      aboutTheTarget.push_back(line);
+  ASSERT_EQ(aboutTheTarget.size(), 1u) << aboutTheTarget.back();
+  EXPECT_EQ(aboutTheTarget[0].rfind("The version of MirelRules database cannot be read (", 0), 0u) << aboutTheTarget[0];
 }
 
 // Each database file's tables and rows, as plain SQLite sees them.
