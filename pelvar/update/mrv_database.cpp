@@ -175,6 +175,15 @@ bool MrvDatabase::BeginTransaction() {
 bool MrvDatabase::EndTransaction(bool commit) {
   if (!connected_) return false;
   const bool ended = Succeeded(SQLEndTran(SQL_HANDLE_DBC, connection_, commit ? SQL_COMMIT : SQL_ROLLBACK));
+  if (!ended && commit) {
+    // A commit writes what the statements kept in memory: a full disk may first show here.
+    SQLWCHAR state[6] = {}, message[1024] = {};
+    SQLINTEGER nativeError = 0;
+    SQLSMALLINT length = 0;
+    const bool told = Succeeded(SQLGetDiagRecW(SQL_HANDLE_DBC, connection_, 1, state, &nativeError, message, 1024, &length));
+    ReportMessage(MrvString().Format(u"Unable to commit in %s database: %s", name_,
+                                     told ? reinterpret_cast<const char16_t*>(message) : u"unknown error"));
+  }
   SQLSetConnectAttrW(connection_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
   return ended;
 }
