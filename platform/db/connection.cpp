@@ -12,6 +12,8 @@ namespace platform::db {
 using detail::displayPath;
 using detail::Statement;
 
+sqlite3* detail::handleOf(const Connection& connection) { return connection.db_; }
+
 DbError::DbError(const QString& message, int sqliteCode)
     : std::runtime_error(message.toStdString()), code_(sqliteCode) {}
 

@@ -16,6 +16,13 @@ struct sqlite3;
 
 namespace platform::db {
 
+class Connection;
+
+namespace detail {
+// The SQLite handle of a connection, for this layer's own classes only.
+sqlite3* handleOf(const Connection& connection);
+}  // namespace detail
+
 // Every failure of this layer: a missing file, SQL that does not prepare, a locked or
 // corrupt database, a refused table name. what() is readable by a user.
 class DbError : public std::runtime_error {
@@ -69,7 +76,6 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   const std::filesystem::path& file() const { return file_; }
-  sqlite3* handle() const { return db_; }
 
   // Runs one statement with bound parameters; returns the number of changed rows (0 for a
   // query). More than one statement, or a wrong number of parameters, is a DbError.
@@ -81,6 +87,7 @@ class Connection {
 
   // begin() takes the write lock at once (BEGIN IMMEDIATE), waiting up to the busy timeout;
   // rollback() does nothing when no transaction is open, so error paths may always call it.
+  // Prefer a Transaction (transaction.h), which rolls back by itself.
   void begin();
   void commit();
   void rollback();
@@ -96,6 +103,7 @@ class Connection {
   QString requireTable(const QString& name) const;
 
  private:
+  friend sqlite3* detail::handleOf(const Connection&);
   Connection() = default;
   sqlite3* db_ = nullptr;
   std::filesystem::path file_;
