@@ -102,9 +102,20 @@ TEST_F(StartupTest, ShowsTheMainWindowWithTheRuleBaseAndExitsCompacted) {
   debuggerItem->trigger();
   EXPECT_TRUE(window->bandStrip()->bandVisible(window->bandStrip()->bandOfTag(7)));
 
-  // The command lock over the real window: 57 commands, earlier states come back.
+  // One action per command serves menu and toolbar; standard ones wear the icon theme's picture.
+  QAction* save = window->menuCommand("mnuSaveDB");
+  EXPECT_EQ(window->toolbarButton(3, "RuleDB"), save);
+  EXPECT_EQ(save->text(), QStringLiteral("Save DB"));
+  EXPECT_EQ(save->toolTip(), QStringLiteral("Save DB"));
+  EXPECT_EQ(window->toolbarButton(5, "Replace")->text(), QStringLiteral("Change string"));
+  EXPECT_EQ(window->toolbarButton(5, "Replace")->toolTip(), QStringLiteral("Replace"));
+  EXPECT_EQ(save->icon().name(), QStringLiteral("document-save"));
+  EXPECT_TRUE(window->toolbarButton(7, "1plus")->icon().name().isEmpty());  // the drawn badge
+  EXPECT_TRUE(window->commandTable().find("mnuTreeS")->has(commands::RunsLocked));
+
+  // The command lock over the real window: the table's lock list, panes, menus, tree tabs.
   CommandLock& lock = window->commandLock();
-  EXPECT_EQ(lock.commandCount(), 57);
+  EXPECT_EQ(lock.commandCount(), 55);
   QAction* step = window->toolbarButton(7, "1plus");
   EXPECT_FALSE(step->isEnabled());
   lock.lockCommands();
