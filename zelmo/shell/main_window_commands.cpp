@@ -156,7 +156,9 @@ void MainWindow::addShellRows(commands::CommandTable& table) {
   row("mnuFormating", Menu::Joint, 47, {}, InLockList | RunsLocked | NeedsActiveWindow);
   row("tlbFormat_Format", Menu::None, 0, {6, 1, "Format", 47, "Fm"}, button | RunsLocked | NeedsActiveWindow);
   row("tlbDesigner_Designer", Menu::None, 0, {8, 1, "Designer", 56, "Ds"}, button);
-  row("mnuSetup", Menu::MenuBar, 48, {9, 1, "Setup", 48, "Se", "configure"}, button);
+  // The menu bar would show a button's picture, so the Setup item has its own action.
+  row("mnuSetup", Menu::MenuBar, 48, {}, InLockList);
+  row("tlbSetup_Setup", Menu::None, 0, {9, 1, "Setup", 48, "Se", "configure"}, button);
 
   auto same = [&](const char* id, const char* as, Menu menu) {
     CommandRow r = *table.find(QString::fromLatin1(as));
@@ -185,6 +187,7 @@ void MainWindow::buildCommands(const std::vector<commands::CommandProvider>& pro
     action->setObjectName(r.id);
     if (!r.shortcut.isEmpty()) action->setShortcut(QKeySequence(r.shortcut));
     if (r.tool.tag) action->setIcon(buttonIcon(r.tool));
+    action->setIconVisibleInMenu(false);  // menus and the menu bar show texts only
     connect(action, &QAction::triggered, this, [this, id = r.id] {
       if (const CommandRow* row = commands_.find(id)) commands::runCommand(*row, *this);
     });

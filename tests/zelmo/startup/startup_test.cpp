@@ -115,7 +115,7 @@ TEST_F(StartupTest, ShowsTheMainWindowWithTheRuleBaseAndExitsCompacted) {
 
   // The command lock over the real window: the table's lock list, panes, menus, tree tabs.
   CommandLock& lock = window->commandLock();
-  EXPECT_EQ(lock.commandCount(), 55);
+  EXPECT_EQ(lock.commandCount(), 56);
   QAction* step = window->toolbarButton(7, "1plus");
   EXPECT_FALSE(step->isEnabled());
   lock.lockCommands();
