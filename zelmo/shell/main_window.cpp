@@ -282,7 +282,6 @@ void MainWindow::showStacksPane() {
 
 void MainWindow::closeTreePane() {
   treePane_->hide();
-  connectDebugListing();
   const RuleTreeSet& trees = treePane_->trees();
   for (RuleTree* tree : {trees.categorie, trees.comRul, trees.subRul, trees.nulRul}) tree->removeAllNodes();
 }
@@ -354,14 +353,17 @@ class MainWindow::Exit : public ExitSteps {
     s.saveSetting(kApp, "Posicion", "StackResultScaleMDIw", QString::number(shares[0]));
     s.saveSetting(kApp, "Posicion", "StackcfScaleMDIw", QString::number(shares[1]));
     s.saveSetting(kApp, "Posicion", "StackScaleMDIw", QString::number(shares[2]));
-    const double inner = w_.centreSplitter_->height() + w_.stackPane_->height();
+    // The client area is the MDI area alone; the stacks pane lies below it.
+    const double inner = w_.mdi_->height() + w_.stackPane_->height();
     s.saveSetting(kApp, "Posicion", "StacksScaleMDIh",
                   QString::number(inner > 0 ? w_.stackPane_->height() / inner : 0.25));
   }
   void writeWindowSize() override {
+    // The size the load gives back with resize(): the window without its frame, so that it
+    // does not grow by the frame at every start.
     if (w_.isMaximized() || w_.isMinimized()) return;
-    w_.context_.settings.saveSetting(kApp, "Posicion", "MDIZelmow", QString::number(w_.frameGeometry().width() * kTwipsPerPixel));
-    w_.context_.settings.saveSetting(kApp, "Posicion", "MDIZelmoh", QString::number(w_.frameGeometry().height() * kTwipsPerPixel));
+    w_.context_.settings.saveSetting(kApp, "Posicion", "MDIZelmow", QString::number(w_.width() * kTwipsPerPixel));
+    w_.context_.settings.saveSetting(kApp, "Posicion", "MDIZelmoh", QString::number(w_.height() * kTwipsPerPixel));
   }
   QStringList rememberedEntries() override {
     // Rule windows are listed here once they exist; the MDI children are read by caption.

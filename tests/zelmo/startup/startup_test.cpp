@@ -13,7 +13,10 @@
 
 #include <QAction>
 #include <QDir>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
 #include <QMenu>
 #include <QProcess>
 #include <QTabWidget>
@@ -87,7 +90,7 @@ TEST_F(StartupTest, ShowsTheMainWindowWithTheRuleBaseAndExitsCompacted) {
   QTreeWidgetItem* notched = trees.comRul->node("ComRul_BB_Notched");
   emit trees.comRul->itemClicked(notched, 0);
   ASSERT_NE(trees.comRul->node("ComRulP_BB_Notched"), nullptr);
-  EXPECT_EQ(trees.comRul->node("ComRulNF_BB_Notched")->text(0), QStringLiteral("  NF - ToDo"));
+  EXPECT_EQ(trees.comRul->node("ComRulNF_BB_Notched")->text(0), QStringLiteral("NF - ToDo"));
   EXPECT_EQ(trees.categorie->node("ComRulTPS_BB_Notched")->text(0), QStringLiteral("TPS"));
   EXPECT_EQ(trees.comRul->node("CAT1ComRul_BB_Notched")->text(0), QStringLiteral("BeamBeam"));
   EXPECT_TRUE(notched->isExpanded());
@@ -129,6 +132,22 @@ TEST_F(StartupTest, ShowsTheMainWindowWithTheRuleBaseAndExitsCompacted) {
   QDir().mkpath(artifacts);
   EXPECT_TRUE(window->grab().save(artifacts + "/zelmo-main-window.png"));
 
+  // Break marks toggle once per double click, also after the trees were reloaded.
+  window->reloadRuleBase();
+  QListWidget* marks = window->debugPane()->marks();
+  marks->addItem(QString());
+  emit marks->itemDoubleClicked(marks->item(0));
+  EXPECT_EQ(marks->item(0)->text(), QStringLiteral(">"));
+
+  // The exit keeps the normal size the next load restores, and the stacks pane's share.
+  window->showNormal();
+  window->menuCommand("mnuStacks")->trigger();
+  window->resize(900, 700);
+  QCoreApplication::processEvents();
+  const QSize normalSize = window->size();
+  const double stackShare =
+      double(window->stackPane()->height()) / (window->mdiArea()->height() + window->stackPane()->height());
+
   const auto sizeBefore = fs::file_size(database("MirelRules.mdb"));
   bool ended = false;
   window->setEndProgram([&] { ended = true; });
@@ -142,6 +161,8 @@ TEST_F(StartupTest, ShowsTheMainWindowWithTheRuleBaseAndExitsCompacted) {
   EXPECT_EQ(store.getSetting("Zelmo", "Rules", "Rule1"), QString());  // no rule window was open
   EXPECT_EQ(store.getSetting("Zelmo", "ToolBars\\Child", "Tool7"), QStringLiteral("7"));
   EXPECT_EQ(store.getSetting("Zelmo", "Color", "QforDesigner"), QStringLiteral("0"));
+  EXPECT_EQ(store.getSetting("Zelmo", "Posicion", "MDIZelmow").toInt(), normalSize.width() * 15);
+  EXPECT_NEAR(store.getSetting("Zelmo", "Posicion", "StacksScaleMDIh").toDouble(), stackShare, 0.001);
 }
 
 TEST_F(StartupTest, SurvivesNullTextsAndAHugeTextTable) {
