@@ -93,8 +93,8 @@ QString convertFunctionNames(const QString& text) {
   return converted.mid(1);
 }
 
-void copyTableDefinition(Connection& source, Connection& target, const QString& sourceTable,
-                         const QString& targetTable) {
+void writeTableDefinition(Connection& source, Connection& target, const QString& sourceTable,
+                          const QString& targetTable) {
   const QString table = source.requireTable(sourceTable);
   const QList<Column> columns = columnsOf(source, table);
   QStringList definitions;
@@ -111,19 +111,23 @@ void copyTableDefinition(Connection& source, Connection& target, const QString& 
     definitions.append(QStringLiteral("PRIMARY KEY (%1)").arg(names.join(QStringLiteral(", "))));
   }
   const QList<Index> indexes = indexesOf(source, table);
+  target.execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(targetTable), definitions.join(QStringLiteral(", "))));
+  for (const Index& index : indexes) {
+    // Index names are one namespace per file: a copy under another table name keeps its
+    // index names apart by prefixing them with that name.
+    const QString name = targetTable.compare(table, Qt::CaseInsensitive) == 0 ? index.name : targetTable + QLatin1Char('_') + index.name;
+    target.execute(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                       .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(name),
+                            quoteIdentifier(targetTable), index.keyColumns.join(QStringLiteral(", "))));
+  }
+  copyFieldProperties(source, target, table, targetTable);
+}
 
+void copyTableDefinition(Connection& source, Connection& target, const QString& sourceTable,
+                         const QString& targetTable) {
   target.begin();
   try {
-    target.execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(targetTable), definitions.join(QStringLiteral(", "))));
-    for (const Index& index : indexes) {
-      // Index names are one namespace per file: a copy under another table name keeps its
-      // index names apart by prefixing them with that name.
-      const QString name = targetTable.compare(table, Qt::CaseInsensitive) == 0 ? index.name : targetTable + QLatin1Char('_') + index.name;
-      target.execute(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                         .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(name),
-                              quoteIdentifier(targetTable), index.keyColumns.join(QStringLiteral(", "))));
-    }
-    copyFieldProperties(source, target, table, targetTable);
+    writeTableDefinition(source, target, sourceTable, targetTable);
     target.commit();
   } catch (...) {
     target.rollback();

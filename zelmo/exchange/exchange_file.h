@@ -28,6 +28,9 @@ QString convertFunctionNames(const QString& text);
 // a table of that name already.
 void copyTableDefinition(platform::db::Connection& source, platform::db::Connection& target,
                          const QString& sourceTable, const QString& targetTable);
+// The same inside a transaction the caller holds.
+void writeTableDefinition(platform::db::Connection& source, platform::db::Connection& target,
+                          const QString& sourceTable, const QString& targetTable);
 
 // Appends every row of a source table (optionally only the rows keep() accepts) to the
 // target table of the same or another name, each column written to the column of the same

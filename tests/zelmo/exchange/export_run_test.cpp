@@ -3,7 +3,7 @@
 
 #include "platform/db/db.h"
 #include "tests/support/qt_printers.h"
-#include "tests/support/sample_installation.h"
+#include "tests/zelmo/exchange/sample_databases.h"
 #include "zelmo/rulebase/rule_base_loader.h"
 
 #include <QProcess>
@@ -13,13 +13,7 @@ namespace zelmo::exchange {
 namespace {
 
 namespace fs = std::filesystem;
-
-QString sqlite3(const fs::path& file, const QString& sql) {
-  QProcess p;
-  p.start("sqlite3", {QString::fromStdString(file.string()), sql});
-  p.waitForFinished();
-  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+using testing::sqlite3;
 
 class ExportRunTest : public ::testing::Test {
  protected:
@@ -44,17 +38,7 @@ class ExportRunTest : public ::testing::Test {
     env.messageText = [](int n) { return n == 11 ? QString("File") : n == 12 ? QString("was saved !") : QString("text %1").arg(n); };
   }
 
-  ConnectionStringLookup lookup() const {
-    return [this](const QString& name) -> QString {
-      static const QHash<QString, QString> files = {
-          {"mirelrules", "MirelRules"},       {"mireladdition", "MirelAddition"}, {"mirelprofiles", "MirelProfiles2010"},
-          {"mireldetails", "MirelDetails"},   {"mirelbase", "MirelBase"},         {"mirelsettings", "MirelSettings"},
-          {"mirelzelmo", "MirelZelmo"},       {"mirelcontrolstructure", "MirelControlStructure"}};
-      const QString file = files.value(name.toLower());
-      if (file.isEmpty()) return {};
-      return "DBQ=" + QString::fromStdString((sample.hostRoot() / "Tavrina" / "Data" / (file.toStdString() + ".mdb")).string());
-    };
-  }
+  ConnectionStringLookup lookup() const { return testing::sampleDatabases(sample); }
   QStringList shownRules() const {
     QStringList ids;
     for (const ExportRecord& r : shown.rules) ids.append((r.isSubRule() ? "SR - " : "CR - ") + r.jointId);

@@ -4,7 +4,7 @@
 
 #include "platform/db/db.h"
 #include "tests/support/qt_printers.h"
-#include "tests/support/sample_installation.h"
+#include "tests/zelmo/exchange/sample_databases.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -13,14 +13,7 @@ namespace zelmo::exchange {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs a query with the sqlite3 program: rows as lines, columns joined by "|".
-QString sqlite3(const fs::path& file, const QString& sql) {
-  QProcess p;
-  p.start("sqlite3", {QString::fromStdString(file.string()), sql});
-  p.waitForFinished();
-  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+using testing::sqlite3;
 
 class ExportWriterTest : public ::testing::Test {
  protected:
