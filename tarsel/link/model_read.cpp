@@ -1,6 +1,7 @@
 // The read command's send, checks and completion passes.
 #include "tarsel/link/model_read.h"
 
+#include "platform/db/transaction.h"
 #include "tarsel/link/row_writer.h"
 
 #include <cmath>
@@ -38,21 +39,16 @@ void updateAllm(platform::db::Connection& own, const QStringList& columns, const
     defs << platform::db::quoteIdentifier(c);
     sets << platform::db::quoteIdentifier(c) + " = d." + platform::db::quoteIdentifier(c);
   }
-  own.begin();
-  try {
-    own.execute("DROP TABLE IF EXISTS temp.allm_done");
-    own.execute("CREATE TEMP TABLE allm_done (id INTEGER PRIMARY KEY, " + defs.join(", ") + ")");
-    {
-      link::RowWriter done(own, "allm_done", columns, true);
-      for (const auto& row : rows) done.add(row);
-    }
-    own.execute("UPDATE allm SET " + sets.join(", ") + " FROM temp.allm_done AS d WHERE allm.rowid = d.id");
-    own.execute("DROP TABLE temp.allm_done");
-    own.commit();
-  } catch (...) {
-    own.rollback();
-    throw;
+  platform::db::Transaction transaction(own);
+  own.execute("DROP TABLE IF EXISTS temp.allm_done");
+  own.execute("CREATE TEMP TABLE allm_done (id INTEGER PRIMARY KEY, " + defs.join(", ") + ")");
+  {
+    link::RowWriter done(own, "allm_done", columns, true);
+    for (const auto& row : rows) done.add(row);
   }
+  own.execute("UPDATE allm SET " + sets.join(", ") + " FROM temp.allm_done AS d WHERE allm.rowid = d.id");
+  own.execute("DROP TABLE temp.allm_done");
+  transaction.commit();
 }
 
 }  // namespace
