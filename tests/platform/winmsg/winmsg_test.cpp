@@ -132,6 +132,25 @@ TEST_F(WinMsg, SendCopyDataReturnsTheReceiversResultAndPayloadArrivesVerbatim) {
   EXPECT_EQ(negative.result, -42);
 }
 
+// Many messages over one kept connection, each answered in order; a receiver that goes away
+// makes the next message fail, not hang.
+TEST_F(WinMsg, AChannelCarriesManyMessagesOverOneConnection) {
+  Peer peer({"serve", "TPeer", ""});
+  const Hwnd h = startWindow(peer);
+  ASSERT_NE(h, 0u);
+  CopyDataChannel channel(h);
+  for (int i = 1; i <= 300; ++i) {
+    const QByteArray payload(i % 7, char('a' + i % 26));
+    const SendResult r = channel.send(3, payload);
+    ASSERT_EQ(r.status, SendResult::Status::Ok) << i << " " << statusText(r.status);
+    EXPECT_EQ(r.result, 7000 + payload.size());
+    EXPECT_EQ(peer.line(), (QStringLiteral("COPY 00000000 3 ") + QString::fromLatin1(payload.toHex())).trimmed()) << i;
+  }
+  peer.process().kill();
+  peer.process().waitForFinished();
+  EXPECT_EQ(channel.send(3, "x").status, SendResult::Status::Gone);
+}
+
 TEST_F(WinMsg, PostedMessageArrivesWithoutWaiting) {
   Peer peer({"serve", "TPeer", ""});
   const Hwnd h = startWindow(peer);
