@@ -137,8 +137,25 @@ TEST(AddonSpecPlace, LeavesThePickedPointInRect) {
   EXPECT_EQ(rows(f.paths.ownDatabase, "SELECT xxx, yyy FROM rect"), QStringList{"100|201"});
 }
 
-TEST(AddonCategories, SaveCategsReadsTheTable) {
+// Tarsel rebuilds categs and then sends "_SaveCategs": the add-on reads the table as it is now
+// and writes nothing.
+TEST(AddonCategories, SaveCategsReadsTheRebuiltTableAndWritesNothing) {
   AddonFixture f;
+  const QString db = f.paths.ownDatabase;
+  {
+    platform::db::Connection own(db);
+    own.execute("DELETE FROM categs");
+    own.execute("INSERT INTO categs (KEYY, CATEG, ROLE) VALUES ('-', '', ''), ('Beam', 'Балки', 'Балка'), "
+                "('Column', 'Колонны', 'Колонна')");
+  }
+  const auto bytes = [&] {
+    QFile file(db);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QByteArray before = bytes();
   f.send("_SaveCategs\r");
-  EXPECT_TRUE(f.history.last().contains("categories read"));
+  EXPECT_TRUE(f.history.join('\n').contains("3 categories read")) << f.history.join('\n').toStdString();
+  EXPECT_EQ(bytes(), before);
+  EXPECT_EQ(rows(db, "SELECT KEYY, CATEG, ROLE FROM categs ORDER BY rowid"),
+            (QStringList{"-||", "Beam|Балки|Балка", "Column|Колонны|Колонна"}));
 }
