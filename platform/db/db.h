@@ -67,6 +67,9 @@ class Connection {
   explicit Connection(const QString& connectionStringOrPath);
   // Opens a file by its path as it is (no connection-string parsing); same checks as above.
   static Connection openFile(const std::filesystem::path& file);
+  // Opens a file for reading only: nothing done through it can change the file (not even the
+  // journal mode). For sources that a program copies from and must leave untouched.
+  static Connection openReadOnly(const QString& connectionStringOrPath);
   // Creates a new empty database file (DbError when it exists already).
   static Connection create(const std::filesystem::path& file);
   ~Connection();

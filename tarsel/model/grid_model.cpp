@@ -450,7 +450,9 @@ void GridModel::GroupElements() {
   if (structureFilter_) setStructureFilter(false);
   rebuild([&] {
     Recordset& t = *table_;
-    const auto keyOf = [&] { return t.text(QStringLiteral("mp")) + QStringLiteral("@#@") + t.text(QStringLiteral("SPN")); };
+    // Marks are told apart by prefix and number together (Б1, К1 and Р1 share mp "1").
+    const auto keyOf = [&] { return t.text(QStringLiteral("mprefix_mpn")) + QStringLiteral("@#@") + t.text(QStringLiteral("SPN")); };
+    constexpr int kMerged = -1;  // the key's first row shows the count; its later rows go
     QHash<QString, int> counts;
     for (int row = 0; row < t.recordCount(); ++row) {
       t.setPosition(row);
@@ -465,15 +467,14 @@ void GridModel::GroupElements() {
       t.setPosition(row);
       const QString key = keyOf();
       const int count = counts.value(key);
-      if (count == -1) {
-        if (!t.text(QStringLiteral("qty")).isEmpty()) break;
+      if (count == kMerged && t.text(QStringLiteral("qty")).isEmpty()) {
         t.deleteCurrent();
         continue;
       }
       if (count >= 2) {
         t.setValue(QStringLiteral("qty"), QString::number(count));
         t.post();
-        counts[key] = -1;
+        counts[key] = kMerged;
       }
       ++row;
     }
@@ -492,10 +493,11 @@ void GridModel::setForce(int row, const QString& value) { writeField(row, QStrin
 
 void GridModel::setForceForBlock(int row, bool include) {
   if (row < 0 || row >= rowCount()) return;
-  const QString mp = text(row, QStringLiteral("mp"));
+  const QString field = QStringLiteral("mprefix_mpn");  // the whole mark: Б1 and К1 share mp "1"
+  const QString mark = text(row, field);
   int first = row;
-  while (first > 0 && text(first - 1, QStringLiteral("mp")) == mp) --first;
-  for (int r = first; r < rowCount() && text(r, QStringLiteral("mp")) == mp; ++r) {
+  while (first > 0 && text(first - 1, field) == mark) --first;
+  for (int r = first; r < rowCount() && text(r, field) == mark; ++r) {
     const QString force = text(r, QStringLiteral("USILM"));
     if (include && force.isEmpty()) writeField(r, QStringLiteral("USILM"), QStringLiteral("*"));
     else if (!include && force == QLatin1String("*")) writeField(r, QStringLiteral("USILM"), QString());

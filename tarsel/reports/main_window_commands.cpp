@@ -21,7 +21,7 @@ class Highlighting : public QObject {
   explicit Highlighting(CommandContext& context)
       : QObject(&context),
         context_(context),
-        highlighter_([] { return runningAutoCad(); }, [&context] { return context.state().ADOtsp.get(); }) {
+        highlighter_([] { return runningAutoCad(); }, [&context] { return context.state().assemblies(); }) {
     setObjectName(QString::fromLatin1(kHighlightingName));
     highlighter_.groupingOn = [&context] { return context.isChecked(QStringLiteral("TBmhide2")); };
     highlighter_.modelReady = [&context] { return context.grid().ModelReady; };

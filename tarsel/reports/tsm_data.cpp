@@ -20,7 +20,7 @@ using platform::db::Recordset;
 void CategoryTable::add(const QString& key, const QString& category, const QString& role) {
   if (!key.isEmpty() && !roleByKey_.contains(key)) roleByKey_.insert(key, role);
   const QString folded = platform::db::foldCase(role);
-  if (!role.isEmpty() && !categoryByRole_.contains(folded)) categoryByRole_.insert(folded, category.trimmed());
+  if (!role.isEmpty() && !categoryByRole_.contains(folded)) categoryByRole_.insert(folded, category);
 }
 
 QString CategoryTable::roleOfKey(const QString& key) const { return roleByKey_.value(key); }
@@ -69,7 +69,7 @@ std::vector<TsmSourceRow> readTsmSource(Connection& own, const CategoryTable& ca
 
 std::optional<int> zeroMassRow(const std::vector<TsmSourceRow>& rows) {
   for (const TsmSourceRow& r : rows)
-    if (r.weight < 0.001) return r.sortt >= 1 ? std::optional<int>(r.sortt) : std::nullopt;
+    if (r.weight < 0.001) return r.sortt;
   return std::nullopt;
 }
 
@@ -108,16 +108,15 @@ struct TsmCollector::State {
   // The category column of a role; categories in order of first appearance, "Прочее" among them
   // until finish() puts it last.
   int columnOf(const QString& role) {
-    const QString trimmed = role.trimmed();
-    if (auto it = columnOfRole.constFind(trimmed); it != columnOfRole.constEnd()) return *it;
-    QString category = categories.categoryOfRole(trimmed);
+    if (auto it = columnOfRole.constFind(role); it != columnOfRole.constEnd()) return *it;
+    QString category = categories.categoryOfRole(role);
     if (category.isEmpty()) category = QString::fromUtf8(kOtherCategory);
     qsizetype column = seen.indexOf(category);
     if (column < 0) {
       seen << category;
       column = seen.size() - 1;
     }
-    columnOfRole.insert(trimmed, int(column));
+    columnOfRole.insert(role, int(column));
     return int(column);
   }
 
@@ -126,7 +125,6 @@ struct TsmCollector::State {
   QString mainRole;
   double mainCount = 0;
   std::optional<int> firstLight;
-  bool lightSeen = false;
   QStringList seen;
   QHash<QString, int> columnOfRole;
   std::map<std::tuple<QString, QString, QString>, std::vector<double>> sums;
@@ -138,10 +136,7 @@ TsmCollector::~TsmCollector() = default;
 
 void TsmCollector::add(const TsmSourceRow& r) {
   State& s = *s_;
-  if (!s.lightSeen && r.weight < 0.001) {
-    s.lightSeen = true;
-    if (r.sortt >= 1) s.firstLight = r.sortt;
-  }
+  if (!s.firstLight && r.weight < 0.001) s.firstLight = r.sortt;
   if (r.mainPart) {
     s.mainRole = r.role;
     s.mainCount = common::vb::val(r.qty);
