@@ -12,6 +12,7 @@
 #include "zelmo/shell/panes.h"
 #include "zelmo/shell/remembered_rules.h"
 #include "zelmo/shell/rule_trees.h"
+#include "zelmo/shell/rule_windows.h"
 #include "zelmo/shell/session_exit.h"
 #include "zelmo/shell/text_tables.h"
 #include "zelmo/shell/undo_snapshots.h"
@@ -57,9 +58,13 @@ MainWindow::MainWindow(ZelmoContext& context, const std::vector<commands::Comman
   buildMenus();
   buildStatusBar();
   lock_.setCommands(lockedCommands());
+  ruleWindows_ = new RuleWindows(mdi_, context_, lock_, [this](int panel, const QString& text) {
+    if (QLabel* label = statusPanel(panel)) label->setText(text);
+  }, this);
+  ruleWindows_->services().textMenu = [this](const QPoint& at) { textMenu_->popup(at); };
   trees_ = std::make_unique<RuleTreeController>(
       treePane_->trees(), context_.ruleBase,
-      RuleTreeActions{[this](const QString&, const QString& id, int) { notAvailableText(capText(9) + " " + id); },
+      RuleTreeActions{[this](const QString& kind, const QString& id, int tab) { ruleWindows_->openFromTree(kind, id, tab); },
                       [this](int position, int count) {
                         loadProgressMDI_->setRange(1, std::max(1, count));
                         loadProgressMDI_->setValue(position);
@@ -259,7 +264,12 @@ void MainWindow::reopenRememberedRules(bool addMenuItems) {
       auto* item = new QAction(rule.entry, fileMenu_);
       item->setObjectName(QStringLiteral("mnuRescentRule%1").arg(recentRules_.size() + 1));
       fileMenu_->insertAction(menuCommand("mnuExit"), item);
-      connect(item, &QAction::triggered, this, [this, entry = rule.entry] { notAvailableText(entry); });
+      connect(item, &QAction::triggered, this, [this, entry = rule.entry] {
+        runGuarded([&] {
+          CommandLockGuard guard(lock_);
+          ruleWindows_->openRemembered(entry);
+        });
+      });
       recentRules_.append(item);
     }
     const QString prefix = rule.kind == u"CR" ? QStringLiteral("ComRul")
@@ -365,16 +375,12 @@ class MainWindow::Exit : public ExitSteps {
     w_.context_.settings.saveSetting(kApp, "Posicion", "MDIZelmow", QString::number(w_.width() * kTwipsPerPixel));
     w_.context_.settings.saveSetting(kApp, "Posicion", "MDIZelmoh", QString::number(w_.height() * kTwipsPerPixel));
   }
+  // The open rule windows that hold a named rule, complete-rule windows first.
   QStringList rememberedEntries() override {
-    // Rule windows are listed here once they exist; the MDI children are read by caption.
     QStringList entries;
-    for (QMdiSubWindow* sub : w_.mdi_->subWindowList()) {
-      const QString caption = sub->windowTitle();
-      const bool complete = caption.startsWith(u"C. Rule");
-      if (!complete && !caption.startsWith(u"SubRule")) continue;
-      const QString entry = rememberedEntryOfCaption(caption, complete);
-      if (!entry.isEmpty()) entries.append(entry);
-    }
+    for (const editor::RuleWindow* window : w_.ruleWindows_->openWindows())
+      if (!window->neverNamed() && !window->ruleId().trimmed().isEmpty())
+        entries.append((window->kind() == editor::WindowKind::Complete ? "CR-" : "SR-") + window->ruleId());
     return entries;
   }
   void writeRememberedRules(const QStringList& entries) override {
