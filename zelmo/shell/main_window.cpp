@@ -9,6 +9,8 @@
 #include "zelmo/language/setup_settings.h"
 #include "zelmo/rulebase/rule_base_loader.h"
 #include "zelmo/shell/band_strip.h"
+#include "zelmo/shell/database_tool.h"
+#include "zelmo/shell/function_help.h"
 #include "zelmo/shell/panes.h"
 #include "zelmo/shell/remembered_rules.h"
 #include "zelmo/shell/rule_trees.h"
@@ -62,6 +64,13 @@ MainWindow::MainWindow(ZelmoContext& context, const std::vector<commands::Comman
     if (QLabel* label = statusPanel(panel)) label->setText(text);
   }, this);
   ruleWindows_->services().textMenu = [this](const QPoint& at) { textMenu_->popup(at); };
+  ruleWindows_->services().functionHelp = [this](const QString& name) {
+    runGuarded([&] {
+      FunctionHelpWindow help(loadFunctionHelp(context_.lookup(), name), this);
+      help.exec();
+    });
+  };
+  databaseTool_ = new DatabaseTool(context_.registry, context_.settings, this);
   trees_ = std::make_unique<RuleTreeController>(
       treePane_->trees(), context_.ruleBase,
       RuleTreeActions{[this](const QString& kind, const QString& id, int tab) { ruleWindows_->openFromTree(kind, id, tab); },
@@ -206,7 +215,7 @@ void MainWindow::load(QWidget* splash) {
     QAction* item = browserMenu_->addAction(dataSources_[i].name);
     item->setObjectName(QStringLiteral("mnuODBC%1").arg(i + 1));
     item->setData(dataSources_[i].path);
-    connect(item, &QAction::triggered, this, [this, i] { notAvailableText(dataSources_[i].name); });
+    connect(item, &QAction::triggered, this, [this, i] { runGuarded([&] { databaseTool_->open(dataSources_[i].path); }); });
   }
   odbcSeparator_->setVisible(!dataSources_.isEmpty());
 

@@ -26,6 +26,7 @@ using commands::CommandLock;
 using commands::CommandLockGuard;
 
 class BandStrip;
+class DatabaseTool;
 class DebugPane;
 class LogoBanner;
 class RuleTreeController;
@@ -84,6 +85,7 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   QStringList rememberedMenuEntries() const;
 
   RuleWindows& ruleWindows() const { return *ruleWindows_; }
+  DatabaseTool& databaseTool() const { return *databaseTool_; }
 
   // The reload of the rule base (Trees command); keeps the loaded base when the load fails.
   void reloadRuleBase();
@@ -121,6 +123,7 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   CommandLock lock_;
   std::unique_ptr<RuleTreeController> trees_;
   RuleWindows* ruleWindows_ = nullptr;
+  DatabaseTool* databaseTool_ = nullptr;
   std::function<void()> endProgram_;
 
   QMdiArea* mdi_ = nullptr;

@@ -5,6 +5,9 @@
 
 #include "platform/ui/scripted_ui.h"
 #include "tests/support/sample_installation.h"
+#include "platform/process/process.h"
+#include "zelmo/shell/database_tool.h"
+#include "zelmo/shell/function_help.h"
 #include "zelmo/shell/main_window.h"
 #include "zelmo/shell/panes.h"
 #include "zelmo/shell/rule_trees.h"
@@ -13,6 +16,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -139,6 +145,49 @@ TEST_F(RuleWindowsTest, NewWindowsRememberedRulesReloadAndTheExitList) {
   QDir().mkpath(artifacts);
   window_->resize(1400, 900);
   EXPECT_TRUE(window_->grab().save(artifacts + "/zelmo-rule-windows.png"));
+}
+
+TEST_F(RuleWindowsTest, FunctionHelpFindsTheNameInItsExactCase) {
+  EXPECT_EQ(loadFunctionHelp(context_.lookup(), "MRVSUB1").description,
+            QStringLiteral("Runs the sub rule named by the string before it"));
+  EXPECT_EQ(loadFunctionHelp(context_.lookup(), "mrvsub1").description, QString());
+}
+
+TEST_F(RuleWindowsTest, TheDatabaseToolReplacesTheInstanceItStartedBefore) {
+  QAction* source = window_->menuCommand("mnuODBC1");
+  ASSERT_NE(source, nullptr);
+  const QString command = databaseToolCommand(context_.registry);
+  source->trigger();
+  ASSERT_EQ(ui_->shown().size(), 1u);
+  EXPECT_EQ(ui_->shown()[0].text, "I cannot to find file '" + command + "'");
+  platform::settings::SettingsStore store(platform::registry::Registry::fromEnvironment());
+  EXPECT_EQ(store.getSetting("Dravik", "Position", "LastDB"), source->data().toString());
+  EXPECT_EQ(store.getSetting("Dravik", "Position", "LastStart"), QStringLiteral("Db"));
+
+  // A stand-in tool that notes its process id and waits.
+  const QString pids = QString::fromStdString((dataDir_ / "pids").string());
+  QDir().mkpath(QFileInfo(command).path());
+  QFile tool(command);
+  ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+  tool.write(("#!/bin/sh\necho $$ >> '" + pids + "'\nexec sleep 30\n").toUtf8());
+  tool.close();
+  tool.setPermissions(tool.permissions() | QFileDevice::ExeOwner);
+  QList<QByteArray> started;
+  auto waitForStarts = [&](qsizetype count) {
+    for (int wait = 0; wait < 100 && started.size() < count; ++wait) {
+      QThread::msleep(50);
+      QFile noted(pids);
+      if (noted.open(QIODevice::ReadOnly)) started = noted.readAll().trimmed().split('\n');
+    }
+  };
+  source->trigger();
+  waitForStarts(1);
+  source->trigger();
+  waitForStarts(2);
+  EXPECT_TRUE(window_->databaseTool().running());
+  ASSERT_EQ(started.size(), 2);
+  EXPECT_FALSE(platform::process::isProcessAlive(started[0].toLongLong()));
+  EXPECT_TRUE(platform::process::isProcessAlive(started[1].toLongLong()));
 }
 
 }  // namespace
