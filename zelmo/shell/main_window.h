@@ -98,6 +98,10 @@ class MainWindow : public QMainWindow, public commands::Workbench {
 
   void addShellRows(commands::CommandTable& table);
   void bindRuleWindowRows();
+  // Export, import, the prompt browser and the picture explorer (exchange_commands.cpp).
+  void bindExchangeRows();
+  void bindBrowserRows();
+  void importRules(const std::function<QString(const QString&)>& databasePath);
   void buildCommands(const std::vector<commands::CommandProvider>& providers);
   void buildPanes();
   void buildToolbars();
