@@ -35,7 +35,7 @@ TEST(ImportChoice, SpreadingAndRenaming) {
   EXPECT_EQ(boxes, (QList<bool>{false, true, true, true}));
 
   rulebase::RuleBase base;
-  base.ruleTable.append({});
+  base.ruleTable.append(rulebase::RuleRecord());
   base.ruleTable.last().jointId = "Beam";
   QList<ImportRow> rows(2);
   rows[0].jointId = "A";
