@@ -16,6 +16,7 @@
 #include "zelmo/shell/rule_windows.h"
 #include "zelmo/shell/text_tables.h"
 
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
