@@ -248,26 +248,30 @@ void MainWindow::bindBrowserRows() {
     }
     mdi_->addSubWindow(browser)->show();
   });
-  const auto explorerServices = [this] {
-    bitmaps::ExplorerServices s;
-    s.bitmapsConnection = context_.connections.get(db_names::kBitmaps);
-    s.rulesConnection = context_.connections.get(db_names::kRules);
-    s.libraryFolder = platform::process::programFolder();  // libraries load from beside the program
-    s.caption = &capText;
-    s.message = &msgText;
-    s.settings = &context_.settings;
-    return s;
-  };
   if (const CommandRow* row = commands_.find(QStringLiteral("mnuZelmoBitmap"))) {
     CommandRow bound = *row;
-    bound.handler = [this, explorerServices](Workbench&) {
-      bitmaps::BitmapExplorer explorer(explorerServices(), this);
+    bound.handler = [this](Workbench&) {
+      bitmaps::BitmapExplorer explorer(bitmapServices(), this);
       explorer.exec();
     };
     commands_.add(std::move(bound));
   }
-  ruleWindows_->setBitmapPicker([this, explorerServices](RuleWindow& window) {
-    bitmaps::BitmapExplorer picker(explorerServices(), this);
+}
+
+bitmaps::ExplorerServices MainWindow::bitmapServices() {
+  bitmaps::ExplorerServices s;
+  s.bitmapsConnection = context_.connections.get(db_names::kBitmaps);
+  s.rulesConnection = context_.connections.get(db_names::kRules);
+  s.libraryFolder = platform::process::programFolder();  // libraries load from beside the program
+  s.caption = &capText;
+  s.message = &msgText;
+  s.settings = &context_.settings;
+  return s;
+}
+
+void MainWindow::connectBitmapPicker() {
+  ruleWindows_->setBitmapPicker([this](RuleWindow& window) {
+    bitmaps::BitmapExplorer picker(bitmapServices(), this);
     const int32_t start = static_cast<int32_t>(window.bitmapKeyBox()->text().toDouble());
     picker.lKeyStart = picker.lKeyResult = start;
     picker.exec();
