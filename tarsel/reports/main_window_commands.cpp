@@ -1,4 +1,5 @@
-// Installing the report and highlighting commands on the main window.
+// Installing the report and highlighting commands on the main window: every statement,
+// specification and export of the table menu, and the highlighting.
 #include "tarsel/reports/main_window_commands.h"
 
 #include "platform/ui/guarded.h"
@@ -8,10 +9,20 @@
 #include "tarsel/model/main_window.h"
 #include "tarsel/model/main_window_extensions.h"
 #include "tarsel/reports/assembly_highlight.h"
+#include "tarsel/reports/coating_dialogs.h"
+#include "tarsel/reports/fasteners.h"
+#include "tarsel/reports/form7.h"
+#include "tarsel/reports/metal_sample.h"
+#include "tarsel/reports/model_to_excel.h"
 #include "tarsel/reports/tsm_report.h"
+#include "tarsel/reports/weld_statement.h"
+
+#include "common/hostpath.h"
+#include "platform/ui/events.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 
 namespace tarsel::reports {
 namespace {
@@ -33,6 +44,34 @@ class ReportCommands : public QObject {
     window.setCommandHandler(QStringLiteral("TBmake_tsm"), [this] {
       ReportContext c = context();
       runTechnicalSpecification(c);
+    });
+    const auto report = [this](const char* id, std::function<void(ReportContext&)> run) {
+      window_.setCommandHandler(QString::fromLatin1(id), [this, run = std::move(run)] {
+        ReportContext c = context();
+        run(c);
+      });
+    };
+    report("TBvmm_new", runFastenersStatement);
+    for (int type = 1; type <= 3; ++type)
+      report(type == 1 ? "TBac71" : type == 2 ? "TBac72" : "TBac73", [type](ReportContext& c) { DrawMarkSpecification(c, type); });
+    report("TBvybmet", runMetalSample);
+    report("TBvms", [this](ReportContext& c) {
+      // A font AutoCAD refused is replaced for this session only; spec.ini keeps what the user wrote.
+      if (const std::optional<QString> font = runWeldStatement(c))
+        setSettingValue(window_.state().settingsList, QStringLiteral("Font1"), *font);
+    });
+    fileRoad_ = new FastenersFileRoad(this, [this] { return context(); }, window_.state().host.exeFolder);
+    window.setCommandHandler(QStringLiteral("TBvmm"), [this] { fileRoad_->start(); });
+    window.setCommandHandler(QStringLiteral("TBcover"), [this] { coatingAreas(); });
+    window.setCommandHandler(QStringLiteral("TBexcel"), [this] {
+      if (!model_.isOpen()) return;
+      view_.finishEdit();
+      view_.setUpdatesEnabled(false);
+      const struct Resume {
+        GridView& view;
+        ~Resume() { view.setUpdatesEnabled(true); }
+      } resume{view_};
+      exportModelTableToExcel(model_, *view_.horizontalHeader());
     });
     window.setCommandHandler(QStringLiteral("TBmark"), [this] {
       if (!model_.isOpen()) return;
@@ -67,6 +106,27 @@ class ReportCommands : public QObject {
     platform::ui::guarded(std::forward<F>(step));
   }
 
+  void coatingAreas() {
+    platform::db::Connection* own = window_.state().ADOCmdb.get();
+    if (!model_.isOpen() || !own) return;
+    view_.finishEdit();
+    std::optional<platform::ui::WaitCursor> wait(std::in_place);
+    ProgramState& state = window_.state();
+    const QString work = common::hostpath::join(state.Zs56 ? state.Zs56->hostSteelFolder() : QString(), QStringLiteral("Work"));
+    runCoatingAreas(
+        *own, state.Zs56.get(),
+        [&](const QStringList& errors) {
+          wait.reset();
+          return TFmes::askToContinue(&window_, QString::fromUtf8(kCoatingErrorsCaption), errors);
+        },
+        [&](const CoatingGrid& grid) {
+          wait.reset();
+          TFcovres form(&window_, work);
+          form.ShowAreas(grid);
+          form.exec();
+        });
+  }
+
   ReportContext context() {
     ProgramState& state = window_.state();
     ReportContext c;
@@ -95,6 +155,7 @@ class ReportCommands : public QObject {
   GridModel& model_;
   GridView& view_;
   AssemblyHighlighter highlighter_;
+  FastenersFileRoad* fileRoad_ = nullptr;
 };
 
 }  // namespace
