@@ -21,7 +21,7 @@ std::vector<int> exportedColumns(const QAbstractItemModel& model, const QHeaderV
   for (int visual = 0; visual < header.count(); ++visual) {
     const int logical = header.logicalIndex(visual);
     if (logical < 0 || header.isSectionHidden(logical)) continue;
-    if (model.headerData(logical, Qt::Horizontal).toString() == QLatin1String(kSketchCaption)) continue;
+    if (model.headerData(logical, Qt::Horizontal).toString() == QString::fromUtf8(kSketchCaption)) continue;
     columns.push_back(logical);
   }
   return columns;

@@ -1,0 +1,42 @@
+// The model table to Excel: visible columns in display order without the sketch, rows as the
+// model shows them, letters beyond "Z".
+#include <gtest/gtest.h>
+
+#include "platform/excel/excel.h"
+#include "tarsel/reports/model_to_excel.h"
+
+#include <QHeaderView>
+#include <QStandardItemModel>
+
+namespace {
+
+using namespace tarsel::reports;
+
+TEST(ModelToExcel, ColumnLetters) {
+  const std::pair<int, const char*> cases[] = {{0, "A"}, {15, "P"}, {25, "Z"}, {26, "AA"}, {51, "AZ"}, {52, "BA"}, {701, "ZZ"}, {702, "AAA"}};
+  for (const auto& [column, letters] : cases) EXPECT_EQ(columnLetters(column), letters) << column;
+}
+
+TEST(ModelToExcel, VisibleColumnsInDisplayOrder) {
+  QStandardItemModel model(2, 4);
+  model.setHorizontalHeaderLabels({"Марка", "Эскиз", "Масса, кг real", "Длина"});
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 4; ++c) model.setItem(r, c, new QStandardItem(QString("r%1c%2").arg(r).arg(c)));
+  model.item(1, 3)->setText("1250");
+  QHeaderView header(Qt::Horizontal);
+  header.setModel(&model);
+  header.setSectionHidden(2, true);
+  header.moveSection(3, 0);
+  const std::vector<int> columns = exportedColumns(model, header);
+  EXPECT_EQ(columns, (std::vector<int>{3, 0}));
+  platform::excel::Worksheet sheet("Лист1");
+  EXPECT_EQ(writeModelTable(model, columns, sheet), 2);
+  EXPECT_EQ(sheet.value("A1").toString(), "Длина");
+  EXPECT_EQ(sheet.value("B1").toString(), "Марка");
+  EXPECT_EQ(sheet.value("A2").toString(), "r0c3");
+  EXPECT_EQ(sheet.value("B3").toString(), "r1c0");
+  EXPECT_EQ(sheet.value("A3").toDouble(), 1250);  // Excel keeps number-like text as a number
+  EXPECT_FALSE(sheet.value("C1").isValid());
+}
+
+}  // namespace
