@@ -143,7 +143,14 @@ struct ProfileWords {
 // Designation, word, symbol and size of a profile kind: the fixed table, else by the kind's
 // subtype in the host catalogue.
 ProfileWords profileWords(const QString& kind, const QString& profile, const QString& subtype) {
-  const QString from2 = profile.mid(1), from3 = profile.mid(2);
+  // "From the 2nd (3rd) character": the profile's symbol letters go; a name that starts with its
+  // size (as catalogues without symbols write it) keeps every digit.
+  const auto withoutSymbol = [&](int letters) {
+    int n = 0;
+    while (n < letters && n < profile.size() && !profile[n].isDigit()) ++n;
+    return profile.mid(n);
+  };
+  const QString from2 = withoutSymbol(1), from3 = withoutSymbol(2);
   const auto is = [&](std::initializer_list<const char*> names) {
     for (const char* n : names)
       if (kind == QString::fromUtf8(n)) return true;
@@ -164,8 +171,11 @@ ProfileWords profileWords(const QString& kind, const QString& profile, const QSt
   if (is({"R10704-91", "R8732-78"})) return {QStringLiteral("ГОСТ ") + kind.mid(1), QStringLiteral("Труба"), QStringLiteral("%%c"), from3};
   if (is({"Usr ProfNast24045"})) return {QStringLiteral("ГОСТ 24045-94"), QStringLiteral("Профиль"), QString(), profile};
   if (subtype == QLatin1String("I")) return {kind, QStringLiteral("Двутавр"), QStringLiteral("I"), from2};
-  // A tube of another standard: its diameter sign and sizes.
+  // Kinds of other standards named by their catalogue subtype: tubes, channels and angles.
   if (subtype == QLatin1String("O")) return {kind, QStringLiteral("Труба"), QStringLiteral("%%c"), from2};
+  if (subtype == QLatin1String("U")) return {kind, QStringLiteral("Швеллер"), QStringLiteral("C"), from2};
+  if (subtype == QLatin1String("L") || subtype == QLatin1String("W"))
+    return {kind, QStringLiteral("Уголок"), QStringLiteral("L"), from2};
   return {kind, {}, {}, {}};
 }
 
@@ -214,9 +224,10 @@ SpecTexts SpecNameAndStandard(int type, int position, const Form7Entry& e,
   t.designation = w.designation;
   t.mass = fixed(e.massPerMetre, 2);
   if (kind == QLatin1String("R10704-91") || kind == QLatin1String("R8732-78")) {
-    const qsizetype x = profile.indexOf(QLatin1Char('x'));
-    const double d = x > 2 ? profile.mid(2, x - 2).toDouble() : 0;
-    const double th = x >= 0 ? profile.mid(x + 1).toDouble() : 0;
+    const QString sizes = w.size;  // "57x3": diameter and wall
+    const qsizetype x = sizes.indexOf(QLatin1Char('x'));
+    const double d = x > 0 ? sizes.left(x).toDouble() : 0;
+    const double th = x >= 0 ? sizes.mid(x + 1).toDouble() : 0;
     t.mass = fixed(th * 3.14159 * (d - th) * 0.00785, 2);
   }
   if (type == 1) {

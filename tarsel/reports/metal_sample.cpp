@@ -7,6 +7,8 @@
 #include "platform/ui/guarded.h"
 #include "platform/ui/vorek2_progress.h"
 
+#include <cmath>
+
 namespace tarsel::reports {
 
 void MetalSampleCollector::add(const MetalSampleRow& row, bool plate) {
@@ -78,7 +80,9 @@ void drawMetalSample(MyAcadDraw& d, const MetalSample& sample) {
   const QString pline = QStringLiteral("pline"), txt = QStringLiteral("txt2");
   d.DrawCellItem(pline, {0});
   d.SelectTextHeight(1);
-  d.DrawCellItem(txt, {0, -205, 5}, QString::fromUtf8(kVybmTitle));
+  // Centred over the table (a fixed width of 205 would put it beside a table 120 wide).
+  const int tableWidth = int(std::lround(d.frameRight() - d.columnLeft(0)));
+  d.DrawCellItem(txt, {0, -tableWidth, 5}, QString::fromUtf8(kVybmTitle));
   d.NextRow(1, 0);
   d.DrawCellItem(pline, {0});
   d.DrawCellItem(txt, {0, 5, 9}, QStringLiteral("Профиль"));

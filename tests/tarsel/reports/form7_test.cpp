@@ -118,6 +118,10 @@ TEST(Form7, NamesOfOtherProfileKindsAndTubes) {
   e.amount = 12;
   EXPECT_EQ(SpecNameAndStandard(1, 0, e, {}).mass, "4.00");
   EXPECT_EQ(SpecNameAndStandard(1, 0, e, {}).name, "Труба 57x3");
+  // A catalogue that names tubes by their sizes alone.
+  e.key = "R10704-91==57x3==R10704-91";
+  EXPECT_EQ(SpecNameAndStandard(1, 0, e, {}).name, "Труба 57x3");
+  EXPECT_EQ(SpecNameAndStandard(1, 0, e, {}).mass, "4.00");
   e.key = "RUS_XX1==I40==XX1";
   const auto kind = [](const QString& k) { return k == "XX1" ? QStringLiteral("I") : QString(); };
   EXPECT_EQ(SpecNameAndStandard(1, 0, e, kind).designation, "XX1");
