@@ -18,7 +18,7 @@ using platform::db::DbError;
 using platform::db::Recordset;
 
 int LateralSurfaceCatalogue::LateralSurface(const QString& profileClass, const QString& hostProfileName) {
-  const QString key = platform::db::foldCase(profileClass) + QLatin1Char('\n') + platform::db::foldCase(hostProfileName);
+  const QString key = profileClass + QLatin1Char('\n') + hostProfileName;
   if (const auto it = known_.constFind(key); it != known_.constEnd()) return *it;
   const int perimeter = lookUp(profileClass, hostProfileName);
   known_.insert(key, perimeter);
@@ -107,25 +107,25 @@ CoatingAreas CoatingCollector::finish() {
   return std::move(areas_);
 }
 
-std::vector<CoatingRow> readCoatingRows(Connection& own) {
-  std::vector<CoatingRow> rows;
-  platform::db::Reader r(own, QStringLiteral("SELECT typ, qty, COVER, PROFCLASS, PROFILE, ZSPROFNAME, LENGTH, WIDTH, "
+void forEachCoatingRow(Connection& own, const std::function<void(const CoatingRow&)>& visit) {
+  platform::db::Reader r(own, QStringLiteral("SELECT qty, COVER, typ, PROFCLASS, PROFILE, ZSPROFNAME, LENGTH, WIDTH, "
                                              "THICK, compprofqty FROM allm ORDER BY sortt, rowid"));
+  CoatingRow row;
   while (r.next()) {
-    CoatingRow row;
-    row.typ = r.text(0);
-    row.qty = r.text(1);
-    row.cover = r.text(2);
-    row.profclass = r.text(3);
-    row.profile = r.text(4);
-    row.zsprofname = r.text(5);
-    row.length = r.integer(6);
-    row.width = r.integer(7);
-    row.thick = r.real(8);
-    row.compprofqty = r.isNull(9) ? 1 : int(r.integer(9));
-    rows.push_back(std::move(row));
+    row.qty = r.text(0);
+    row.cover = r.text(1);
+    if (!row.cover.isEmpty()) {  // a part without a coating only carries its group's count on
+      row.typ = r.text(2);
+      row.profclass = r.text(3);
+      row.profile = r.text(4);
+      row.zsprofname = r.text(5);
+      row.length = r.integer(6);
+      row.width = r.integer(7);
+      row.thick = r.real(8);
+      row.compprofqty = r.isNull(9) ? 1 : int(r.integer(9));
+    }
+    visit(row);
   }
-  return rows;
 }
 
 namespace {
@@ -184,7 +184,7 @@ void runCoatingAreas(Connection& own, Tzs56* zs56, const std::function<bool(cons
                      const std::function<void(const CoatingGrid&)>& showAreas) {
   LateralSurfaceCatalogue catalogue(zs56 ? zs56->sharedConnection(QString::fromLatin1(kSharedProf)) : nullptr);
   CoatingCollector collector([&](const QString& c, const QString& p) { return catalogue.LateralSurface(c, p); });
-  for (const CoatingRow& row : readCoatingRows(own)) collector.add(row);
+  forEachCoatingRow(own, [&](const CoatingRow& row) { collector.add(row); });
   const CoatingAreas areas = collector.finish();
 
   const QHash<QString, QString> runNames = roleRunNames(zs56);

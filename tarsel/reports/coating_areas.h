@@ -49,7 +49,7 @@ class LateralSurfaceCatalogue {
  private:
   int lookUp(const QString& profileClass, const QString& hostProfileName);
   platform::db::Connection* profiles_;
-  QHash<QString, int> known_;
+  QHash<QString, int> known_;  // by class and profile as written
 };
 
 struct CoatingAreas {
@@ -76,7 +76,9 @@ class CoatingCollector {
   double groupQuantity_ = 1;
 };
 
-std::vector<CoatingRow> readCoatingRows(platform::db::Connection& own);
+// The rows of allm in grid order, one at a time; a row without a coating carries only its
+// count and coating.
+void forEachCoatingRow(platform::db::Connection& own, const std::function<void(const CoatingRow&)>& visit);
 
 // The result list: line 0 an empty cell and the coatings; then per role its name (the
 // ModelRole run name, "Тип не задан" for "Нет", the key itself when ModelRole lacks it) and

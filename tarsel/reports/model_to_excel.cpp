@@ -10,12 +10,6 @@
 
 namespace tarsel::reports {
 
-QString columnLetters(int column) {
-  QString letters;
-  for (int c = column + 1; c > 0; c = (c - 1) / 26) letters.prepend(QChar(u'A' + (c - 1) % 26));
-  return letters;
-}
-
 std::vector<int> exportedColumns(const QAbstractItemModel& model, const QHeaderView& header) {
   std::vector<int> columns;
   for (int visual = 0; visual < header.count(); ++visual) {
@@ -28,19 +22,20 @@ std::vector<int> exportedColumns(const QAbstractItemModel& model, const QHeaderV
 }
 
 int writeModelTable(const QAbstractItemModel& model, const std::vector<int>& columns, platform::excel::Worksheet& sheet) {
-  std::vector<QString> letters;
-  letters.reserve(columns.size());
-  for (size_t i = 0; i < columns.size(); ++i) letters.push_back(columnLetters(int(i)));
-  for (size_t i = 0; i < columns.size(); ++i)
-    SetExcelCell(sheet, letters[i] + QLatin1Char('1'), model.headerData(columns[i], Qt::Horizontal).toString());
+  // Cells Excel refuses are skipped, as a refused assignment is.
+  const auto put = [&](int row, size_t column, const QString& text) {
+    try {
+      sheet.setCell({row, int(column)}, text);
+    } catch (const platform::excel::ExcelError&) {
+    }
+  };
+  for (size_t i = 0; i < columns.size(); ++i) put(0, i, model.headerData(columns[i], Qt::Horizontal).toString());
   const int rows = model.rowCount();
-  for (int r = 0; r < rows; ++r) {
-    const QString row = QString::number(r + 2);
+  for (int r = 0; r < rows; ++r)
     for (size_t i = 0; i < columns.size(); ++i) {
       const QString text = model.data(model.index(r, columns[i])).toString();
-      if (!text.isEmpty()) SetExcelCell(sheet, letters[i] + row, text);
+      if (!text.isEmpty()) put(r + 1, i, text);
     }
-  }
   return rows;
 }
 

@@ -18,15 +18,13 @@ namespace tarsel::reports {
 inline constexpr const char* kExcelClassId = "{00024500-0000-0000-C000-000000000046}";
 inline constexpr const char* kSketchCaption = "Эскиз";
 
-// "A".."Z", "AA".."AZ", ... for a 0-based column.
-QString columnLetters(int column);
-
 // The model columns to export: the header's visible sections in display order, except the
 // sketch column.
 std::vector<int> exportedColumns(const QAbstractItemModel& model, const QHeaderView& header);
 
-// Captions into row 1, then every row's display texts from row 2; cells Excel refuses are
-// skipped. Returns the number of rows written below the captions.
+// Captions into row 1, then every row's display texts from row 2, in as many columns as there
+// are (past "Z" too); cells Excel refuses are skipped. Returns the number of rows written below
+// the captions.
 int writeModelTable(const QAbstractItemModel& model, const std::vector<int>& columns, platform::excel::Worksheet& sheet);
 
 // The command (TBexcel): a new workbook in Excel with the table; "Не удалось открыть Excel"

@@ -1,5 +1,5 @@
 // The model table to Excel: visible columns in display order without the sketch, rows as the
-// model shows them, letters beyond "Z".
+// model shows them, columns beyond "Z".
 #include <gtest/gtest.h>
 
 #include "platform/excel/excel.h"
@@ -12,9 +12,14 @@ namespace {
 
 using namespace tarsel::reports;
 
-TEST(ModelToExcel, ColumnLetters) {
-  const std::pair<int, const char*> cases[] = {{0, "A"}, {15, "P"}, {25, "Z"}, {26, "AA"}, {51, "AZ"}, {52, "BA"}, {701, "ZZ"}, {702, "AAA"}};
-  for (const auto& [column, letters] : cases) EXPECT_EQ(columnLetters(column), letters) << column;
+TEST(ModelToExcel, MoreColumnsThanLetters) {
+  QStandardItemModel model(1, 30);
+  for (int c = 0; c < 30; ++c) model.setItem(0, c, new QStandardItem(QString("v%1").arg(c)));
+  QHeaderView header(Qt::Horizontal);
+  header.setModel(&model);
+  platform::excel::Worksheet sheet("Лист1");
+  writeModelTable(model, exportedColumns(model, header), sheet);
+  EXPECT_EQ(sheet.value("AD2").toString(), "v29");
 }
 
 TEST(ModelToExcel, VisibleColumnsInDisplayOrder) {
