@@ -13,6 +13,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tarsel::reports {
 
 TFcovres::TFcovres(QWidget* parent, QString saveFolder) : QDialog(parent), saveFolder_(std::move(saveFolder)) {
@@ -63,6 +65,8 @@ void TFcovres::ShowAreas(const CoatingGrid& grid) {
   for (int c = 0; c < columns && c < totals.size(); ++c) put(n, c, totals[c], true);
   put(n + 1, 0, grid.grandTotalLine(), true);
   SG1->setSpan(n + 1, 0, 1, columns);
+  SG1->resizeColumnToContents(0);  // long role names are read whole
+  SG1->setColumnWidth(0, std::max(160, SG1->columnWidth(0)));
 }
 
 bool TFcovres::Button2Click() {
