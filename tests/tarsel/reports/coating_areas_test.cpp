@@ -4,8 +4,12 @@
 
 #include "common/cp1251.h"
 #include "platform/db/db.h"
+#include "platform/ui/scripted_ui.h"
 #include "tarsel/reports/coating_areas.h"
+#include "tarsel/reports/coating_dialogs.h"
 #include "tests/support/temp_dir.h"
+
+#include <QTableWidget>
 
 namespace {
 
@@ -118,3 +122,24 @@ TEST(CoatingAreas, SavedFileHasTheListTotalsAndGrandTotal) {
 }
 
 }  // namespace
+
+TEST(CoatingAreas, WindowShowsTheGridAndSavesIt) {
+  const CoatingGrid grid = coatingGrid({"\tП_01\tП_02", "Балка\t1.26\t0", "Колонна\t2.50\t0.75"});
+  testing_support::TempDir dir;
+  auto& ui = platform::ui::ScriptedUi::install();
+  TFcovres form(nullptr, QString::fromStdString(dir.path().string()));
+  form.ShowAreas(grid);
+  ASSERT_EQ(form.SG1->rowCount(), 5);
+  EXPECT_EQ(form.SG1->item(0, 0)->text(), "Тип элемента   \\   Покрытие");
+  EXPECT_EQ(form.SG1->item(0, 2)->text(), "  П_02");
+  EXPECT_EQ(form.SG1->item(2, 1)->text(), "2.50");
+  EXPECT_EQ(form.SG1->item(3, 0)->text(), "ИТОГО");
+  EXPECT_EQ(form.SG1->item(3, 1)->text(), "3.76");
+  EXPECT_EQ(form.SG1->item(4, 0)->text(), "ОБЩАЯ ПЛОЩАДЬ: 4.51");
+  const QString file = QString::fromStdString((dir / "Покрытия.txt").string());
+  ui.answerText(file);
+  EXPECT_TRUE(form.Button2Click());
+  EXPECT_EQ(common::cp1251::readLines(file.toStdString()).size(), 5);
+  ui.answerCancel();
+  EXPECT_FALSE(form.Button2Click());
+}
