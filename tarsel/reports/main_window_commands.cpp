@@ -1,13 +1,15 @@
-// Installing the report and highlighting commands on the main window: every statement,
-// specification and export of the table menu, and the highlighting.
+// The report and highlighting commands as rows of the main window's command table: every
+// statement, specification and export of the table menu, and the highlighting.
 #include "tarsel/reports/main_window_commands.h"
 
 #include "platform/ui/guarded.h"
+#include "tarsel/model/command_context.h"
 #include "tarsel/model/grid_commands.h"
 #include "tarsel/model/grid_model.h"
-#include "tarsel/model/grid_view.h"
-#include "tarsel/model/main_window.h"
-#include "tarsel/model/main_window_extensions.h"
+#include "tarsel/model/main_window_extensions.h"  // UnhighlightAll
+#include "tarsel/model/program_state.h"
+#include "common/hostpath.h"
+#include "platform/ui/events.h"
 #include "tarsel/reports/assembly_highlight.h"
 #include "tarsel/reports/coating_dialogs.h"
 #include "tarsel/reports/fasteners.h"
@@ -17,146 +19,129 @@
 #include "tarsel/reports/tsm_report.h"
 #include "tarsel/reports/weld_statement.h"
 
-#include "common/hostpath.h"
-#include "platform/ui/events.h"
-
-#include <QAction>
-#include <QComboBox>
-#include <QHeaderView>
-
 namespace tarsel::reports {
 namespace {
 
-// The commands' state, owned by the window.
-class ReportCommands : public QObject {
+constexpr const char* kHighlightingName = "ReportHighlighting";
+constexpr const char* kFileRoadName = "FastenersFileRoad";
+
+// The marking in AutoCAD, one per window: made when the window is built, it follows the grid.
+class Highlighting : public QObject {
  public:
-  ReportCommands(TFall& window, GridModel& model, GridView& view)
-      : QObject(&window),
-        window_(window),
-        model_(model),
-        view_(view),
-        highlighter_([] { return runningAutoCad(); }, [this] { return window_.state().assemblies(); }) {
-    highlighter_.groupingOn = [this] { return checked("TBmhide2"); };
-    highlighter_.modelReady = [this] { return model_.ModelReady; };
-    highlighter_.toggleChanged = [this](bool on) {
-      if (QAction* mark = window_.command(QStringLiteral("TBmark"))) mark->setChecked(on);
-    };
-    window.setCommandHandler(QStringLiteral("TBmake_tsm"), [this] {
-      ReportContext c = context();
-      runTechnicalSpecification(c);
-    });
-    const auto report = [this](const char* id, std::function<void(ReportContext&)> run) {
-      window_.setCommandHandler(QString::fromLatin1(id), [this, run = std::move(run)] {
-        ReportContext c = context();
-        run(c);
-      });
-    };
-    report("TBvmm_new", runFastenersStatement);
-    for (int type = 1; type <= 3; ++type)
-      report(type == 1 ? "TBac71" : type == 2 ? "TBac72" : "TBac73", [type](ReportContext& c) { DrawMarkSpecification(c, type); });
-    report("TBvybmet", runMetalSample);
-    report("TBvms", [this](ReportContext& c) {
-      // A font AutoCAD refused is replaced for this session only; spec.ini keeps what the user wrote.
-      if (const std::optional<QString> font = runWeldStatement(c))
-        setSettingValue(window_.state().settingsList, QStringLiteral("Font1"), *font);
-    });
-    fileRoad_ = new FastenersFileRoad(this, [this] { return context(); }, window_.state().host.exeFolder);
-    window.setCommandHandler(QStringLiteral("TBvmm"), [this] { fileRoad_->start(); });
-    window.setCommandHandler(QStringLiteral("TBcover"), [this] { coatingAreas(); });
-    window.setCommandHandler(QStringLiteral("TBexcel"), [this] {
-      if (!model_.isOpen()) return;
-      view_.finishEdit();
-      view_.setUpdatesEnabled(false);
-      const struct Resume {
-        GridView& view;
-        ~Resume() { view.setUpdatesEnabled(true); }
-      } resume{view_};
-      exportModelTableToExcel(model_, *view_.horizontalHeader());
-    });
-    window.setCommandHandler(QStringLiteral("TBmark"), [this] {
-      if (!model_.isOpen()) return;
-      view_.finishEdit();
-      highlighter_.TBmarkClick(checked("TBmark"), currentRow(), modelDrawingName());
-    });
+  explicit Highlighting(CommandContext& context)
+      : QObject(&context),
+        context_(context),
+        highlighter_([] { return runningAutoCad(); }, [&context] { return context.state().assemblies(); }) {
+    setObjectName(QString::fromLatin1(kHighlightingName));
+    highlighter_.groupingOn = [&context] { return context.isChecked(QStringLiteral("TBmhide2")); };
+    highlighter_.modelReady = [&context] { return context.grid().ModelReady; };
+    highlighter_.toggleChanged = [&context](bool on) { context.setChecked(QStringLiteral("TBmark"), on); };
     setUnhighlightAllHandler([this](int keep) { highlighter_.UnhighlightAll(keep); });
-    connect(&view, &GridView::currentHandleChanged, this, [this] { follow([&] { highlighter_.DataSourceDataChange(currentRow()); }); });
-    connect(&view, &GridView::focusedColumnChanged, this, [this] { follow([&] { highlighter_.ChangeColumn(currentRow()); }); });
+    // The marking follows the grid; its errors are shown, the toggle stays as it is.
+    connect(&context, &CommandContext::currentRowChanged, this,
+            [this] { platform::ui::guarded([&] { highlighter_.DataSourceDataChange(currentRow()); }); });
+    connect(&context, &CommandContext::focusedColumnChanged, this,
+            [this] { platform::ui::guarded([&] { highlighter_.ChangeColumn(currentRow()); }); });
+  }
+  ~Highlighting() override { setUnhighlightAllHandler({}); }
+
+  static Highlighting& of(CommandContext& context) {
+    return *static_cast<Highlighting*>(context.findChild<QObject*>(QString::fromLatin1(kHighlightingName)));
   }
 
-  ~ReportCommands() override { setUnhighlightAllHandler({}); }
+  void TBmarkClick() {
+    if (!context_.grid().isOpen()) return;
+    context_.finishGridEdit();
+    highlighter_.TBmarkClick(context_.isChecked(QStringLiteral("TBmark")), currentRow(), context_.modelDrawingName());
+  }
+
+  bool on() const { return highlighter_.HighlightOn; }
+  void unhighlightAll() { highlighter_.UnhighlightAll(0); }
 
  private:
-  bool checked(const char* name) const {
-    QAction* a = window_.command(QString::fromLatin1(name));
-    return a && a->isChecked();
-  }
-  QString modelDrawingName() const { return window_.CBmodels ? window_.CBmodels->currentText() : QString(); }
-  QString workDrawingName() const { return window_.CBwdraw ? window_.CBwdraw->currentText() : QString(); }
-
   HighlightRow currentRow() const {
-    const int row = view_.currentRow();
+    const int row = context_.currentRow();
     if (row < 0) return {};
-    return {model_.text(row, QStringLiteral("HANDLER")), model_.text(row, QStringLiteral("ismp")).trimmed() == QLatin1String("1"),
-            model_.text(row, QStringLiteral("mprefix_mpn")), view_.focusedField()};
+    const GridModel& grid = context_.grid();
+    return {grid.text(row, QStringLiteral("HANDLER")), grid.text(row, QStringLiteral("ismp")).trimmed() == QLatin1String("1"),
+            grid.text(row, QStringLiteral("mprefix_mpn")), context_.focusedField()};
   }
 
-  // The marking follows the grid; its errors are shown, the toggle stays as it is.
-  template <class F>
-  void follow(F&& step) {
-    platform::ui::guarded(std::forward<F>(step));
-  }
-
-  void coatingAreas() {
-    platform::db::Connection* own = window_.state().ADOCmdb.get();
-    if (!model_.isOpen() || !own) return;
-    view_.finishEdit();
-    std::optional<platform::ui::WaitCursor> wait(std::in_place);
-    ProgramState& state = window_.state();
-    const QString work = common::hostpath::join(state.Zs56 ? state.Zs56->hostSteelFolder() : QString(), QStringLiteral("Work"));
-    runCoatingAreas(
-        *own, state.Zs56.get(),
-        [&](const QStringList& errors) {
-          wait.reset();
-          return TFmes::askToContinue(&window_, QString::fromUtf8(kCoatingErrorsCaption), errors);
-        },
-        [&](const CoatingGrid& grid) {
-          wait.reset();
-          TFcovres form(&window_, work);
-          form.ShowAreas(grid);
-          form.exec();
-        });
-  }
-
-  ReportContext context() {
-    ProgramState& state = window_.state();
-    ReportContext c;
-    c.zs56 = state.Zs56.get();
-    c.settings = &state.settingsList;
-    c.acad = runningAutoCad();
-    c.workDrawingName = workDrawingName();
-    c.modelDrawingName = modelDrawingName();
-    c.own = [this] { return model_.isOpen() ? window_.state().ADOCmdb.get() : nullptr; };
-    c.modelOpen = [this] { return model_.isOpen(); };
-    c.postPendingEdit = [this] { view_.finishEdit(); };
-    c.highlightOn = [this] { return highlighter_.HighlightOn; };
-    c.unhighlightAll = [this] { highlighter_.UnhighlightAll(0); };
-    c.releaseGroupingAndFilter = [this] { releaseStructureAndGrouping(window_); };
-    c.setGridControlsEnabled = [this](bool on) { view_.setUpdatesEnabled(on); };
-    c.selectRowBySortt = [this](int sortt) { view_.selectRow(model_.rowOfSortt(sortt)); };
-    c.runSettingsDialog = [this] {
-      if (QAction* settings = window_.command(QStringLiteral("TBconfig"))) settings->trigger();
-      return settingValue(window_.state().settingsList, QStringLiteral("Font1"));
-    };
-    c.minimizeProgram = [this] { window_.showMinimized(); };
-    return c;
-  }
-
-  TFall& window_;
-  GridModel& model_;
-  GridView& view_;
+  CommandContext& context_;
   AssemblyHighlighter highlighter_;
-  FastenersFileRoad* fileRoad_ = nullptr;
 };
+
+// What the report frame needs, from the command context.
+ReportContext reportContext(CommandContext& context) {
+  ProgramState& state = context.state();
+  Highlighting& highlighting = Highlighting::of(context);
+  ReportContext c;
+  c.zs56 = state.Zs56.get();
+  c.settings = &state.settingsList;
+  c.acad = runningAutoCad();
+  c.workDrawingName = context.workDrawingName();
+  c.modelDrawingName = context.modelDrawingName();
+  c.own = [&context] { return context.grid().isOpen() ? context.state().ADOCmdb.get() : nullptr; };
+  c.modelOpen = [&context] { return context.grid().isOpen(); };
+  c.postPendingEdit = [&context] { context.finishGridEdit(); };
+  c.highlightOn = [&highlighting] { return highlighting.on(); };
+  c.unhighlightAll = [&highlighting] { highlighting.unhighlightAll(); };
+  c.releaseGroupingAndFilter = [&context] { releaseStructureAndGrouping(context); };
+  c.setGridControlsEnabled = [&context](bool on) { context.setGridUpdatesEnabled(on); };
+  c.selectRowBySortt = [&context](int sortt) { context.selectRow(context.grid().rowOfSortt(sortt)); };
+  c.runSettingsDialog = [&context] {
+    context.trigger(QStringLiteral("TBconfig"));
+    return settingValue(context.state().settingsList, QStringLiteral("Font1"));
+  };
+  c.minimizeProgram = [&context] { context.minimizeProgram(); };
+  return c;
+}
+
+// A report command: its handler gets the report context.
+CommandSpec reportRow(CommandSpec row, std::function<void(ReportContext&)> run) {
+  row.handler = [run = std::move(run)](CommandContext& context) {
+    ReportContext c = reportContext(context);
+    run(c);
+  };
+  return row;
+}
+
+// The file road of the fasteners statement, one per window: its timer steps outlive the click.
+FastenersFileRoad& fileRoadOf(CommandContext& context) {
+  return *static_cast<FastenersFileRoad*>(context.findChild<QObject*>(QString::fromLatin1(kFileRoadName)));
+}
+
+void coatingAreas(CommandContext& context) {
+  platform::db::Connection* own = context.state().ADOCmdb.get();
+  if (!context.grid().isOpen() || !own) return;
+  context.finishGridEdit();
+  std::optional<platform::ui::WaitCursor> wait(std::in_place);
+  ProgramState& state = context.state();
+  const QString work = common::hostpath::join(state.Zs56 ? state.Zs56->hostSteelFolder() : QString(), QStringLiteral("Work"));
+  runCoatingAreas(
+      *own, state.Zs56.get(),
+      [&](const QStringList& errors) {
+        wait.reset();
+        return TFmes::askToContinue(context.dialogParent(), QString::fromUtf8(kCoatingErrorsCaption), errors);
+      },
+      [&](const CoatingGrid& grid) {
+        wait.reset();
+        TFcovres form(context.dialogParent(), work);
+        form.ShowAreas(grid);
+        form.exec();
+      });
+}
+
+void modelTableToExcel(CommandContext& context) {
+  if (!context.grid().isOpen()) return;
+  context.finishGridEdit();
+  context.setGridUpdatesEnabled(false);
+  const struct Resume {
+    CommandContext& context;
+    ~Resume() { context.setGridUpdatesEnabled(true); }
+  } resume{context};
+  exportModelTableToExcel(context.grid(), context.shownColumns());
+}
 
 }  // namespace
 
@@ -166,12 +151,61 @@ std::optional<AcadApplication> runningAutoCad() {
   return running.application;
 }
 
-void installReportCommands(TFall& window) {
-  auto* view = qobject_cast<GridView*>(window.dxDBGrid1);
-  if (!view || !view->gridModel()) return;
-  new ReportCommands(window, *view->gridModel(), *view);
+std::vector<CommandSpec> reportCommandRows() {
+  using M = CommandMenu;
+  CommandSpec mark = commandRow("TBmark", "MImark", QStringLiteral("Подсветка в AutoCAD"),
+                                QStringLiteral("Подсветить сборку в AutoCAD"), M::Model, true, true);
+  mark.handler = [](CommandContext& context) { Highlighting::of(context).TBmarkClick(); };
+  CommandSpec tsm = commandRow("TBmake_tsm", "MItsm", QStringLiteral("Техническая спецификация металла"),
+                               QStringLiteral("Техническая спецификация металла на объект"), M::Table, true);
+  tsm.handler = [](CommandContext& context) {
+    ReportContext c = reportContext(context);
+    runTechnicalSpecification(c);
+  };
+  const auto row = [&](const char* tb, const char* mi, const char* caption, const char* hint, bool hidden = false) {
+    return commandRow(tb, mi, QString::fromUtf8(caption), QString::fromUtf8(hint), M::Table, true, false, hidden);
+  };
+  std::vector<CommandSpec> rows{mark, tsm};
+  for (int type = 1; type <= 3; ++type) {
+    const QByteArray tb = "TBac7" + QByteArray::number(type), mi = "MIac7" + QByteArray::number(type);
+    const QByteArray caption = "АС7 &" + QByteArray::number(type), hint = "Спецификация марки АС, тип " + QByteArray::number(type);
+    rows.push_back(reportRow(row(tb.constData(), mi.constData(), caption.constData(), hint.constData()),
+                             [type](ReportContext& c) { DrawMarkSpecification(c, type); }));
+  }
+  rows.push_back(reportRow(row("TBvmm_new", "MIvmm", "Ведомость монтажных метизов", ""), runFastenersStatement));
+  CommandSpec fileRoad = row("TBvmm", "", "Ведомость монтажных метизов (AutoCAD)", "", true);
+  fileRoad.handler = [](CommandContext& context) { fileRoadOf(context).start(); };
+  rows.push_back(fileRoad);
+  CommandSpec welds = row("TBvms", "MIvmsh", "Ведомость сварных швов", "");
+  welds.handler = [](CommandContext& context) {
+    ReportContext c = reportContext(context);
+    // A font AutoCAD refused is replaced for this session only; spec.ini keeps what the user wrote.
+    if (const std::optional<QString> font = runWeldStatement(c))
+      setSettingValue(context.state().settingsList, QStringLiteral("Font1"), *font);
+  };
+  rows.push_back(welds);
+  CommandSpec cover = row("TBcover", "MIpokr", "Площади покрытий", "");
+  cover.handler = coatingAreas;
+  rows.push_back(cover);
+  rows.push_back(reportRow(row("TBvybmet", "", "Выборка металла", ""), runMetalSample));
+  CommandSpec excel = row("TBexcel", "", "Экспорт в Excel", "");
+  excel.handler = modelTableToExcel;
+  rows.push_back(excel);
+  return rows;
 }
 
-void registerReportCommands() { addMainWindowExtension(installReportCommands); }
+void registerReportCommands() {
+  static const bool registered = [] {
+    addCommandRows(reportCommandRows());
+    addCommandSetup([](CommandContext& context) {
+      new Highlighting(context);
+      auto* road = new FastenersFileRoad(&context, [&context] { return reportContext(context); },
+                                         context.state().host.exeFolder);
+      road->setObjectName(QString::fromLatin1(kFileRoadName));
+    });
+    return true;
+  }();
+  (void)registered;
+}
 
 }  // namespace tarsel::reports

@@ -6,18 +6,13 @@
 #include "tarsel/model/messages.h"
 
 #include <QAbstractItemModel>
-#include <QHeaderView>
 
 namespace tarsel::reports {
 
-std::vector<int> exportedColumns(const QAbstractItemModel& model, const QHeaderView& header) {
+std::vector<int> exportedColumns(const QAbstractItemModel& model, const std::vector<int>& shownColumns) {
   std::vector<int> columns;
-  for (int visual = 0; visual < header.count(); ++visual) {
-    const int logical = header.logicalIndex(visual);
-    if (logical < 0 || header.isSectionHidden(logical)) continue;
-    if (model.headerData(logical, Qt::Horizontal).toString() == QString::fromUtf8(kSketchCaption)) continue;
-    columns.push_back(logical);
-  }
+  for (int column : shownColumns)
+    if (model.headerData(column, Qt::Horizontal).toString() != QString::fromUtf8(kSketchCaption)) columns.push_back(column);
   return columns;
 }
 
@@ -39,13 +34,13 @@ int writeModelTable(const QAbstractItemModel& model, const std::vector<int>& col
   return rows;
 }
 
-void exportModelTableToExcel(const QAbstractItemModel& model, const QHeaderView& header) {
+void exportModelTableToExcel(const QAbstractItemModel& model, const std::vector<int>& shownColumns) {
   const ExcelAttachment excel = AttachExcel(QString::fromLatin1(kExcelClassId));
   if (excel.code != 0 || !excel.worksheet) {
     ShowInfo(QStringLiteral("Не удалось открыть Excel"));
     return;
   }
-  writeModelTable(model, exportedColumns(model, header), *excel.worksheet);
+  writeModelTable(model, exportedColumns(model, shownColumns), *excel.worksheet);
 }
 
 }  // namespace tarsel::reports

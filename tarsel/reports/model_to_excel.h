@@ -7,7 +7,6 @@
 #include <vector>
 
 class QAbstractItemModel;
-class QHeaderView;
 
 namespace platform::excel {
 class Worksheet;
@@ -18,9 +17,8 @@ namespace tarsel::reports {
 inline constexpr const char* kExcelClassId = "{00024500-0000-0000-C000-000000000046}";
 inline constexpr const char* kSketchCaption = "Эскиз";
 
-// The model columns to export: the header's visible sections in display order, except the
-// sketch column.
-std::vector<int> exportedColumns(const QAbstractItemModel& model, const QHeaderView& header);
+// The columns to export: the shown ones (in display order) except the sketch column.
+std::vector<int> exportedColumns(const QAbstractItemModel& model, const std::vector<int>& shownColumns);
 
 // Captions into row 1, then every row's display texts from row 2, in as many columns as there
 // are (past "Z" too); cells Excel refuses are skipped. Returns the number of rows written below
@@ -29,6 +27,6 @@ int writeModelTable(const QAbstractItemModel& model, const std::vector<int>& col
 
 // The command (TBexcel): a new workbook in Excel with the table; "Не удалось открыть Excel"
 // when Excel cannot be reached.
-void exportModelTableToExcel(const QAbstractItemModel& model, const QHeaderView& header);
+void exportModelTableToExcel(const QAbstractItemModel& model, const std::vector<int>& shownColumns);
 
 }  // namespace tarsel::reports

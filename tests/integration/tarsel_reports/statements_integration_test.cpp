@@ -234,7 +234,12 @@ TEST(StatementsOnCadhost, EveryStatementDrawsOrExports) {
   const QString output = pathOf(s.dir / "out");
   qputenv(platform::excel::Application::kOutputVariable, output.toUtf8());
   platform::excel::Application::resetForTesting();
-  exportModelTableToExcel(gridModel, *view.horizontalHeader());
+  std::vector<int> shown;
+  for (int visual = 0; visual < view.horizontalHeader()->count(); ++visual) {
+    const int logical = view.horizontalHeader()->logicalIndex(visual);
+    if (!view.horizontalHeader()->isSectionHidden(logical)) shown.push_back(logical);
+  }
+  exportModelTableToExcel(gridModel, shown);
   const QStringList books = platform::excel::Application::getActiveObject("Excel.Application")->flush();
   ASSERT_EQ(books.size(), 1);
   const QStringList sheet = check({"xlsx", books.first()});
@@ -246,7 +251,7 @@ TEST(StatementsOnCadhost, EveryStatementDrawsOrExports) {
   EXPECT_EQ(gridModel.rowCount(), mains);
   const QStringList cells = valuesAfter(sheet, "CELLS");
   for (int r = 0; r < gridModel.rowCount() && r < cells.size(); ++r)
-    EXPECT_EQ(cells[r].split('|').value(0), gridModel.data(gridModel.index(r, exportedColumns(gridModel, *view.horizontalHeader())[0])).toString());
+    EXPECT_EQ(cells[r].split('|').value(0), gridModel.data(gridModel.index(r, exportedColumns(gridModel, shown)[0])).toString());
 }
 
 }  // namespace

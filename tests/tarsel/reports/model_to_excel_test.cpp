@@ -5,7 +5,6 @@
 #include "platform/excel/excel.h"
 #include "tarsel/reports/model_to_excel.h"
 
-#include <QHeaderView>
 #include <QStandardItemModel>
 
 namespace {
@@ -15,10 +14,10 @@ using namespace tarsel::reports;
 TEST(ModelToExcel, MoreColumnsThanLetters) {
   QStandardItemModel model(1, 30);
   for (int c = 0; c < 30; ++c) model.setItem(0, c, new QStandardItem(QString("v%1").arg(c)));
-  QHeaderView header(Qt::Horizontal);
-  header.setModel(&model);
+  std::vector<int> all(30);
+  for (int c = 0; c < 30; ++c) all[size_t(c)] = c;
   platform::excel::Worksheet sheet("Лист1");
-  writeModelTable(model, exportedColumns(model, header), sheet);
+  writeModelTable(model, exportedColumns(model, all), sheet);
   EXPECT_EQ(sheet.value("AD2").toString(), "v29");
 }
 
@@ -28,11 +27,8 @@ TEST(ModelToExcel, VisibleColumnsInDisplayOrder) {
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 4; ++c) model.setItem(r, c, new QStandardItem(QString("r%1c%2").arg(r).arg(c)));
   model.item(1, 3)->setText("1250");
-  QHeaderView header(Qt::Horizontal);
-  header.setModel(&model);
-  header.setSectionHidden(2, true);
-  header.moveSection(3, 0);
-  const std::vector<int> columns = exportedColumns(model, header);
+  // Shown as the window's grid would give them: the hidden column out, the last one moved first.
+  const std::vector<int> columns = exportedColumns(model, {3, 0, 1});
   EXPECT_EQ(columns, (std::vector<int>{3, 0}));
   platform::excel::Worksheet sheet("Лист1");
   EXPECT_EQ(writeModelTable(model, columns, sheet), 2);
