@@ -1,5 +1,6 @@
 // The add-on's commands on a small fixture drawing: the own tables and files they leave before
 // the send returns, setprop with hostile values, and settings handed over through Lisp.
+#include "tarsel/reports/fasteners.h"
 #include "tests/tarsel/addon/addon_fixture.h"
 
 #include "common/cp1251.h"
@@ -158,4 +159,15 @@ TEST(AddonCategories, SaveCategsReadsTheRebuiltTableAndWritesNothing) {
   EXPECT_EQ(bytes(), before);
   EXPECT_EQ(rows(db, "SELECT KEYY, CATEG, ROLE FROM categs ORDER BY rowid"),
             (QStringList{"-||", "Beam|Балки|Балка", "Column|Колонны|Колонна"}));
+}
+
+// Settings reach the add-on as data: a font name holding quotes and parentheses is one string
+// and runs nothing.
+TEST(AddonFiles, SettingsWithQuotesAndParenthesesStayStrings) {
+  AddonFixture f;
+  common::cp1251::writeLines((f.paths.exeFolder + "_bolts1.txt").toStdString(), {"Болт М16==40==60==6==0.80==7798-70==5.8=="});
+  f.history.clear();
+  f.send(tarsel::reports::readIni2Command(2.8, 2, "x\") (VedMontMetiz) (\"\\y", "-") + "\r");
+  for (const QString& line : f.history) EXPECT_FALSE(line.contains("rror")) << line.toStdString();
+  for (const auto& e : f.doc->drawing->entities()) EXPECT_NE(e->layer, "ZS_VMM");
 }
