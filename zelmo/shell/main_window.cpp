@@ -235,6 +235,7 @@ void MainWindow::load(QWidget* splash) {
   treePane_->hide();
   showMaximized();
   platform::ui::processEvents();
+  restorePaneLayout();
 
   language::setupSettings() = language::setup_load::loadSetup(context_.settings);
 

@@ -3,6 +3,8 @@
 #include "zelmo/shell/main_window.h"
 
 #include "zelmo/shell/about_box.h"
+#include "zelmo/shell/layout_settings.h"
+#include "zelmo/language/setup_settings.h"
 
 #include "zelmo/commands/workbench.h"
 
@@ -27,6 +29,8 @@
 namespace zelmo::shell {
 
 namespace {
+
+const QString kApp = language::kSettingsApp;
 
 using commands::CommandRow;
 using commands::Menu;
@@ -238,7 +242,16 @@ void MainWindow::buildToolbars() {
       ++place;
     }
     toolbars_.insert(def.tag, toolbar);
-    bands_->addBand(toolbar, def.tag == 1 || def.tag == 5 || def.tag == 7);
+  }
+  // The bands as the last run left them, when what is stored names each toolbar once.
+  const std::optional<QList<BandPlace>> stored = storedBandArrangement([this](const QString& section, const QString& key, const QString& fallback) {
+    return context_.settings.getSetting(kApp, section, key, fallback);
+  });
+  if (stored) {
+    for (const BandPlace& band : *stored) bands_->addBand(toolbars_.value(band.toolbarTag), band.newRow);
+    for (int n = 1; n <= stored->size(); ++n) bands_->setBandVisible(n, (*stored)[n - 1].visible);
+  } else {
+    for (const ToolbarDef& def : kToolbars) bands_->addBand(toolbars_.value(def.tag), def.tag == 1 || def.tag == 5 || def.tag == 7);
   }
 }
 

@@ -174,6 +174,13 @@ StackPane::StackPane(QWidget* parent) : QWidget(parent) {
   layout->addWidget(close_, 0, Qt::AlignTop);
 }
 
+void StackPane::setListShares(const QList<double>& shares) {
+  const int inner = std::max(1, contentsRect().width());
+  QList<int> sizes;
+  for (double share : shares) sizes.append(static_cast<int>(inner * share));
+  splitter_->setSizes(sizes);
+}
+
 QList<double> StackPane::listShares() const {
   const double inner = std::max(1, contentsRect().width());
   return {result_->width() / inner, cf_->width() / inner, stack_->width() / inner};
