@@ -8,7 +8,9 @@
 #include "platform/process/process.h"
 #include "zelmo/shell/database_tool.h"
 #include "zelmo/shell/function_help.h"
+#include "zelmo/rulebase/rule_picking.h"
 #include "zelmo/shell/main_window.h"
+#include "zelmo/shell/pick_dialog.h"
 #include "zelmo/shell/panes.h"
 #include "zelmo/shell/rule_trees.h"
 #include "zelmo/shell/startup.h"
@@ -21,6 +23,7 @@
 #include <QThread>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
@@ -145,6 +148,43 @@ TEST_F(RuleWindowsTest, NewWindowsRememberedRulesReloadAndTheExitList) {
   QDir().mkpath(artifacts);
   window_->resize(1400, 900);
   EXPECT_TRUE(window_->grab().save(artifacts + "/zelmo-rule-windows.png"));
+}
+
+TEST_F(RuleWindowsTest, PickDialogsListByKindAndSelectByTypedPrefix) {
+  std::unique_ptr<RulePickDialog> list(RulePickDialog::openList(context_.ruleBase, 2, context_.settings, nullptr));
+  EXPECT_EQ(list->windowTitle(), QStringLiteral("Open From ...Empty Rules"));
+  ASSERT_EQ(list->list()->count(), 2);
+  list->typed()->setText("bp_x");
+  EXPECT_EQ(list->selectedName(), QStringLiteral("BP_Anchor"));
+  list->typed()->setText("q");
+  EXPECT_EQ(list->selectedName(), QString());
+  list->reject();
+  platform::settings::SettingsStore store(platform::registry::Registry::fromEnvironment());
+  EXPECT_FALSE(store.getSetting("Zelmo", "Posicion", "NewListLeft").isEmpty());
+
+  std::unique_ptr<RulePickDialog> toDo(RulePickDialog::openToDo(context_.ruleBase, context_.settings, nullptr));
+  EXPECT_EQ(toDo->windowTitle(), QStringLiteral("Open ToDo Part D"));
+  toDo->showToDo(rulebase::TPS);
+  QStringList names;
+  for (int i = 0; i < toDo->list()->count(); ++i) names.append(toDo->list()->item(i)->text());
+  for (const rulebase::CompleteRuleRecord& r : context_.ruleBase.completeRuleList)
+    EXPECT_EQ(names.contains(r.jointId), !r.has[rulebase::TPS]) << r.jointId.toStdString();
+  EXPECT_FALSE(names.contains("BB_Cleat"));  // empty rules are never listed
+}
+
+TEST(RulePicking, LongerTypedBeginningsWinAndCapitalsSortFirst) {
+  const QStringList names = {"Abc", "aBd"};
+  EXPECT_EQ(rulebase::selectByPrefix(names, "ab"), 0);
+  EXPECT_EQ(rulebase::selectByPrefix(names, "abx"), 0);
+  EXPECT_EQ(rulebase::selectByPrefix(names, "abd"), 1);
+  EXPECT_EQ(rulebase::selectByPrefix(names, "x"), -1);
+  EXPECT_EQ(rulebase::selectByPrefix(names, ""), -1);
+  rulebase::RuleBase base;
+  for (const char* id : {"b", "B", "a"}) {
+    base.subRuleList.append(rulebase::SubRuleRecord{});
+    base.subRuleList.back().jointId = id;
+  }
+  EXPECT_EQ(rulebase::pickNames(base, 'S'), (QStringList{"B", "a", "b"}));
 }
 
 TEST_F(RuleWindowsTest, FunctionHelpFindsTheNameInItsExactCase) {
