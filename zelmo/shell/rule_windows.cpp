@@ -4,7 +4,7 @@
 #include "platform/ui/events.h"
 #include "platform/ui/ui_services.h"
 #include "zelmo/language/setup_settings.h"
-#include "zelmo/language/token_rows.h"
+#include "zelmo/editor/part_layout.h"
 #include "zelmo/rulebase/stored_rule.h"
 #include "zelmo/shell/text_tables.h"
 #include "zelmo/shell/undo_snapshots.h"
@@ -23,21 +23,15 @@ using editor::WindowKind;
 namespace {
 constexpr int kCascadeStep = 300 / 15;  // 300 twips
 
-// One row of the part per line, at the user's margin, until the language tools give the
-// indented layout.
-QString rowLayout(const QString& text, const QString& part) {
-  if (text.trimmed().isEmpty()) return {};
-  const QString margin(std::max<int>(0, language::setupSettings().margin), u' ');
-  QStringList lines;
-  for (const language::TokenRow& row : language::formating::splitPart(text, part, true))
-    lines.append(margin + row.join(u' ').trimmed());
-  return lines.join(QLatin1String("\r\n"));
+// One row of the part per line at the user's margin, until the language tools give theirs.
+QString plainLayout(const QString& text, const QString& part) {
+  return editor::rowLayout(text, part, language::setupSettings().margin);
 }
 }  // namespace
 
 RuleWindows::RuleWindows(QMdiArea* mdi, ZelmoContext& context, commands::CommandLock& lock, StatusPanel status,
                          QObject* parent)
-    : QObject(parent), mdi_(mdi), context_(context), lock_(lock), status_(std::move(status)), formatPart_(rowLayout) {
+    : QObject(parent), mdi_(mdi), context_(context), lock_(lock), status_(std::move(status)), formatPart_(plainLayout) {
   services_.mayClose = [this](RuleWindow& w) { return mayClose(w); };
   services_.closed = [this](RuleWindow& w) { onClosed(w); };
   services_.undoActive = [] { return language::setupSettings().undoActive == 1; };
