@@ -60,7 +60,10 @@ void RuleWindows::place(RuleWindow& window) {
   const QSize client = mdi_->viewport()->size();
   const int step = (window.slot() - 1) * kCascadeStep;
   const int left = window.kind() == WindowKind::Complete ? step : client.width() * 2 / 3 - step;
-  if (!sub->isMaximized()) sub->setGeometry(left, step, client.width() / 3, client.height() / 2);
+  // Never smaller than the window needs to show a few lines of its part.
+  const QSize least = sub->minimumSizeHint().expandedTo(QSize(1000 / 15, 1000 / 15) * 3);
+  if (!sub->isMaximized())
+    sub->setGeometry(left, step, std::max(client.width() / 3, least.width()), std::max(client.height() / 2, least.height()));
   sub->show();
 }
 
