@@ -210,7 +210,7 @@ void MainWindow::notAvailableText(const QString& what) {
 
 void MainWindow::load(QWidget* splash) {
   // The data sources of the Browser menu.
-  dataSources_ = listDataSources(context_.connections);
+  dataSources_ = listDataSources(context_.connections) + listOdbcDataSources(context_.registry);
   for (int i = 0; i < dataSources_.size(); ++i) {
     QAction* item = browserMenu_->addAction(dataSources_[i].name);
     item->setObjectName(QStringLiteral("mnuODBC%1").arg(i + 1));

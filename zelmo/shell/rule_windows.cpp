@@ -104,7 +104,7 @@ RuleWindow* RuleWindows::openCompleteRule(const QString& id, int tab) {
   window->showRule(id, categoryOf(id));
   place(*window);
   if (tab >= 0) window->setCurrentPart(tab);
-  loadRule(*window, id);
+  loadNew(*window, id);
   return window;
 }
 
@@ -113,8 +113,20 @@ RuleWindow* RuleWindows::openSubRule(const QString& id) {
   RuleWindow* window = createWindow(WindowKind::Sub);
   window->showRule(id, categoryOf(id));
   place(*window);
-  loadRule(*window, id);
+  loadNew(*window, id);
   return window;
+}
+
+// A new window whose rule cannot be read goes again, so that no empty window stands for the
+// rule (a save from it would empty the stored rule); the error goes on to the command's guard.
+void RuleWindows::loadNew(RuleWindow& window, const QString& id) {
+  try {
+    loadRule(window, id);
+  } catch (...) {
+    window.markSaved();
+    window.parentWidget()->close();
+    throw;
+  }
 }
 
 RuleWindow* RuleWindows::openFromTree(const QString& kind, const QString& id, int tab) {

@@ -62,6 +62,7 @@ class RuleWindows : public QObject {
   editor::RuleWindow* createWindow(editor::WindowKind kind);
   void place(editor::RuleWindow& window);
   void loadRule(editor::RuleWindow& window, const QString& id);
+  void loadNew(editor::RuleWindow& window, const QString& id);
   void onActivated(QMdiSubWindow* sub);
   bool mayClose(editor::RuleWindow& window);
   void onClosed(editor::RuleWindow& window);

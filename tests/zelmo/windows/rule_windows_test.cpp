@@ -115,6 +115,17 @@ TEST_F(RuleWindowsTest, ClosingAsksAndFreesItsOwnSlotWhichTheNextWindowReuses) {
   EXPECT_EQ(windows().openWindows(), (QList<RuleWindow*>{a, d, c}));
 }
 
+TEST_F(RuleWindowsTest, AFailedOpeningLeavesNoWindowNoLockAndNoSlot) {
+  const auto rules = sample_.hostRoot() / "Tavrina/Data/MirelRules.mdb";
+  std::filesystem::rename(rules, rules.string() + ".away");
+  std::filesystem::create_directory(rules);  // a folder where the database was: it cannot be opened
+  EXPECT_THROW(windows().openFromTree("SubRul", "SUB_Hole", -1), std::exception);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(windows().openWindows().isEmpty());
+  EXPECT_FALSE(window_->commandLock().locked());
+  EXPECT_FALSE(windows().slotsOf(WindowKind::Sub).inUse(1));
+}
+
 TEST_F(RuleWindowsTest, NewWindowsRememberedRulesReloadAndTheExitList) {
   window_->menuCommand("mnuCompletRule")->trigger();
   RuleWindow* untitled = windows().active();
