@@ -395,7 +395,7 @@ class MainWindow::Exit : public ExitSteps {
   void writeRememberedRules(const QStringList& entries) override {
     shell::writeRememberedRules(w_.context_.settings, entries);
   }
-  bool saveAllRules() override { return false; }  // no rule window holds unsaved text yet
+  bool saveAllRules() override { return w_.ruleWindows_->saveAllOnExit(); }
   void writeToolbarBands() override {
     auto& s = w_.context_.settings;
     for (int n = 1; n <= w_.bands_->bandCount(); ++n) {

@@ -148,8 +148,17 @@ TEST_F(RuleWindowsTest, NewWindowsRememberedRulesReloadAndTheExitList) {
   EXPECT_EQ(notched->editor(0)->ruleText(), stored);
   EXPECT_FALSE(notched->isModified());
 
-  // The exit remembers named rules only, and closes nothing itself.
+  // The exit asks about changed parts: Cancel, or a save that cannot happen, keeps Zelmo open.
+  untitled->editor(3)->insert("i1");
   window_->setEndProgram([] {});
+  ui_->clear();
+  ui_->answer(MessageResult::Cancel);
+  EXPECT_FALSE(window_->exitSequence());
+  EXPECT_EQ(ui_->shown()[0].text, QStringLiteral("CR - UntitledC1"));
+  ui_->answer(MessageResult::Yes);
+  EXPECT_FALSE(window_->exitSequence());
+  // No leaves the changes; the exit remembers named rules only, and closes nothing itself.
+  ui_->answer(MessageResult::No);
   EXPECT_TRUE(window_->exitSequence());
   platform::settings::SettingsStore store(platform::registry::Registry::fromEnvironment());
   EXPECT_EQ(store.getSetting("Zelmo", "Rules", "Rule1"), QStringLiteral("CR-BB_Notched"));
