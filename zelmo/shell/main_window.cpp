@@ -211,7 +211,7 @@ void MainWindow::notAvailableText(const QString& what) {
 
 void MainWindow::load(QWidget* splash) {
   // The data sources of the Browser menu.
-  dataSources_ = listDataSources(context_.connections);
+  dataSources_ = listDataSources(context_.connections) + listOdbcDataSources(context_.registry);
   for (int i = 0; i < dataSources_.size(); ++i) {
     QAction* item = browserMenu_->addAction(dataSources_[i].name);
     item->setObjectName(QStringLiteral("mnuODBC%1").arg(i + 1));
@@ -397,7 +397,7 @@ class MainWindow::Exit : public ExitSteps {
   void writeRememberedRules(const QStringList& entries) override {
     shell::writeRememberedRules(w_.context_.settings, entries);
   }
-  bool saveAllRules() override { return false; }  // no rule window holds unsaved text yet
+  bool saveAllRules() override { return w_.ruleWindows_->saveAllOnExit(); }
   void writeToolbarBands() override {
     auto& s = w_.context_.settings;
     for (int n = 1; n <= w_.bands_->bandCount(); ++n) {

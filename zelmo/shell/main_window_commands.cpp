@@ -9,7 +9,9 @@
 #include "zelmo/commands/workbench.h"
 
 #include "zelmo/shell/band_strip.h"
+#include "platform/ui/ui_services.h"
 #include "zelmo/shell/panes.h"
+#include "zelmo/shell/pick_dialog.h"
 #include "zelmo/shell/rule_windows.h"
 #include "zelmo/shell/text_tables.h"
 
@@ -197,6 +199,22 @@ void MainWindow::bindRuleWindowRows() {
   commands_.bind("mnuOpenRescent", [this](Workbench&) {
     for (QAction* item : recentRules_) ruleWindows_->openRemembered(item->text());
   });
+  auto pick = [this](bool toDo) {
+    std::unique_ptr<RulePickDialog> dialog(
+        toDo ? RulePickDialog::openToDo(context_.ruleBase, context_.settings, this)
+             : RulePickDialog::openList(context_.ruleBase, treePane_->tabs()->currentIndex(), context_.settings, this));
+    if (dialog->exec() != QDialog::Accepted) return;
+    const QString name = dialog->selectedName();
+    if (name.isEmpty()) {
+      platform::ui::current().messageBox(msgText(10), msgText(1), platform::ui::Buttons::Ok, platform::ui::Icon::Warning);
+      return;
+    }
+    CommandLockGuard guard(lock_);
+    if (toDo) ruleWindows_->openCompleteRule(name);
+    else ruleWindows_->openByName(name);
+  };
+  for (const char* id : {"mnuSearch", "mnuInTreeIn0"}) commands_.bind(id, [pick](Workbench&) { pick(false); });
+  for (const char* id : {"mnuSearchToDo", "mnuInTreeIn1"}) commands_.bind(id, [pick](Workbench&) { pick(true); });
   commands_.bind("mnuCloseAll", [this](Workbench&) { ruleWindows_->closeAll(); });
   commands_.bind("mnuTileIconize", [this](Workbench&) { ruleWindows_->minimiseAll(); });
   const std::pair<const char*, void (QsciScintilla::*)()> clipboard[] = {
