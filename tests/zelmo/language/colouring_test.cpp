@@ -1,0 +1,58 @@
+// Colouring as a table: text -> the kind of every token span.
+#include "zelmo/language/colouring.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/qt_printers.h"
+
+namespace zelmo::language {
+namespace {
+
+// Spans written as "token:kind" separated by blanks.
+QString show(QStringView text) {
+  static const char* names[] = {"Plain", "Prompt", "Integer", "Double", "String", "Class", "Length",
+                                "Function", "Comment", "Marker", "Control", "Bad"};
+  QStringList out;
+  for (const ColourSpan& s : colourSpans(text))
+    out.append(text.mid(s.start, s.length).toString() + ":" + names[static_cast<int>(s.kind)]);
+  return out.join(u' ');
+}
+
+struct ColourCase {
+  const char* name;
+  const char16_t* text;
+  const char16_t* spans;
+};
+
+class ColourTable : public ::testing::TestWithParam<ColourCase> {};
+
+TEST_P(ColourTable, GivesTheKinds) {
+  EXPECT_EQ(show(QString::fromUtf16(GetParam().text)), QString::fromUtf16(GetParam().spans));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ColourTable,
+    ::testing::Values(
+        ColourCase{"EveryKind", u"p1005 i1 d90. sEndPlate c203 l500 fMRVSUB1 rThis_is_wrong *M fCT_IF",
+                   u"p1005:Prompt i1:Integer d90.:Double sEndPlate:String c203:Class l500:Length fMRVSUB1:Function "
+                   u"rThis_is_wrong:Comment *M:Marker fCT_IF:Control"},
+        ColourCase{"LettersAsWritten", u"I5 x Fct_if", u"I5:Bad x:Bad Fct_if:Bad"},
+        ColourCase{"ControlInAnyCaseAfterF", u"fct_endif", u"fct_endif:Control"},
+        ColourCase{"NumbersThatAreNone", u"i1a d1.2.3 pX c1-1-", u"i1a:Bad d1.2.3:Bad pX:Bad c1-1-:Bad"},
+        ColourCase{"Beyond16Bits", u"i32767 i32768 l-40000", u"i32767:Integer i32768:Bad l-40000:Bad"},
+        ColourCase{"QuotedStringOverBlanksAndLines", u"s\"two words\"\r\n  fX s\"open end",
+                   u"s\"two words\":String fX:Function s\"open end:String"},
+        ColourCase{"Empty", u"", u""}, ColourCase{"SeparatorsOnly", u" \r\n\t ", u""}),
+    [](const ::testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.name); });
+
+TEST(ColourSpans, PositionsInTheTextAsItStands) {
+  const QString text = QStringLiteral("\r\n  i1\tfA");
+  const std::vector<ColourSpan> spans = colourSpans(text);
+  ASSERT_EQ(spans.size(), 2u);
+  EXPECT_EQ(spans[0].start, 4);
+  EXPECT_EQ(spans[1].start, 7);
+  EXPECT_EQ(spans[1].length, 2);
+}
+
+}  // namespace
+}  // namespace zelmo::language
