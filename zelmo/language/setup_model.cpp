@@ -28,8 +28,8 @@ bool changesRuleLayout(const SetupSettings& a, const SetupSettings& b) {
 }
 
 bool SetupModel::accept(SetupSettings& record, platform::settings::SettingsStore& store) const {
+  setup_load::saveSetup(edited_, store);  // a store that refuses leaves the record as it was
   record = edited_;
-  setup_load::saveSetup(record, store);
   return changesRuleLayout(original_, edited_);
 }
 

@@ -22,8 +22,8 @@ class SetupModel {
   SetupSettings& edited() { return edited_; }
   const SetupSettings& edited() const { return edited_; }
 
-  // OK: the copy becomes the record and is written to the store; returns whether the open
-  // rules need formatting again.
+  // OK: the copy is written to the store and becomes the record; returns whether the open
+  // rules need formatting again. Throws SettingsError when the store refuses a key.
   bool accept(SetupSettings& record, platform::settings::SettingsStore& store) const;
 
  private:
