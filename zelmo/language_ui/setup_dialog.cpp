@@ -3,6 +3,7 @@
 
 #include "platform/settings/settings.h"
 #include "platform/ui/guarded.h"
+#include "zelmo/language_ui/find_dialogs.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -91,6 +93,7 @@ SetupDialog::SetupDialog(SetupSettings& record, platform::settings::SettingsStor
   showSamples();
   showBadStyleSample();
   showFont();
+  setMinimumWidth(tabs->tabBar()->sizeHint().width() + 40);
 }
 
 QLabel* SetupDialog::sample(const QString& text, ColourField textColour, ColourField backColour) {
@@ -266,12 +269,7 @@ void SetupDialog::accept() {
 }
 
 void SetupDialog::done(int result) {
-  try {
-    store_.saveSetting(language::kSettingsApp, "Posicion", "SetupLeft", QString::number(x() * 15));
-    store_.saveSetting(language::kSettingsApp, "Posicion", "SetupTop", QString::number(y() * 15));
-  } catch (const std::exception&) {
-    // The position is a courtesy; the dialog closes regardless.
-  }
+  rememberPosition(*this, "Setup", store_);
   QDialog::done(result);
 }
 
