@@ -2,6 +2,8 @@
 // letter, a number that is no number) are Bad. Looking names up is the checks' business.
 #include "zelmo/language/colouring.h"
 
+#include "zelmo/language/checked_colouring.h"
+
 #include "zelmo/language/token_checks.h"
 #include "zelmo/language/token_rows.h"
 
@@ -15,7 +17,9 @@ TokenKind numberKind(QStringView token, QChar letter, TokenKind kind) {
   return kind;
 }
 
-TokenKind kindOf(QStringView token) {
+}  // namespace
+
+TokenKind colourKind(QStringView token) {
   if (token.front() == u'*') return TokenKind::Marker;
   switch (tokenLetter(token)) {
     case TokenLetter::Integer: return numberKind(token, u'i', TokenKind::Integer);
@@ -32,11 +36,22 @@ TokenKind kindOf(QStringView token) {
   return TokenKind::Bad;
 }
 
-}  // namespace
-
 std::vector<ColourSpan> colourSpans(QStringView text) {
   std::vector<ColourSpan> spans;
-  for (const TokenSpan& s : tokenSpans(text)) spans.push_back({s.start, s.length, kindOf(text.mid(s.start, s.length))});
+  for (const TokenSpan& s : tokenSpans(text)) spans.push_back({s.start, s.length, colourKind(text.mid(s.start, s.length))});
+  return spans;
+}
+
+std::vector<ColourSpan> checkedColourSpans(QStringView text, const QString& partName, TokenChecker& checker) {
+  std::vector<ColourSpan> spans;
+  for (const QList<TokenSpan>& row : rowSpans(text, partName))
+    for (qsizetype i = 0; i < row.size(); ++i) {
+      const QStringView token = text.mid(row[i].start, row[i].length);
+      TokenKind kind = colourKind(token);
+      if (kind != TokenKind::Bad && kind != TokenKind::Marker && !checker.checkInPart(token, partName, i == 0).ok())
+        kind = TokenKind::Bad;
+      spans.push_back({row[i].start, row[i].length, kind});
+    }
   return spans;
 }
 

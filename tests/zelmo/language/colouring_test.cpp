@@ -56,3 +56,28 @@ TEST(ColourSpans, PositionsInTheTextAsItStands) {
 
 }  // namespace
 }  // namespace zelmo::language
+
+#include "zelmo/language/checked_colouring.h"
+#include "zelmo/language/token_checks.h"
+
+namespace zelmo::language {
+namespace {
+
+TEST(CheckedColourSpans, TokensTheirPartRefusesAreBad) {
+  CheckLists lists({"AIDOUBLE"}, {203}, {});
+  PromptCatalogue prompts([](PromptClass c) { return c == PromptClass::Gui ? QSet<int>{1005} : QSet<int>{101}; }, nullptr);
+  TokenChecker checker(lists, prompts);
+  auto kinds = [&](const QString& text, const QString& part) {
+    QStringList out;
+    for (const ColourSpan& s : checkedColourSpans(text, part, checker)) out.append(QString::number(int(s.kind)));
+    return out.join(u' ');
+  };
+  const QString bad = QString::number(int(TokenKind::Bad));
+  EXPECT_EQ(kinds("p1005 p7 c203 c9 fAIDOUBLE fNOPE", "Q"),
+            QStringList({"1", bad, "5", bad, "7", bad}).join(u' '));
+  // Part A: the first integer of a row is a caption prompt, the others plain integers.
+  EXPECT_EQ(kinds("i7 i7 sX i101 i7 sY", "A"), QStringList({bad, "2", "4", "2", "2", "4"}).join(u' '));
+}
+
+}  // namespace
+}  // namespace zelmo::language
