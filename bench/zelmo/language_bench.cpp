@@ -1,5 +1,6 @@
 // The rule-language scans on generated rule text: colouring a 1 MB text against the splitting
 // of the same text (target: at most 2x), and checking a 10,000-row part (rows per second).
+#include "zelmo/language/checked_colouring.h"
 #include "zelmo/language/colouring.h"
 #include "zelmo/language/token_checks.h"
 #include "zelmo/language/token_rows.h"
@@ -30,6 +31,20 @@ void BM_ColourSpans(benchmark::State& state) {
 }
 BENCHMARK(BM_ColourSpans)->Unit(benchmark::kMillisecond);
 
+const CheckLists& benchLists() {
+  static const CheckLists lists({"MRVSUB1", "AIGETVAR", "AISETVAR", "AIDOUBLE", "CT_IF", "CT_ENDIF"}, {203}, {});
+  return lists;
+}
+
+// The colouring the rule windows use: every token also checked against its part.
+void BM_CheckedColourSpans(benchmark::State& state) {
+  PromptCatalogue catalogue([](PromptClass) { return QSet<int>{1004}; }, nullptr);
+  TokenChecker checker(benchLists(), catalogue);
+  for (auto _ : state) benchmark::DoNotOptimize(checkedColourSpans(ruleText(), "P", checker).size());
+  state.SetBytesProcessed(state.iterations() * ruleText().size() * qint64(sizeof(QChar)));
+}
+BENCHMARK(BM_CheckedColourSpans)->Unit(benchmark::kMillisecond);
+
 void BM_SplitSameText(benchmark::State& state) {
   for (auto _ : state) {
     QString copy = ruleText();
@@ -39,20 +54,27 @@ void BM_SplitSameText(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitSameText)->Unit(benchmark::kMillisecond);
 
-// Colouring time as a multiple of the splitting's, measured side by side.
+// Colouring time as a multiple of the splitting's, measured side by side: the plain colouring
+// and the one the rule windows use, with every token checked (target: at most 2).
 void BM_ColouringToSplitRatio(benchmark::State& state) {
-  double colour = 0, split = 0;
+  PromptCatalogue catalogue([](PromptClass) { return QSet<int>{1004}; }, nullptr);
+  TokenChecker checker(benchLists(), catalogue);
+  double colour = 0, checked = 0, split = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(colourSpans(ruleText()).size());
     const auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(checkedColourSpans(ruleText(), "P", checker).size());
+    const auto t2 = std::chrono::steady_clock::now();
     QString copy = ruleText();
     benchmark::DoNotOptimize(formating::splitPartIntoRows(copy, "P", true).size());
-    const auto t2 = std::chrono::steady_clock::now();
+    const auto t3 = std::chrono::steady_clock::now();
     colour += std::chrono::duration<double>(t1 - t0).count();
-    split += std::chrono::duration<double>(t2 - t1).count();
+    checked += std::chrono::duration<double>(t2 - t1).count();
+    split += std::chrono::duration<double>(t3 - t2).count();
   }
-  state.counters["ratio"] = split > 0 ? colour / split : 0;
+  state.counters["plain"] = split > 0 ? colour / split : 0;
+  state.counters["checked"] = split > 0 ? checked / split : 0;
 }
 BENCHMARK(BM_ColouringToSplitRatio)->Unit(benchmark::kMillisecond)->Iterations(20);
 
