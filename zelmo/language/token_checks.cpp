@@ -238,6 +238,13 @@ std::vector<TokenFinding> findBadTokens(QStringView text, const QString& partNam
   return findings;
 }
 
+std::optional<TokenFinding> badTokenAt(QStringView text, const QString& partName, qsizetype position,
+                                       TokenChecker& checker) {
+  for (TokenFinding& finding : findBadTokens(text, partName, checker))
+    if (position >= finding.start && position <= finding.start + finding.length) return std::move(finding);
+  return std::nullopt;
+}
+
 std::vector<Respelling> functionRespellings(QStringView text, const QString& partName, TokenChecker& checker) {
   std::vector<Respelling> respellings;
   for (const TokenSpan& span : tokenSpans(text)) {

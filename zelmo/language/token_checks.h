@@ -141,6 +141,10 @@ struct TokenFinding {
 // Every invalid token of a part's editor text, judged by its part and its place in its row.
 std::vector<TokenFinding> findBadTokens(QStringView text, const QString& partName, TokenChecker& checker);
 
+// The invalid token at a position of the text (the position inside it or just after it), if any.
+std::optional<TokenFinding> badTokenAt(QStringView text, const QString& partName, qsizetype position,
+                                       TokenChecker& checker);
+
 // Every valid function token of the text whose name the library spells otherwise: where its
 // name stands (after the f) and the listed spelling, same length.
 struct Respelling {

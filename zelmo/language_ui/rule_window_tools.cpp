@@ -21,6 +21,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <QToolTip>
 
 namespace zelmo::language_ui {
 
@@ -117,10 +118,14 @@ RuleWindowTools::RuleWindowTools(shell::RuleWindows& windows, QMdiArea& mdi, she
                                                          reportPromptFailure);
   checker_ = std::make_unique<language::TokenChecker>(lists_, *prompts_);
 
-  addTextControlKind([](QWidget* w) -> std::unique_ptr<TextControl> {
-    if (auto* editor = qobject_cast<editor::CodeEditor*>(w)) return std::make_unique<CodeEditorControl>(editor);
-    return nullptr;
-  });
+  static const bool editorsKnown = [] {
+    addTextControlKind([](QWidget* w) -> std::unique_ptr<TextControl> {
+      if (auto* editor = qobject_cast<editor::CodeEditor*>(w)) return std::make_unique<CodeEditorControl>(editor);
+      return nullptr;
+    });
+    return true;
+  }();
+  Q_UNUSED(editorsKnown);
 
   editor::RuleWindowServices& services = windows_.services();
   services.saveUndoSnapshot = [this](RuleWindow& w, int part) { saveSnapshot(w, part); };
@@ -158,10 +163,21 @@ void RuleWindowTools::joinWindow(RuleWindow& window) {
 void RuleWindowTools::colourEditors(RuleWindow& window) {
   for (int part = 0; part < window.partCount(); ++part) {
     const QString name = partName(part);
-    window.editor(part)->setColouring([this, name](QStringView text) -> std::vector<language::ColourSpan> {
+    editor::CodeEditor* editor = window.editor(part);
+    editor->setColouring([this, name](QStringView text) -> std::vector<language::ColourSpan> {
       if (language::setupSettings().formating != 1) return {};
       return language::checkedColourSpans(text, name, *checker_);
     });
+    // Resting the pointer on a bad token tells what is wrong with it.
+    editor->SendScintilla(QsciScintillaBase::SCI_SETMOUSEDWELLTIME, 400);
+    connect(editor, &QsciScintillaBase::SCN_DWELLSTART, editor, [this, editor, name](int bytes, int x, int y) {
+      if (bytes < 0) return;
+      const QString text = editor->ruleText();
+      const qsizetype position = QString::fromUtf8(text.toUtf8().left(bytes)).size();
+      if (const std::optional<language::TokenFinding> bad = language::badTokenAt(text, name, position, *checker_))
+        QToolTip::showText(editor->viewport()->mapToGlobal(QPoint(x, y)), bad->verdict.message, editor);
+    });
+    connect(editor, &QsciScintillaBase::SCN_DWELLEND, editor, [] { QToolTip::hideText(); });
   }
 }
 

@@ -136,6 +136,15 @@ TEST(FindBadTokens, PlacesAndRowsOfTheText) {
   EXPECT_EQ(text.mid(found[1].start, found[1].length), QStringLiteral("X"));
 }
 
+TEST(BadTokenAt, TheMessageOfTheTokenUnderThePointer) {
+  Fixture f;
+  const QString text = QStringLiteral("i1 fNope c203");
+  EXPECT_EQ(badTokenAt(text, "P", 5, f.checker)->verdict.status, TokenStatus::UnknownFunction);
+  EXPECT_EQ(badTokenAt(text, "P", 8, f.checker)->verdict.message, QStringLiteral("fNope: there is no function Nope"));
+  EXPECT_FALSE(badTokenAt(text, "P", 1, f.checker));
+  EXPECT_FALSE(badTokenAt(text, "P", 11, f.checker));
+}
+
 TEST(FunctionRespellings, ListedSpellingOfValidNames) {
   Fixture f;
   const QString text = QStringLiteral("i1 fAiDouble fNope fMRVSUB1");
