@@ -83,6 +83,7 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   DebugPane* debugPane() const { return debugPane_; }
   StackPane* stackPane() const { return stackPane_; }
   QMdiArea* mdiArea() const { return mdi_; }
+  ZelmoContext& context() const { return context_; }
   QLabel* statusPanel(int n) const;  // 1 to 3
   QMenu* fileMenu() const { return fileMenu_; }
   const QList<DataSource>& dataSources() const { return dataSources_; }
