@@ -63,4 +63,15 @@ int roundToInt(double value) {
   return int(r);
 }
 
+std::optional<int> readEnteredNumber(const QString& text, double minimum) {
+  const QString t = text.trimmed();
+  if (!isPlainNumber(t)) return std::nullopt;
+  const double value = numericValue(t);
+  if (value < -32768.5 || value > 32767.5) return std::nullopt;
+  const int number = roundToInt(value);
+  if (number < -32768 || number > 32767) return std::nullopt;
+  if (minimum == 0.5 && number < 1) return std::nullopt;
+  return number;
+}
+
 }  // namespace zelmo::debugger

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <optional>
 
 namespace zelmo::debugger {
 
@@ -18,5 +19,10 @@ bool isPlainNumber(QStringView text);
 
 // To the nearest whole number, a half to the even neighbour; clamped to the int range.
 int roundToInt(double value);
+
+// The number typed into the number box (blanks trimmed): a plain number within the 16-bit
+// range, rounded half to even. With minimum 0.5 it must come to at least 1. Nothing when the
+// text is refused.
+std::optional<int> readEnteredNumber(const QString& text, double minimum);
 
 }  // namespace zelmo::debugger

@@ -110,6 +110,7 @@ DebugPane::DebugPane(QWidget* parent) : QWidget(parent) {
   layout->addWidget(title_);
   auto* lists = new QHBoxLayout;
   lists->setSpacing(0);
+  lists->setContentsMargins(20, 0, 0, 0);  // the column of the branch boxes
   marks_ = new QListWidget(this);
   marks_->setObjectName("lstDebugMark");
   marks_->setFixedWidth(18);

@@ -129,6 +129,14 @@ TEST(DebuggerNumbers, PlainNumbers) {
   EXPECT_EQ(numericValue(u"x"), 0);
   EXPECT_EQ(roundToInt(2.5), 2);
   EXPECT_EQ(roundToInt(3.5), 4);
+  EXPECT_EQ(readEnteredNumber(" 2.5 ", 0.5), 2);
+  EXPECT_EQ(readEnteredNumber("3.5", 0.5), 4);
+  EXPECT_EQ(readEnteredNumber("0", 0.5), std::nullopt);
+  EXPECT_EQ(readEnteredNumber("-4", 0.5), std::nullopt);
+  EXPECT_EQ(readEnteredNumber("-4", 0), -4);
+  EXPECT_EQ(readEnteredNumber("0", 1), 0);
+  EXPECT_EQ(readEnteredNumber("40000", 0), std::nullopt);
+  EXPECT_EQ(readEnteredNumber("two", 0), std::nullopt);
 }
 
 TEST(DebuggerReferences, FillAttributes) {
