@@ -87,7 +87,7 @@ void DebugSession::rowStep() {
 }
 
 DebugSession::Outcome DebugSession::forwardStep() {
-  if (!engine_.running) return Outcome::Stopped;
+  if (!engine_.running || interrupted_) return Outcome::Stopped;
   if (line_ >= listing_.size()) {
     s_.ui.information(s_.messageText(42));
     return Outcome::Done;
@@ -104,14 +104,18 @@ DebugSession::Outcome DebugSession::forwardStep() {
 }
 
 void DebugSession::rearm() {
+  interrupted_ = false;
   if (markSelection_ > 0 && !listing_.isEmpty()) engine_.running = true;
+}
+
+void DebugSession::reportInterruption() {
+  if (!engine_.running && !interrupted_) s_.ui.error(s_.messageText(44));
 }
 
 void DebugSession::step() {
   rearm();
-  const bool wasRunning = engine_.running;
+  if (!engine_.running) return s_.ui.error(s_.messageText(44));
   forwardStep();
-  if (!wasRunning) s_.ui.error(s_.messageText(44));
 }
 
 void DebugSession::tenSteps() {
@@ -120,7 +124,7 @@ void DebugSession::tenSteps() {
     if (forwardStep() == Outcome::Done) break;
     s_.ui.processEvents();
   }
-  if (!engine_.running) s_.ui.error(s_.messageText(44));
+  reportInterruption();
 }
 
 void DebugSession::runToMark() {
@@ -129,9 +133,9 @@ void DebugSession::runToMark() {
     const Outcome outcome = forwardStep();
     if (outcome != Outcome::Moved) break;
     s_.ui.processEvents();
-    if (!listing_[selected_].mark.isEmpty()) break;
+    if (interrupted_ || !listing_[selected_].mark.isEmpty()) break;
   }
-  if (!engine_.running) s_.ui.error(s_.messageText(44));
+  reportInterruption();
 }
 
 void DebugSession::stepBackOnce() {

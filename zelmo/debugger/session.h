@@ -44,6 +44,9 @@ class DebugSession {
   void stepBack();
   void backToMark();
   void cancel();
+  // Ends the forward command that is running (from inside one of its questions) quietly: the
+  // run stops where it is, without the interruption message. Cancel follows it.
+  void interrupt() { interrupted_ = true; }
 
   // The break mark of a row toggles between ">" and "" (a double click on the mark list).
   void toggleMark(int row);
@@ -65,6 +68,7 @@ class DebugSession {
   void rowStep();
   Outcome forwardStep();
   void rearm();
+  void reportInterruption();
   void select(int row);
   void restore(const StackState& state);
   void stepBackOnce();
@@ -76,6 +80,7 @@ class DebugSession {
   int line_ = 0;       // the next row to execute (0-based); listing size once done
   int selected_ = 0;   // the row the listing shows as current
   int markSelection_ = 0;
+  bool interrupted_ = false;
   StackState initial_;
   std::vector<DebugSnapshot> history_;
 };

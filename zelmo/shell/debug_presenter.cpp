@@ -36,7 +36,16 @@ void DebugPresenter::connectLists() {
   connect(marks, &QListWidget::itemDoubleClicked, this, [this, marks](QListWidgetItem* item) {
     if (session_) session_->toggleMark(marks->row(item));
   });
-  connect(pane_->listing()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeBranchBoxes(); });
+  // The status and mark lists follow the listing's scrolling; a click keeps the current row.
+  QListWidget* listing = pane_->listing();
+  connect(listing->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int top) {
+    pane_->syntax()->verticalScrollBar()->setValue(top);
+    pane_->marks()->verticalScrollBar()->setValue(top);
+    placeBranchBoxes();
+  });
+  connect(listing, &QListWidget::itemClicked, this, [this] {
+    if (session_) currentRowChanged(session_->currentRow());
+  });
   for (QCheckBox* box : {pane_->ifTrue(), pane_->ifFalse()})
     connect(box, &QCheckBox::toggled, this, [this](bool on) {
       if (on && wait_) wait_->quit();
@@ -63,13 +72,13 @@ std::optional<bool> DebugPresenter::askBranch(int trueRow, int falseRow) {
     box->raise();
   }
   placeBranchBoxes();
-  if (setDebugButtons) setDebugButtons(false);
+  if (questionOpen) questionOpen(true);
   // A local loop, not a busy wait: it ends on an answer, on cancel and when the window closes.
   QEventLoop loop;
   wait_ = &loop;
   loop.exec();
   wait_ = nullptr;
-  if (setDebugButtons) setDebugButtons(true);
+  if (questionOpen) questionOpen(false);
   yes->hide();
   no->hide();
   if (yes->isChecked()) return true;
@@ -79,6 +88,14 @@ std::optional<bool> DebugPresenter::askBranch(int trueRow, int falseRow) {
 
 void DebugPresenter::abandon() {
   if (wait_) wait_->quit();
+}
+
+void DebugPresenter::hideBranchBoxes() {
+  for (QCheckBox* box : {pane_->ifTrue(), pane_->ifFalse()}) {
+    const QSignalBlocker block(box);
+    box->setChecked(false);
+    box->hide();
+  }
 }
 
 void DebugPresenter::placeBranchBoxes() {
@@ -115,6 +132,7 @@ void DebugPresenter::stacksChanged() {
     QList<QTreeWidgetItem*> items;
     for (const debugger::StackRow& row : stack.rows()) items.append(new QTreeWidgetItem(QStringList{row.type, row.value}));
     view->addTopLevelItems(items);
+    view->resizeColumnToContents(0);
   };
   fill(stacks_->stack(), state.statement);
   fill(stacks_->cf(), state.frame);

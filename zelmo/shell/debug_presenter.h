@@ -23,8 +23,8 @@ class DebugPresenter : public QObject, public debugger::DebugUi {
   ~DebugPresenter() override;
 
   void setSession(debugger::DebugSession* session) { session_ = session; }
-  // Enables or disables the debug toolbar while a branch question is open.
-  std::function<void(bool)> setDebugButtons;
+  // Told when a branch question opens (true) and closes (false).
+  std::function<void(bool open)> questionOpen;
 
   // debugger::DebugUi
   void error(const QString& text) override;
@@ -43,6 +43,7 @@ class DebugPresenter : public QObject, public debugger::DebugUi {
 
   // Puts the branch boxes beside their rows (also when the listing scrolls).
   void placeBranchBoxes();
+  void hideBranchBoxes();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

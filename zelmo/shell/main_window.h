@@ -26,6 +26,7 @@ using commands::CommandLock;
 using commands::CommandLockGuard;
 
 class BandStrip;
+class DebugController;
 class DebugPane;
 class LogoBanner;
 class RuleTreeController;
@@ -77,6 +78,7 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   DebugPane* debugPane() const { return debugPane_; }
   StackPane* stackPane() const { return stackPane_; }
   QMdiArea* mdiArea() const { return mdi_; }
+  DebugController& debugger() const { return *debugger_; }
   QLabel* statusPanel(int n) const;  // 1 to 3
   QMenu* fileMenu() const { return fileMenu_; }
   const QList<DataSource>& dataSources() const { return dataSources_; }
@@ -97,7 +99,6 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   void buildToolbars();
   void buildMenus();
   void buildStatusBar();
-  void connectDebugListing();
   void notAvailableText(const QString& what);
   void runGuarded(const std::function<void()>& handler);
   void arrange(const std::function<void()>& layout);
@@ -116,6 +117,7 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   ZelmoContext& context_;
   CommandLock lock_;
   std::unique_ptr<RuleTreeController> trees_;
+  std::unique_ptr<DebugController> debugger_;
   std::function<void()> endProgram_;
 
   QMdiArea* mdi_ = nullptr;
@@ -148,8 +150,6 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   QList<DataSource> dataSources_;
   bool restoreStackLayout_ = false;
   bool arrangingWindows_ = false;  // a Windows-menu arrangement is running
-  int debugLine_ = 0;
-  bool debugRunning_ = false;
   int lastTreeButton_ = 0;
 };
 

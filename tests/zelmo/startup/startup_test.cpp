@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QProcess>
 #include <QTabWidget>
@@ -132,12 +133,20 @@ TEST_F(StartupTest, ShowsTheMainWindowWithTheRuleBaseAndExitsCompacted) {
   QDir().mkpath(artifacts);
   EXPECT_TRUE(window->grab().save(artifacts + "/zelmo-main-window.png"));
 
-  // Break marks toggle once per double click, also after the trees were reloaded.
+  // Break marks of a debugger run toggle once per double click, also after the trees were
+  // reloaded.
   window->reloadRuleBase();
+  QMdiSubWindow* rule = window->mdiArea()->addSubWindow(new QWidget);
+  rule->setWindowTitle("C. Rule : BC_EndPlate");
+  rule->show();
+  window->mdiArea()->setActiveSubWindow(rule);
+  window->toolbarButton(7, "P")->trigger();
   QListWidget* marks = window->debugPane()->marks();
-  marks->addItem(QString());
-  emit marks->itemDoubleClicked(marks->item(0));
-  EXPECT_EQ(marks->item(0)->text(), QStringLiteral(">"));
+  ASSERT_GT(marks->count(), 1);
+  emit marks->itemDoubleClicked(marks->item(1));
+  EXPECT_EQ(marks->item(1)->text(), QStringLiteral(">"));
+  window->toolbarButton(7, "Cancel")->trigger();
+  rule->close();
 
   // The exit keeps the normal size the next load restores, and the stacks pane's share.
   window->showNormal();

@@ -1,0 +1,138 @@
+// The debugger's commands of the main window.
+#include "zelmo/shell/debug_controller.h"
+
+#include "platform/db/db.h"
+#include "platform/db/reader.h"
+#include "zelmo/debugger/token_check.h"
+#include "zelmo/language/setup_settings.h"
+#include "zelmo/shell/debug_presenter.h"
+#include "zelmo/shell/main_window.h"
+#include "zelmo/shell/panes.h"
+#include "zelmo/shell/text_tables.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace zelmo::shell {
+
+using debugger::DebugSession;
+
+namespace {
+const QString kCompleteCaption = QStringLiteral("C. Rule");
+const QString kSubCaption = QStringLiteral("SubRule");
+constexpr int kCaptionPrefix = 10;  // "C. Rule : " and "SubRule : "
+}  // namespace
+
+bool DebugRuleSource::isOpen(const QString& id) const {
+  for (QMdiSubWindow* w : window_.mdiArea()->subWindowList()) {
+    const QString title = w->windowTitle();
+    if ((title.startsWith(kCompleteCaption) || title.startsWith(kSubCaption)) && title.size() > kCaptionPrefix &&
+        title.mid(kCaptionPrefix) == id)
+      return true;
+  }
+  return false;
+}
+
+bool DebugRuleSource::isRuleAvailable(const QString& id) {
+  return isOpen(id) || context_.ruleBase.findRule(id) >= 0;
+}
+
+std::optional<debugger::RuleText> DebugRuleSource::findRule(const QString& id) {
+  if (openRuleText)
+    if (std::optional<debugger::RuleText> text = openRuleText(id)) return text;
+  platform::db::Connection db(context_.connections.get(db_names::kRules));
+  platform::db::Reader row(db, "SELECT P, Q, TPQ, TPG, TPS FROM RulesNew WHERE JointID = ?", {id});
+  if (!row.next()) return std::nullopt;
+  // Rules with P and Q, and rules without P, are complete; P alone makes a sub rule.
+  const bool complete = row.text(0).trimmed().isEmpty() || !row.text(1).trimmed().isEmpty();
+  return debugger::RuleText{complete, row.text(0), row.text(1), row.text(2), row.text(3), row.text(4)};
+}
+
+DebugController::DebugController(MainWindow& window, ZelmoContext& context)
+    : window_(window),
+      context_(context),
+      host_(context.lookup(), context.references),
+      rules_(window, context),
+      presenter_(new DebugPresenter(window.debugPane(), window.stackPane(), &window)) {
+  const ConnectionStringLookup lookup = context.lookup();
+  session_ = std::make_unique<DebugSession>(DebugSession::Services{
+      *presenter_, [](int n) { return msgText(n); }, host_, rules_,
+      [&references = context.references](const QString& token) { return debugger::isListedTokenValid(token, references); },
+      [] { return int(language::setupSettings().tab); }, [lookup] { return debugger::loadSignatures(lookup); }});
+  presenter_->setSession(session_.get());
+  presenter_->questionOpen = [this](bool open) {
+    window_.setDebugButtons(!open);
+    // Cancel stays at hand while the run waits for the answer.
+    if (QAction* cancel = window_.menuCommand("mnuDebugCancel")) cancel->setEnabled(true);
+  };
+}
+
+DebugController::~DebugController() = default;
+
+void DebugController::bindCommands(commands::CommandTable& table) {
+  for (int mode = 0; mode < 4; ++mode)
+    table.bind(QStringLiteral("mnuDebugStart%1").arg(mode), [this, mode](commands::Workbench&) { start(mode); });
+  table.bind("mnuDebug1", [this](commands::Workbench&) { forward(&DebugSession::step); });
+  table.bind("mnuDebug10", [this](commands::Workbench&) { forward(&DebugSession::tenSteps); });
+  table.bind("mnuDebugMark", [this](commands::Workbench&) { forward(&DebugSession::runToMark); });
+  table.bind("mnuDebugBack", [this](commands::Workbench&) { back(&DebugSession::stepBack); });
+  table.bind("mnuDebugBackMark", [this](commands::Workbench&) { back(&DebugSession::backToMark); });
+  table.bind("mnuDebugCancel", [this](commands::Workbench&) { cancel(); });
+}
+
+debugger::ActiveWindow DebugController::activeWindow(QString& id) const {
+  const QMdiSubWindow* active = window_.mdiArea()->activeSubWindow();
+  if (!active) return debugger::ActiveWindow::None;
+  const QString title = active->windowTitle();
+  if (!title.startsWith(kCompleteCaption)) return debugger::ActiveWindow::Other;
+  id = title.mid(kCaptionPrefix);
+  return debugger::ActiveWindow::CompleteRule;
+}
+
+void DebugController::start(int mode) {
+  QString id;
+  const debugger::ActiveWindow active = activeWindow(id);
+  {
+    commands::CommandLockGuard guard(window_.commandLock());
+    presenter_->hideBranchBoxes();
+    if (active == debugger::ActiveWindow::CompleteRule) {
+      window_.stackPane()->show();
+      window_.debugPane()->show();
+    }
+    session_->start(mode, active, id);
+  }
+  window_.setDebugButtons(true);
+  window_.setDebugStepButtons(session_->started());
+}
+
+void DebugController::forward(void (DebugSession::*command)()) {
+  {
+    commands::CommandLockGuard guard(window_.commandLock());
+    ((*session_).*command)();
+  }
+  if (std::exchange(cancelAfterStep_, false)) endRun();
+}
+
+void DebugController::back(void (DebugSession::*command)()) { ((*session_).*command)(); }
+
+void DebugController::cancel() {
+  if (presenter_->waiting()) {
+    // The step that waits ends first; the run is cancelled once it has returned.
+    cancelAfterStep_ = true;
+    session_->interrupt();
+    presenter_->abandon();
+    return;
+  }
+  endRun();
+}
+
+void DebugController::endRun() {
+  session_->cancel();
+  window_.setDebugStepButtons(false);
+  presenter_->hideBranchBoxes();
+  window_.debugPane()->hide();
+}
+
+}  // namespace zelmo::shell
