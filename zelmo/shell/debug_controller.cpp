@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSplitter>
 
 namespace zelmo::shell {
 
@@ -23,6 +24,7 @@ namespace {
 const QString kCompleteCaption = QStringLiteral("C. Rule");
 const QString kSubCaption = QStringLiteral("SubRule");
 constexpr int kCaptionPrefix = 10;  // "C. Rule : " and "SubRule : "
+constexpr int kTwipsPerPixel = 15;
 }  // namespace
 
 bool DebugRuleSource::isOpen(const QString& id) const {
@@ -100,11 +102,33 @@ void DebugController::start(int mode) {
     if (active == debugger::ActiveWindow::CompleteRule) {
       window_.stackPane()->show();
       window_.debugPane()->show();
+      layoutDebugPane();
     }
     session_->start(mode, active, id);
   }
   window_.setDebugButtons(true);
   window_.setDebugStepButtons(session_->started());
+}
+
+// The debug pane takes at most half of the main window's width and at least 2500 twips; its
+// share is remembered with the window positions.
+void DebugController::layoutDebugPane() {
+  QWidget* pane = window_.debugPane();
+  auto* splitter = qobject_cast<QSplitter*>(pane->parentWidget());
+  if (!splitter) return;
+  const int index = splitter->indexOf(pane);
+  QList<int> sizes = splitter->sizes();
+  const int total = std::max(1, window_.width());
+  const int width = std::clamp(sizes[index], 2500 / kTwipsPerPixel, std::max(2500 / kTwipsPerPixel, total / 2));
+  const int change = width - sizes[index];
+  sizes[index] = width;
+  for (int i = 0; i < sizes.size() && change; ++i)
+    if (i != index && sizes[i] > change) {
+      sizes[i] -= change;
+      break;
+    }
+  splitter->setSizes(sizes);
+  context_.settings.saveSetting("Zelmo", "Posicion", "DebugScaleMDIw", QString::number(double(width) / total));
 }
 
 void DebugController::forward(void (DebugSession::*command)()) {

@@ -52,6 +52,7 @@ class DebugController {
   // window, or none.
   debugger::ActiveWindow activeWindow(QString& id) const;
   void endRun();
+  void layoutDebugPane();
 
   MainWindow& window_;
   ZelmoContext& context_;
