@@ -22,6 +22,8 @@ DebugPresenter::DebugPresenter(DebugPane* pane, StackPane* stacks, QWidget* wind
   stacks_->stack()->setHeaderLabels({capText(66), capText(63)});
   stacks_->cf()->setHeaderLabels({capText(65), capText(63)});
   stacks_->result()->setHeaderLabels({capText(64), capText(63)});
+  pane_->ifTrue()->setToolTip(capText(177));
+  pane_->ifFalse()->setToolTip(capText(178));
   connectLists();
   window_->installEventFilter(this);
 }

@@ -5,6 +5,7 @@
 #include "tests/support/qt_printers.h"
 #include "tests/support/sample_installation.h"
 #include "zelmo/shell/debug_controller.h"
+#include "zelmo/shell/debug_dialogs.h"
 #include "zelmo/shell/main_window.h"
 #include "zelmo/shell/panes.h"
 #include "zelmo/shell/splash_window.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -155,6 +157,28 @@ TEST_F(DebuggerPanesTest, StartOnAnotherWindowIsRefused) {
   EXPECT_EQ(ui.shown()[0].text, "Rule for parsing is not Complete Rule\nor active window no contain Rule");
   EXPECT_EQ(ui.shown()[0].title, "Parsing");
   EXPECT_FALSE(window->toolbarButton(7, "1plus")->isEnabled());
+}
+
+TEST(DebuggerForms, NumberFormKeepsAskingUntilTheNumberFits) {
+  platform::ui::ScriptedUi& ui = platform::ui::ScriptedUi::install();
+  NumberDialog form("CRBOLTS", 0.5);
+  EXPECT_EQ(form.windowTitle(), "Input Number - CRBOLTS");
+  for (const char* refused : {"0", "-2", "two", "40000"}) {
+    form.numberBox()->setText(refused);
+    form.accept();
+    EXPECT_EQ(form.result(), QDialog::Rejected) << refused;
+  }
+  ASSERT_EQ(ui.shown().size(), 4u);
+  EXPECT_EQ(ui.shown()[0].text, "Enter Number (Integer)!");
+  form.numberBox()->setText(" 3.5 ");
+  form.accept();
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(form.number(), 4);
+
+  ComparisonDialog comparison("AGISEQUAL");
+  EXPECT_EQ(comparison.answer(), "1");
+  comparison.findChild<QAbstractButton*>("optUnreco")->click();
+  EXPECT_EQ(comparison.answer(), "Unrecognized");
 }
 
 }  // namespace
