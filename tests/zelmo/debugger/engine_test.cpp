@@ -120,6 +120,23 @@ TEST(DebuggerTables, UnreadableDatabaseStopsTheRowOnly) {
   EXPECT_TRUE(f.ui.boxes[0].startsWith("E:MT80 Offsets\n")) << f.ui.boxes[0].toStdString();
 }
 
+TEST(DebuggerRows, SyntaxeModeAndClassNames) {
+  DebuggerFixture f;
+  Engine& engine = f.session->engine();
+  engine.running = true;
+  engine.executeLine("fBAD", "Error", ExecMode::Syntaxe);
+  EXPECT_EQ(f.ui.boxes, QStringList{"E:MT64\nMT67"});
+  EXPECT_FALSE(engine.running);
+  EXPECT_EQ(engine.className("c5"), "Plate");
+  EXPECT_EQ(engine.className("c99"), "Unknow1");
+  EXPECT_EQ(engine.className("C5"), "Unknow1");
+  // The end of part Q keeps the items without their prompts, in their order.
+  engine.state.statement = Stack::fromRows({{"Prompt", "a", {}}, {"String", "b", {}}, {"Prompt", "c", {}},
+                                            {"IntegerR", "1", {}}});
+  engine.executeLine("** End Q part **", "", ExecMode::Syntaxe);
+  EXPECT_EQ(f.statements(), "String:b|IntegerR:1");
+}
+
 TEST(DebuggerNumbers, PlainNumbers) {
   for (const char* yes : {"0", "12", "-3", "2.5", "-0.25", "100"}) EXPECT_TRUE(isPlainNumber(QString(yes))) << yes;
   for (const char* no : {"012", "5.0", "5.", "+3", " 2", "3 bolts", "", "-0", "1e5", ".5"})
