@@ -1,13 +1,12 @@
 // The debugger's commands of the main window.
 #include "zelmo/shell/debug_controller.h"
 
-#include "platform/db/db.h"
-#include "platform/db/reader.h"
 #include "zelmo/debugger/token_check.h"
 #include "zelmo/language/setup_settings.h"
 #include "zelmo/shell/debug_presenter.h"
 #include "zelmo/shell/main_window.h"
 #include "zelmo/shell/panes.h"
+#include "zelmo/shell/rule_windows.h"
 #include "zelmo/shell/text_tables.h"
 
 #include <QAction>
@@ -21,35 +20,41 @@ namespace zelmo::shell {
 using debugger::DebugSession;
 
 namespace {
-const QString kCompleteCaption = QStringLiteral("C. Rule");
-const QString kSubCaption = QStringLiteral("SubRule");
-constexpr int kCaptionPrefix = 10;  // "C. Rule : " and "SubRule : "
 constexpr int kTwipsPerPixel = 15;
 }  // namespace
 
-bool DebugRuleSource::isOpen(const QString& id) const {
-  for (QMdiSubWindow* w : window_.mdiArea()->subWindowList()) {
-    const QString title = w->windowTitle();
-    if ((title.startsWith(kCompleteCaption) || title.startsWith(kSubCaption)) && title.size() > kCaptionPrefix &&
-        title.mid(kCaptionPrefix) == id)
-      return true;
-  }
-  return false;
+namespace {
+
+editor::RuleWindow* findOpenRule(RuleWindows& windows, const QString& id) {
+  editor::RuleWindow* open = windows.findOpen(editor::WindowKind::Complete, id);
+  return open ? open : windows.findOpen(editor::WindowKind::Sub, id);
 }
+
+template <typename List>
+bool listed(const List& list, const QString& id) {
+  return std::any_of(list.begin(), list.end(), [&](const auto& entry) { return entry.jointId == id; });
+}
+
+}  // namespace
 
 bool DebugRuleSource::isRuleAvailable(const QString& id) {
-  return isOpen(id) || context_.ruleBase.findRule(id) >= 0;
+  return findOpenRule(window_.ruleWindows(), id) || context_.ruleBase.findRule(id) >= 0;
 }
 
+// The current text of the rule's window, so that unsaved edits are debugged; a rule that is
+// not open yet is opened in a window of its own.
 std::optional<debugger::RuleText> DebugRuleSource::findRule(const QString& id) {
-  if (openRuleText)
-    if (std::optional<debugger::RuleText> text = openRuleText(id)) return text;
-  platform::db::Connection db(context_.connections.get(db_names::kRules));
-  platform::db::Reader row(db, "SELECT P, Q, TPQ, TPG, TPS FROM RulesNew WHERE JointID = ?", {id});
-  if (!row.next()) return std::nullopt;
-  // Rules with P and Q, and rules without P, are complete; P alone makes a sub rule.
-  const bool complete = row.text(0).trimmed().isEmpty() || !row.text(1).trimmed().isEmpty();
-  return debugger::RuleText{complete, row.text(0), row.text(1), row.text(2), row.text(3), row.text(4)};
+  RuleWindows& windows = window_.ruleWindows();
+  editor::RuleWindow* window = findOpenRule(windows, id);
+  const rulebase::RuleBase& base = context_.ruleBase;
+  if (!window && (listed(base.completeRuleList, id) || listed(base.emptyRuleList, id)))
+    window = windows.openCompleteRule(id);
+  else if (!window && listed(base.subRuleList, id))
+    window = windows.openSubRule(id);
+  if (!window) return std::nullopt;
+  const auto part = [window](int index) { return window->editor(index)->ruleText(); };
+  if (window->kind() == editor::WindowKind::Sub) return debugger::RuleText{false, part(0), {}, {}, {}, {}};
+  return debugger::RuleText{true, part(0), part(1), part(5), part(6), part(7)};
 }
 
 DebugController::DebugController(MainWindow& window, ZelmoContext& context)
@@ -85,11 +90,10 @@ void DebugController::bindCommands(commands::CommandTable& table) {
 }
 
 debugger::ActiveWindow DebugController::activeWindow(QString& id) const {
-  const QMdiSubWindow* active = window_.mdiArea()->activeSubWindow();
-  if (!active) return debugger::ActiveWindow::None;
-  const QString title = active->windowTitle();
-  if (!title.startsWith(kCompleteCaption)) return debugger::ActiveWindow::Other;
-  id = title.mid(kCaptionPrefix);
+  if (!window_.mdiArea()->currentSubWindow()) return debugger::ActiveWindow::None;
+  const editor::RuleWindow* rule = window_.ruleWindows().active();
+  if (!rule || rule->kind() != editor::WindowKind::Complete) return debugger::ActiveWindow::Other;
+  id = rule->ruleId();
   return debugger::ActiveWindow::CompleteRule;
 }
 
@@ -104,7 +108,10 @@ void DebugController::start(int mode) {
       window_.debugPane()->show();
       layoutDebugPane();
     }
+    QMdiSubWindow* debugged = window_.mdiArea()->currentSubWindow();
     session_->start(mode, active, id);
+    // The sub rules the listing opened stay open behind the rule being debugged.
+    if (debugged) window_.mdiArea()->setActiveSubWindow(debugged);
   }
   window_.setDebugButtons(true);
   window_.setDebugStepButtons(session_->started());

@@ -14,18 +14,15 @@ namespace zelmo::shell {
 class DebugPresenter;
 class MainWindow;
 
-// Where the listing finds rules: the rule windows open in the main window first (their
-// caption names the rule), then the rule database.
+// Where the listing finds rules: the rule windows of the main window, opening the rules of
+// the rule base that are not open yet.
 class DebugRuleSource : public debugger::RuleSource {
  public:
   DebugRuleSource(MainWindow& window, ZelmoContext& context) : window_(window), context_(context) {}
   std::optional<debugger::RuleText> findRule(const QString& id) override;
   bool isRuleAvailable(const QString& id) override;
-  // The text of an open rule window, when one holds that rule; set by the rule windows.
-  std::function<std::optional<debugger::RuleText>(const QString& id)> openRuleText;
 
  private:
-  bool isOpen(const QString& id) const;
   MainWindow& window_;
   ZelmoContext& context_;
 };
@@ -48,8 +45,8 @@ class DebugController {
   void cancel();
 
  private:
-  // The active child window: a complete-rule window (caption "C. Rule : " + id), another
-  // window, or none.
+  // The active child window: a complete-rule window (and its rule's id), another window, or
+  // none.
   debugger::ActiveWindow activeWindow(QString& id) const;
   void endRun();
   void layoutDebugPane();

@@ -26,10 +26,12 @@ using commands::CommandLock;
 using commands::CommandLockGuard;
 
 class BandStrip;
+class DatabaseTool;
 class DebugController;
 class DebugPane;
 class LogoBanner;
 class RuleTreeController;
+class RuleWindows;
 class StackPane;
 class TreePane;
 
@@ -84,6 +86,9 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   const QList<DataSource>& dataSources() const { return dataSources_; }
   QStringList rememberedMenuEntries() const;
 
+  RuleWindows& ruleWindows() const { return *ruleWindows_; }
+  DatabaseTool& databaseTool() const { return *databaseTool_; }
+
   // The reload of the rule base (Trees command); keeps the loaded base when the load fails.
   void reloadRuleBase();
 
@@ -94,6 +99,7 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   class Exit;
 
   void addShellRows(commands::CommandTable& table);
+  void bindRuleWindowRows();
   void buildCommands(const std::vector<commands::CommandProvider>& providers);
   void buildPanes();
   void buildToolbars();
@@ -118,6 +124,8 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   CommandLock lock_;
   std::unique_ptr<RuleTreeController> trees_;
   std::unique_ptr<DebugController> debugger_;
+  RuleWindows* ruleWindows_ = nullptr;
+  DatabaseTool* databaseTool_ = nullptr;
   std::function<void()> endProgram_;
 
   QMdiArea* mdi_ = nullptr;

@@ -8,6 +8,7 @@
 #include "zelmo/shell/debug_dialogs.h"
 #include "zelmo/shell/main_window.h"
 #include "zelmo/shell/panes.h"
+#include "zelmo/shell/rule_windows.h"
 #include "zelmo/shell/splash_window.h"
 #include "zelmo/shell/startup.h"
 
@@ -40,14 +41,6 @@ class DebuggerPanesTest : public ::testing::Test {
  protected:
   DebuggerPanesTest() : dataHome_("XDG_DATA_HOME", (dataDir_ / "data").string()) {}
 
-  // Opens a window of the rule, the way the rule windows name themselves.
-  void openRuleWindow(MainWindow& window, const QString& caption) {
-    QMdiSubWindow* sub = window.mdiArea()->addSubWindow(new QWidget);
-    sub->setWindowTitle(caption);
-    sub->show();
-    window.mdiArea()->setActiveSubWindow(sub);
-  }
-
   // Answers the questions of the run as they come: the first branch box offered, and True in
   // the comparison form.
   void answerQuestions(MainWindow& window) {
@@ -76,7 +69,7 @@ TEST_F(DebuggerPanesTest, FinPlateRunsThroughThePanes) {
   StackPane* stacks = window->stackPane();
   EXPECT_FALSE(window->toolbarButton(7, "1plus")->isEnabled());
 
-  openRuleWindow(*window, "C. Rule : BC_FinPlate");
+  window->ruleWindows().openCompleteRule("BC_FinPlate");
   window->toolbarButton(7, "P")->trigger();
   ASSERT_TRUE(pane->isVisible());
   EXPECT_TRUE(stacks->isVisible());
@@ -128,7 +121,7 @@ TEST_F(DebuggerPanesTest, CancelEndsAnOpenBranchQuestion) {
   ZelmoContext context(Registry::fromEnvironment());
   std::unique_ptr<MainWindow> window = starting::startUp(context, nullptr);
   ASSERT_TRUE(window);
-  openRuleWindow(*window, "C. Rule : BC_FinPlate");
+  window->ruleWindows().openCompleteRule("BC_FinPlate");
   window->toolbarButton(7, "P")->trigger();
   QAction* cancel = window->toolbarButton(7, "Cancel");
   QTimer poll;
@@ -151,7 +144,7 @@ TEST_F(DebuggerPanesTest, StartOnAnotherWindowIsRefused) {
   ZelmoContext context(Registry::fromEnvironment());
   std::unique_ptr<MainWindow> window = starting::startUp(context, nullptr);
   ASSERT_TRUE(window);
-  openRuleWindow(*window, "SubRule : SUB_Hole");
+  window->ruleWindows().openSubRule("SUB_Hole");
   window->toolbarButton(7, "P")->trigger();
   ASSERT_EQ(ui.shown().size(), 1u);
   EXPECT_EQ(ui.shown()[0].text, "Rule for parsing is not Complete Rule\nor active window no contain Rule");

@@ -9,6 +9,7 @@
 #include "zelmo/shell/band_strip.h"
 #include "zelmo/shell/main_window.h"
 #include "zelmo/shell/panes.h"
+#include "zelmo/shell/rule_windows.h"
 #include "zelmo/shell/splash_window.h"
 
 #include <QAction>
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QProcess>
 #include <QTabWidget>
@@ -136,17 +136,14 @@ TEST_F(StartupTest, ShowsTheMainWindowWithTheRuleBaseAndExitsCompacted) {
   // Break marks of a debugger run toggle once per double click, also after the trees were
   // reloaded.
   window->reloadRuleBase();
-  QMdiSubWindow* rule = window->mdiArea()->addSubWindow(new QWidget);
-  rule->setWindowTitle("C. Rule : BC_EndPlate");
-  rule->show();
-  window->mdiArea()->setActiveSubWindow(rule);
+  window->ruleWindows().openCompleteRule("BC_EndPlate");
   window->toolbarButton(7, "P")->trigger();
   QListWidget* marks = window->debugPane()->marks();
   ASSERT_GT(marks->count(), 1);
   emit marks->itemDoubleClicked(marks->item(1));
   EXPECT_EQ(marks->item(1)->text(), QStringLiteral(">"));
   window->toolbarButton(7, "Cancel")->trigger();
-  rule->close();
+  window->ruleWindows().closeAll();  // the rule and the sub rules its listing opened
 
   // The exit keeps the normal size the next load restores, and the stacks pane's share.
   window->showNormal();
