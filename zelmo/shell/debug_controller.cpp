@@ -69,11 +69,23 @@ DebugController::DebugController(MainWindow& window, ZelmoContext& context)
       [&references = context.references](const QString& token) { return debugger::isListedTokenValid(token, references); },
       [] { return int(language::setupSettings().tab); }, [lookup] { return debugger::loadSignatures(lookup); }});
   presenter_->setSession(session_.get());
-  presenter_->questionOpen = [this](bool open) {
-    window_.setDebugButtons(!open);
-    // Cancel stays at hand while the run waits for the answer.
-    if (QAction* cancel = window_.menuCommand("mnuDebugCancel")) cancel->setEnabled(true);
-  };
+  presenter_->questionOpen = [this](bool open) { holdDebugButtons(open); };
+}
+
+// While a branch question waits, the debug toolbar rests and only Cancel is at hand; when it
+// closes, every button gets back the state it had (the running command keeps its lock).
+void DebugController::holdDebugButtons(bool hold) {
+  if (!hold) {
+    for (const auto& [action, enabled] : heldButtons_)
+      if (action) action->setEnabled(enabled);
+    heldButtons_.clear();
+    return;
+  }
+  for (const commands::CommandRow* row : window_.commandTable().toolbar(7))
+    if (QAction* action = window_.toolbarButton(7, row->tool.place)) {
+      heldButtons_.append({action, action->isEnabled()});
+      action->setEnabled(row->id == u"mnuDebugCancel");
+    }
 }
 
 DebugController::~DebugController() = default;

@@ -7,7 +7,10 @@
 #include "zelmo/debugger/session.h"
 #include "zelmo/shell/zelmo_context.h"
 
+#include <QPointer>
 #include <memory>
+
+class QAction;
 
 namespace zelmo::shell {
 
@@ -50,6 +53,7 @@ class DebugController {
   debugger::ActiveWindow activeWindow(QString& id) const;
   void endRun();
   void layoutDebugPane();
+  void holdDebugButtons(bool hold);
 
   MainWindow& window_;
   ZelmoContext& context_;
@@ -58,6 +62,7 @@ class DebugController {
   DebugPresenter* presenter_;
   std::unique_ptr<debugger::DebugSession> session_;
   bool cancelAfterStep_ = false;
+  QList<std::pair<QPointer<QAction>, bool>> heldButtons_;
 };
 
 }  // namespace zelmo::shell

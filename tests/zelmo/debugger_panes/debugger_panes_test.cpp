@@ -93,7 +93,15 @@ TEST_F(DebuggerPanesTest, FinPlateRunsThroughThePanes) {
             (QStringList{"Class:Plate", "Double:10.", "Prompt:**End plate thickness**"}));
 
   answerQuestions(*window);
+  // Nothing can start while the run waits for an answer or runs on after it.
+  bool startEnabledDuringRun = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, window.get(),
+                   [&] { startEnabledDuringRun |= window->toolbarButton(7, "P")->isEnabled(); });
+  watch.start(5);
   window->toolbarButton(7, "Mark")->trigger();
+  watch.stop();
+  EXPECT_FALSE(startEnabledDuringRun);
   EXPECT_EQ(pane->listing()->currentRow(), breakRow);
   EXPECT_EQ(column(stacks->result()),
             (QStringList{"ZS Object:Notch 30. deep, 50. long", "ZS Object:Fillet weld a=6.", "ZS Object:Hole d=22.",
