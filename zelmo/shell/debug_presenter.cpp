@@ -45,9 +45,10 @@ void DebugPresenter::connectLists() {
     pane_->marks()->verticalScrollBar()->setValue(top);
     placeBranchBoxes();
   });
-  connect(listing, &QListWidget::itemClicked, this, [this] {
-    if (session_) currentRowChanged(session_->currentRow());
-  });
+  for (auto signal : {&QListWidget::itemClicked, &QListWidget::itemDoubleClicked})
+    connect(listing, signal, this, [this] {
+      if (session_) currentRowChanged(session_->currentRow());
+    });
   for (QCheckBox* box : {pane_->ifTrue(), pane_->ifFalse()})
     connect(box, &QCheckBox::toggled, this, [this](bool on) {
       if (on && wait_) wait_->quit();
