@@ -124,6 +124,7 @@ void DebugController::start(int mode) {
     session_->start(mode, active, id);
     // The sub rules the listing opened stay open behind the rule being debugged.
     if (debugged) window_.mdiArea()->setActiveSubWindow(debugged);
+    host_.reset();
   }
   window_.setDebugButtons(true);
   window_.setDebugStepButtons(session_->started());
@@ -154,6 +155,8 @@ void DebugController::forward(void (DebugSession::*command)()) {
   {
     commands::CommandLockGuard guard(window_.commandLock());
     ((*session_).*command)();
+    // No database stays open between commands: saving and the exit's compaction need them.
+    host_.reset();
   }
   if (std::exchange(cancelAfterStep_, false)) endRun();
 }

@@ -1,6 +1,7 @@
 // A joint of the sample installation run through the main window's debugger: the toolbar
 // starts it, the listing and the stacks panes follow the steps, the branch boxes and the
 // comparison form take the answers, a step back and cancel end it.
+#include "platform/db/db.h"
 #include "platform/ui/scripted_ui.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/sample_installation.h"
@@ -120,6 +121,8 @@ TEST_F(DebuggerPanesTest, FinPlateRunsThroughThePanes) {
   EXPECT_EQ(pane->listing()->count(), 0);
   EXPECT_FALSE(window->toolbarButton(7, "1plus")->isEnabled());
   EXPECT_TRUE(window->toolbarButton(7, "P")->isEnabled());
+  // The run left no database open, so the exit can compact the rule database.
+  EXPECT_NO_THROW(platform::db::compactDatabase(sample_.hostRoot() / "Tavrina" / "Data" / "MirelRules.mdb"));
   ASSERT_EQ(ui.shown().size(), 1u);
   EXPECT_EQ(ui.shown()[0].text, "Next command is not existing");
 }
