@@ -71,6 +71,7 @@ MainWindow::MainWindow(ZelmoContext& context, const std::vector<commands::Comman
       help.exec();
     });
   };
+  connectBitmapPicker();
   databaseTool_ = new DatabaseTool(context_.registry, context_.settings, this);
   debugger_ = std::make_unique<DebugController>(*this, context_);
   debugger_->bindCommands(commands_);
