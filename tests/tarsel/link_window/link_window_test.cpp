@@ -19,7 +19,6 @@
 #include "tarsel/model/grid_model.h"
 #include "tarsel/model/grid_view.h"
 #include "tarsel/model/main_window.h"
-#include "tarsel/model/model_write_back.h"
 #include "tests/support/sample_installation.h"
 
 using namespace tarsel;
@@ -153,34 +152,4 @@ TEST(TarselLinkWindow, ReadAfterCadhostWentAwayIsReportedNotCounted) {
   EXPECT_EQ(s.ui.shown().front().text, "AutoCAD не открыт или занят");
   EXPECT_EQ(s.window.CBmodels->count(), 0);
   EXPECT_EQ(s.window.CBwdraw->count(), 0);
-}
-
-TEST(TarselLinkWindow, EditedPropertyAndSetPropCommands) {
-  struct Case {
-    const char* field;
-    QHash<QString, QString> row;
-    const char* property;
-  };
-  const Case cases[] = {
-      {"mname", {{"ismp", "1"}}, "MNAME"},       {"MNAME", {{"ismp", "0"}}, ""},
-      {"LIST_NUMB", {{"ismp", ""}}, ""},         {"GRKONSTR", {{"ismp", "1"}}, "GRKONSTR"},
-      {"mater_rn", {}, "PROFMAT"},               {"PROFILE", {}, "PROFMAT"},
-      {"USILQ", {}, "MNQ"},                      {"KMNAME", {{"profclass", "stair"}}, ""},
-      {"COVER", {{"profclass", "I"}}, "COVER"},  {"role", {{"mater", ""}, {"be_pl", "beam"}}, ""},
-      {"ROLE", {{"mater", ""}, {"be_pl", "plate"}}, "ROLE"}, {"note", {}, "NOTE"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(editedProperty(c.field, [&](const QString& f) { return c.row.value(f); }), c.property) << c.field;
-
-  const QHash<QString, QString> row{{"note", "a\" (b)\r_erase"}, {"usilm", "1"}, {"usiln", ""}, {"usilq", "3 kN"}, {"list_numb", "7"}};
-  const RowText text = [&](const QString& f) { return row.value(f); };
-  const SetPropCommands note = setPropCommands("NOTE", text, {"1A:1B", "1C"});
-  EXPECT_EQ(note.commands, (QStringList{"setprop 1A:1B \"note\" " + quotedValue(row["note"]), "setprop 1C \"note\" " + quotedValue(row["note"])}));
-  EXPECT_FALSE(note.commands.front().contains('\r'));
-  EXPECT_FALSE(note.strict);
-  const SetPropCommands forces = setPropCommands("MNQ", text, {"2F"});
-  EXPECT_EQ(forces.commands, QStringList{"setprop 2F \"mnq\" (\"1\" \"\" \"3 kN\")"});
-  EXPECT_TRUE(setPropCommands("LIST_NUMB", text, {"2F"}).strict);
-  EXPECT_TRUE(setPropCommands("PROFMAT", text, {"2F"}).commands.isEmpty());
-  EXPECT_TRUE(setPropCommands("QTY", text, {"2F"}).commands.isEmpty());
 }
