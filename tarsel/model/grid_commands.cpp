@@ -2,7 +2,6 @@
 #include "tarsel/model/grid_commands.h"
 
 #include "platform/ui/events.h"
-#include "tarsel/model/catalogue_window.h"
 #include "tarsel/model/grid_model.h"
 #include "tarsel/model/grid_view.h"
 #include "tarsel/model/main_window.h"
@@ -61,12 +60,6 @@ void installGridCommands(TFall& window, GridModel& model, GridView& view) {
   window.setCommandHandler(QStringLiteral("TBmhide"), [&] { TBmhideClick(window, model, view); });
   window.setCommandHandler(QStringLiteral("TBmhide2"), [&] { TBmhide2Click(window, model, view); });
   view.releaseFilterAndGrouping = [&window] { releaseStructureAndGrouping(window); };
-  QObject::connect(&view, &GridView::catalogueRequested, &window, [&window, &model](int row) {
-    TFprofmat catalogue(window.state(), &window);
-    catalogue.LocateProfile(model.text(row, QStringLiteral("PROFCLASS")), model.text(row, QStringLiteral("PROFILE")),
-                            std::max(1, model.value(row, QStringLiteral("compprofqty")).toInt()));
-    catalogue.exec();
-  });
 }
 
 }  // namespace tarsel

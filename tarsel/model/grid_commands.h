@@ -1,6 +1,5 @@
 // The main window's grid commands: the structure filter ("Скрыть структуру"), the grouping of
-// equal elements ("Сгруппировать элементы"), their release before a sort, and the profile
-// catalogue opened from the grid.
+// equal elements ("Сгруппировать элементы") and their release before a sort.
 #pragma once
 
 namespace tarsel {

@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/guarded.h"
-#include "tarsel/model/catalogue_window.h"
 #include "tarsel/model/command_table.h"
 #include "tarsel/model/grid_commands.h"
 #include "tarsel/model/grid_model.h"
@@ -123,7 +122,6 @@ void TFall::buildCommands() {
   }
   handlers_.insert(QStringLiteral("N6"), [this] { close(); });
   handlers_.insert(QStringLiteral("MIabout"), [this] { MIaboutClick(); });
-  handlers_.insert(QStringLiteral("TBbconfig"), [this] { TBbconfigClick(); });
 }
 
 void TFall::buildDrawingChoosers() {
@@ -175,7 +173,7 @@ void TFall::EnableCommands(int state) {
 
 bool TFall::AppMessage(unsigned message) {
   if (message != kRestoreMessage) return false;
-  QWidget* front = state_->catalogueMode() && catalogue_ ? static_cast<QWidget*>(catalogue_) : this;
+  QWidget* front = state_->catalogueMode() && catalogue_ ? catalogue_ : static_cast<QWidget*>(this);
   if (front->isMinimized() || !front->isVisible()) front->showNormal();
   front->raise();
   front->activateWindow();
@@ -209,11 +207,5 @@ void TFall::closeEvent(QCloseEvent* event) {
 }
 
 void TFall::MIaboutClick() { showAboutBox(this); }
-
-void TFall::TBbconfigClick() {
-  TFprofmat catalogue(*state_, this);
-  catalogue.LocateProfile(QString(), QString(), 1);
-  catalogue.exec();
-}
 
 }  // namespace tarsel

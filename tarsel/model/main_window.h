@@ -26,7 +26,6 @@ inline constexpr const char* kCatalogueApplicationTitle = "Профили и м�
 // The message a second start posts to the running instance (WM_USER + 2000).
 inline constexpr unsigned kRestoreMessage = 3024;
 
-class TFprofmat;
 class GridModel;
 
 class TFall : public QMainWindow {
@@ -53,7 +52,7 @@ class TFall : public QMainWindow {
   bool AppMessage(unsigned message);
 
   // The catalogue window of the catalogue mode, when it is the program's only window.
-  void setCatalogueWindow(TFprofmat* catalogue) { catalogue_ = catalogue; }
+  void setCatalogueWindow(QWidget* catalogue) { catalogue_ = catalogue; }
 
   // The menu "&Справка", hidden in the normal mode.
   QMenu* helpMenu() const { return helpMenu_; }
@@ -75,7 +74,6 @@ class TFall : public QMainWindow {
   void runCommand(const QString& id);
   void FormShow();
   void MIaboutClick();
-  void TBbconfigClick();
 
   std::unique_ptr<ProgramState> state_;
   QHash<QString, QAction*> actions_;
@@ -84,7 +82,7 @@ class TFall : public QMainWindow {
   int commandState_ = 0;
   bool weldButtonVisibleAtStart_ = true;
   bool shownOnce_ = false;
-  TFprofmat* catalogue_ = nullptr;
+  QWidget* catalogue_ = nullptr;
   GridModel* grid_ = nullptr;
 };
 

@@ -1,0 +1,50 @@
+// The edit commands of the main window.
+#include "tarsel/edit/edit_commands.h"
+
+#include "platform/ui/guarded.h"
+#include "tarsel/edit/catalogue_window.h"
+#include "tarsel/model/grid_model.h"
+#include "tarsel/model/grid_view.h"
+#include "tarsel/model/main_window.h"
+#include "tarsel/model/main_window_extensions.h"
+
+namespace tarsel {
+
+namespace {
+
+void TBbconfigClick(TFall& window) {
+  TFprofmat catalogue(window.state(), &window);
+  catalogue.LocateProfile(QString(), QString(), 1);
+  catalogue.exec();
+}
+
+// Double click in the profile column of a beam or plate row: the catalogue on the row's profile.
+void openCatalogueOnRow(TFall& window, GridModel& model, int row) {
+  TFprofmat catalogue(window.state(), &window);
+  catalogue.setApplyTarget(&model, row);
+  catalogue.LocateProfile(model.text(row, QStringLiteral("PROFCLASS")), model.text(row, QStringLiteral("PROFILE")),
+                          std::max(1, model.value(row, QStringLiteral("compprofqty")).toInt()));
+  catalogue.exec();
+}
+
+}  // namespace
+
+void installEditCommands(TFall& window) {
+  window.setCommandHandler(QStringLiteral("TBbconfig"), [&window] { TBbconfigClick(window); });
+  if (auto* view = qobject_cast<GridView*>(window.dxDBGrid1); view && view->gridModel()) {
+    GridModel& model = *view->gridModel();
+    QObject::connect(view, &GridView::catalogueRequested, &window,
+                     [&window, &model](int row) { platform::ui::guarded([&] { openCatalogueOnRow(window, model, row); }); });
+  }
+}
+
+void registerEditCommands() {
+  addMainWindowExtension(installEditCommands);
+  setCatalogueWindowMaker([](ProgramState& state) -> std::unique_ptr<QWidget> {
+    auto catalogue = std::make_unique<TFprofmat>(state);
+    catalogue->LocateProfile(QString(), QString(), 1);
+    return catalogue;
+  });
+}
+
+}  // namespace tarsel
