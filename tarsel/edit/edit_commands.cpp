@@ -2,7 +2,10 @@
 #include "tarsel/edit/edit_commands.h"
 
 #include "platform/ui/guarded.h"
+#include "platform/automation/automation.h"
 #include "tarsel/edit/catalogue_window.h"
+#include "tarsel/edit/settings_dialogs.h"
+#include "tarsel/link/autocad_link.h"
 #include "tarsel/model/grid_model.h"
 #include "tarsel/model/grid_view.h"
 #include "tarsel/model/main_window.h"
@@ -27,10 +30,28 @@ void openCatalogueOnRow(TFall& window, GridModel& model, int row) {
   catalogue.exec();
 }
 
+// The program folder of the running AutoCAD, for its fonts.
+std::optional<QString> runningAcadFolder() {
+  try {
+    RunningAutoCad running;
+    if (FindRunningAutoCAD(running) >= 0 && running.application) return running.application->path();
+  } catch (const platform::automation::Error&) {
+  }
+  return std::nullopt;
+}
+
+void TBconfigClick(TFall& window) {
+  TFconfig dialog(window.state(), runningAcadFolder, &window);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const SettingsValues& applied = window.state().settings;
+  if (GridModel* grid = window.gridModel()) grid->setLook({applied.highlightMarks, applied.highlightColour});
+}
+
 }  // namespace
 
 void installEditCommands(TFall& window) {
   window.setCommandHandler(QStringLiteral("TBbconfig"), [&window] { TBbconfigClick(window); });
+  window.setCommandHandler(QStringLiteral("TBconfig"), [&window] { TBconfigClick(window); });
   if (auto* view = qobject_cast<GridView*>(window.dxDBGrid1); view && view->gridModel()) {
     GridModel& model = *view->gridModel();
     QObject::connect(view, &GridView::catalogueRequested, &window,
