@@ -3,6 +3,7 @@
 
 #include "platform/ui/guarded.h"
 #include "platform/automation/automation.h"
+#include "tarsel/edit/auto_marking_command.h"
 #include "tarsel/edit/catalogue_window.h"
 #include "tarsel/edit/settings_dialogs.h"
 #include "tarsel/link/autocad_link.h"
@@ -52,6 +53,7 @@ void TBconfigClick(TFall& window) {
 void installEditCommands(TFall& window) {
   window.setCommandHandler(QStringLiteral("TBbconfig"), [&window] { TBbconfigClick(window); });
   window.setCommandHandler(QStringLiteral("TBconfig"), [&window] { TBconfigClick(window); });
+  window.setCommandHandler(QStringLiteral("TBautomark"), [&window] { MIamarkClick(window); });
   if (auto* view = qobject_cast<GridView*>(window.dxDBGrid1); view && view->gridModel()) {
     GridModel& model = *view->gridModel();
     QObject::connect(view, &GridView::catalogueRequested, &window,

@@ -62,6 +62,25 @@ void RecordTableModel::setValue(int row, const QString& field, const QVariant& v
   emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
+int RecordTableModel::appendRow(const QVariantHash& values) {
+  if (!table_) return -1;
+  const int row = table_->recordCount();
+  beginInsertRows({}, row, row);
+  table_->addNew();
+  for (auto it = values.begin(); it != values.end(); ++it) table_->setValue(it.key(), it.value());
+  table_->post();
+  endInsertRows();
+  return row;
+}
+
+void RecordTableModel::deleteRow(int row) {
+  if (!table_ || row < 0 || row >= table_->recordCount()) return;
+  beginRemoveRows({}, row, row);
+  table_->setPosition(row);
+  table_->deleteCurrent();
+  endRemoveRows();
+}
+
 int RecordTableModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() || !table_ ? 0 : table_->recordCount();
 }
@@ -76,19 +95,33 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::CheckStateRole) return v.toInt() != 0 ? Qt::Checked : Qt::Unchecked;
     return {};
   }
-  if (role == Qt::DisplayRole || role == Qt::EditRole) return v;
-  return {};
+  if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+  if (!c.pickKeys.isEmpty()) return c.pickNames.value(c.pickKeys.indexOf(v.toString()));
+  return v;
 }
 
 bool RecordTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))) return false;
   const RecordColumn& c = columns_[size_t(index.column())];
-  if (c.flag && role == Qt::CheckStateRole)
+  if (c.flag && role == Qt::CheckStateRole) {
     setValue(index.row(), c.field, value.toInt() == Qt::Checked);
-  else if (!c.flag && role == Qt::EditRole)
-    setValue(index.row(), c.field, value);
-  else
-    return false;
+    return true;
+  }
+  if (c.flag || role != Qt::EditRole) return false;
+  QVariant stored = value;
+  if (!c.pickKeys.isEmpty()) {
+    const qsizetype i = c.pickNames.indexOf(value.toString());
+    if (i < 0) return false;
+    stored = c.pickKeys[i];
+  }
+  if (validate) {
+    const QString message = validate(index.row(), c.field, stored);
+    if (!message.isEmpty()) {
+      emit refused(message);
+      return false;
+    }
+  }
+  setValue(index.row(), c.field, stored);
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <QVariantHash>
 
 #include <functional>
 #include <memory>
@@ -17,9 +18,13 @@ class Recordset;
 namespace tarsel {
 
 struct RecordColumn {
+  RecordColumn(QString field, QString caption, bool flag = false)
+      : field(std::move(field)), caption(std::move(caption)), flag(flag) {}
   QString field;
   QString caption;
   bool flag = false;  // a Jet boolean shown as a check box
+  // A lookup: the field holds a key of pickKeys and shows the name at the same position.
+  QStringList pickKeys, pickNames;
 };
 
 class RecordTableModel : public QAbstractTableModel {
@@ -48,8 +53,13 @@ class RecordTableModel : public QAbstractTableModel {
   int findRow(const QString& field, const QString& text) const;
   // Writes one field of a row and posts it.
   void setValue(int row, const QString& field, const QVariant& value);
+  // Appends a row with the values and posts it; returns its row.
+  int appendRow(const QVariantHash& values);
+  void deleteRow(int row);
   // Optional hook: decoration of a cell.
   std::function<QVariant(int row, int column)> decoration;
+  // Optional check of an edit: a message refuses it (the field keeps its value).
+  std::function<QString(int row, const QString& field, const QVariant& value)> validate;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -57,6 +67,9 @@ class RecordTableModel : public QAbstractTableModel {
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+ signals:
+  void refused(const QString& message);
 
  private:
   std::vector<RecordColumn> columns_;

@@ -126,6 +126,7 @@ void AcadCommands::TmdbAfterPost(GridModel& model, int row, const PostedEdit& ed
                                                 {state.MaterialKeys, state.MaterialRunNames});
   // Nothing reached the model: the row goes back to what the model still holds.
   const auto undo = [&](const QString& why) {
+    ++model.writeBackFailures;
     model.restoreRow(row, edit.oldValues);
     ShowInfo(why + QStringLiteral("\nИзменение не записано в модель."));
   };
@@ -164,6 +165,7 @@ void AcadCommands::TmdbAfterPost(GridModel& model, int row, const PostedEdit& ed
   }
   if (sent == 0) return undo(failure);
   // Part of the objects changed: only a new read brings grid and model together again.
+  ++model.writeBackFailures;
   window_.EnableCommands(0);
   ShowInfo(failure + QStringLiteral("\nВ модель записано %1 из %2 частей изменения. Считайте модель заново.")
                          .arg(sent)

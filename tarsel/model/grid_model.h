@@ -161,6 +161,8 @@ class GridModel : public QAbstractTableModel {
   // An edit made by a program (auto-marking, the catalogue): the fields are written as one
   // post that names its model property itself, whatever column the grid has in focus.
   bool postEdit(int row, const QVariantHash& values, const PostedEdit& edit);
+  // Write-backs that failed since the model was made (programmatic edits compare it).
+  int writeBackFailures = 0;
   // Puts fields back without writing them to the model (a write-back that failed).
   void restoreRow(int row, const QVariantHash& values);
 

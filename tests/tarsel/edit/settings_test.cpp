@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/qt_printers.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/qt_printers.h"
+
 #include <QHash>
 
 #include "tarsel/link/autocad_link.h"
