@@ -107,7 +107,8 @@ QString AcadCommands::TmdbBeforeEdit(GridModel& model, int row, const QString& f
 
 void AcadCommands::TmdbAfterPost(GridModel& model, int row, const PostedEdit& edit) {
   ProgramState& state = window_.state();
-  if (!model.ModelReady || !lists_.application || !state.ADOtsp) return;
+  const AssemblyIndex* assemblies = state.assemblies();
+  if (!model.ModelReady || !lists_.application || !assemblies) return;
   const RowText text = [&](const QString& field) { return model.text(row, field); };
   const QString& property = edit.property;
   if (property == QLatin1String("PROFMAT") && text(QStringLiteral("BE_PL")) == QLatin1String("spec"))
@@ -115,11 +116,11 @@ void AcadCommands::TmdbAfterPost(GridModel& model, int row, const PostedEdit& ed
   const QString handle = text(QStringLiteral("HANDLER"));
   CollectedHandles collected;
   if (property == QLatin1String("MNAME")) {
-    collected = collectAssemblyHandles(*state.ADOtsp, handle, text(QStringLiteral("mprefix_mpn")), AssemblyScope::MarkMains);
+    collected = assemblies->collect(handle, text(QStringLiteral("mprefix_mpn")), AssemblyScope::MarkMains);
   } else {
     QAction* grouping = window_.command(QStringLiteral("TBmhide2"));
-    collected = collectAssemblyHandles(*state.ADOtsp, handle, text(QStringLiteral("mprefix_mpn")),
-                                       grouping && grouping->isChecked() ? AssemblyScope::PartType : AssemblyScope::Assembly);
+    collected = assemblies->collect(handle, text(QStringLiteral("mprefix_mpn")),
+                                    grouping && grouping->isChecked() ? AssemblyScope::PartType : AssemblyScope::Assembly);
   }
   const QStringList chunks = chunkHandles(collected.handles, kHandleChunkSize);
   const SetPropCommands sends = setPropCommands(property, text, chunks, {edit.chosenClass, edit.chosenProfile},
