@@ -5,6 +5,10 @@
 #include "platform/automation/automation.h"
 #include "tarsel/edit/auto_marking_command.h"
 #include "tarsel/edit/catalogue_window.h"
+#include "tarsel/edit/categories_dialog.h"
+#include "common/hostpath.h"
+#include "tarsel/model/acad_commands.h"
+#include "tarsel/model/messages.h"
 #include "tarsel/edit/settings_dialogs.h"
 #include "tarsel/link/autocad_link.h"
 #include "tarsel/model/grid_model.h"
@@ -48,9 +52,56 @@ void TBconfigClick(TFall& window) {
   if (GridModel* grid = window.gridModel()) grid->setLook({applied.highlightMarks, applied.highlightColour});
 }
 
+// The host's role keys and run names, in table order.
+void roleLists(const ProgramState& state, QStringList& keys, QStringList& names) {
+  for (const QString& line : state.RoleNames) {
+    keys << line.section(QLatin1Char('='), 0, 0);
+    names << line.section(QLatin1Char('='), 1);
+  }
+}
+
+void ShowCategClick(TFall& window) {
+  ProgramState& state = window.state();
+  GridModel* grid = window.gridModel();
+  if (!grid || !grid->isOpen() || !state.ADOCmdb) return;
+  if (auto* view = qobject_cast<GridView*>(window.dxDBGrid1)) view->finishEdit();
+  QStringList keys, names;
+  roleLists(state, keys, names);
+  TFcateg dialog(*state.ADOCmdb, names, common::hostpath::join(state.host.supportFolder, QString::fromUtf8(kCategoryTemplateFile)),
+                 &window);
+  if (dialog.exec() != QDialog::Accepted || !dialog.changed()) return;
+
+  grid->close();
+  QStringList skipped;
+  try {
+    skipped = rebuildCategs(*state.ADOCmdb, dialog.tree(), keys, names);
+  } catch (...) {
+    grid->open(*state.ADOCmdb);
+    throw;
+  }
+  grid->open(*state.ADOCmdb);
+  if (!skipped.isEmpty())
+    ShowInfo(QStringLiteral("Роли без записи в базе KelvianSteel не сохранены в категориях: %1").arg(skipped.join(QStringLiteral(", "))));
+  // The add-on reads the categories again.
+  AcadCommands* acad = acadCommandsOf(window);
+  RunningAutoCad running;
+  bool sent = false;
+  try {
+    if (FindRunningAutoCAD(running) >= 0 && running.application) {
+      QString message;
+      ActivateDrawing(*running.application, QString(), acad ? acad->modelDrawingName() : QString(), &message);
+      sent = TrySendCommandToActiveDrawing(*running.application, QStringLiteral("_SaveCategs"));
+    }
+  } catch (const platform::automation::Error&) {
+  }
+  if (!sent)
+    ShowInfo(QStringLiteral("Категории сохранены, но AutoCAD не получил команду _SaveCategs. Считайте модель заново после запуска AutoCAD."));
+}
+
 }  // namespace
 
 void installEditCommands(TFall& window) {
+  window.setCommandHandler(QStringLiteral("TBcateg"), [&window] { ShowCategClick(window); });
   window.setCommandHandler(QStringLiteral("TBbconfig"), [&window] { TBbconfigClick(window); });
   window.setCommandHandler(QStringLiteral("TBconfig"), [&window] { TBconfigClick(window); });
   window.setCommandHandler(QStringLiteral("TBautomark"), [&window] { MIamarkClick(window); });
