@@ -2,6 +2,7 @@
 #include "tarsel/edit/catalogue.h"
 
 #include "platform/db/db.h"
+#include "platform/db/transaction.h"
 
 namespace tarsel {
 
@@ -71,15 +72,10 @@ QString gradeField(int index) {
 bool deleteUserClass(platform::db::Connection& own, const QString& classKey) {
   if (own.scalar(QStringLiteral("SELECT pict FROM matgost WHERE \"KEY\" = ?"), {classKey}).toString() != QLatin1String("us"))
     return false;
-  own.begin();
-  try {
-    own.execute(QStringLiteral("DELETE FROM main WHERE KEYMATER = ?"), {classKey});
-    own.execute(QStringLiteral("DELETE FROM matgost WHERE \"KEY\" = ?"), {classKey});
-    own.commit();
-  } catch (...) {
-    own.rollback();
-    throw;
-  }
+  platform::db::Transaction transaction(own);
+  own.execute(QStringLiteral("DELETE FROM main WHERE KEYMATER = ?"), {classKey});
+  own.execute(QStringLiteral("DELETE FROM matgost WHERE \"KEY\" = ?"), {classKey});
+  transaction.commit();
   return true;
 }
 

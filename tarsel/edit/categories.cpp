@@ -3,6 +3,7 @@
 
 #include "common/cp1251.h"
 #include "platform/db/db.h"
+#include "platform/db/transaction.h"
 
 #include <algorithm>
 
@@ -87,28 +88,23 @@ CategoryTree loadCategoryTree(platform::db::Connection& own) {
 QStringList rebuildCategs(platform::db::Connection& own, const CategoryTree& tree, const QStringList& roleKeys,
                           const QStringList& roleNames) {
   QStringList skipped;
-  own.begin();
-  try {
-    own.execute(QStringLiteral("DELETE FROM categs"));
-    own.execute(QStringLiteral("INSERT INTO categs (KEYY, CATEG, ROLE) VALUES ('-', '', '')"));
-    QString category;
-    for (const CategoryNode& n : tree) {
-      if (n.level == 0) {
-        category = n.text;
-        continue;
-      }
-      const qsizetype at = roleNames.indexOf(n.text);
-      if (at < 0 || at >= roleKeys.size()) {
-        skipped << n.text;
-        continue;
-      }
-      own.execute(QStringLiteral("INSERT INTO categs (KEYY, CATEG, ROLE) VALUES (?, ?, ?)"), {roleKeys[at], category, n.text});
+  platform::db::Transaction transaction(own);
+  own.execute(QStringLiteral("DELETE FROM categs"));
+  own.execute(QStringLiteral("INSERT INTO categs (KEYY, CATEG, ROLE) VALUES ('-', '', '')"));
+  QString category;
+  for (const CategoryNode& n : tree) {
+    if (n.level == 0) {
+      category = n.text;
+      continue;
     }
-    own.commit();
-  } catch (...) {
-    own.rollback();
-    throw;
+    const qsizetype at = roleNames.indexOf(n.text);
+    if (at < 0 || at >= roleKeys.size()) {
+      skipped << n.text;
+      continue;
+    }
+    own.execute(QStringLiteral("INSERT INTO categs (KEYY, CATEG, ROLE) VALUES (?, ?, ?)"), {roleKeys[at], category, n.text});
   }
+  transaction.commit();
   return skipped;
 }
 

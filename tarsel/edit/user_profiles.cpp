@@ -2,6 +2,7 @@
 #include "tarsel/edit/user_profiles.h"
 
 #include "platform/db/db.h"
+#include "platform/db/transaction.h"
 
 #include <QSet>
 #include <QStringList>
@@ -54,15 +55,10 @@ void appendProfile(Connection& own, int key, const QString& name, const QString&
 
 template <typename Work>
 int inTransaction(Connection& own, Work work) {
-  own.begin();
-  try {
-    const int n = work();
-    own.commit();
-    return n;
-  } catch (...) {
-    own.rollback();
-    throw;
-  }
+  platform::db::Transaction transaction(own);
+  const int n = work();
+  transaction.commit();
+  return n;
 }
 
 }  // namespace
