@@ -69,12 +69,21 @@ void ShowCategClick(TFall& window) {
   roleLists(state, keys, names);
   TFcateg dialog(*state.ADOCmdb, names, common::hostpath::join(state.host.supportFolder, QString::fromUtf8(kCategoryTemplateFile)),
                  &window);
-  if (dialog.exec() != QDialog::Accepted || !dialog.changed()) return;
+  if (dialog.exec() == QDialog::Accepted && dialog.changed()) saveCategories(window, dialog.tree());
+}
 
+}  // namespace
+
+void saveCategories(TFall& window, const CategoryTree& tree) {
+  ProgramState& state = window.state();
+  GridModel* grid = window.gridModel();
+  if (!grid || !state.ADOCmdb) return;
+  QStringList keys, names;
+  roleLists(state, keys, names);
   grid->close();
   QStringList skipped;
   try {
-    skipped = rebuildCategs(*state.ADOCmdb, dialog.tree(), keys, names);
+    skipped = rebuildCategs(*state.ADOCmdb, tree, keys, names);
   } catch (...) {
     grid->open(*state.ADOCmdb);
     throw;
@@ -97,8 +106,6 @@ void ShowCategClick(TFall& window) {
   if (!sent)
     ShowInfo(QStringLiteral("Категории сохранены, но AutoCAD не получил команду _SaveCategs. Считайте модель заново после запуска AutoCAD."));
 }
-
-}  // namespace
 
 void installEditCommands(TFall& window) {
   window.setCommandHandler(QStringLiteral("TBcateg"), [&window] { ShowCategClick(window); });
