@@ -94,7 +94,7 @@ TFprofmat::TFprofmat(ProgramState& state, QWidget* parent)
   setObjectName(QStringLiteral("Fprofmat"));
   setWindowTitle(QStringLiteral("_Профили и материалы"));
   setWindowFlag(Qt::WindowMaximizeButtonHint);
-  resize(1000, 640);
+  resize(1200, 640);
   state_.CatalogueMode = 0;
 
   auto* layout = new QVBoxLayout(this);
