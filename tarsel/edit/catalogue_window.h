@@ -61,6 +61,8 @@ class TFprofmat : public QDialog {
   QString currentClassKey() const;
   void showEditColumns();
   void closeEvent(QCloseEvent* event) override;
+  // Escape closes as the close box does (in the catalogue mode that ends the program).
+  void reject() override { close(); }
 
   ProgramState& state_;
   RecordTableModel* classes_;

@@ -153,3 +153,32 @@ TEST(TarselLinkWindow, ReadAfterCadhostWentAwayIsReportedNotCounted) {
   EXPECT_EQ(s.window.CBmodels->count(), 0);
   EXPECT_EQ(s.window.CBwdraw->count(), 0);
 }
+
+TEST(TarselLinkWindow, EditsWithoutAutoCadAreRefusedOrUndone) {
+  Session s;
+  s.window.command("TBreadmdb")->trigger();
+  GridModel& model = *s.window.gridModel();
+  auto& view = *qobject_cast<GridView*>(s.window.dxDBGrid1);
+  ASSERT_GT(model.rowCount(), 0);
+  const QString before = model.text(0, "NOTE");
+  s.cadhost.stop();
+  s.ui.clear();
+
+  // A grid edit: the guard says AutoCAD is gone before the row changes.
+  const QModelIndex cell = model.index(0, model.columnOfField("NOTE"));
+  view.setCurrentIndex(cell);
+  EXPECT_FALSE(model.setData(cell, "новое"));
+  EXPECT_EQ(model.text(0, "NOTE"), before);
+  ASSERT_EQ(s.ui.shown().size(), 1u);
+  EXPECT_EQ(s.ui.shown()[0].text, "AutoCAD не открыт или занят");
+
+  // A program's edit passes no guard; its failed write-back is told and the row goes back.
+  s.ui.clear();
+  PostedEdit edit;
+  edit.property = "NOTE";
+  ASSERT_TRUE(model.postEdit(0, {{"NOTE", "новое"}}, edit));
+  EXPECT_EQ(model.text(0, "NOTE"), before);
+  EXPECT_EQ(model.writeBackFailures, 1);
+  ASSERT_EQ(s.ui.shown().size(), 1u);
+  EXPECT_TRUE(s.ui.shown()[0].text.endsWith("Изменение не записано в модель.")) << s.ui.shown()[0].text.toStdString();
+}
