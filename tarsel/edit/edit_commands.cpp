@@ -8,6 +8,8 @@
 #include "tarsel/edit/categories_dialog.h"
 #include "common/hostpath.h"
 #include "tarsel/model/acad_commands.h"
+#include "tarsel/model/command_context.h"
+#include "tarsel/model/command_table.h"
 #include "tarsel/model/messages.h"
 #include "tarsel/edit/settings_dialogs.h"
 #include "tarsel/link/autocad_link.h"
@@ -107,11 +109,22 @@ void saveCategories(TFall& window, const CategoryTree& tree) {
     ShowInfo(QStringLiteral("Категории сохранены, но AutoCAD не получил команду _SaveCategs. Считайте модель заново после запуска AutoCAD."));
 }
 
+std::vector<CommandSpec> editCommandRows() {
+  using M = CommandMenu;
+  const QString none;
+  const auto row = [](CommandSpec spec, void (*click)(TFall&)) {
+    spec.handler = [click](CommandContext& context) { click(windowOf(context)); };
+    return spec;
+  };
+  return {
+      row(commandRow("TBautomark", "MIamark", QStringLiteral("Автомаркировка..."), none, M::Model, true), MIamarkClick),
+      row(commandRow("TBcateg", "MIcateg", QStringLiteral("Категории конструкций"), none, M::Model, true), ShowCategClick),
+      row(commandRow("TBconfig", "N5", QStringLiteral("Общие настройки"), none, M::Settings, false), TBconfigClick),
+      row(commandRow("TBbconfig", "N4", QStringLiteral("Настойки базы профилей"), none, M::Settings, false), TBbconfigClick),
+  };
+}
+
 void installEditCommands(TFall& window) {
-  window.setCommandHandler(QStringLiteral("TBcateg"), [&window] { ShowCategClick(window); });
-  window.setCommandHandler(QStringLiteral("TBbconfig"), [&window] { TBbconfigClick(window); });
-  window.setCommandHandler(QStringLiteral("TBconfig"), [&window] { TBconfigClick(window); });
-  window.setCommandHandler(QStringLiteral("TBautomark"), [&window] { MIamarkClick(window); });
   if (auto* view = qobject_cast<GridView*>(window.dxDBGrid1); view && view->gridModel()) {
     GridModel& model = *view->gridModel();
     QObject::connect(view, &GridView::catalogueRequested, &window,
@@ -120,12 +133,17 @@ void installEditCommands(TFall& window) {
 }
 
 void registerEditCommands() {
-  addMainWindowExtension(installEditCommands);
-  setCatalogueWindowMaker([](ProgramState& state) -> std::unique_ptr<QWidget> {
-    auto catalogue = std::make_unique<TFprofmat>(state);
-    catalogue->LocateProfile(QString(), QString(), 1);
-    return catalogue;
-  });
+  static const bool registered = [] {
+    addCommandRows(editCommandRows());
+    addCommandSetup([](CommandContext& context) { installEditCommands(windowOf(context)); });
+    setCatalogueWindowMaker([](ProgramState& state) -> std::unique_ptr<QWidget> {
+      auto catalogue = std::make_unique<TFprofmat>(state);
+      catalogue->LocateProfile(QString(), QString(), 1);
+      return catalogue;
+    });
+    return true;
+  }();
+  (void)registered;
 }
 
 }  // namespace tarsel

@@ -3,7 +3,10 @@
 // the window exists; the window installs them when it is built.
 #pragma once
 
+#include <vector>
+
 #include "tarsel/edit/categories.h"
+#include "tarsel/model/command_table.h"
 
 namespace tarsel {
 
@@ -13,9 +16,13 @@ class TFall;
 // "_SaveCategs"; what was left out or not sent is told.
 void saveCategories(TFall& window, const CategoryTree& tree);
 
-// Installs the handlers on the window (the catalogue mode's catalogue window comes from here too).
+// The command-table rows of the edit commands: auto-marking, categories, general settings and
+// the profile catalogue.
+std::vector<CommandSpec> editCommandRows();
+// Connects the grid's double click on a profile to the catalogue.
 void installEditCommands(TFall& window);
-// Registers installEditCommands and the catalogue window; call once before the window exists.
+// Adds the rows, the grid connection and the catalogue mode's window; call once before the
+// window exists (more calls do nothing).
 void registerEditCommands();
 
 }  // namespace tarsel
