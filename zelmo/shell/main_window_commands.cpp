@@ -206,6 +206,8 @@ void MainWindow::buildCommands(const std::vector<commands::CommandProvider>& pro
   useDesktopIconTheme();
   addShellRows(commands_);
   bindRuleWindowRows();
+  bindExchangeRows();
+  bindBrowserRows();
   for (const commands::CommandProvider& provide : providers) provide(commands_, *this);
   for (const CommandRow& r : commands_.rows()) {
     auto* action = new QAction(this);
