@@ -319,7 +319,7 @@ void AcadCommands::TBpart2recClick() {
     return;
   }
   ShowInfo(row.message);
-  if (row.message == QLatin1String("Нет выделенных объектов Kelvian Steel")) view.selectRow(0);
+  if (row.message == QStringLiteral("Нет выделенных объектов Kelvian Steel")) view.selectRow(0);
 }
 
 AcadCommands* acadCommandsOf(TFall& window) {
