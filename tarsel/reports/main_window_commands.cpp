@@ -8,6 +8,7 @@
 #include "tarsel/model/main_window.h"
 #include "tarsel/model/main_window_extensions.h"
 #include "tarsel/reports/assembly_highlight.h"
+#include "tarsel/reports/shipping_spec.h"
 #include "tarsel/reports/tsm_report.h"
 
 #include <QAction>
@@ -34,6 +35,8 @@ class ReportCommands : public QObject {
       ReportContext c = context();
       runTechnicalSpecification(c);
     });
+    report("TBspecLast", runShippingSpecDrawing);
+    report("MIspoeexcel", runShippingSpecExcel);
     window.setCommandHandler(QStringLiteral("TBmark"), [this] {
       if (!model_.isOpen()) return;
       view_.finishEdit();
@@ -47,6 +50,13 @@ class ReportCommands : public QObject {
   ~ReportCommands() override { setUnhighlightAllHandler({}); }
 
  private:
+  void report(const char* command, void (*run)(ReportContext&)) {
+    window_.setCommandHandler(QString::fromLatin1(command), [this, run] {
+      ReportContext c = context();
+      run(c);
+    });
+  }
+
   bool checked(const char* name) const {
     QAction* a = window_.command(QString::fromLatin1(name));
     return a && a->isChecked();
@@ -88,6 +98,16 @@ class ReportCommands : public QObject {
       return settingValue(window_.state().settingsList, QStringLiteral("Font1"));
     };
     c.minimizeProgram = [this] { window_.showMinimized(); };
+    c.materialKeys = &state.MaterialKeys;
+    c.materialNames = &state.MaterialRunNames;
+    c.specMarkList = &state.SpecMarkList;
+    c.locateMark = [this](const QString& mark) {
+      for (int row = 0; row < model_.rowCount(); ++row)
+        if (model_.text(row, QStringLiteral("mname")).trimmed().compare(mark, Qt::CaseInsensitive) == 0) {
+          view_.selectRow(row);
+          return;
+        }
+    };
     return c;
   }
 
