@@ -9,6 +9,7 @@
 #include "tarsel/model/main_window_extensions.h"
 #include "tarsel/reports/assembly_highlight.h"
 #include "tarsel/reports/shipping_spec.h"
+#include "tarsel/reports/shipping_statement.h"
 #include "tarsel/reports/tsm_report.h"
 
 #include <QAction>
@@ -37,6 +38,9 @@ class ReportCommands : public QObject {
     });
     report("TBspecLast", runShippingSpecDrawing);
     report("MIspoeexcel", runShippingSpecExcel);
+    report("TBvedotprel", runShippingStatementOfModel);
+    report("TBvedotpreldwg", runShippingStatementOfDrawing);
+    report("MIvemodexcel", runShippingStatementExcel);
     window.setCommandHandler(QStringLiteral("TBmark"), [this] {
       if (!model_.isOpen()) return;
       view_.finishEdit();

@@ -6,8 +6,8 @@
 #include "platform/db/db.h"
 #include "platform/db/reader.h"
 #include "tarsel/reports/profile_designation.h"
+#include "tarsel/reports/text_order.h"
 
-#include <QCollator>
 #include <QHash>
 
 #include <algorithm>
@@ -42,8 +42,7 @@ struct PieceKey {
 // Sorts the keys as the user's collation orders texts, ignoring case; the exact text breaks
 // ties, so the order never depends on the input's order. Collation keys are made once per key.
 void sortKeys(std::vector<PieceKey>& keys, bool byPosition) {
-  QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  const QCollator collator = textCollator();
   struct Sortable {
     QCollatorSortKey mark, tail;
     size_t index;
