@@ -8,6 +8,7 @@
 #include "tarsel/model/main_window.h"
 #include "tarsel/model/main_window_extensions.h"
 #include "tarsel/reports/assembly_highlight.h"
+#include "tarsel/reports/elements_list.h"
 #include "tarsel/reports/shipping_spec.h"
 #include "tarsel/reports/shipping_statement.h"
 #include "tarsel/reports/tsm_report.h"
@@ -41,6 +42,9 @@ class ReportCommands : public QObject {
     report("TBvedotprel", runShippingStatementOfModel);
     report("TBvedotpreldwg", runShippingStatementOfDrawing);
     report("MIvemodexcel", runShippingStatementExcel);
+    report("TBvedel_new", runElementsListPaged);
+    report("TBvedeldwg", runElementsListOfDrawing);
+    report("MIvemod", runElementsListTable);
     window.setCommandHandler(QStringLiteral("TBmark"), [this] {
       if (!model_.isOpen()) return;
       view_.finishEdit();
