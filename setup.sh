@@ -10,7 +10,11 @@ PACKAGES=(cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
   libsqlite3-dev sqlite3 unixodbc unixodbc-dev libsqliteodbc
   libxlsxwriter-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation python3 python3-ezdxf python3-openpyxl)
+  fonts-liberation python3 python3-ezdxf python3-openpyxl
+  fonts-dejavu-core  # cadhost draws AutoCAD's shape fonts (greeks.shx: delta) with DejaVu Sans
+  breeze-icon-theme  # Zelmo's toolbar pictures for standard actions when the desktop names no theme
+  libqscintilla2-qt6-dev  # Zelmo's rule text editor (markers, indicators, find, styling by ranges)
+)
 
 install_packages() {
   local missing=()

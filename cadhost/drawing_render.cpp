@@ -77,6 +77,34 @@ Box spaceBox(const Drawing& d, bool paperSpace, ViewKind view) {
 
 namespace {
 
+QString fontFileName(const QString& fontFile) {
+  const qsizetype slash = std::max(fontFile.lastIndexOf('/'), fontFile.lastIndexOf('\\'));
+  return fontFile.mid(slash + 1).toLower();
+}
+
+}  // namespace
+
+QString shownText(const QString& text, const QString& fontFile) {
+  const QString name = fontFileName(fontFile);
+  if (name != "greeks.shx" && name != "greekc.shx") return text;
+  // The Latin key of each Greek letter, as the Greek shape fonts place them.
+  static const QString latin = QStringLiteral("abcdefghiklmnopqrstuwxyz");
+  static const QString greek = QStringLiteral("αβχδεφγηικλμνοπθρστυωξψζ");
+  QString out = text;
+  for (QChar& c : out) {
+    const qsizetype at = latin.indexOf(c.toLower());
+    if (at < 0) continue;
+    c = c.isUpper() ? greek[at].toUpper() : greek[at];
+  }
+  return out;
+}
+
+QString standInFontFamily(const QString& fontFile) {
+  return fontFileName(fontFile).endsWith(".shx") ? QStringLiteral("DejaVu Sans") : QString();
+}
+
+namespace {
+
 void paintEntity(QPainter& p, const Drawing& d, const Entity& e, const QTransform& t, int depth, ViewKind view) {
   auto map = [&](const platform::cad::Point& pt) { return t.map(project(pt, view)); };
   switch (e.kind) {
@@ -113,10 +141,13 @@ void paintEntity(QPainter& p, const Drawing& d, const Entity& e, const QTransfor
       p.save();
       p.translate(map(e.points[0]));
       p.rotate(-e.rotation * 180 / std::numbers::pi);
+      const auto* style = platform::cad::findByName(d.textStyles, e.style);
+      const QString fontFile = style ? style->fontFile : QString();
       QFont f = p.font();
+      if (const QString family = standInFontFamily(fontFile); !family.isEmpty()) f.setFamily(family);
       f.setPixelSize(std::max(1, int(px * 1.3)));
       p.setFont(f);
-      p.drawText(QPointF(0, 0), e.text);
+      p.drawText(QPointF(0, 0), shownText(e.text, fontFile));
       p.restore();
       break;
     }

@@ -47,6 +47,13 @@ QStringList HostApplication::open(const QStringList& files) {
   return errors;
 }
 
+QString HostApplication::productName(const QString& release) {
+  if (release == "16") return QStringLiteral("AutoCAD 2004");
+  if (release == "16.1") return QStringLiteral("AutoCAD 2005");
+  if (release == "16.2") return QStringLiteral("AutoCAD 2006");
+  return "AutoCAD (R" + release + ")";
+}
+
 bool HostApplication::registerRunning(const QString& release, QString* error) {
   server_ = std::make_unique<platform::automation::Server>(progId(release), *dispatcher_);
   if (server_->registerObject()) return true;

@@ -32,6 +32,11 @@ class HostApplication : public QObject {
   // Registers "AutoCAD.Application." + release in the running-object table.
   bool registerRunning(const QString& release, QString* error);
   static QString progId(const QString& release) { return "AutoCAD.Application." + release; }
+  // The product a release plays: "AutoCAD 2004" (16), "AutoCAD 2005" (16.1), "AutoCAD 2006" (16.2).
+  static QString productName(const QString& release);
+  // The release this application plays (the window titles name it); "16" until set.
+  void setRelease(const QString& release) { release_ = release; }
+  const QString& release() const { return release_; }
 
   // Points that answer the next picks, each after a short pause (so callers can see the
   // application busy meanwhile), as a user clicking in the view would.
@@ -53,6 +58,8 @@ class HostApplication : public QObject {
 
  private:
   void schedulePick();
+
+  QString release_ = QStringLiteral("16");
 
   platform::cad::Session session_;
   CommandLine commandLine_;

@@ -46,9 +46,23 @@ QStringList withoutAutoCadSwitches(const QStringList& args) {
   return kept;
 }
 
+// Without a window no display is needed: headless runs and exports use the offscreen platform
+// unless the caller chose one.
+void chooseOffscreenWhenHeadless(int argc, char** argv) {
+  if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray a(argv[i]);
+    if (a == "--headless" || a == "-headless" || a.startsWith("--export-") || a.startsWith("-export-")) {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  chooseOffscreenWhenHeadless(argc, argv);
   QApplication qapp(argc, argv);
   QApplication::setApplicationName("cadhost");
   QCommandLineParser parser;
@@ -64,6 +78,7 @@ int main(int argc, char** argv) {
   parser.process(withoutAutoCadSwitches(QApplication::arguments()));
 
   cadhost::HostApplication app;
+  app.setRelease(parser.value(release));
   for (const auto& p : parser.values(pick)) {
     const auto point = cadhost::parsePoint(p);
     if (!point) parser.showHelp(2);

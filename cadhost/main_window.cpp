@@ -6,6 +6,7 @@
 #include "platform/cad/dxf.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -38,6 +39,7 @@ MainWindow::MainWindow(HostApplication& app, QWidget* parent) : QMainWindow(pare
   QMenu* file = menuBar()->addMenu("&File");
   file->addAction("&Open...", QKeySequence::Open, this, &MainWindow::openDrawings);
   file->addAction("&Save", QKeySequence::Save, this, &MainWindow::save);
+  file->addAction("Save &As...", QKeySequence::SaveAs, this, &MainWindow::saveAs);
   file->addAction("&Close", QKeySequence::Close, this, [this] {
     if (auto* doc = app_.session().active()) app_.session().close(doc->id);
   });
@@ -69,7 +71,8 @@ MainWindow::MainWindow(HostApplication& app, QWidget* parent) : QMainWindow(pare
 
 QString MainWindow::autoCadCaption() const {
   auto* doc = app_.session().active();
-  return doc ? "AutoCAD 2006 - [" + doc->name + "]" : "AutoCAD 2006";
+  const QString product = HostApplication::productName(app_.release());
+  return doc ? product + " - [" + doc->name + "]" : product;
 }
 
 void MainWindow::refreshTabs() {
@@ -104,8 +107,18 @@ void MainWindow::runCommand(const QString& command) {
   if (auto* doc = app_.session().active()) app_.commandLine().run(*doc, command + '\r');
 }
 
+namespace {
+
+// The folder of the active drawing, where the file dialogs start; empty when it has none.
+QString folderOf(const platform::cad::OpenDocument* doc) {
+  return doc && !doc->drawing->path.isEmpty() ? QFileInfo(doc->drawing->path).absolutePath() : QString();
+}
+
+}  // namespace
+
 void MainWindow::openDrawings() {
-  const QStringList files = QFileDialog::getOpenFileNames(this, "Open drawings", QString(), "Drawings (*.dxf *.dwg)");
+  const QStringList files =
+      QFileDialog::getOpenFileNames(this, "Open drawings", folderOf(app_.session().active()), "DXF drawings (*.dxf)");
   const QStringList errors = app_.open(files);
   if (!errors.isEmpty()) QMessageBox::warning(this, "Open", errors.join('\n'));
 }
@@ -113,15 +126,36 @@ void MainWindow::openDrawings() {
 void MainWindow::save() {
   auto* doc = app_.session().active();
   if (!doc) return;
-  QString file = doc->drawing->path;
-  if (file.isEmpty()) file = QFileDialog::getSaveFileName(this, "Save drawing", doc->name, "Drawings (*.dxf)");
+  if (doc->drawing->path.isEmpty()) saveAs();
+  else saveTo(doc->drawing->path);
+}
+
+void MainWindow::saveAs() {
+  auto* doc = app_.session().active();
+  if (!doc) return;
+  const QString start = doc->drawing->path.isEmpty() ? doc->name : doc->drawing->path;
+  QString file = QFileDialog::getSaveFileName(this, "Save drawing as", start, "DXF drawings (*.dxf)");
   if (file.isEmpty()) return;
+  if (QFileInfo(file).suffix().isEmpty()) file += ".dxf";
+  if (!saveTo(file)) return;
+  // Named after its new file, as the session names drawings: ":2" and on when the name is taken.
+  const QString base = QFileInfo(file).fileName();
+  QString name = base;
+  for (int n = 2; app_.session().byName(name) && app_.session().byName(name) != doc; ++n) name = base + ':' + QString::number(n);
+  doc->name = name;
+  app_.session().notifyChanged();
+}
+
+bool MainWindow::saveTo(const QString& file) {
+  auto* doc = app_.session().active();
   try {
     platform::cad::writeDxfFile(*doc->drawing, file);
     doc->drawing->path = file;
     doc->drawing->modified = false;
+    return true;
   } catch (const std::exception& e) {
     QMessageBox::warning(this, "Save", QString::fromUtf8(e.what()));
+    return false;
   }
 }
 

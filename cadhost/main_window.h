@@ -19,7 +19,7 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
   explicit MainWindow(HostApplication& app, QWidget* parent = nullptr);
-  // AutoCAD's caption: "AutoCAD 2006 - [<active drawing>]".
+  // AutoCAD's caption: the product of the release played, "AutoCAD 2006 - [<active drawing>]".
   QString autoCadCaption() const;
 
  private:
@@ -28,6 +28,8 @@ class MainWindow : public QMainWindow {
   void runCommand(const QString& command);
   void openDrawings();
   void save();
+  void saveAs();
+  bool saveTo(const QString& file);
   void exportActive(const QString& format);
 
   HostApplication& app_;

@@ -5,6 +5,7 @@
 #include "pelvar/command_line.h"
 #include "pelvar/host_environment.h"
 #include "pelvar/installation_repair.h"
+#include "pelvar/report_message.h"
 #include "pelvar/search_path.h"
 
 namespace pelvar {
@@ -17,9 +18,27 @@ void LaunchProcess(const ProcessStarter& start, const MrvString& executablePath,
   start(executablePath, SplitCommandLine(commandLine));
 }
 
+// Every read of a damaged hive fails: each one is named once, with what is wrong with it, rather
+// than seen through the failures it causes later. True when all read well.
+bool HivesReadWell(const platform::registry::Registry& registry) {
+  bool well = true;
+  const std::pair<Hive, View> hives[] = {{Hive::CurrentUser, View::Default},
+                                         {Hive::ClassesRoot, View::Default},
+                                         {Hive::LocalMachine, View::Force64},
+                                         {Hive::LocalMachine, View::Force32}};
+  for (const auto& [hive, view] : hives) {
+    const std::string problem = registry.hiveFileProblem(hive, view);
+    if (problem.empty()) continue;
+    ReportMessage(MrvString::FromUtf8("The registry file is damaged: " + problem));
+    well = false;
+  }
+  return well;
+}
+
 }  // namespace
 
 int RunLauncher(const LauncherServices& services, const MrvString& launcherCommandLine) {
+  if (!HivesReadWell(services.registry)) return 0;
   MrvString commandLine = launcherCommandLine;
   MrvString productKey, executablePath;
   bool is64 = false;

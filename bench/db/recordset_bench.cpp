@@ -58,11 +58,12 @@ BENCHMARK(BM_ReaderPass)->Unit(benchmark::kMillisecond);
 
 // The floor: every cell read through the C API, nothing kept.
 void BM_PlainStep(benchmark::State& state) {
-  platform::db::Connection connection(databaseFile());
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(databaseFile().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
   const QByteArray sql = kSelect.toUtf8();
   for (auto _ : state) {
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(connection.handle(), sql.constData(), -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
     const int columns = sqlite3_column_count(stmt);
     long long cells = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -79,6 +80,7 @@ void BM_PlainStep(benchmark::State& state) {
     sqlite3_finalize(stmt);
     benchmark::DoNotOptimize(cells);
   }
+  sqlite3_close(db);
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_PlainStep)->Unit(benchmark::kMillisecond);

@@ -70,8 +70,9 @@ DatabaseConfiguration::DatabaseConfiguration(const Registry& registry, const Fla
 MrvString DatabaseConfiguration::GetConnectionString(const MrvString& name) {
   if (SameText(name, u"MirelProfiles2010") || SameText(name, u"TesmoMapping2010"))
     return GetDatabaseConnection(registry_, name);
+  // Without a data folder the paths below it name nothing: never files of the working folder.
   if (SameText(name, u"MirelCurrentProject"))
-    return flavour_.OdbcDriverPrefix() + JoinHostPath(dataPath_, u"Kernel\\Data\\model.mdb");
+    return dataPath_.IsEmpty() ? MrvString() : flavour_.OdbcDriverPrefix() + JoinHostPath(dataPath_, u"Kernel\\Data\\model.mdb");
   if (dataSourceTable_.Count() == 0) LoadDatabaseConfiguration();
   for (const DataSource& entry : dataSourceTable_)
     if (entry.platform == MrvString(flavour_.PlatformText()) && entry.name == name) return entry.value;
@@ -79,6 +80,7 @@ MrvString DatabaseConfiguration::GetConnectionString(const MrvString& name) {
 }
 
 void DatabaseConfiguration::LoadDatabaseConfiguration() {
+  if (dataPath_.IsEmpty()) return;
   MrvFileAccess file(JoinHostPath(dataPath_, u"Configuration\\DatabaseConfiguration.xml"), u"r");
   if (!file.IsOpen() || file.Size() < 1) return;
   MrvString text;

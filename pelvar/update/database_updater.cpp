@@ -53,10 +53,13 @@ void RunDatabaseUpdate(const Registry& registry, const Flavour& flavour) {
 DatabaseUpdater::DatabaseUpdater(const Registry& registry, const Flavour& flavour, bool& outdatedCheck)
     : configuration_(registry, flavour), language_(ReadUserLanguage(registry)), outdatedCheck_(outdatedCheck) {
   try {
-    const MrvString updateFolder = JoinHostPath(configuration_.DataPath(), u"DatabaseUpdate");
-    OpenPatches(updateFolder, patches_);
-    SortPatches();
-    OpenPatches(JoinHostPath(updateFolder, u"Projects"), projectPatches_);
+    // Without a data folder there are no patches (never those of the working folder).
+    if (!configuration_.DataPath().IsEmpty()) {
+      const MrvString updateFolder = JoinHostPath(configuration_.DataPath(), u"DatabaseUpdate");
+      OpenPatches(updateFolder, patches_);
+      SortPatches();
+      OpenPatches(JoinHostPath(updateFolder, u"Projects"), projectPatches_);
+    }
     for (const char16_t* name : DatabaseNameTable())
       targets_.Add(new MrvDatabase(configuration_.GetConnectionString(name), name, language_));
   } catch (...) {

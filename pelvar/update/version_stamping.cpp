@@ -102,8 +102,9 @@ bool MrvDatabase::StampProjectsVersion(const MrvDatabase& projectPatch) {
   }
   bool all = true;
   for (const VersionAttribute& pair : projectPatch.ProjectsVersionTable().Pairs()) {
-    if (existed && Execute(u"UPDATE VlkProjectsVersion SET [Value]=? WHERE [Attribute]=?", {pair.value, pair.attribute}) ==
-                       Outcome::Done)
+    // An attribute new to an existing table costs one UPDATE that finds no row; it is reported as
+    // every failed statement is, and the INSERT below adds the row.
+    if (existed && ExecuteSql(u"UPDATE VlkProjectsVersion SET [Value]=? WHERE [Attribute]=?", {pair.value, pair.attribute}))
       continue;
     if (!ExecuteSql(u"INSERT INTO [VlkProjectsVersion] ([Attribute],[Value]) VALUES(?,?)", {pair.attribute, pair.value}))
       all = false;

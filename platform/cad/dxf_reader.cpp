@@ -68,6 +68,7 @@ std::vector<Record> splitRecords(const QString& text) {
     }
   }
   if (records.empty()) throw DxfError("not a DXF file");
+  if (records.front().type != "SECTION") throw DxfError("it does not begin with a SECTION");
   return records;
 }
 
@@ -197,9 +198,19 @@ std::unique_ptr<Drawing> readDxf(const QByteArray& bytes) {
 }
 
 std::unique_ptr<Drawing> readDxfFile(const QString& path) {
+  const auto fail = [&](const std::string& what) { return DxfError(path.toStdString() + ": " + what); };
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw DxfError("cannot open " + path.toStdString() + ": " + file.errorString().toStdString());
-  auto drawing = readDxf(file.readAll());
+  if (!file.open(QIODevice::ReadOnly)) throw fail("cannot be opened: " + file.errorString().toStdString());
+  const QByteArray bytes = file.readAll();
+  if (bytes.startsWith("AC10")) throw fail("a DWG drawing; only DXF drawings can be opened");
+  if (bytes.startsWith("AutoCAD Binary DXF")) throw fail("a binary DXF file; only text DXF files can be opened");
+  if (bytes.trimmed().isEmpty()) throw fail("not a DXF drawing (the file is empty)");
+  std::unique_ptr<Drawing> drawing;
+  try {
+    drawing = readDxf(bytes);
+  } catch (const DxfError& e) {
+    throw fail(std::string("not a DXF drawing (") + e.what() + ")");
+  }
   drawing->path = path;
   return drawing;
 }

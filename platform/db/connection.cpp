@@ -12,6 +12,8 @@ namespace platform::db {
 using detail::displayPath;
 using detail::Statement;
 
+sqlite3* detail::handleOf(const Connection& connection) { return connection.db_; }
+
 DbError::DbError(const QString& message, int sqliteCode)
     : std::runtime_error(message.toStdString()), code_(sqliteCode) {}
 
@@ -56,13 +58,13 @@ sqlite3* openDatabase(const std::filesystem::path& file, int flags, const QStrin
 }
 
 // Opens a file that must exist: SQLite is never asked to create it.
-sqlite3* openExisting(const std::filesystem::path& file) {
+sqlite3* openExisting(const std::filesystem::path& file, int flags = SQLITE_OPEN_READWRITE) {
   const QString what = QStringLiteral("cannot open database %1").arg(displayPath(file));
   std::error_code ec;
   const auto status = std::filesystem::status(file, ec);
   if (!std::filesystem::exists(status)) throw DbError(what + QStringLiteral(": file not found"));
   if (std::filesystem::is_directory(status)) throw DbError(what + QStringLiteral(": it is a folder"));
-  return openDatabase(file, SQLITE_OPEN_READWRITE, QStringLiteral("open"));
+  return openDatabase(file, flags, QStringLiteral("open"));
 }
 
 }  // namespace
@@ -78,6 +80,14 @@ Connection Connection::openFile(const std::filesystem::path& file) {
   Connection connection;
   connection.file_ = file;
   connection.db_ = openExisting(file);
+  return connection;
+}
+
+Connection Connection::openReadOnly(const QString& connectionStringOrPath) {
+  Connection connection;
+  connection.file_ = std::filesystem::path(common::hostpath::resolveCaseInsensitive(
+      detail::databasePathFromConnectionStringOrPath(connectionStringOrPath)).toStdString());
+  connection.db_ = openExisting(connection.file_, SQLITE_OPEN_READONLY);
   return connection;
 }
 

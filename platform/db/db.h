@@ -16,6 +16,13 @@ struct sqlite3;
 
 namespace platform::db {
 
+class Connection;
+
+namespace detail {
+// The SQLite handle of a connection, for this layer's own classes only.
+sqlite3* handleOf(const Connection& connection);
+}  // namespace detail
+
 // Every failure of this layer: a missing file, SQL that does not prepare, a locked or
 // corrupt database, a refused table name. what() is readable by a user.
 class DbError : public std::runtime_error {
@@ -60,6 +67,9 @@ class Connection {
   explicit Connection(const QString& connectionStringOrPath);
   // Opens a file by its path as it is (no connection-string parsing); same checks as above.
   static Connection openFile(const std::filesystem::path& file);
+  // Opens a file for reading only: nothing done through it can change the file (not even the
+  // journal mode). For sources that a program copies from and must leave untouched.
+  static Connection openReadOnly(const QString& connectionStringOrPath);
   // Creates a new empty database file (DbError when it exists already).
   static Connection create(const std::filesystem::path& file);
   ~Connection();
@@ -69,7 +79,6 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   const std::filesystem::path& file() const { return file_; }
-  sqlite3* handle() const { return db_; }
 
   // Runs one statement with bound parameters; returns the number of changed rows (0 for a
   // query). More than one statement, or a wrong number of parameters, is a DbError.
@@ -81,6 +90,7 @@ class Connection {
 
   // begin() takes the write lock at once (BEGIN IMMEDIATE), waiting up to the busy timeout;
   // rollback() does nothing when no transaction is open, so error paths may always call it.
+  // Prefer a Transaction (transaction.h), which rolls back by itself.
   void begin();
   void commit();
   void rollback();
@@ -96,6 +106,7 @@ class Connection {
   QString requireTable(const QString& name) const;
 
  private:
+  friend sqlite3* detail::handleOf(const Connection&);
   Connection() = default;
   sqlite3* db_ = nullptr;
   std::filesystem::path file_;

@@ -5,9 +5,23 @@
 
 namespace platform::db {
 
+void detail::ReleaseStatement::operator()(Statement* statement) const {
+  if (owned) delete statement;
+  else statement->reset();
+}
+
 Reader::Reader(Connection& connection, const QString& sql, const QVariantList& params)
-    : statement_(std::make_unique<detail::Statement>(connection.handle(), sql)) {
+    : statement_(new detail::Statement(detail::handleOf(connection), sql)) {
   statement_->bind(params);
+  readColumnNames();
+}
+
+Reader::Reader(detail::Statement& borrowed)
+    : statement_(&borrowed, detail::ReleaseStatement{false}) {
+  readColumnNames();
+}
+
+void Reader::readColumnNames() {
   columnCount_ = statement_->columnCount();
   for (int i = columnCount_ - 1; i >= 0; --i)  // the first of equal names wins
     columnByFoldedName_.insert(foldCase(columnName(i)), i);

@@ -12,7 +12,12 @@ namespace platform::db {
 
 namespace detail {
 class Statement;
-}
+// Deletes the statement a Reader owns, or resets one it borrowed from a PreparedStatement.
+struct ReleaseStatement {
+  bool owned = true;
+  void operator()(Statement* statement) const;
+};
+}  // namespace detail
 
 // Steps a prepared select and reads the current row's cells straight from SQLite: nothing is
 // kept, so a load pays only for the values it takes. Where a Recordset suits screens that
@@ -24,7 +29,8 @@ class Statement;
 //   while (rows.next()) parts.append({rows.text(name), rows.integer(1)});
 //
 // Reading a cell before the first next(), after next() returned false, or by an index out of
-// range is a DbError.
+// range is a DbError. PreparedStatement::query() gives readers over a statement that is kept
+// for the next run.
 class Reader {
  public:
   // Prepares the select and binds its parameters as Connection::execute does; DbError when
@@ -56,9 +62,12 @@ class Reader {
   QVariant value(int index) const;
 
  private:
+  friend class PreparedStatement;
+  explicit Reader(detail::Statement& borrowed);
+  void readColumnNames();
   sqlite3_stmt* cell(int index) const;  // the statement, once the index and row are checked
 
-  std::unique_ptr<detail::Statement> statement_;
+  std::unique_ptr<detail::Statement, detail::ReleaseStatement> statement_;
   int columnCount_ = 0;
   bool onRow_ = false;
   bool done_ = false;  // past the last row, or failed: stepping again would rerun the select

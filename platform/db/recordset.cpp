@@ -10,7 +10,7 @@ namespace platform::db {
 Recordset::Recordset(Connection& connection, const QString& sql, const QVariantList& params,
                      LockType lock)
     : d(std::make_unique<Data>()) {
-  d->db = connection.handle();
+  d->db = detail::handleOf(connection);
   d->source = readRecordsetSource(d->db, sql, params, lock);
   for (int i = int(d->source.fields.size()) - 1; i >= 0; --i)  // the first of equal names wins
     d->fieldByFoldedName.insert(foldCase(d->source.fields[i].name), i);

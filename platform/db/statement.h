@@ -17,12 +17,15 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
 
   sqlite3_stmt* get() const { return stmt_; }
+  int parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
   void bind(const QVariantList& params);
   void bind(int index, const QVariant& value);
   // Steps once: true for a row, false when done; DbError on failure.
   bool step();
   // Steps to the end; returns the number of rows changed.
   int run();
+  // Makes the statement ready to run again; the bindings stay.
+  void reset() { sqlite3_reset(stmt_); }
   int columnCount() const { return sqlite3_column_count(stmt_); }
   QVariant column(int index) const;
   const QString& sql() const { return sql_; }

@@ -43,12 +43,17 @@ class Fd {
   int fd_;
 };
 
-// flock on "<file>.lock", released with the object. A reader that cannot open the lock file
-// (a folder it may not write) reads without it: writers rename whole files, so reads stay whole.
+// flock on "<file>.lock", released with the object. Only writers create the lock file: a
+// reader that finds none (no writer was ever here, or a folder it may not write) reads without
+// it, since writers rename whole files and reads stay whole.
+enum class LockUse { Read, Write };
+
 class HiveLock {
  public:
-  HiveLock(const std::filesystem::path& file, int operation)
-      : fd_(::open((file.string() + ".lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644)) {
+  HiveLock(const std::filesystem::path& file, LockUse use)
+      : fd_(::open((file.string() + ".lock").c_str(),
+                   use == LockUse::Write ? O_RDONLY | O_CREAT | O_CLOEXEC : O_RDONLY | O_CLOEXEC, 0644)) {
+    const int operation = use == LockUse::Write ? LOCK_EX : LOCK_SH;
     if (!fd_.valid()) {
       error_ = errno;
       return;
@@ -170,8 +175,10 @@ Status replaceHive(const std::filesystem::path& file, std::string_view rootName,
   Fd fd(::mkostemp(temporary.data(), O_CLOEXEC));
   if (!fd.valid()) return statusForErrno(errno);
 
+  // A new hive of the user is the user's alone; machine hives are readable by everyone.
   struct stat old;
-  const mode_t mode = ::stat(file.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+  const mode_t fresh = rootName == "HKEY_CURRENT_USER" ? 0600 : 0644;
+  const mode_t mode = ::stat(file.c_str(), &old) == 0 ? (old.st_mode & 07777) : fresh;
   struct stat written;
   if (::fchmod(fd.get(), mode) != 0 || !writeAll(fd.get(), writeRegText(root, rootName)) ||
       ::fsync(fd.get()) != 0 || ::fstat(fd.get(), &written) != 0 ||
@@ -189,12 +196,12 @@ Status replaceHive(const std::filesystem::path& file, std::string_view rootName,
 }  // namespace
 
 HiveRead readHive(const std::filesystem::path& file, std::string_view rootName) {
-  HiveLock lock(file, LOCK_SH);
+  HiveLock lock(file, LockUse::Read);
   return loadHive(file, rootName);
 }
 
 std::string hiveProblem(const std::filesystem::path& file, std::string_view rootName) {
-  HiveLock lock(file, LOCK_SH);
+  HiveLock lock(file, LockUse::Read);
   Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return errno == ENOENT ? std::string() : file.string() + ": " + std::strerror(errno);
   std::string bytes;
@@ -209,7 +216,7 @@ Status updateHive(const std::filesystem::path& file, std::string_view rootName,
   std::error_code error;
   if (!file.parent_path().empty()) std::filesystem::create_directories(file.parent_path(), error);
   if (error) return statusForErrno(error.value());
-  HiveLock lock(file, LOCK_EX);
+  HiveLock lock(file, LockUse::Write);
   if (lock.error()) return statusForErrno(lock.error());
 
   const HiveRead current = loadHive(file, rootName);

@@ -73,6 +73,8 @@ Installation buildInstallation(const fs::path& sourceDir, const fs::path& dest, 
   buildDatabases(sourceDir / "databases", in.hostRoot);
   mergeRegistry(sourceDir / "registry", in.registryRoot, placeholders);
   copyPrograms(readProgramList(sourceDir / "programs.txt"), buildDir, in.root);
+  // AutoCAD's own files beside its program (ACAD.exe, see programs.txt): the stand-in fonts.
+  copyTree(sourceDir / "autocad", in.root / "ProgramFiles" / "Autodesk" / "AutoCAD2010", placeholders);
 
   fs::create_directories(in.runtimeRoot);
   fs::permissions(in.runtimeRoot, fs::perms::owner_all, fs::perm_options::replace);

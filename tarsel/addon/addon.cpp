@@ -3,7 +3,7 @@
 
 #include "cadhost/steel_object.h"
 #include "common/cp1251.h"
-#include "platform/db/db.h"
+#include "platform/db/transaction.h"
 #include "tarsel/addon/model_export.h"
 #include "tarsel/link/row_writer.h"
 #include "tarsel/addon/set_property.h"
@@ -68,13 +68,13 @@ void getLabels(CommandRun& run, const AddonState& s) {
     for (const auto& [key, n] : counts) names << (n == 1 ? spelling[key] : QString("%1x%2").arg(n).arg(spelling[key]));
   }
   auto own = openOwn(s);
-  own.begin();
+  platform::db::Transaction transaction(own);
   own.execute("DELETE FROM dwgmarks");
   {
     RowWriter rows(own, "dwgmarks", {"name"});
     for (const auto& n : names) rows.add({n});
   }
-  own.commit();
+  transaction.commit();
   run.echo(QString("%1 label(s) written").arg(names.size()));
 }
 
@@ -184,10 +184,10 @@ void install(cadhost::CommandLine& line, const AddonPaths& paths) {
   line.define("SPECPLACE", [state](CommandRun& run) {
     run.point("Specify the top left corner of the table:", [state](CommandRun&, const cadhost::Point& p) {
       auto own = openOwn(*state);
-      own.begin();
+      platform::db::Transaction transaction(own);
       own.execute("DELETE FROM rect");
       own.execute("INSERT INTO rect (xxx, yyy) VALUES (?, ?)", {int(std::lround(p.x)), int(std::lround(p.y))});
-      own.commit();
+      transaction.commit();
     });
   });
   line.define("VWS", [state](CommandRun& run) { weldStatement(run, *state); });

@@ -2,6 +2,7 @@
 #include "tarsel/addon/model_export.h"
 
 #include "cadhost/steel_object.h"
+#include "platform/db/transaction.h"
 #include "tarsel/link/row_writer.h"
 
 #include <QHash>
@@ -202,51 +203,46 @@ ExportCounts exportModel(const platform::cad::Drawing& drawing, platform::db::Co
   });
 
   const Config config = readConfig(own);
-  own.begin();
-  try {
-    for (const char* table : {"allm", "all_1", "info", "bolts"}) own.execute(QString("DELETE FROM ") + platform::db::quoteIdentifier(table));
-    {
-      RowWriter allm(own, "allm", kAllmColumns);
-      RowWriter all1(own, "all_1", {"key", "sph", "mph", "prefmpn", "prefspn", "mpn", "spn", "refrx", "refry", "refrz", "objtype", "wkat", "wlen", "weldtypelow"});
-      int sortt = 0, key = 0;
-      for (size_t i = 0; i < assemblies.size();) {
-        size_t end = i;
-        while (end < assemblies.size() && assemblies[end].mark == assemblies[i].mark) ++end;
-        const Assembly& representative = assemblies[i];
-        const SteelObject main = cadhost::readSteel(*representative.main->entity);
-        for (const Placed* p : representative.parts) {
-          const SteelObject part = p == representative.main ? main : cadhost::readSteel(*p->entity);
-          allm.add(allmRow(++sortt, representative.parts.size(), main, part, int(end - i), config));
-        }
-        for (size_t k = i; k < end; ++k) {
-          const Assembly& a = assemblies[k];
-          const QString& mainHandle = a.main->id.handle;
-          for (const Placed* p : a.parts)
-            all1.add({QString::asprintf("%07d", ++key), p->id.handle, mainHandle, a.mark, p->id.prefix + p->id.spn, p->id.mpn,
-                      p->id.spn, p->id.refx, p->id.refy, p->id.refz, 1, QVariant(), QVariant(), QVariant()});
-          for (const Placed* w : a.welds)
-            all1.add({QString::asprintf("%07d", ++key), w->id.handle, mainHandle, a.mark, a.mark, a.main->id.mpn, QString(),
-                      w->id.refx, w->id.refy, w->id.refz, weldObjectType(target), w->id.wkat, w->id.wlen, w->id.weldLow});
-        }
-        ++counts.marks;
-        i = end;
+  platform::db::Transaction transaction(own);
+  for (const char* table : {"allm", "all_1", "info", "bolts"}) own.execute(QString("DELETE FROM ") + platform::db::quoteIdentifier(table));
+  {
+    RowWriter allm(own, "allm", kAllmColumns);
+    RowWriter all1(own, "all_1", {"key", "sph", "mph", "prefmpn", "prefspn", "mpn", "spn", "refrx", "refry", "refrz", "objtype", "wkat", "wlen", "weldtypelow"});
+    int sortt = 0, key = 0;
+    for (size_t i = 0; i < assemblies.size();) {
+      size_t end = i;
+      while (end < assemblies.size() && assemblies[end].mark == assemblies[i].mark) ++end;
+      const Assembly& representative = assemblies[i];
+      const SteelObject main = cadhost::readSteel(*representative.main->entity);
+      for (const Placed* p : representative.parts) {
+        const SteelObject part = p == representative.main ? main : cadhost::readSteel(*p->entity);
+        allm.add(allmRow(++sortt, representative.parts.size(), main, part, int(end - i), config));
       }
-      counts.allm = sortt;
-      counts.all1 = key;
-      counts.assemblies = int(assemblies.size());
-      RowWriter boltRows(own, "bolts", {"handler", "paket", "bb_xx", "bb_yy", "diam", "komplekt", "length", "prochn", "gost", "note"});
-      for (const Placed* placed : bolts) {
-        const SteelObject b = cadhost::readSteel(*placed->entity);
-        boltRows.add({b.handle, b.paket, b.bbxx, b.bbyy, b.diam, b.komplekt, b.boltLength, b.prochn, b.gost.left(40), b.note});
+      for (size_t k = i; k < end; ++k) {
+        const Assembly& a = assemblies[k];
+        const QString& mainHandle = a.main->id.handle;
+        for (const Placed* p : a.parts)
+          all1.add({QString::asprintf("%07d", ++key), p->id.handle, mainHandle, a.mark, p->id.prefix + p->id.spn, p->id.mpn,
+                    p->id.spn, p->id.refx, p->id.refy, p->id.refz, 1, QVariant(), QVariant(), QVariant()});
+        for (const Placed* w : a.welds)
+          all1.add({QString::asprintf("%07d", ++key), w->id.handle, mainHandle, a.mark, a.mark, a.main->id.mpn, QString(),
+                    w->id.refx, w->id.refy, w->id.refz, weldObjectType(target), w->id.wkat, w->id.wlen, w->id.weldLow});
       }
-      counts.bolts = int(bolts.size());
+      ++counts.marks;
+      i = end;
     }
-    own.execute("INSERT INTO info (spnbad, mtypqty, mqty) VALUES (?, ?, ?)", {counts.badParts, counts.marks, counts.assemblies});
-    own.commit();
-  } catch (...) {
-    own.rollback();
-    throw;
+    counts.allm = sortt;
+    counts.all1 = key;
+    counts.assemblies = int(assemblies.size());
+    RowWriter boltRows(own, "bolts", {"handler", "paket", "bb_xx", "bb_yy", "diam", "komplekt", "length", "prochn", "gost", "note"});
+    for (const Placed* placed : bolts) {
+      const SteelObject b = cadhost::readSteel(*placed->entity);
+      boltRows.add({b.handle, b.paket, b.bbxx, b.bbyy, b.diam, b.komplekt, b.boltLength, b.prochn, b.gost.left(40), b.note});
+    }
+    counts.bolts = int(bolts.size());
   }
+  own.execute("INSERT INTO info (spnbad, mtypqty, mqty) VALUES (?, ?, ?)", {counts.badParts, counts.marks, counts.assemblies});
+  transaction.commit();
   return counts;
 }
 

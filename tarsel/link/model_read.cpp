@@ -1,6 +1,7 @@
 // The read command's send, checks and completion passes.
 #include "tarsel/link/model_read.h"
 
+#include "platform/db/transaction.h"
 #include "tarsel/link/row_writer.h"
 
 #include <cmath>
@@ -11,9 +12,9 @@ namespace {
 struct Row {
   qint64 id = 0;
   QString qty, profclass, profile, zsprofclass, zsprofname, mater, bePl, ismp, eskiz, weightS;
-  double length = 0, width = 0, thick = 0, perim = 0, weight = 0, mweight = 0;
+  double length = 0, width = 0, thick = 0, perim = 0, weight = 0;
+  QVariant mweight;  // as the add-on wrote it; set anew only on a group's first row
   int compprofqty = 1, qty2 = 0;
-  bool hasMweight = false;
 };
 
 QString twoDecimals(double v) { return QString::asprintf("%.*f", 2, v); }
@@ -38,21 +39,16 @@ void updateAllm(platform::db::Connection& own, const QStringList& columns, const
     defs << platform::db::quoteIdentifier(c);
     sets << platform::db::quoteIdentifier(c) + " = d." + platform::db::quoteIdentifier(c);
   }
-  own.begin();
-  try {
-    own.execute("DROP TABLE IF EXISTS temp.allm_done");
-    own.execute("CREATE TEMP TABLE allm_done (id INTEGER PRIMARY KEY, " + defs.join(", ") + ")");
-    {
-      link::RowWriter done(own, "allm_done", columns, true);
-      for (const auto& row : rows) done.add(row);
-    }
-    own.execute("UPDATE allm SET " + sets.join(", ") + " FROM temp.allm_done AS d WHERE allm.rowid = d.id");
-    own.execute("DROP TABLE temp.allm_done");
-    own.commit();
-  } catch (...) {
-    own.rollback();
-    throw;
+  platform::db::Transaction transaction(own);
+  own.execute("DROP TABLE IF EXISTS temp.allm_done");
+  own.execute("CREATE TEMP TABLE allm_done (id INTEGER PRIMARY KEY, " + defs.join(", ") + ")");
+  {
+    link::RowWriter done(own, "allm_done", columns, true);
+    for (const auto& row : rows) done.add(row);
   }
+  own.execute("UPDATE allm SET " + sets.join(", ") + " FROM temp.allm_done AS d WHERE allm.rowid = d.id");
+  own.execute("DROP TABLE temp.allm_done");
+  transaction.commit();
 }
 
 }  // namespace
@@ -79,7 +75,7 @@ int CompleteModel(platform::db::Connection& own, ProfileCatalogue& catalogue) {
   {
     platform::db::Recordset rs(own,
                                "SELECT rowid, qty, PROFCLASS, PROFILE, zsprofclass, ZSPROFNAME, MATER, BE_PL, ismp, ESKIZ, weight_s, "
-                               "LENGTH, WIDTH, THICK, PERIM, WEIGHT, compprofqty FROM allm ORDER BY sortt");
+                               "LENGTH, WIDTH, THICK, PERIM, WEIGHT, MWEIGHT, compprofqty FROM allm ORDER BY sortt");
     rows.reserve(rs.recordCount());
     for (; !rs.eof(); rs.moveNext()) {
       Row r;
@@ -99,6 +95,7 @@ int CompleteModel(platform::db::Connection& own, ProfileCatalogue& catalogue) {
       r.thick = rs.value("THICK").toDouble();
       r.perim = rs.value("PERIM").toDouble();
       r.weight = rs.value("WEIGHT").toDouble();
+      r.mweight = rs.value("MWEIGHT");
       r.compprofqty = rs.value("compprofqty").toInt();
       rows.push_back(std::move(r));
     }
@@ -131,7 +128,6 @@ int CompleteModel(platform::db::Connection& own, ProfileCatalogue& catalogue) {
         r.weightS = twoDecimals(r.weight);
       }
       r.mweight = below + r.weight;
-      r.hasMweight = true;
       if (r.ismp == "1") r.eskiz = catalogue.SketchKindOfClass(r.profclass);
       below = 0;
     } else {
@@ -152,7 +148,7 @@ int CompleteModel(platform::db::Connection& own, ProfileCatalogue& catalogue) {
   for (size_t i = 0; i < rows.size(); ++i) {
     const Row& r = rows[i];
     values.push_back({r.id, r.qty2, r.profclass, r.bePl, std::llround(r.length), std::llround(r.width), r.zsprofclass, r.zsprofname,
-                      r.profile, r.weight, r.weightS, r.hasMweight ? QVariant(r.mweight) : QVariant(), r.eskiz, band[i]});
+                      r.profile, r.weight, r.weightS, r.mweight, r.eskiz, band[i]});
   }
   updateAllm(own, {"id", "qty2", "PROFCLASS", "BE_PL", "LENGTH", "WIDTH", "zsprofclass", "ZSPROFNAME", "PROFILE", "WEIGHT",
                    "weight_s", "MWEIGHT", "ESKIZ", "sortt2"},

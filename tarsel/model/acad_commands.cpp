@@ -67,17 +67,18 @@ void AcadCommands::connectWriteBack(GridModel& model, GridView& view) {
 
 void AcadCommands::TmdbAfterPost(GridModel& model, const GridView& view, int row) {
   ProgramState& state = window_.state();
-  if (!model.ModelReady || !lists_.application || !state.ADOtsp) return;
+  const AssemblyIndex* assemblies = state.assemblies();
+  if (!model.ModelReady || !lists_.application || !assemblies) return;
   const RowText text = [&](const QString& field) { return model.text(row, field); };
   const QString property = editedProperty(view.focusedField(), text);
   const QString handle = text(QStringLiteral("HANDLER"));
   CollectedHandles collected;
   if (property == QLatin1String("MNAME")) {
-    collected = collectAssemblyHandles(*state.ADOtsp, handle, text(QStringLiteral("mprefix_mpn")), AssemblyScope::MarkMains);
+    collected = assemblies->collect(handle, text(QStringLiteral("mprefix_mpn")), AssemblyScope::MarkMains);
   } else {
     QAction* grouping = window_.command(QStringLiteral("TBmhide2"));
-    collected = collectAssemblyHandles(*state.ADOtsp, handle, text(QStringLiteral("mprefix_mpn")),
-                                       grouping && grouping->isChecked() ? AssemblyScope::PartType : AssemblyScope::Assembly);
+    collected = assemblies->collect(handle, text(QStringLiteral("mprefix_mpn")),
+                                    grouping && grouping->isChecked() ? AssemblyScope::PartType : AssemblyScope::Assembly);
   }
   const SetPropCommands sends = setPropCommands(property, text, chunkHandles(collected.handles, kHandleChunkSize));
   if (sends.commands.isEmpty()) return;

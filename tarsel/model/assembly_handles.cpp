@@ -3,6 +3,8 @@
 
 #include "platform/db/db.h"
 
+#include <QSet>
+
 namespace tarsel {
 
 bool SameReferenceAxes(const platform::db::Recordset& table, qint64 x, qint64 y, qint64 z) {
@@ -10,48 +12,72 @@ bool SameReferenceAxes(const platform::db::Recordset& table, qint64 x, qint64 y,
          table.value(QStringLiteral("refrz")).toLongLong() == z;
 }
 
-CollectedHandles collectAssemblyHandles(platform::db::Recordset& all1, const QString& handle,
-                                        const QString& markKey, AssemblyScope scope, bool objectsVariant) {
-  CollectedHandles result;
-  const QString sph = QStringLiteral("sph");
-  const auto text = [&](const char* field) { return all1.text(QString::fromLatin1(field)); };
+namespace {
 
+QString joined(std::initializer_list<QString> parts) {
+  QString key;
+  for (const QString& part : parts) key += part + QChar(0x1F);  // a separator no handle or mark holds
+  return key;
+}
+
+}  // namespace
+
+AssemblyIndex::AssemblyIndex(platform::db::Recordset& all1) {
+  const auto column = [&](const char* name) { return all1.fieldIndex(QString::fromLatin1(name)); };
+  const int sph = column("sph"), mph = column("mph"), prefmpn = column("prefmpn"), prefspn = column("prefspn"),
+            mpn = column("mpn"), spn = column("spn"), x = column("refrx"), y = column("refry"), z = column("refrz");
+  const auto text = [&](int c) { return c < 0 ? QString() : all1.value(c).toString(); };
+  const auto number = [&](int c) { return QString::number(c < 0 ? 0 : all1.value(c).toLongLong()); };
+  rows_.reserve(size_t(all1.recordCount()));
+  for (all1.moveFirst(); !all1.eof(); all1.moveNext()) {
+    const int at = int(rows_.size());
+    const QString mark = text(prefmpn);
+    Row row{text(sph), text(mph), joined({mark, text(prefspn), number(x), number(y), number(z)}),
+            joined({text(mpn), text(spn)})};
+    if (!rowOfHandle_.contains(row.sph)) rowOfHandle_.insert(row.sph, at);  // a handle's first row starts
+    rowsOfMark_[mark].push_back(at);
+    rowsOfPlace_[row.placeKey].push_back(at);
+    rowsOfPart_[row.partKey].push_back(at);
+    rows_.push_back(std::move(row));
+  }
+}
+
+CollectedHandles AssemblyIndex::collect(const QString& handle, const QString& markKey, AssemblyScope scope,
+                                        bool objectsVariant) const {
+  CollectedHandles result;
+  static const std::vector<int> kNone;
+  const auto rowsOf = [](const QHash<QString, std::vector<int>>& map, const QString& key) -> const std::vector<int>& {
+    const auto it = map.constFind(key);
+    return it == map.constEnd() ? kNone : *it;
+  };
   if (scope == AssemblyScope::Mark || scope == AssemblyScope::MarkMains) {
     const bool mains = scope == AssemblyScope::MarkMains && !objectsVariant;
-    for (all1.moveFirst(); !all1.eof(); all1.moveNext()) {
-      if (text("prefmpn") != markKey) continue;
-      const QString h = mains ? text("mph") : text("sph");
-      if (!mains || !result.handles.contains(h)) result.handles << h;
+    QSet<QString> seen;
+    for (int at : rowsOf(rowsOfMark_, markKey)) {
+      const QString& h = mains ? rows_[size_t(at)].mph : rows_[size_t(at)].sph;
+      if (!mains) result.handles << h;
+      else if (!seen.contains(h)) {
+        seen.insert(h);
+        result.handles << h;
+      }
     }
     if (result.handles.isEmpty()) result.code = scope == AssemblyScope::Mark ? -2 : -3;
     return result;
   }
-
-  // The start row: the row of the handle.
-  bool found = false;
-  for (all1.moveFirst(); !all1.eof(); all1.moveNext())
-    if (all1.text(sph) == handle) {
-      found = true;
-      break;
-    }
-  if (!found) {
+  const auto start = rowOfHandle_.constFind(handle);
+  if (start == rowOfHandle_.constEnd()) {
     result.code = scope == AssemblyScope::Assembly ? -1 : -4;
     return result;
   }
-  if (scope == AssemblyScope::Assembly) {
-    const QString prefmpn = text("prefmpn"), prefspn = text("prefspn");
-    const qint64 x = all1.value(QStringLiteral("refrx")).toLongLong();
-    const qint64 y = all1.value(QStringLiteral("refry")).toLongLong();
-    const qint64 z = all1.value(QStringLiteral("refrz")).toLongLong();
-    for (all1.moveFirst(); !all1.eof(); all1.moveNext())
-      if (text("prefmpn") == prefmpn && text("prefspn") == prefspn && SameReferenceAxes(all1, x, y, z))
-        result.handles << all1.text(sph);
-  } else {
-    const QString mpn = text("mpn"), spn = text("spn");
-    for (all1.moveFirst(); !all1.eof(); all1.moveNext())
-      if (text("mpn") == mpn && text("spn") == spn) result.handles << all1.text(sph);
-  }
+  const Row& row = rows_[size_t(*start)];
+  const auto& together = scope == AssemblyScope::Assembly ? rowsOf(rowsOfPlace_, row.placeKey) : rowsOf(rowsOfPart_, row.partKey);
+  for (int at : together) result.handles << rows_[size_t(at)].sph;
   return result;
+}
+
+CollectedHandles collectAssemblyHandles(platform::db::Recordset& all1, const QString& handle,
+                                        const QString& markKey, AssemblyScope scope, bool objectsVariant) {
+  return AssemblyIndex(all1).collect(handle, markKey, scope, objectsVariant);
 }
 
 QStringList chunkHandles(const QStringList& handles, int chunkSize) {

@@ -2,8 +2,11 @@
 // gathered from own table all_1, and their cutting into chunks for command lines.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace platform::db {
 class Recordset;
@@ -25,9 +28,31 @@ struct CollectedHandles {
   int code = 0;
 };
 
-// Reads all1 (columns sph, mph, prefmpn, prefspn, mpn, spn, refrx, refry, refrz) in table order.
-// For MarkMains, objectsVariant selects every part of the mark (as the objects variant does)
-// instead of the distinct main-part handles. The recordset's position is left unspecified.
+// all_1 read once (columns sph, mph, prefmpn, prefspn, mpn, spn, refrx, refry, refrz), kept with
+// look-ups by handle, mark, assembly place and part number, so that following the grid costs the
+// size of the answer, not of the model.
+class AssemblyIndex {
+ public:
+  // Reads every row in table order; the recordset's position is left unspecified.
+  explicit AssemblyIndex(platform::db::Recordset& all1);
+
+  // For MarkMains, objectsVariant selects every part of the mark (as the objects variant does)
+  // instead of the distinct main-part handles. Handles come in table order.
+  CollectedHandles collect(const QString& handle, const QString& markKey, AssemblyScope scope,
+                           bool objectsVariant = false) const;
+  int size() const { return int(rows_.size()); }
+
+ private:
+  struct Row {
+    QString sph, mph;
+    QString placeKey, partKey;  // the assembly place and the part number, each as one text
+  };
+  std::vector<Row> rows_;
+  QHash<QString, int> rowOfHandle_;  // the first row of a handle
+  QHash<QString, std::vector<int>> rowsOfMark_, rowsOfPlace_, rowsOfPart_;
+};
+
+// The same as AssemblyIndex(all1).collect(...), for a single question.
 CollectedHandles collectAssemblyHandles(platform::db::Recordset& all1, const QString& handle,
                                         const QString& markKey, AssemblyScope scope,
                                         bool objectsVariant = false);

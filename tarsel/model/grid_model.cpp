@@ -1,7 +1,7 @@
 // The main grid's model over allm.
 #include "tarsel/model/grid_model.h"
 
-#include "platform/db/db.h"
+#include "platform/db/transaction.h"
 #include "tarsel/model/record_strings.h"
 #include "tarsel/model/zs56.h"
 
@@ -398,26 +398,21 @@ void GridModel::renumberSortt(const std::vector<int>& rows, const std::vector<in
   std::vector<int> sorted = oldSortt;
   std::sort(sorted.begin(), sorted.end());
   const bool unique = std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
-  own_->begin();
-  try {
-    if (unique && !oldSortt.empty()) {
-      QString pairs;
-      pairs.reserve(qsizetype(oldSortt.size()) * 16);
-      for (size_t pos = 0; pos < oldSortt.size(); ++pos)
-        pairs += QStringLiteral("%1(%2,%3)").arg(pos ? QStringLiteral(",") : QString()).arg(oldSortt[pos]).arg(pos + 1);
-      own_->execute(QStringLiteral("UPDATE allm SET sortt = m.column2 FROM (VALUES %1) AS m WHERE allm.sortt = m.column1").arg(pairs));
-    } else {
-      for (size_t pos = 0; pos < rows.size(); ++pos) {
-        t.setPosition(rows[pos]);
-        t.setValue(QStringLiteral("sortt"), int(pos) + 1);
-        t.post();
-      }
+  platform::db::Transaction transaction(*own_);
+  if (unique && !oldSortt.empty()) {
+    QString pairs;
+    pairs.reserve(qsizetype(oldSortt.size()) * 16);
+    for (size_t pos = 0; pos < oldSortt.size(); ++pos)
+      pairs += QStringLiteral("%1(%2,%3)").arg(pos ? QStringLiteral(",") : QString()).arg(oldSortt[pos]).arg(pos + 1);
+    own_->execute(QStringLiteral("UPDATE allm SET sortt = m.column2 FROM (VALUES %1) AS m WHERE allm.sortt = m.column1").arg(pairs));
+  } else {
+    for (size_t pos = 0; pos < rows.size(); ++pos) {
+      t.setPosition(rows[pos]);
+      t.setValue(QStringLiteral("sortt"), int(pos) + 1);
+      t.post();
     }
-    own_->commit();
-  } catch (...) {
-    own_->rollback();
-    throw;
   }
+  transaction.commit();
   if (unique) reopenTable();
   else t.sort(QStringLiteral("sortt"));
 }
@@ -455,7 +450,9 @@ void GridModel::GroupElements() {
   if (structureFilter_) setStructureFilter(false);
   rebuild([&] {
     Recordset& t = *table_;
-    const auto keyOf = [&] { return t.text(QStringLiteral("mp")) + QStringLiteral("@#@") + t.text(QStringLiteral("SPN")); };
+    // Marks are told apart by prefix and number together (Б1, К1 and Р1 share mp "1").
+    const auto keyOf = [&] { return t.text(QStringLiteral("mprefix_mpn")) + QStringLiteral("@#@") + t.text(QStringLiteral("SPN")); };
+    constexpr int kMerged = -1;  // the key's first row shows the count; its later rows go
     QHash<QString, int> counts;
     for (int row = 0; row < t.recordCount(); ++row) {
       t.setPosition(row);
@@ -464,30 +461,24 @@ void GridModel::GroupElements() {
       else if (!counts.contains(key)) counts.insert(key, 1);
       else if (counts[key] != 0) ++counts[key];
     }
-    own_->begin();
-    try {
-      int row = 0;
-      while (row < t.recordCount()) {
-        t.setPosition(row);
-        const QString key = keyOf();
-        const int count = counts.value(key);
-        if (count == -1) {
-          if (!t.text(QStringLiteral("qty")).isEmpty()) break;
-          t.deleteCurrent();
-          continue;
-        }
-        if (count >= 2) {
-          t.setValue(QStringLiteral("qty"), QString::number(count));
-          t.post();
-          counts[key] = -1;
-        }
-        ++row;
+    platform::db::Transaction transaction(*own_);
+    int row = 0;
+    while (row < t.recordCount()) {
+      t.setPosition(row);
+      const QString key = keyOf();
+      const int count = counts.value(key);
+      if (count == kMerged && t.text(QStringLiteral("qty")).isEmpty()) {
+        t.deleteCurrent();
+        continue;
       }
-      own_->commit();
-    } catch (...) {
-      own_->rollback();
-      throw;
+      if (count >= 2) {
+        t.setValue(QStringLiteral("qty"), QString::number(count));
+        t.post();
+        counts[key] = kMerged;
+      }
+      ++row;
     }
+    transaction.commit();
   });
 }
 
@@ -502,10 +493,11 @@ void GridModel::setForce(int row, const QString& value) { writeField(row, QStrin
 
 void GridModel::setForceForBlock(int row, bool include) {
   if (row < 0 || row >= rowCount()) return;
-  const QString mp = text(row, QStringLiteral("mp"));
+  const QString field = QStringLiteral("mprefix_mpn");  // the whole mark: Б1 and К1 share mp "1"
+  const QString mark = text(row, field);
   int first = row;
-  while (first > 0 && text(first - 1, QStringLiteral("mp")) == mp) --first;
-  for (int r = first; r < rowCount() && text(r, QStringLiteral("mp")) == mp; ++r) {
+  while (first > 0 && text(first - 1, field) == mark) --first;
+  for (int r = first; r < rowCount() && text(r, field) == mark; ++r) {
     const QString force = text(r, QStringLiteral("USILM"));
     if (include && force.isEmpty()) writeField(r, QStringLiteral("USILM"), QStringLiteral("*"));
     else if (!include && force == QLatin1String("*")) writeField(r, QStringLiteral("USILM"), QString());

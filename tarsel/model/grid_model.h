@@ -135,7 +135,7 @@ class GridModel : public QAbstractTableModel {
   int profileEditorRow() const { return profileEditorRow_; }
 
   // Support forces: USILM of one row, or of every row of the row's contiguous block of the same
-  // mp (include: empty → "*"; else "*" → empty).
+  // mark, mprefix_mpn (include: empty → "*"; else "*" → empty).
   void setForce(int row, const QString& value);
   void setForceForBlock(int row, bool include);
 

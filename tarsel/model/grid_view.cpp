@@ -74,6 +74,26 @@ class GridDelegate : public QStyledItemDelegate {
   explicit GridDelegate(GridView* view) : QStyledItemDelegate(view), view_(view) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    paintCell(painter, option, index);
+    if (index.row() == view_->currentRow()) paintCurrentRowMark(painter, option, index.column() == view_->currentIndex().column());
+  }
+
+  // The current row stays visible whatever the cell colours and wherever the focus is: a band
+  // along its top and bottom, and a frame around the current cell.
+  void paintCurrentRowMark(QPainter* painter, const QStyleOptionViewItem& option, bool currentCell) const {
+    const QColor mark = view_->palette().color(QPalette::Active, QPalette::Highlight);
+    const QRect r = option.rect;
+    painter->save();
+    painter->fillRect(QRect(r.left(), r.top(), r.width(), 2), mark);
+    painter->fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), mark);
+    if (currentCell) {
+      painter->fillRect(QRect(r.left(), r.top(), 2, r.height()), mark);
+      painter->fillRect(QRect(r.right() - 1, r.top(), 2, r.height()), mark);
+    }
+    painter->restore();
+  }
+
+  void paintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const GridModel* model = view_->gridModel();
     const GridColumn& column = gridColumns()[size_t(index.column())];
     if (column.kind == GridColumnKind::Sketch) {
@@ -143,6 +163,11 @@ GridView::GridView(QWidget* parent) : QTableView(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+  // The selected cell keeps its colours when the window loses the focus.
+  QPalette look = palette();
+  for (const auto role : {QPalette::Highlight, QPalette::HighlightedText})
+    look.setColor(QPalette::Inactive, role, look.color(QPalette::Active, role));
+  setPalette(look);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
   horizontalHeader()->setSectionsClickable(true);
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -272,6 +297,7 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
+  if (current.row() != previous.row()) viewport()->update();  // the current row's mark moves
   if (!model_ || !current.isValid()) return;
   if (current.row() != previous.row()) {
     // Every move switches the profile editor off again.

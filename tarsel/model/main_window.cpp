@@ -88,6 +88,8 @@ TFall::TFall(const platform::registry::Registry& registry, const QString& exeFol
   weldButtonVisibleAtStart_ = true;
   EnableCommands(0);
   state_->startUp(registry, exeFolder);
+  // Nothing runs after a failed detection: the window only says so when shown, and closes.
+  if (state_->HostTarget < 0) return;
   grid_->setMaterials(state_->MaterialKeys, state_->MaterialRunNames);
   grid_->setLook({state_->settings.highlightMarks, state_->settings.highlightColour});
   installGridCommands(*this, *grid_, *grid);

@@ -119,8 +119,15 @@ bool ProgramState::openOwnDatabase() {
   return true;
 }
 
+const AssemblyIndex* ProgramState::assemblies() {
+  if (!ADOtsp) return nullptr;
+  if (!assemblies_) assemblies_ = std::make_unique<AssemblyIndex>(*ADOtsp);
+  return assemblies_.get();
+}
+
 void ProgramState::closeOwnDatabase() {
   Tmdb2.reset();
+  assemblies_.reset();
   ADOtsp.reset();
   ADOCmdb.reset();
 }

@@ -9,6 +9,7 @@
 
 #include "common/host_installation.h"
 #include "platform/db/db.h"
+#include "tarsel/model/assembly_handles.h"
 #include "tarsel/model/settings_file.h"
 #include "tarsel/model/zs56.h"
 
@@ -67,6 +68,9 @@ class ProgramState {
   // Own tables kept open: categs and all_1 (on ADOCmdb; closed before it).
   std::unique_ptr<platform::db::Recordset> Tmdb2;
   std::unique_ptr<platform::db::Recordset> ADOtsp;
+  // all_1 as the grid's highlighting and write-back look it up: read once per open of ADOtsp.
+  // nullptr when ADOtsp is closed.
+  const AssemblyIndex* assemblies();
 
   SettingsList settingsList;
   SettingsValues settings;
@@ -90,6 +94,7 @@ class ProgramState {
                                                            const QString& what);
 
   QStringList problems_;
+  std::unique_ptr<AssemblyIndex> assemblies_;
 };
 
 }  // namespace tarsel

@@ -8,7 +8,7 @@ namespace tarsel::reports {
 namespace cadapi = platform::cad::api;
 
 AssemblyHighlighter::AssemblyHighlighter(std::function<std::optional<AcadApplication>()> acad,
-                                         std::function<platform::db::Recordset*()> all1)
+                                         std::function<const AssemblyIndex*()> all1)
     : acad_(std::move(acad)), all1_(std::move(all1)) {}
 
 void AssemblyHighlighter::TBmarkClick(bool down, const HighlightRow& row, const QString& modelDrawingName) {
@@ -22,7 +22,7 @@ void AssemblyHighlighter::TBmarkClick(bool down, const HighlightRow& row, const 
 
 void AssemblyHighlighter::HighlightCurrentAssembly(const HighlightRow& row) {
   const std::optional<AcadApplication> app = acad_();
-  platform::db::Recordset* all1 = all1_();
+  const AssemblyIndex* all1 = all1_();
   if (!app) return;
   SendCommandToActiveDrawing(*app, QString::fromLatin1(kUnmarkCommand));
   const cadapi::Document doc = app->activeDocument();
@@ -34,10 +34,10 @@ void AssemblyHighlighter::HighlightCurrentAssembly(const HighlightRow& row) {
   CollectedHandles collected;
   if (all1) {
     if (row.mainPart && row.focusedField.compare(QLatin1String("MNAME"), Qt::CaseInsensitive) == 0)
-      collected = collectAssemblyHandles(*all1, row.handle, row.markKey, AssemblyScope::MarkMains, true);
+      collected = all1->collect(row.handle, row.markKey, AssemblyScope::MarkMains, true);
     else
-      collected = collectAssemblyHandles(*all1, row.handle, row.markKey,
-                                         groupingOn && groupingOn() ? AssemblyScope::PartType : AssemblyScope::Assembly);
+      collected = all1->collect(row.handle, row.markKey,
+                                groupingOn && groupingOn() ? AssemblyScope::PartType : AssemblyScope::Assembly);
   }
   std::vector<cadapi::Entity> objects;
   for (const QString& handle : collected.handles) objects.push_back(doc.handleToObject(handle));

@@ -3,15 +3,12 @@
 #pragma once
 
 #include "tarsel/link/autocad_link.h"
+#include "tarsel/model/assembly_handles.h"
 
 #include <QString>
 
 #include <functional>
 #include <optional>
-
-namespace platform::db {
-class Recordset;
-}
 
 namespace tarsel::reports {
 
@@ -29,8 +26,8 @@ struct HighlightRow {
 
 class AssemblyHighlighter {
  public:
-  // acad: the attached AutoCAD (none: nothing can be marked); all1: own table all_1.
-  AssemblyHighlighter(std::function<std::optional<AcadApplication>()> acad, std::function<platform::db::Recordset*()> all1);
+  // acad: the attached AutoCAD (none: nothing can be marked); all1: own table all_1 as read.
+  AssemblyHighlighter(std::function<std::optional<AcadApplication>()> acad, std::function<const AssemblyIndex*()> all1);
 
   bool HighlightOn = false;
   // Grouping is on: a row stands for every part of its part number.
@@ -52,7 +49,7 @@ class AssemblyHighlighter {
 
  private:
   std::function<std::optional<AcadApplication>()> acad_;
-  std::function<platform::db::Recordset*()> all1_;
+  std::function<const AssemblyIndex*()> all1_;
   QString lastHandle_;
 };
 

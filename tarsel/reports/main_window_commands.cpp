@@ -27,7 +27,7 @@ class ReportCommands : public QObject {
         window_(window),
         model_(model),
         view_(view),
-        highlighter_([] { return runningAutoCad(); }, [this] { return window_.state().ADOtsp.get(); }) {
+        highlighter_([] { return runningAutoCad(); }, [this] { return window_.state().assemblies(); }) {
     highlighter_.groupingOn = [this] { return checked("TBmhide2"); };
     highlighter_.modelReady = [this] { return model_.ModelReady; };
     highlighter_.toggleChanged = [this](bool on) {

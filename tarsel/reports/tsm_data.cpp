@@ -2,12 +2,11 @@
 #include "tarsel/reports/tsm_report.h"
 
 #include "common/vb.h"
-#include "platform/db/db.h"
+#include "platform/db/prepared_statement.h"
+#include "platform/db/transaction.h"
 #include "tarsel/reports/profile_designation.h"
 
 #include <QSet>
-
-#include <sqlite3.h>
 
 #include <map>
 #include <numeric>
@@ -21,7 +20,7 @@ using platform::db::Recordset;
 void CategoryTable::add(const QString& key, const QString& category, const QString& role) {
   if (!key.isEmpty() && !roleByKey_.contains(key)) roleByKey_.insert(key, role);
   const QString folded = platform::db::foldCase(role);
-  if (!role.isEmpty() && !categoryByRole_.contains(folded)) categoryByRole_.insert(folded, category.trimmed());
+  if (!role.isEmpty() && !categoryByRole_.contains(folded)) categoryByRole_.insert(folded, category);
 }
 
 QString CategoryTable::roleOfKey(const QString& key) const { return roleByKey_.value(key); }
@@ -40,37 +39,26 @@ CategoryTable readCategoryTable(Connection& own) {
 
 void forEachTsmSourceRow(Connection& own, const CategoryTable& categories,
                          const std::function<void(const TsmSourceRow&)>& visit) {
-  // Stepped with the C interface: a model has hundreds of thousands of rows, and none is kept.
-  const QByteArray sql = QByteArrayLiteral(
-      "SELECT sortt, ismp, typ, qty, PROFCLASS, BE_PL, PROFILE, MATER, WEIGHT FROM allm ORDER BY sortt, rowid");
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(own.handle(), sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
-    throw platform::db::DbError(QStringLiteral("cannot read allm: ") + QString::fromUtf8(sqlite3_errmsg(own.handle())));
-  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, sqlite3_finalize);
-  const auto text = [stmt](int column) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                             sqlite3_column_bytes(stmt, column));
-  };
+  // Streamed: a model has hundreds of thousands of rows, and none is kept.
+  platform::db::Reader rows(own, QStringLiteral("SELECT sortt, ismp, typ, qty, PROFCLASS, BE_PL, PROFILE, MATER, WEIGHT "
+                                                "FROM allm ORDER BY sortt, rowid"));
   QHash<QString, QString> roles;  // typ → role, looked up once per key
   TsmSourceRow r;
-  int result;
-  while ((result = sqlite3_step(stmt)) == SQLITE_ROW) {
-    r.sortt = sqlite3_column_int(stmt, 0);
-    r.mainPart = text(1).trimmed() == QLatin1String("1");
-    const QString key = text(2);
+  while (rows.next()) {
+    r.sortt = int(rows.integer(0));
+    r.mainPart = rows.utf8(1).trimmed() == "1";
+    const QString key = rows.text(2);
     auto role = roles.constFind(key);
     if (role == roles.constEnd()) role = roles.insert(key, categories.roleOfKey(key));
     r.role = *role;
-    r.qty = text(3);
-    r.profclass = text(4);
-    r.bePl = text(5);
-    r.profile = text(6);
-    r.mater = text(7);
-    r.weight = sqlite3_column_double(stmt, 8);
+    r.qty = rows.text(3);
+    r.profclass = rows.text(4);
+    r.bePl = rows.text(5);
+    r.profile = rows.text(6);
+    r.mater = rows.text(7);
+    r.weight = rows.real(8);
     visit(r);
   }
-  if (result != SQLITE_DONE)
-    throw platform::db::DbError(QStringLiteral("cannot read allm: ") + QString::fromUtf8(sqlite3_errmsg(own.handle())));
 }
 
 std::vector<TsmSourceRow> readTsmSource(Connection& own, const CategoryTable& categories) {
@@ -81,7 +69,7 @@ std::vector<TsmSourceRow> readTsmSource(Connection& own, const CategoryTable& ca
 
 std::optional<int> zeroMassRow(const std::vector<TsmSourceRow>& rows) {
   for (const TsmSourceRow& r : rows)
-    if (r.weight < 0.001) return r.sortt >= 1 ? std::optional<int>(r.sortt) : std::nullopt;
+    if (r.weight < 0.001) return r.sortt;
   return std::nullopt;
 }
 
@@ -120,16 +108,15 @@ struct TsmCollector::State {
   // The category column of a role; categories in order of first appearance, "Прочее" among them
   // until finish() puts it last.
   int columnOf(const QString& role) {
-    const QString trimmed = role.trimmed();
-    if (auto it = columnOfRole.constFind(trimmed); it != columnOfRole.constEnd()) return *it;
-    QString category = categories.categoryOfRole(trimmed);
+    if (auto it = columnOfRole.constFind(role); it != columnOfRole.constEnd()) return *it;
+    QString category = categories.categoryOfRole(role);
     if (category.isEmpty()) category = QString::fromUtf8(kOtherCategory);
     qsizetype column = seen.indexOf(category);
     if (column < 0) {
       seen << category;
       column = seen.size() - 1;
     }
-    columnOfRole.insert(trimmed, int(column));
+    columnOfRole.insert(role, int(column));
     return int(column);
   }
 
@@ -138,7 +125,6 @@ struct TsmCollector::State {
   QString mainRole;
   double mainCount = 0;
   std::optional<int> firstLight;
-  bool lightSeen = false;
   QStringList seen;
   QHash<QString, int> columnOfRole;
   std::map<std::tuple<QString, QString, QString>, std::vector<double>> sums;
@@ -150,10 +136,7 @@ TsmCollector::~TsmCollector() = default;
 
 void TsmCollector::add(const TsmSourceRow& r) {
   State& s = *s_;
-  if (!s.lightSeen && r.weight < 0.001) {
-    s.lightSeen = true;
-    if (r.sortt >= 1) s.firstLight = r.sortt;
-  }
+  if (!s.firstLight && r.weight < 0.001) s.firstLight = r.sortt;
   if (r.mainPart) {
     s.mainRole = r.role;
     s.mainCount = common::vb::val(r.qty);
@@ -202,20 +185,15 @@ void storeTsmWork(Connection& own, TsmData& data) {
     columns += QStringLiteral(", M%1").arg(c);
     marks += QStringLiteral(", ?");
   }
-  own.begin();
-  try {
-    own.execute(QStringLiteral("DELETE FROM tsm_work"));
-    const QString insert = QStringLiteral("INSERT INTO tsm_work (%1) VALUES (%2)").arg(columns, marks);
-    for (const TsmLine& line : data.lines) {
-      QVariantList values{line.kind, line.grade, line.designation};
-      for (double m : line.masses) values << m;
-      own.execute(insert, values);
-    }
-    own.commit();
-  } catch (...) {
-    own.rollback();
-    throw;
+  platform::db::Transaction transaction(own);
+  own.execute(QStringLiteral("DELETE FROM tsm_work"));
+  platform::db::PreparedStatement insert(own, QStringLiteral("INSERT INTO tsm_work (%1) VALUES (%2)").arg(columns, marks));
+  for (const TsmLine& line : data.lines) {
+    QVariantList values{line.kind, line.grade, line.designation};
+    for (double m : line.masses) values << m;
+    insert.execute(values);
   }
+  transaction.commit();
   Recordset rs(own, QStringLiteral("SELECT * FROM tsm_work"));
   rs.sort(QStringLiteral("VID, MARKA, OBOZN"));
   data.lines.clear();

@@ -37,6 +37,13 @@ QString massCells(const Sums& sums) {
   return text + QStringLiteral("==") + FormatMass(totalOf(sums));
 }
 
+// A designation as a coded cell text. Every designation of the list starts with its code ("_x",
+// "SG", "R", "*"), except the bare thickness of an expanded or lentil sheet ("10"), whose first
+// digit would otherwise be read as an unknown code and lost.
+QString codedDesignation(const QString& designation) {
+  return !designation.isEmpty() && designation[0].isDigit() ? designation : QLatin1Char('@') + designation;
+}
+
 // The rows of one table, drawn in order; keeps the grade and object sums.
 class TsmTable {
  public:
@@ -59,7 +66,7 @@ class TsmTable {
       } else {
         ++kindRows_;
         fromGrade();
-        row(QStringLiteral("@@ text 2@") + line.designation + massCells(line.masses));
+        row(QStringLiteral("@@ text 2") + codedDesignation(line.designation) + massCells(line.masses));
         addTo(kindGrades_.back().second, line.masses);
       }
       const bool last = i + 1 == lines.size();
@@ -110,7 +117,7 @@ class TsmTable {
   void startGrade(const TsmLine& line, bool countRow = true) {
     if (countRow) ++kindRows_;
     kindGrades_.push_back({line.grade, line.masses});
-    row(QStringLiteral("@@ text 1") + line.grade + QStringLiteral("==@") + line.designation + massCells(line.masses));
+    row(QStringLiteral("@@ text 1") + line.grade + QStringLiteral("==") + codedDesignation(line.designation) + massCells(line.masses));
   }
 
   // "Итого" under the designation, so the grade's sums stand in their category columns.

@@ -58,8 +58,8 @@ std::vector<TsmSourceRow> readTsmSource(platform::db::Connection& own, const Cat
 void forEachTsmSourceRow(platform::db::Connection& own, const CategoryTable& categories,
                          const std::function<void(const TsmSourceRow&)>& visit);
 
-// The sortt of the first row (in grid order) lighter than 0.001 kg when that sortt is 1 or more:
-// the specification must not be drawn.
+// The sortt of the first row (in grid order) lighter than 0.001 kg: the specification must not be
+// drawn while any row is that light.
 std::optional<int> zeroMassRow(const std::vector<TsmSourceRow>& rows);
 
 // The categories in order of first appearance, "Прочее" last when a part has none.

@@ -22,7 +22,10 @@ void readNumber(const SettingsStore& store, const char* section, const char* key
     if (ok) field = v;
   } else {
     const qlonglong v = text.toLongLong(&ok);
-    if (ok && v >= std::numeric_limits<T>::min() && v <= std::numeric_limits<T>::max()) field = static_cast<T>(v);
+    // Colours were stored as signed 32-bit numbers: a negative one (a system colour) keeps its bits.
+    constexpr qlonglong lowest = std::is_same_v<T, uint32_t> ? std::numeric_limits<int32_t>::min()
+                                                              : qlonglong(std::numeric_limits<T>::min());
+    if (ok && v >= lowest && v <= qlonglong(std::numeric_limits<T>::max())) field = static_cast<T>(v);
   }
 }
 

@@ -48,9 +48,10 @@ double readDecimal(const QString& text, double fallback) {
 }
 }  // namespace
 
-MainWindow::MainWindow(ZelmoContext& context)
+MainWindow::MainWindow(ZelmoContext& context, const std::vector<commands::CommandProvider>& providers)
     : context_(context), endProgram_([] { QCoreApplication::exit(0); }) {
   setObjectName("MDIZelmo");
+  buildCommands(providers);
   buildPanes();
   buildToolbars();
   buildMenus();
@@ -58,7 +59,7 @@ MainWindow::MainWindow(ZelmoContext& context)
   lock_.setCommands(lockedCommands());
   trees_ = std::make_unique<RuleTreeController>(
       treePane_->trees(), context_.ruleBase,
-      RuleTreeActions{[this](const QString&, const QString& id, int) { notAvailable(capText(9) + " " + id); },
+      RuleTreeActions{[this](const QString&, const QString& id, int) { notAvailableText(capText(9) + " " + id); },
                       [this](int position, int count) {
                         loadProgressMDI_->setRange(1, std::max(1, count));
                         loadProgressMDI_->setValue(position);
@@ -180,7 +181,15 @@ void MainWindow::buildStatusBar() {
 
 void MainWindow::runGuarded(const std::function<void()>& handler) { platform::ui::guarded(handler); }
 
-void MainWindow::notAvailable(const QString& what) {
+bool MainWindow::hasActiveChild() const { return mdi_->currentSubWindow() != nullptr; }
+rulebase::RuleBase& MainWindow::ruleBase() { return context_.ruleBase; }
+platform::settings::SettingsStore& MainWindow::settings() { return context_.settings; }
+
+void MainWindow::notAvailable(const commands::CommandRow& row) {
+  notAvailableText(capText(row.caption ? row.caption : row.tool.tooltip));
+}
+
+void MainWindow::notAvailableText(const QString& what) {
   platform::ui::current().messageBox(what.trimmed() + ":\nthis command is not available yet.", capText(1),
                                      platform::ui::Buttons::Ok, platform::ui::Icon::Information);
 }
@@ -192,7 +201,7 @@ void MainWindow::load(QWidget* splash) {
     QAction* item = browserMenu_->addAction(dataSources_[i].name);
     item->setObjectName(QStringLiteral("mnuODBC%1").arg(i + 1));
     item->setData(dataSources_[i].path);
-    connect(item, &QAction::triggered, this, [this, i] { notAvailable(dataSources_[i].name); });
+    connect(item, &QAction::triggered, this, [this, i] { notAvailableText(dataSources_[i].name); });
   }
   odbcSeparator_->setVisible(!dataSources_.isEmpty());
 
@@ -250,7 +259,7 @@ void MainWindow::reopenRememberedRules(bool addMenuItems) {
       auto* item = new QAction(rule.entry, fileMenu_);
       item->setObjectName(QStringLiteral("mnuRescentRule%1").arg(recentRules_.size() + 1));
       fileMenu_->insertAction(menuCommand("mnuExit"), item);
-      connect(item, &QAction::triggered, this, [this, entry = rule.entry] { notAvailable(entry); });
+      connect(item, &QAction::triggered, this, [this, entry = rule.entry] { notAvailableText(entry); });
       recentRules_.append(item);
     }
     const QString prefix = rule.kind == u"CR" ? QStringLiteral("ComRul")
@@ -273,7 +282,6 @@ void MainWindow::showStacksPane() {
 
 void MainWindow::closeTreePane() {
   treePane_->hide();
-  connectDebugListing();
   const RuleTreeSet& trees = treePane_->trees();
   for (RuleTree* tree : {trees.categorie, trees.comRul, trees.subRul, trees.nulRul}) tree->removeAllNodes();
 }
@@ -345,14 +353,17 @@ class MainWindow::Exit : public ExitSteps {
     s.saveSetting(kApp, "Posicion", "StackResultScaleMDIw", QString::number(shares[0]));
     s.saveSetting(kApp, "Posicion", "StackcfScaleMDIw", QString::number(shares[1]));
     s.saveSetting(kApp, "Posicion", "StackScaleMDIw", QString::number(shares[2]));
-    const double inner = w_.centreSplitter_->height() + w_.stackPane_->height();
+    // The client area is the MDI area alone; the stacks pane lies below it.
+    const double inner = w_.mdi_->height() + w_.stackPane_->height();
     s.saveSetting(kApp, "Posicion", "StacksScaleMDIh",
                   QString::number(inner > 0 ? w_.stackPane_->height() / inner : 0.25));
   }
   void writeWindowSize() override {
+    // The size the load gives back with resize(): the window without its frame, so that it
+    // does not grow by the frame at every start.
     if (w_.isMaximized() || w_.isMinimized()) return;
-    w_.context_.settings.saveSetting(kApp, "Posicion", "MDIZelmow", QString::number(w_.frameGeometry().width() * kTwipsPerPixel));
-    w_.context_.settings.saveSetting(kApp, "Posicion", "MDIZelmoh", QString::number(w_.frameGeometry().height() * kTwipsPerPixel));
+    w_.context_.settings.saveSetting(kApp, "Posicion", "MDIZelmow", QString::number(w_.width() * kTwipsPerPixel));
+    w_.context_.settings.saveSetting(kApp, "Posicion", "MDIZelmoh", QString::number(w_.height() * kTwipsPerPixel));
   }
   QStringList rememberedEntries() override {
     // Rule windows are listed here once they exist; the MDI children are read by caption.

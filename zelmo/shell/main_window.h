@@ -2,10 +2,13 @@
 // and stack panes and the status bar; its load finishes the start-up, its close runs the exit.
 #pragma once
 
-#include "zelmo/shell/command_lock.h"
+#include "zelmo/commands/command_lock.h"
+#include "zelmo/commands/command_table.h"
+#include "zelmo/commands/workbench.h"
 #include "zelmo/shell/zelmo_context.h"
 
 #include <QMainWindow>
+#include <QHash>
 #include <QMap>
 #include <functional>
 #include <memory>
@@ -19,6 +22,9 @@ class QToolBar;
 
 namespace zelmo::shell {
 
+using commands::CommandLock;
+using commands::CommandLockGuard;
+
 class BandStrip;
 class DebugPane;
 class LogoBanner;
@@ -26,10 +32,12 @@ class RuleTreeController;
 class StackPane;
 class TreePane;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public commands::Workbench {
   Q_OBJECT
  public:
-  explicit MainWindow(ZelmoContext& context);
+  // The providers add their subsystems' rows to the command table before the menus and
+  // toolbars are built from it.
+  explicit MainWindow(ZelmoContext& context, const std::vector<commands::CommandProvider>& providers = {});
   ~MainWindow() override;
 
   // The load sequence: layout, captions, preferences, trees, remembered rules. The splash
@@ -44,8 +52,17 @@ class MainWindow : public QMainWindow {
   // Called when the exit ends the program; by default it quits the event loop.
   void setEndProgram(std::function<void()> endProgram) { endProgram_ = std::move(endProgram); }
 
-  CommandLock& commandLock() { return lock_; }
-  // The commands in locking order (57).
+  // The workbench that command handlers see.
+  QWidget* mainWidget() override { return this; }
+  CommandLock& commandLock() override { return lock_; }
+  bool hasActiveChild() const override;
+  rulebase::RuleBase& ruleBase() override;
+  platform::settings::SettingsStore& settings() override;
+  void notAvailable(const commands::CommandRow& row) override;
+
+  const commands::CommandTable& commandTable() const { return commands_; }
+  // The commands in locking order: the table's lock list, the panes' close buttons, the menus
+  // and the tree tabs.
   QList<QObject*> lockedCommands() const;
   // Toolbar by tag 1..9, and its button by place (1-based, separators counted) or key.
   QToolBar* toolbar(int tag) const;
@@ -73,26 +90,19 @@ class MainWindow : public QMainWindow {
 
  private:
   class Exit;
-  struct ToolbarButton {
-    QString key;   // "-" for a separator
-    int tooltip;   // caption number
-    QAction* action;
-  };
-  struct Captioned {
-    QObject* object;
-    int number;
-    bool tooltip;
-  };
 
+  void addShellRows(commands::CommandTable& table);
+  void buildCommands(const std::vector<commands::CommandProvider>& providers);
   void buildPanes();
   void buildToolbars();
   void buildMenus();
   void buildStatusBar();
   void connectDebugListing();
-  QAction* addCommand(QMenu* menu, const QString& name, int caption, std::function<void()> handler);
-  void notAvailable(const QString& what);
+  void notAvailableText(const QString& what);
   void runGuarded(const std::function<void()>& handler);
-  void onToolbarButton(int tag, const QString& key);
+  void arrange(const std::function<void()>& layout);
+  void tileHorizontally();
+  void arrangeIcons();
   void reopenRememberedRules(bool addMenuItems);
   void showStacksPane();
   void closeTreePane();
@@ -110,8 +120,9 @@ class MainWindow : public QMainWindow {
 
   QMdiArea* mdi_ = nullptr;
   BandStrip* bands_ = nullptr;
+  commands::CommandTable commands_;
+  QHash<QString, QAction*> actions_;  // by row id
   QMap<int, QToolBar*> toolbars_;
-  QMap<int, QList<ToolbarButton>> buttons_;
   QProgressBar* loadProgressMDI_ = nullptr;
   LogoBanner* picLogo_ = nullptr;
   TreePane* treePane_ = nullptr;
@@ -128,13 +139,15 @@ class MainWindow : public QMainWindow {
   QAction* setupMenu_ = nullptr;
   QAction* recentSeparator_ = nullptr;
   QAction* odbcSeparator_ = nullptr;
+  QAction* windowListSeparator_ = nullptr;
   QList<QAction*> recentRules_;
   QMenu* toolbarMenu_ = nullptr;
   QMenu* treeMenu_ = nullptr;
   QMenu* textMenu_ = nullptr;
-  QList<Captioned> captioned_;
+  QList<std::pair<QAction*, int>> menuCaptions_;  // the menus' own actions and caption numbers
   QList<DataSource> dataSources_;
   bool restoreStackLayout_ = false;
+  bool arrangingWindows_ = false;  // a Windows-menu arrangement is running
   int debugLine_ = 0;
   bool debugRunning_ = false;
   int lastTreeButton_ = 0;

@@ -1,8 +1,9 @@
-// The main window's commands: toolbars, menus and pop-up menus with their caption numbers,
-// the command-lock inventory, and the handlers that live in the main window.
+// The main window's commands: its rows of the command table, the toolbars, menus and pop-up
+// menus built from the table, the lock list taken from it, and the handlers that live here.
 #include "zelmo/shell/main_window.h"
 
-#include "platform/ui/guarded.h"
+#include "zelmo/commands/workbench.h"
+
 #include "zelmo/shell/band_strip.h"
 #include "zelmo/shell/panes.h"
 #include "zelmo/shell/text_tables.h"
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -23,46 +25,26 @@ namespace zelmo::shell {
 
 namespace {
 
-struct ButtonDef {
-  const char* key;  // "-" for a separator
-  int tooltip;
-  const char* glyph;
-};
+using commands::CommandRow;
+using commands::Menu;
+using commands::ToolPlace;
+using commands::Workbench;
+using enum commands::CommandFlag;
+
 struct ToolbarDef {
   int tag;
   const char* name;
   const char* popupCaption;
-  std::vector<ButtonDef> buttons;
 };
 
-const std::vector<ToolbarDef>& toolbarDefs() {
-  static const std::vector<ToolbarDef> defs = {
-      {1, "tlbRules", "Rules",
-       {{"NewComRul", 57, "C+"}, {"NewSubRul", 58, "S+"}, {"NewCat", 59, "K+"}, {"ActCat", 7, "K"},
-        {"Find", 8, "?"}, {"FindToDo", 22, "?!"}, {"OpenText", 9, "Op"}, {"ReOpen", 10, "Re"}}},
-      {2, "tlbCompare", "Compare", {{"Info", 14, "i"}, {"Compare", 55, "<>"}, {"Author", 280, "Au"}}},
-      {3, "tlbSave", "Save",
-       {{"RuleDB", 15, "S"}, {"AsRuleDB", 16, "S.."}, {"AllRuleDB", 17, "SA"}, {"RuleTXT", 18, "Ex"},
-        {"RuleTXTSelect", 67, "Ex+"}, {"RenameRule", 270, "Rn"}, {"DeleteRule", 271, "Del"}}},
-      {4, "tlbTrees", "Windows", {{"Tree", 12, "Tr"}, {"Stacks", 13, "St"}}},
-      {5, "tlbEdit", "Edit",
-       {{"Find", 23, "F"}, {"Next", 24, "F>"}, {"Replace", 250, "R"}, {"-", 0, ""}, {"Cut", 25, "Ct"},
-        {"Copy", 26, "Cp"}, {"Paste", 27, "Ps"}, {"-", 0, ""}, {"Undo", 257, "Un"}, {"-", 0, ""},
-        {"BreakIn", 275, "B+"}, {"BreakOut", 276, "B-"}, {"-", 0, ""}, {"CommentIn", 277, "r+"},
-        {"CommentOut", 278, "r-"}}},
-      {6, "tlbFormat", "Format", {{"Format", 47, "Fm"}, {"Syntaxe", 45, "Sx"}, {"Dependies", 46, "Dp"}}},
-      {7, "tlbDebug", "Debugger",
-       {{"P", 60, "P"}, {"TPQ", 282, "TQ"}, {"TPG", 283, "TG"}, {"TPS", 284, "TS"}, {"-", 0, ""},
-        {"1plus", 40, "1>"}, {"10plus", 41, "10>"}, {"Mark", 42, ">|"}, {"1minus", 43, "<1"},
-        {"Markminus", 285, "|<"}, {"-", 0, ""}, {"Cancel", 44, "X"}}},
-      {8, "tlbDesigner", "Property sheet", {{"Designer", 56, "Ds"}}},
-      {9, "tlbSetup", "Setup", {{"Setup", 48, "Se"}}},
-  };
-  return defs;
-}
+const ToolbarDef kToolbars[] = {
+    {1, "tlbRules", "Rules"},        {2, "tlbCompare", "Compare"},    {3, "tlbSave", "Save"},
+    {4, "tlbTrees", "Windows"},      {5, "tlbEdit", "Edit"},          {6, "tlbFormat", "Format"},
+    {7, "tlbDebug", "Debugger"},     {8, "tlbDesigner", "Property sheet"}, {9, "tlbSetup", "Setup"},
+};
 
 // A button picture: the command's short sign on a small tile.
-QIcon glyphIcon(const QString& text, int tag) {
+QIcon badgeIcon(const QString& text, int tag) {
   static const QColor colours[] = {"#2e6da4", "#6a4c93", "#2b8a3e", "#8a6d3b", "#495057",
                                    "#a61e4d", "#c92a2a", "#0b7285", "#5f3dc4"};
   QPixmap pixmap(22, 22);
@@ -81,125 +63,213 @@ QIcon glyphIcon(const QString& text, int tag) {
   return QIcon(pixmap);
 }
 
+// The set-up installs the Breeze icon theme; it serves when the desktop names no theme. Without
+// a desktop Qt searches no system folder, so the standard data folders' "icons" are added.
+void useDesktopIconTheme() {
+  QStringList paths = QIcon::themeSearchPaths();
+  for (const QString& dir :
+       QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, "icons", QStandardPaths::LocateDirectory))
+    if (!paths.contains(dir)) paths.append(dir);
+  QIcon::setThemeSearchPaths(paths);
+  const QString named = QIcon::themeName();
+  if (named.isEmpty() || named == u"hicolor") QIcon::setThemeName(QStringLiteral("breeze"));
+}
+
+// Standard actions take the desktop theme's picture; the rule language's own commands, and
+// every command when the theme lacks the picture, keep the drawn badge.
+QIcon buttonIcon(const ToolPlace& tool) {
+  const QIcon badge = badgeIcon(QString::fromLatin1(tool.badge), tool.tag);
+  return *tool.themeIcon ? QIcon::fromTheme(QString::fromLatin1(tool.themeIcon), badge) : badge;
+}
+
 }  // namespace
 
+// The main window's own rows, in menu order; a row's toolbar place is independent of it.
+void MainWindow::addShellRows(commands::CommandTable& table) {
+  auto row = [&](const char* id, Menu menu, int caption, ToolPlace tool, unsigned flags,
+                 commands::Handler handler = {}, const char* shortcut = "") {
+    table.add({QString::fromLatin1(id), menu, caption, tool, QString::fromLatin1(shortcut), flags, std::move(handler)});
+  };
+  const unsigned button = InLockList;
+  auto self = [this](void (MainWindow::*f)()) { return [this, f](Workbench&) { (this->*f)(); }; };
+
+  row("mnuCompletRule", Menu::FileNew, 4, {1, 1, "NewComRul", 57, "C+", "document-new"}, button);
+  row("mnuSubRule", Menu::FileNew, 5, {1, 2, "NewSubRul", 58, "S+"}, button);
+  row("mnuCategorie", Menu::FileNew, 6, {1, 3, "NewCat", 59, "K+"}, button | RunsLocked);
+  row("mnucategorieForActualRule", Menu::File, 7, {1, 4, "ActCat", 7, "K"}, button);
+  row("mnuSearch", Menu::File, 8, {1, 5, "Find", 8, "?", "system-search"}, button);
+  row("mnuOpen", Menu::File, 9, {1, 7, "OpenText", 9, "Op", "document-open"}, button | RunsLocked);
+  row("mnuReLoad", Menu::File, 10, {1, 8, "ReOpen", 10, "Re", "view-refresh"}, button | NeedsActiveWindow);
+  row("mnuTreeS", Menu::FileStandard, 12, {4, 1, "Tree", 12, "Tr"}, button | RunsLocked, self(&MainWindow::reloadRuleBase));
+  row("mnuStacks", Menu::FileStandard, 13, {4, 2, "Stacks", 13, "St"}, button, self(&MainWindow::showStacksPane));
+  row("mnuInfo", Menu::File, 14, {2, 1, "Info", 14, "i", "document-properties"}, button | NeedsActiveWindow);
+  row("mnuSaveDB", Menu::File, 15, {3, 1, "RuleDB", 15, "S", "document-save"}, button);
+  row("mnuSaveAsDB", Menu::File, 16, {3, 2, "AsRuleDB", 16, "S..", "document-save-as"}, button);
+  row("mnuSaveAllDB", Menu::File, 17, {3, 3, "AllRuleDB", 17, "SA", "document-save-all"}, button);
+  row("mnuSaveTXT", Menu::File, 18, {3, 4, "RuleTXT", 18, "Ex", "document-export"}, button);
+  row("mnuExportAll", Menu::File, 67, {3, 5, "RuleTXTSelect", 67, "Ex+"}, button);
+  row("mnuRenamingRule", Menu::File, 270, {3, 6, "RenameRule", 270, "Rn", "edit-rename"}, button);
+  row("mnuDeletingRule", Menu::File, 271, {3, 7, "DeleteRule", 271, "Del", "edit-delete"}, button);
+  row("mnuOpenRescent", Menu::File, 19, {}, 0);
+  row("mnuExit", Menu::File, 20, {}, 0, [this](Workbench&) { exitSequence(); });
+  row("tlbCompare_Compare", Menu::None, 0, {2, 2, "Compare", 55, "<>"}, button);
+  row("tlbCompare_Author", Menu::None, 0, {2, 3, "Author", 280, "Au"}, button);
+
+  row("mnuSearchToDo", Menu::Edit, 22, {1, 6, "FindToDo", 22, "?!"}, button);
+  row("mnuWordFind", Menu::Edit, 23, {5, 1, "Find", 23, "F", "edit-find"}, button | NeedsActiveWindow, {}, "Ctrl+F");
+  row("mnuWordNext", Menu::Edit, 24, {5, 2, "Next", 24, "F>", "go-down-search"}, button | NeedsActiveWindow, {}, "F3");
+  row("mnuWordChange", Menu::Edit, 279, {5, 3, "Replace", 250, "R", "edit-find-replace"}, button | NeedsActiveWindow, {}, "Ctrl+H");
+  row("mnuCut", Menu::Edit, 25, {5, 5, "Cut", 25, "Ct", "edit-cut"}, button, {}, "Ctrl+X");
+  row("mnuCopy", Menu::Edit, 26, {5, 6, "Copy", 26, "Cp", "edit-copy"}, button, {}, "Ctrl+C");
+  row("mnuPaste", Menu::Edit, 27, {5, 7, "Paste", 27, "Ps", "edit-paste"}, button, {}, "Ctrl+V");
+  row("mnuUndo", Menu::Edit, 290, {5, 9, "Undo", 257, "Un", "edit-undo"}, button, {}, "Ctrl+U");
+  row("tlbEdit_BreakIn", Menu::None, 0, {5, 11, "BreakIn", 275, "B+"}, button | NeedsActiveWindow);
+  row("tlbEdit_BreakOut", Menu::None, 0, {5, 12, "BreakOut", 276, "B-"}, button | NeedsActiveWindow);
+  row("tlbEdit_CommentIn", Menu::None, 0, {5, 14, "CommentIn", 277, "r+"}, button | NeedsActiveWindow);
+  row("tlbEdit_CommentOut", Menu::None, 0, {5, 15, "CommentOut", 278, "r-"}, button | NeedsActiveWindow);
+
+  row("mnuTileHorizontally", Menu::Windows, 29, {}, 0, self(&MainWindow::tileHorizontally));
+  row("mnuTileVertically", Menu::Windows, 30, {}, 0, [this](Workbench&) { arrange([this] { mdi_->tileSubWindows(); }); });
+  row("mnuTileCascade", Menu::Windows, 31, {}, 0, [this](Workbench&) { arrange([this] { mdi_->cascadeSubWindows(); }); });
+  row("mnuTileArange", Menu::Windows, 32, {}, 0, self(&MainWindow::arrangeIcons));
+  row("mnuTileIconize", Menu::Windows, 33, {}, 0, [this](Workbench&) {
+    for (QMdiSubWindow* w : mdi_->subWindowList()) w->showMinimized();
+  });
+  row("mnuCloseAll", Menu::Windows, 292, {}, 0, [this](Workbench&) { mdi_->closeAllSubWindows(); });
+
+  row("mnuPromptCaption", Menu::Browser, 38, {}, RunsLocked);
+  row("mnuZelmoBitmap", Menu::Browser, 309, {}, 0);
+
+  const char* startKeys[] = {"P", "TPQ", "TPG", "TPS"};
+  const int startCaptions[] = {60, 282, 283, 284};
+  for (int i = 0; i < 4; ++i)
+    table.add({QStringLiteral("mnuDebugStart%1").arg(i), Menu::Joint, startCaptions[i],
+               {7, i + 1, startKeys[i], startCaptions[i], startKeys[i]}, {}, button, {}});
+  row("mnuDebug1", Menu::Joint, 40, {7, 6, "1plus", 40, "1>"}, button);
+  row("mnuDebug10", Menu::Joint, 41, {7, 7, "10plus", 41, "10>"}, button);
+  row("mnuDebugMark", Menu::Joint, 42, {7, 8, "Mark", 42, ">|"}, button);
+  row("mnuDebugBack", Menu::Joint, 43, {7, 9, "1minus", 43, "<1"}, button);
+  row("mnuDebugBackMark", Menu::Joint, 285, {7, 10, "Markminus", 285, "|<"}, button);
+  row("mnuDebugCancel", Menu::Joint, 44, {7, 12, "Cancel", 44, "X"}, button);
+  row("mnuSyntaxe", Menu::Joint, 45, {6, 2, "Syntaxe", 45, "Sx"}, button | RunsLocked | MenuGapBefore);
+  row("mnuDependencies", Menu::Joint, 46, {6, 3, "Dependies", 46, "Dp"}, button | RunsLocked);
+  row("mnuFormating", Menu::Joint, 47, {}, InLockList | RunsLocked | NeedsActiveWindow);
+  row("tlbFormat_Format", Menu::None, 0, {6, 1, "Format", 47, "Fm"}, button | RunsLocked | NeedsActiveWindow);
+  row("tlbDesigner_Designer", Menu::None, 0, {8, 1, "Designer", 56, "Ds"}, button);
+  // The menu bar would show a button's picture, so the Setup item has its own action.
+  row("mnuSetup", Menu::MenuBar, 48, {}, InLockList);
+  row("tlbSetup_Setup", Menu::None, 0, {9, 1, "Setup", 48, "Se", "configure"}, button);
+
+  auto same = [&](const char* id, const char* as, Menu menu) {
+    CommandRow r = *table.find(QString::fromLatin1(as));
+    r.id = QString::fromLatin1(id);
+    r.menu = menu;
+    r.tool = {};
+    r.shortcut.clear();
+    r.flags &= ~unsigned(InLockList);
+    table.add(std::move(r));
+  };
+  same("mnuInTreeIn0", "mnuSearch", Menu::TreePopup);
+  same("mnuInTreeIn1", "mnuSearchToDo", Menu::TreePopup);
+  row("mnuRenameRule", Menu::TreePopup, 270, {}, 0);
+  row("mnuDeleteRule", Menu::TreePopup, 271, {}, 0);
+  same("mnuCutText", "mnuCut", Menu::TextPopup);
+  same("mnuCopyText", "mnuCopy", Menu::TextPopup);
+  same("mnuPasteText", "mnuPaste", Menu::TextPopup);
+}
+
+void MainWindow::buildCommands(const std::vector<commands::CommandProvider>& providers) {
+  useDesktopIconTheme();
+  addShellRows(commands_);
+  for (const commands::CommandProvider& provide : providers) provide(commands_, *this);
+  for (const CommandRow& r : commands_.rows()) {
+    auto* action = new QAction(this);
+    action->setObjectName(r.id);
+    if (!r.shortcut.isEmpty()) action->setShortcut(QKeySequence(r.shortcut));
+    if (r.tool.tag) action->setIcon(buttonIcon(r.tool));
+    action->setIconVisibleInMenu(false);  // menus and the menu bar show texts only
+    connect(action, &QAction::triggered, this, [this, id = r.id] {
+      if (const CommandRow* row = commands_.find(id)) commands::runCommand(*row, *this);
+    });
+    actions_.insert(r.id, action);
+  }
+}
+
 void MainWindow::buildToolbars() {
-  for (const ToolbarDef& def : toolbarDefs()) {
+  for (const ToolbarDef& def : kToolbars) {
     auto* toolbar = new QToolBar(QString::fromLatin1(def.popupCaption), this);
     toolbar->setObjectName(QString::fromLatin1(def.name));
     toolbar->setProperty("tag", def.tag);
     toolbar->setIconSize(QSize(22, 22));
     toolbar->setMovable(false);
-    QList<ToolbarButton> buttons;
-    for (const ButtonDef& b : def.buttons) {
-      const QString key = QString::fromLatin1(b.key);
-      QAction* action = nullptr;
-      if (key == u"-") {
-        action = toolbar->addSeparator();
-      } else {
-        action = toolbar->addAction(glyphIcon(QString::fromLatin1(b.glyph), def.tag), key);
-        action->setObjectName(QString::fromLatin1(def.name) + "_" + key);
-        connect(action, &QAction::triggered, this, [this, tag = def.tag, key] { onToolbarButton(tag, key); });
-        captioned_.append({action, b.tooltip, true});
-      }
-      buttons.append({key, b.tooltip, action});
+    int place = 1;
+    for (const CommandRow* r : commands_.toolbar(def.tag)) {
+      for (; place < r->tool.place; ++place) toolbar->addSeparator();
+      toolbar->addAction(actions_.value(r->id));
+      ++place;
     }
     toolbars_.insert(def.tag, toolbar);
-    buttons_.insert(def.tag, buttons);
     bands_->addBand(toolbar, def.tag == 1 || def.tag == 5 || def.tag == 7);
   }
 }
 
-QAction* MainWindow::addCommand(QMenu* menu, const QString& name, int caption, std::function<void()> handler) {
-  QAction* action = menu->addAction(QString());
-  action->setObjectName(name);
-  if (caption > 0) captioned_.append({action, caption, false});
-  connect(action, &QAction::triggered, this, [this, handler = std::move(handler)] { runGuarded(handler); });
-  return action;
-}
-
 void MainWindow::buildMenus() {
   QMenuBar* bar = menuBar();
-  auto later = [this](int caption) { return [this, caption] { notAvailable(capText(caption)); }; };
-  auto menu = [&](const QString& name, int caption) {
-    QMenu* m = bar->addMenu(QString());
+  auto menu = [&](const QString& name, int caption, QMenu* parent = nullptr) {
+    QMenu* m = parent ? parent->addMenu(QString()) : bar->addMenu(QString());
     m->setObjectName(name);
     m->menuAction()->setObjectName(name);
-    captioned_.append({m->menuAction(), caption, false});
+    menuCaptions_.append({m->menuAction(), caption});
     return m;
   };
-
   fileMenu_ = menu("mnuFile", 2);
-  QMenu* fileNew = fileMenu_->addMenu(QString());
-  fileNew->menuAction()->setObjectName("mnuFileNew");
-  captioned_.append({fileNew->menuAction(), 3, false});
-  addCommand(fileNew, "mnuCompletRule", 4, later(4));
-  addCommand(fileNew, "mnuSubRule", 5, later(5));
-  addCommand(fileNew, "mnuCategorie", 6, later(6));
-  addCommand(fileMenu_, "mnucategorieForActualRule", 7, later(7));
-  addCommand(fileMenu_, "mnuSearch", 8, later(8));
-  addCommand(fileMenu_, "mnuOpen", 9, later(9));
-  addCommand(fileMenu_, "mnuReLoad", 10, later(10));
-  QMenu* standard = fileMenu_->addMenu(QString());
-  standard->menuAction()->setObjectName("mnuOpenStandartWindows");
-  captioned_.append({standard->menuAction(), 11, false});
-  addCommand(standard, "mnuTreeS", 12, [this] { reloadRuleBase(); });
-  addCommand(standard, "mnuStacks", 13, [this] { showStacksPane(); });
-  addCommand(fileMenu_, "mnuInfo", 14, later(14));
-  addCommand(fileMenu_, "mnuSaveDB", 15, later(15));
-  addCommand(fileMenu_, "mnuSaveAsDB", 16, later(16));
-  addCommand(fileMenu_, "mnuSaveAllDB", 17, later(17));
-  addCommand(fileMenu_, "mnuSaveTXT", 18, later(18));
-  addCommand(fileMenu_, "mnuExportAll", 67, later(67));
-  addCommand(fileMenu_, "mnuRenamingRule", 270, later(270));
-  addCommand(fileMenu_, "mnuDeletingRule", 271, later(271));
-  addCommand(fileMenu_, "mnuOpenRescent", 19, later(19));
-  recentSeparator_ = fileMenu_->addSeparator();
-  recentSeparator_->setObjectName("mnuRescentRuleSep");
-  recentSeparator_->setVisible(false);
-  addCommand(fileMenu_, "mnuExit", 20, [this] { exitSequence(); });
-
+  QMenu* fileNew = menu("mnuFileNew", 3, fileMenu_);
+  QMenu* standard = nullptr;
   editMenu_ = menu("mnuEdit", 21);
-  addCommand(editMenu_, "mnuSearchToDo", 22, later(22));
-  addCommand(editMenu_, "mnuWordFind", 23, later(23))->setShortcut(QKeySequence("Ctrl+F"));
-  addCommand(editMenu_, "mnuWordNext", 24, later(24))->setShortcut(QKeySequence("F3"));
-  addCommand(editMenu_, "mnuWordChange", 279, later(279))->setShortcut(QKeySequence("Ctrl+H"));
-  addCommand(editMenu_, "mnuCut", 25, later(25))->setShortcut(QKeySequence("Ctrl+X"));
-  addCommand(editMenu_, "mnuCopy", 26, later(26))->setShortcut(QKeySequence("Ctrl+C"));
-  addCommand(editMenu_, "mnuPaste", 27, later(27))->setShortcut(QKeySequence("Ctrl+V"));
-  addCommand(editMenu_, "mnuUndo", 290, later(290))->setShortcut(QKeySequence("Ctrl+U"));
-
   windowsMenu_ = menu("mnuWindows", 28);
   connect(windowsMenu_, &QMenu::aboutToShow, this, &MainWindow::fillWindowsMenu);
-
   browserMenu_ = menu("mnuDatabase", 34);
-  addCommand(browserMenu_, "mnuPromptCaption", 38, later(38));
-  addCommand(browserMenu_, "mnuZelmoBitmap", 309, later(309));
+  jointMenu_ = menu("mnuDebug", 39);
+  treeMenu_ = new QMenu(this);
+  treeMenu_->setObjectName("mnuInTree");
+  textMenu_ = new QMenu(this);
+  textMenu_->setObjectName("mnuXXXText");
+
+  for (const CommandRow& r : commands_.rows()) {
+    QAction* action = actions_.value(r.id);
+    QMenu* target = nullptr;
+    switch (r.menu) {
+      case Menu::None: continue;
+      case Menu::File: target = fileMenu_; break;
+      case Menu::FileNew: target = fileNew; break;
+      case Menu::FileStandard:
+        if (!standard) standard = menu("mnuOpenStandartWindows", 11, fileMenu_);
+        target = standard;
+        break;
+      case Menu::Edit: target = editMenu_; break;
+      case Menu::Windows: target = windowsMenu_; break;
+      case Menu::Browser: target = browserMenu_; break;
+      case Menu::Joint: target = jointMenu_; break;
+      case Menu::MenuBar: bar->addAction(action); continue;
+      case Menu::TreePopup: target = treeMenu_; break;
+      case Menu::TextPopup: target = textMenu_; break;
+    }
+    if (r.has(MenuGapBefore)) target->addSeparator();
+    target->addAction(action);
+  }
+  setupMenu_ = actions_.value("mnuSetup");
+  recentSeparator_ = new QAction(fileMenu_);
+  recentSeparator_->setSeparator(true);
+  recentSeparator_->setObjectName("mnuRescentRuleSep");
+  recentSeparator_->setVisible(false);
+  fileMenu_->insertAction(actions_.value("mnuExit"), recentSeparator_);
+  windowListSeparator_ = windowsMenu_->addSeparator();
   odbcSeparator_ = browserMenu_->addSeparator();
 
-  jointMenu_ = menu("mnuDebug", 39);
-  const int startCaptions[] = {60, 282, 283, 284};
-  for (int i = 0; i < 4; ++i) addCommand(jointMenu_, QStringLiteral("mnuDebugStart%1").arg(i), startCaptions[i], later(startCaptions[i]));
-  addCommand(jointMenu_, "mnuDebug1", 40, later(40));
-  addCommand(jointMenu_, "mnuDebug10", 41, later(41));
-  addCommand(jointMenu_, "mnuDebugMark", 42, later(42));
-  addCommand(jointMenu_, "mnuDebugBack", 43, later(43));
-  addCommand(jointMenu_, "mnuDebugBackMark", 285, later(285));
-  addCommand(jointMenu_, "mnuDebugCancel", 44, later(44));
-  jointMenu_->addSeparator();
-  addCommand(jointMenu_, "mnuSyntaxe", 45, later(45));
-  addCommand(jointMenu_, "mnuDependencies", 46, later(46));
-  addCommand(jointMenu_, "mnuFormating", 47, later(47));
-
-  setupMenu_ = bar->addAction(QString());
-  setupMenu_->setObjectName("mnuSetup");
-  captioned_.append({setupMenu_, 48, false});
-  connect(setupMenu_, &QAction::triggered, this, [this] { notAvailable(capText(48)); });
-
-  // The pop-up menus never appear in the menu bar.
+  // The toolbar pop-up never appears in the menu bar.
   toolbarMenu_ = new QMenu(this);
   toolbarMenu_->setObjectName("mnuToolBar");
-  for (const ToolbarDef& def : toolbarDefs()) {
+  for (const ToolbarDef& def : kToolbars) {
     QAction* item = toolbarMenu_->addAction(QString::fromLatin1(def.popupCaption));
     item->setObjectName(QStringLiteral("mnuTool%1").arg(def.tag));
     item->setCheckable(true);
@@ -211,35 +281,25 @@ void MainWindow::buildMenus() {
   toolbarMenu_->addSeparator();
   QAction* about = toolbarMenu_->addAction("About Zelmo");
   about->setObjectName("mnuAbout");
-  connect(about, &QAction::triggered, this, [this] { notAvailable("About Zelmo"); });
-
-  treeMenu_ = new QMenu(this);
-  treeMenu_->setObjectName("mnuInTree");
-  addCommand(treeMenu_, "mnuInTreeIn0", 8, later(8));
-  addCommand(treeMenu_, "mnuInTreeIn1", 22, later(22));
-  addCommand(treeMenu_, "mnuRenameRule", 270, later(270));
-  addCommand(treeMenu_, "mnuDeleteRule", 271, later(271));
-
-  textMenu_ = new QMenu(this);
-  textMenu_->setObjectName("mnuXXXText");
-  addCommand(textMenu_, "mnuCutText", 25, later(25));
-  addCommand(textMenu_, "mnuCopyText", 26, later(26));
-  addCommand(textMenu_, "mnuPasteText", 27, later(27));
+  connect(about, &QAction::triggered, this, [this] { notAvailableText("About Zelmo"); });
 }
 
-void MainWindow::fillWindowsMenu() {
-  windowsMenu_->clear();
-  auto arrange = [this](const QString& name, int caption, std::function<void()> f) {
-    addCommand(windowsMenu_, name, 0, std::move(f))->setText(capText(caption));
-  };
-  arrange("mnuTileHorizontally", 29, [this] {
+void MainWindow::arrange(const std::function<void()>& layout) {
+  arrangingWindows_ = true;
+  layout();
+  arrangingWindows_ = false;
+}
+
+void MainWindow::tileHorizontally() {
+  arrange([this] {
     const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
     const int h = windows.isEmpty() ? 0 : mdi_->viewport()->height() / int(windows.size());
     for (int i = 0; i < windows.size(); ++i) windows[i]->setGeometry(0, i * h, mdi_->viewport()->width(), h);
   });
-  arrange("mnuTileVertically", 30, [this] { mdi_->tileSubWindows(); });
-  arrange("mnuTileCascade", 31, [this] { mdi_->cascadeSubWindows(); });
-  arrange("mnuTileArange", 32, [this] {
+}
+
+void MainWindow::arrangeIcons() {
+  arrange([this] {
     int x = 0;
     for (QMdiSubWindow* w : mdi_->subWindowList())
       if (w->isMinimized()) {
@@ -247,32 +307,20 @@ void MainWindow::fillWindowsMenu() {
         x += w->width();
       }
   });
-  arrange("mnuTileIconize", 33, [this] {
-    for (QMdiSubWindow* w : mdi_->subWindowList()) w->showMinimized();
-  });
-  arrange("mnuCloseAll", 292, [this] { mdi_->closeAllSubWindows(); });
+}
+
+// The arrangement commands stay; the list of open windows after them is built afresh.
+void MainWindow::fillWindowsMenu() {
+  const QList<QAction*> items = windowsMenu_->actions();
+  for (qsizetype i = items.indexOf(windowListSeparator_) + 1; i < items.size(); ++i) delete items[i];
   const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
-  if (!windows.isEmpty()) windowsMenu_->addSeparator();
+  windowListSeparator_->setVisible(!windows.isEmpty());
   for (QMdiSubWindow* w : windows) {
     QAction* item = windowsMenu_->addAction(w->windowTitle());
     item->setCheckable(true);
     item->setChecked(w == mdi_->currentSubWindow());
     connect(item, &QAction::triggered, this, [this, w] { mdi_->setActiveSubWindow(w); });
   }
-}
-
-void MainWindow::onToolbarButton(int tag, const QString& key) {
-  runGuarded([&] {
-    if (tag == 4 && key == u"Tree") {
-      CommandLockGuard guard(lock_);
-      reloadRuleBase();
-    } else if (tag == 4 && key == u"Stacks") {
-      showStacksPane();
-    } else {
-      for (const ToolbarButton& b : buttons_.value(tag))
-        if (b.key == key) notAvailable(capText(b.tooltip));
-    }
-  });
 }
 
 void MainWindow::showToolbarMenu(const QPoint& globalPos) { toolbarMenu_->popup(globalPos); }
@@ -290,64 +338,52 @@ void MainWindow::showTreeMenu(const QPoint& globalPos, const QString& key) {
 QToolBar* MainWindow::toolbar(int tag) const { return toolbars_.value(tag); }
 
 QAction* MainWindow::toolbarButton(int tag, int place) const {
-  const QList<ToolbarButton> buttons = buttons_.value(tag);
-  return place >= 1 && place <= buttons.size() ? buttons[place - 1].action : nullptr;
-}
-
-QAction* MainWindow::toolbarButton(int tag, const QString& key) const {
-  for (const ToolbarButton& b : buttons_.value(tag))
-    if (b.key == key) return b.action;
+  for (const CommandRow* r : commands_.toolbar(tag))
+    if (r->tool.place == place) return actions_.value(r->id);
   return nullptr;
 }
 
+QAction* MainWindow::toolbarButton(int tag, const QString& key) const {
+  const CommandRow* r = commands_.findButton(tag, key);
+  return r ? actions_.value(r->id) : nullptr;
+}
+
 QAction* MainWindow::menuCommand(const QString& name) const {
-  for (QMenu* m : {fileMenu_, editMenu_, windowsMenu_, browserMenu_, jointMenu_, toolbarMenu_, treeMenu_, textMenu_})
-    if (m)
-      if (QAction* a = m->findChild<QAction*>(name)) return a;
+  if (QAction* a = actions_.value(name)) return a;
   for (QAction* a : findChildren<QAction*>(name)) return a;
   return nullptr;
 }
 
+// The table's lock-list rows, then the pane close buttons, the menus and, last, the tree tabs
+// (the unlock always enables the last command).
 QList<QObject*> MainWindow::lockedCommands() const {
   QList<QObject*> commands;
-  const std::vector<std::pair<int, std::vector<int>>> places = {
-      {1, {1, 2, 3, 4, 5, 6, 7, 8}}, {2, {1, 2, 3}},       {3, {1, 2, 3, 4, 5, 6, 7}},
-      {4, {1, 2}},                   {5, {1, 2, 3, 5, 6, 7, 9, 11, 12, 14, 15}},
-      {6, {1, 2, 3}},                {7, {1, 2, 3, 4, 6, 7, 8, 9, 10, 12}},
-      {8, {1}},                      {9, {1}}};
-  for (const auto& [tag, list] : places)
-    for (int place : list) commands.append(toolbarButton(tag, place));
+  for (const CommandRow& r : commands_.rows())
+    if (r.has(InLockList)) commands.append(actions_.value(r.id));
   commands.append(treePane_->title()->closeButton());
   commands.append(stackPane_->closeButton());
-  commands.append(fileMenu_->menuAction());
-  commands.append(editMenu_->menuAction());
-  commands.append(menuCommand("mnuFormating"));
-  commands.append(menuCommand("mnuSyntaxe"));
-  commands.append(windowsMenu_->menuAction());
-  commands.append(browserMenu_->menuAction());
-  commands.append(jointMenu_->menuAction());
-  commands.append(setupMenu_);
+  for (QMenu* m : {fileMenu_, editMenu_, windowsMenu_, browserMenu_, jointMenu_}) commands.append(m->menuAction());
   commands.append(treePane_->tabs());
   return commands;
 }
 
 void MainWindow::setDebugButtons(bool enabled) {
-  for (int place = 1; place <= 11; ++place)
-    if (QAction* a = toolbarButton(7, place)) a->setEnabled(enabled);
+  for (const CommandRow* r : commands_.toolbar(7))
+    if (r->tool.place <= 11) actions_.value(r->id)->setEnabled(enabled);
 }
 
 void MainWindow::setDebugStepButtons(bool enabled) {
-  for (int place = 1; place <= 11; ++place)
-    if (QAction* a = toolbarButton(7, place)) a->setEnabled(place <= 4 || enabled);
+  for (const CommandRow* r : commands_.toolbar(7))
+    if (r->tool.place <= 11) actions_.value(r->id)->setEnabled(r->tool.place <= 4 || enabled);
 }
 
 void MainWindow::applyLanguageCaptions() {
   setWindowTitle(capText(1));
-  for (const Captioned& c : captioned_) {
-    auto* action = qobject_cast<QAction*>(c.object);
-    if (!action) continue;
-    if (c.tooltip) action->setToolTip(capText(c.number));
-    else action->setText(capText(c.number));
+  for (const auto& [action, caption] : menuCaptions_) action->setText(capText(caption));
+  for (const CommandRow& r : commands_.rows()) {
+    QAction* action = actions_.value(r.id);
+    action->setText(capText(r.caption ? r.caption : r.tool.tooltip));
+    if (r.tool.tooltip) action->setToolTip(capText(r.tool.tooltip));
   }
   QTabWidget* tabs = treePane_->tabs();
   const int tabCaptions[] = {4, 5, 54, 6};

@@ -35,7 +35,8 @@ void step(SplashWindow* splash, const QString& text) {
 
 }  // namespace
 
-std::unique_ptr<MainWindow> startUp(ZelmoContext& context, SplashWindow* splash) {
+std::unique_ptr<MainWindow> startUp(ZelmoContext& context, SplashWindow* splash,
+                                    const std::vector<commands::CommandProvider>& providers) {
   undoCaretList() = {UndoCaretEntry{}};
   addHostPathToEnvironment(context.registry);
   try {
@@ -111,14 +112,14 @@ std::unique_ptr<MainWindow> startUp(ZelmoContext& context, SplashWindow* splash)
     throw StartupFailure(QString::fromUtf8(e.what()), msgText(51));
   }
 
-  auto window = std::make_unique<MainWindow>(context);
+  auto window = std::make_unique<MainWindow>(context, providers);
   window->load(splash);
   return window;
 }
 
 }  // namespace starting
 
-int runZelmo(int argc, char** argv) {
+int runZelmo(int argc, char** argv, const std::vector<commands::CommandProvider>& providers) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Zelmo");
   QApplication::setQuitOnLastWindowClosed(false);
@@ -127,7 +128,7 @@ int runZelmo(int argc, char** argv) {
   {
     SplashWindow splash;
     try {
-      window = starting::startUp(context, &splash);
+      window = starting::startUp(context, &splash, providers);
     } catch (const StartupFailure& failure) {
       splash.hide();
       if (!failure.text().isEmpty())

@@ -2,6 +2,7 @@
 // rule base, then the main window.
 #pragma once
 
+#include "zelmo/commands/command_table.h"
 #include "zelmo/shell/zelmo_context.h"
 
 #include <memory>
@@ -27,10 +28,12 @@ namespace starting {
 // Runs the start-up steps up to the shown and loaded main window. Throws StartupFailure with
 // the box the user must see when a step fails (boxes that the step shows itself, such as the
 // database-failure box, are shown before the throw, with an empty text).
-std::unique_ptr<MainWindow> startUp(ZelmoContext& context, SplashWindow* splash);
+std::unique_ptr<MainWindow> startUp(ZelmoContext& context, SplashWindow* splash,
+                                    const std::vector<commands::CommandProvider>& providers = {});
 }  // namespace starting
 
-// The program: a QApplication, the start-up and the event loop.
-int runZelmo(int argc, char** argv);
+// The program: a QApplication, the start-up and the event loop. The providers add the
+// subsystems' commands to the main window's command table.
+int runZelmo(int argc, char** argv, const std::vector<commands::CommandProvider>& providers = {});
 
 }  // namespace zelmo::shell

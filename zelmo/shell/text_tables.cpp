@@ -67,7 +67,7 @@ QList<ErrorMessageRow> readErrorMessageRows(const QString& connectionString) {
 
 QString textLoadFailureText() {
   return TextTables::defaultMessage(48) + u' ' + TextTables::defaultMessage(53) + u' ' +
-         TextTables::defaultMessage(50) + u'\n' + TextTables::defaultMessage(110);
+         TextTables::defaultMessage(50) + QStringLiteral("\r\n") + TextTables::defaultMessage(110);
 }
 
 }  // namespace zelmo::shell

@@ -196,3 +196,38 @@ TEST(CadhostSession, CountsTheMarkLabelsOfTheWorkingDrawing) {
   for (; !rs.eof(); rs.moveNext()) names << rs.text("name");
   EXPECT_EQ(names, (QStringList{"10xБ1", "5xГ1", "12xК1", "ЛМ1", "40xП1", "12xР1", "4xС1", "4xС2"}));
 }
+
+// Without any display: headless runs and exports need none, and a file that is not DXF is named
+// with what is wrong with it.
+TEST(CadhostProgram, RunsWithoutADisplayAndNamesAFileThatIsNotDxf) {
+  testing_support::SampleInstallation inst;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(name);
+  const QString notes = hostFile(inst, "Projects/notes.dxf"), png = hostFile(inst, "Projects/notes.png");
+  {
+    QFile f(notes);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Meeting notes\nsecond line\n");
+  }
+  QProcess exporter;
+  exporter.setProcessEnvironment(env);
+  exporter.start(QStringLiteral(CADHOST_PROGRAM), {"--export-png", png, notes});
+  ASSERT_TRUE(exporter.waitForFinished(30000));
+  const QString errors = QString::fromUtf8(exporter.readAllStandardError());
+  EXPECT_EQ(exporter.exitStatus(), QProcess::NormalExit) << errors.toStdString();
+  EXPECT_TRUE(errors.contains(notes + ": not a DXF drawing (bad group code at line 1)")) << errors.toStdString();
+
+  QProcess headless;
+  headless.setProcessEnvironment(env);
+  headless.start(QStringLiteral(CADHOST_PROGRAM), {"--headless", hostFile(inst, "Projects/frame.dxf")});
+  QString out;
+  QElapsedTimer clock;
+  clock.start();
+  while (!out.contains("cadhost: main window") && headless.state() != QProcess::NotRunning && clock.elapsed() < 30000) {
+    headless.waitForReadyRead(200);
+    out += QString::fromUtf8(headless.readAllStandardOutput());
+  }
+  EXPECT_TRUE(out.contains("cadhost: main window")) << out.toStdString() << headless.readAllStandardError().toStdString();
+  headless.kill();
+  headless.waitForFinished(5000);
+}

@@ -1,5 +1,8 @@
 // The whole launcher run with a recording installer and process starter.
 #include "pelvar/launcher.h"
+#include "pelvar/report_message.h"
+
+#include <fstream>
 
 #include "tests/pelvar/launcher/registry_fixture.h"
 
@@ -68,6 +71,20 @@ TEST_F(LauncherTest, PreparesEverythingAndStartsAutocad) {
   EXPECT_TRUE(keyExists(Hive::CurrentUser, kProduct + "\\Applications\\MirelStartupLoader"));
   EXPECT_EQ(installer.calls, (std::vector<platform::installer::RecordingInstaller::Call>{{"{A}", 0x100}}));
   EXPECT_EQ(updates, 1);
+}
+
+TEST_F(LauncherTest, ADamagedHiveIsNamedOnceAndNothingElseRuns) {
+  const auto hive = registry(false).hiveFile(Hive::LocalMachine, View::Force32);
+  {
+    std::ofstream file(hive, std::ios::binary | std::ios::app);
+    file << "\n[HKEY_LOCAL_MACHINE\\broken\n\"Value\"=dword:zz\n";
+  }
+  std::vector<std::string> reports;
+  const ScopedReportSink sink([&](const MrvString& line) { reports.push_back(line.ToUtf8()); });
+  EXPECT_FALSE(run(u""));
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].rfind("The registry file is damaged: " + hive.string() + ":", 0), 0u) << reports[0];
+  EXPECT_EQ(updates, 0);
 }
 
 TEST_F(LauncherTest, X86LauncherUsesThe32BitRegistry) {

@@ -92,6 +92,24 @@ TEST_F(SmallInstallation, AFailureInTheMiddleOfAPatchLeavesTheDatabaseAsItWasAnd
   EXPECT_EQ(State(), "5|five/10");
 }
 
+TEST_F(SmallInstallation, AnEmptyDataPathNamesNoFilesOfTheWorkingFolder) {
+  WriteFile(dir_ / "registry" / "HKLM64.reg",
+            "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valmora\\KelvianSteel\\2010\\Environment]\n"
+            "\"DataPath\"=\"\"\n");
+  AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Parts',0,0,0)",
+           "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (2,'ten');");
+  const fs::path before = fs::current_path();
+  fs::current_path(host());  // the working folder holds DatabaseUpdate\a.mdb
+  const platform::registry::Registry registry(dir_.path() / "registry");
+  DatabaseConfiguration configuration(registry, Flavour::X64());
+  EXPECT_EQ(configuration.GetConnectionString(u"MirelCurrentProject").ToUtf8(), "");
+  testing::CapturedReports reports;
+  Run();
+  fs::current_path(before);
+  EXPECT_EQ(State(), "1|one\n2|two/9");
+  EXPECT_FALSE(reports.Contains("Patch a.mdb applied to MirelRules database."));
+}
+
 // Each database file's tables and rows, as plain SQLite sees them.
 std::string Contents(const fs::path& file) {
   std::string out;

@@ -83,5 +83,18 @@ TEST_F(VersionTest, ProjectVersionsAreDueWhenMissingOrHigherAndStampedAsParamete
             "Bolts|3\nSteel's|5");
 }
 
+TEST_F(VersionTest, AnAttributeNewToAnExistingTableCostsOneReportedUpdate) {
+  const auto project = Open("project", "CREATE TABLE VlkProjectsVersion ([Attribute] VARCHAR(255), [Value] VARCHAR(255));"
+                                       "INSERT INTO VlkProjectsVersion VALUES ('Steel','5'),('Bolts','4');");
+  auto target = Open("target", "CREATE TABLE VlkProjectsVersion ([Attribute] VARCHAR(255) PRIMARY KEY NOT NULL, [Value] VARCHAR(255) NOT NULL);"
+                               "INSERT INTO VlkProjectsVersion VALUES ('Steel','3');");
+  testing::CapturedReports reports;
+  EXPECT_TRUE(target->StampProjectsVersion(*project));
+  EXPECT_EQ(reports.Lines(), (std::vector<std::string>{"Error executeSQL in target database.",
+                                                       "UPDATE VlkProjectsVersion SET [Value]=? WHERE [Attribute]=?"}));
+  EXPECT_EQ(Query(dir_ / "target.mdb", "SELECT Attribute, Value FROM VlkProjectsVersion ORDER BY Attribute"),
+            "Bolts|4\nSteel|5");
+}
+
 }  // namespace
 }  // namespace pelvar::update

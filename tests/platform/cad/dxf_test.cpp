@@ -4,6 +4,7 @@
 #include "tests/platform/cad/audit.h"
 #include "tests/support/temp_dir.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <numbers>
@@ -111,7 +112,39 @@ TEST(Dxf, FileIsCp1251AndPassesEzdxfAudit) {
 TEST(Dxf, RefusesWhatIsNotDxf) {
   EXPECT_THROW(readDxf("hello"), DxfError);
   EXPECT_THROW(readDxf("0\nSECTION\nxx\nHEADER\n"), DxfError);
-  EXPECT_THROW(readDxfFile("/nonexistent/file.dxf"), DxfError);
+}
+
+// A file that is no DXF drawing: the message names the file and what is wrong with it.
+TEST(Dxf, FilesThatAreNotDxfAreNamedWithTheirFault) {
+  testing_support::TempDir dir;
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    const char* fault;
+  } cases[] = {
+      {"notes.dxf", "Meeting notes\nline two\n", "not a DXF drawing (bad group code at line 1)"},
+      {"numbers.dxf", "1\n2\n3\n4\n", "not a DXF drawing"},
+      {"empty.dxf", "", "not a DXF drawing (the file is empty)"},
+      {"plan.dwg", "AC1018\0\0\0binary", "a DWG drawing; only DXF drawings can be opened"},
+      {"binary.dxf", "AutoCAD Binary DXF\r\n\x1a\0", "a binary DXF file"},
+      {"missing.dxf", QByteArray(), "cannot be opened"},
+  };
+  for (const auto& c : cases) {
+    const QString path = QString::fromStdString((dir / c.name).string());
+    if (std::string(c.name) != "missing.dxf") {
+      QFile f(path);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(c.bytes);
+    }
+    try {
+      readDxfFile(path);
+      ADD_FAILURE() << c.name << " was read";
+    } catch (const DxfError& e) {
+      const QString message = QString::fromUtf8(e.what());
+      EXPECT_TRUE(message.startsWith(path + ": ")) << message.toStdString();
+      EXPECT_TRUE(message.contains(QString::fromUtf8(c.fault))) << message.toStdString();
+    }
+  }
 }
 
 TEST(Drawing, BoundingBoxesFollowTheTextWidthModel) {

@@ -235,6 +235,21 @@ TEST_F(RegistryTest, MissingRootFolderIsAnEmptyRegistryCreatedOnFirstWrite) {
   EXPECT_EQ(fresh.getString(Hive::CurrentUser, "Software", "X"), "1");
 }
 
+TEST_F(RegistryTest, ReadingMissingHivesLeavesNoFilesAndTheUsersHiveIsTheUsersAlone) {
+  for (Hive hive : {Hive::CurrentUser, Hive::LocalMachine, Hive::ClassesRoot}) {
+    EXPECT_EQ(reg.keyExists(hive, "Software"), Status::NotFound);
+    EXPECT_EQ(reg.hiveFileProblem(hive), "");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+  ASSERT_EQ(reg.setValue(Hive::CurrentUser, "Software", "x", Value::string("1")), Status::Ok);
+  ASSERT_EQ(reg.setValue(Hive::LocalMachine, "Software", "x", Value::string("1")), Status::Ok);
+  const auto modeOf = [&](const char* file) { return std::filesystem::status(dir / file).permissions() & std::filesystem::perms::all; };
+  using std::filesystem::perms;
+  EXPECT_EQ(modeOf("HKCU.reg"), perms::owner_read | perms::owner_write);
+  EXPECT_EQ(modeOf("HKLM64.reg"), perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+}
+
 TEST_F(RegistryTest, NamesThatCannotBeStoredAreRefused) {
   EXPECT_EQ(reg.setValue(Hive::CurrentUser, "A", "two\nlines", Value::dword(1)), Status::InvalidParameter);
   EXPECT_EQ(reg.createKey(Hive::CurrentUser, "A\\two\nlines"), Status::InvalidParameter);

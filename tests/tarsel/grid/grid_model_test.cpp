@@ -10,23 +10,32 @@ namespace {
 
 using tarsel::GridModel;
 
-const QStringList kColumns = {"sortt", "sortt2", "mp", "ismp", "typ", "mname", "SPN", "qty", "HANDLER", "MATER", "WEIGHT", "PROFCLASS", "PROFILE", "USILM"};
+const QStringList kColumns = {"sortt", "sortt2", "mp", "mprefix_mpn", "ismp", "typ", "mname", "SPN", "qty", "HANDLER", "MATER", "WEIGHT", "PROFCLASS", "PROFILE", "USILM"};
 
-// Assemblies as (mp, mark, role key, part numbers of the other parts), in reading order.
+// An assembly: main-part number, whole mark number (prefix and number), mark, role key, part
+// numbers of the other parts.
+struct Assembly {
+  QString mp, mark, name, role;
+  QStringList parts;
+};
+const std::vector<Assembly> kAssemblies = {
+    {"10", "К10", "К10", "Column", {"2", "2", "3"}},
+    {"2", "К2", "К2", "Column", {"4"}},
+    {"7", "Б7", "Б1", "Beam", {}},
+    {"3", "С3", "С1", "Bracing", {"5", "5"}},
+};
+
+// The assemblies in reading order.
 struct Fixture : reports_testing::OwnDatabaseFile {
-  Fixture() {
+  explicit Fixture(const std::vector<Assembly>& assemblies = kAssemblies) {
     addCategories({{"-", "", ""}, {"Column", "Колонны", "Колонна"}, {"Beam", "Балки", "Балка"}, {"Bracing", "Связи", "Связь"}});
     int sortt = 0, band = 1;
-    const auto assembly = [&](const QString& mp, const QString& mark, const QString& role, const QStringList& parts) {
-      addRow(kColumns, {++sortt, band, mp, "1", role, mark, "1", "1", QString("H%1").arg(sortt), "С255", 10.0, "I", "20Б1", ""});
-      for (const QString& spn : parts)
-        addRow(kColumns, {++sortt, band, mp, "0", "", "", spn, "", QString("H%1").arg(sortt), "С255", 1.0, "_19903", "_100x8", ""});
+    for (const Assembly& a : assemblies) {
+      addRow(kColumns, {++sortt, band, a.mp, a.mark, "1", a.role, a.name, "1", "1", QString("H%1").arg(sortt), "С255", 10.0, "I", "20Б1", ""});
+      for (const QString& spn : a.parts)
+        addRow(kColumns, {++sortt, band, a.mp, a.mark, "0", "", "", spn, "", QString("H%1").arg(sortt), "С255", 1.0, "_19903", "_100x8", ""});
       band = -band;
-    };
-    assembly("10", "К10", "Column", {"2", "2", "3"});
-    assembly("2", "К2", "Column", {"4"});
-    assembly("7", "Б1", "Beam", {});
-    assembly("3", "С1", "Bracing", {"5", "5"});
+    }
     model.open(*own);
     model.setMaterials({"С255"}, {"С255 ГОСТ"});
   }
@@ -186,6 +195,21 @@ TEST(GridModel, GroupingMergesEqualPartsOfAnAssembly) {
   EXPECT_TRUE(f.model.ModelReady);
 }
 
+// Б1, К1 and Р1 share the main-part number "1": their parts are told apart by the whole mark.
+const std::vector<Assembly> kMarksSharingANumber = {
+    {"1", "Б1", "Б1", "Beam", {"2", "2"}},
+    {"1", "К1", "К1", "Column", {"2", "3", "3", "3"}},
+    {"1", "Р1", "Р1", "Bracing", {"2", "3"}},
+};
+
+TEST(GridModel, GroupingKeepsMarksSharingAMainPartNumberApart) {
+  Fixture f(kMarksSharingANumber);
+  f.model.GroupElements();
+  EXPECT_EQ(f.column("mprefix_mpn"), (QStringList{"Б1", "Б1", "К1", "К1", "К1", "Р1", "Р1", "Р1"}));
+  EXPECT_EQ(f.column("SPN"), (QStringList{"1", "2", "1", "2", "3", "1", "2", "3"}));
+  EXPECT_EQ(f.column("qty"), (QStringList{"1", "2", "1", "", "3", "1", "", ""}));
+}
+
 TEST(GridModel, SupportForces) {
   Fixture f;
   f.model.setForce(1, "Конструктивно");
@@ -197,18 +221,37 @@ TEST(GridModel, SupportForces) {
   EXPECT_EQ(f.column("USILM"), (QStringList{"", "Конструктивно", "", "", "", "", "", "", "", ""}));
 }
 
-TEST(CommandStates, ModelCommandsFollowTheState) {
-  for (const auto& c : tarsel::mainWindowCommands()) {
-    if (!c.modelCommand) {
-      EXPECT_TRUE(tarsel::commandEnabled(c, 0, true)) << c.id.toStdString();
-      continue;
-    }
-    EXPECT_FALSE(tarsel::commandEnabled(c, 9, true)) << c.id.toStdString();
-    EXPECT_TRUE(tarsel::commandEnabled(c, 10, true)) << c.id.toStdString();
+TEST(GridModel, SupportForcesForAMarkSharingItsNumberWithItsNeighbours) {
+  Fixture f(kMarksSharingANumber);
+  f.model.setForceForBlock(4, true);  // a part of К1
+  EXPECT_EQ(f.column("USILM"), (QStringList{"", "", "", "*", "*", "*", "*", "*", "", "", ""}));
+}
+
+// The controls a read model enables, named independently of the command table.
+const QStringList kModelControls = {
+    "TBmhide", "TBmark", "TBpart2rec", "TBmhide2", "TBautomark", "TBcateg", "TBvybmet", "TBexcel", "TBvedel_new",
+    "TBvedeldwg", "TBvms", "TBmake_tsm", "TBvedotprel", "TBvedotpreldwg", "TBcover", "TBspecLast", "TBvmm", "TBvmm_new",
+    "TBac71", "TBac72", "TBac73", "MImark", "C1", "MIskrstr", "MIsgrelem", "MIamark", "MIcateg", "MIvemod", "MIvedraw",
+    "MItsm", "MIvoemod", "MIvemodexcel", "MIspoeexcel", "MIvoedraw", "MIsoe", "MIvmm", "MIvmsh", "MIpokr", "MIac71",
+    "MIac72", "MIac73"};
+
+TEST(CommandStates, ExactlyTheModelControlsWaitForARead) {
+  for (const QString& name : kModelControls) {
+    const auto* c = tarsel::findCommand(name);
+    ASSERT_TRUE(c) << name.toStdString();
+    EXPECT_FALSE(tarsel::commandEnabled(*c, 0, true)) << name.toStdString();
+    EXPECT_FALSE(tarsel::commandEnabled(*c, 9, true)) << name.toStdString();
+    EXPECT_TRUE(tarsel::commandEnabled(*c, 10, true)) << name.toStdString();
   }
-  const auto* tsm = tarsel::findCommand("TBmake_tsm");
-  ASSERT_TRUE(tsm);
-  EXPECT_TRUE(tsm->modelCommand);
+  // The read, the settings, "Выход" and the About item are never disabled; nothing else waits.
+  for (const auto& c : tarsel::mainWindowCommands()) {
+    const bool listed = kModelControls.contains(c.toolButton) || kModelControls.contains(c.menuItem);
+    EXPECT_EQ(tarsel::commandEnabled(c, 0, true), !listed) << c.id.toStdString();
+  }
+  for (const char* name : {"TBreadmdb", "MIreadm", "TBconfig", "N5", "TBbconfig", "N4", "N6", "MIabout"})
+    ASSERT_TRUE(tarsel::findCommand(name)) << name;
+  // The weld statement stays off when its button was hidden at start.
+  EXPECT_FALSE(tarsel::commandEnabled(*tarsel::findCommand("TBvms"), 10, false));
 }
 
 }  // namespace

@@ -114,6 +114,26 @@ TEST(GridView, PendingEditIsPostedByFinishEdit) {
   EXPECT_FALSE(f.view.isPersistentEditorOpen(note));
 }
 
+TEST(GridView, ShowsTheCurrentRowWithoutTheFocus) {
+  Fixture f;
+  f.model.setLook({false, 0});  // every row white
+  f.view.clearFocus();
+  // Moved by the program (as Model->List does) onto a custom-drawn cell of the last row.
+  f.view.setCurrentIndex(f.model.index(0, f.model.columnOfField("mname")));
+  f.view.selectRow(2);
+  ASSERT_EQ(f.view.currentRow(), 2);
+  const QImage image = f.view.viewport()->grab().toImage();
+  const QColor mark = f.view.palette().color(QPalette::Active, QPalette::Highlight);
+  const auto topOf = [&](int row, const char* field) {
+    const QRect cell = f.view.visualRect(f.model.index(row, f.model.columnOfField(field)));
+    return image.pixelColor(cell.center().x(), cell.top());
+  };
+  EXPECT_EQ(topOf(2, "KMNAME"), mark);
+  EXPECT_EQ(topOf(2, "mname"), mark);
+  EXPECT_NE(topOf(0, "KMNAME"), mark);
+  EXPECT_NE(topOf(1, "KMNAME"), mark);
+}
+
 TEST(GridView, PaintsOffscreen) {
   Fixture f;
   const QImage image = f.view.grab().toImage();

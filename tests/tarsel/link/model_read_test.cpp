@@ -61,11 +61,13 @@ TEST(ModelRead, CompletionRulesOnHandMadeRows) {
   own.execute(insert, {2, "0", "", "L8509-93", "L8509-93", "L100x8", 1000, 0, 0, 0, 2});
   own.execute(insert, {3, "0", "", "GNPR", "", "", 900, 10, 150, 10.6, 1});
   own.execute(insert, {4, "1", "1", "O10704-91", "O10704-91", "P219x6", 2000, 0, 0, 0, 1});
+  // The assembly weight is set on first rows only: other rows keep what the add-on wrote.
+  own.execute("UPDATE allm SET MWEIGHT = 7.5 WHERE sortt = 2");
   platform::db::Connection profiles(f.paths.profileDatabase);
   ProfileCatalogue catalogue(profiles);
   EXPECT_EQ(CompleteModel(own, catalogue), 4);
   EXPECT_EQ(rows(f.paths.ownDatabase, "SELECT qty2, PROFCLASS, BE_PL, PROFILE, LENGTH, WIDTH, WEIGHT, ROUND(MWEIGHT, 6), ESKIZ, sortt2 FROM allm ORDER BY sortt"),
-            (QStringList{"3|L8509-93||L100x8|1000|0|24.5|47.35|RPugolok1|1", "3|L8509-93||L100x8|1000|0|12.25|||1",
+            (QStringList{"3|L8509-93||L100x8|1000|0|24.5|47.35|RPugolok1|1", "3|L8509-93||L100x8|1000|0|12.25|7.5||1",
                          "3|_19903|plate|_150x10|900|150|10.6|||1", "1|O10704-91||219x6|2000|0|63.04|63.04|Pipe|-1"}));
   // After a re-sort that puts the pipe's group first, the bands follow the new order.
   own.execute("UPDATE allm SET sortt = 0 WHERE sortt = 4");

@@ -33,7 +33,8 @@ struct Fixture {
       db.own->execute("INSERT INTO all_1 (key, sph, mph, prefmpn, prefspn, mpn, spn, refrx, refry, refrz) "
                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                       r);
-    all1 = std::make_unique<platform::db::Recordset>(*db.own, "SELECT * FROM all_1 ORDER BY key");
+    platform::db::Recordset table(*db.own, "SELECT * FROM all_1 ORDER BY key");
+    all1 = std::make_unique<tarsel::AssemblyIndex>(table);
     f.session.runCommand = [this](platform::cad::OpenDocument& doc, const QString& text) {
       QString line = text;
       if (text.startsWith("_MrvM4CommMarkSelAdd")) {
@@ -47,7 +48,7 @@ struct Fixture {
   }
   CadFixture f;
   reports_testing::OwnDatabaseFile db;
-  std::unique_ptr<platform::db::Recordset> all1;
+  std::unique_ptr<tarsel::AssemblyIndex> all1;
   std::unique_ptr<AssemblyHighlighter> highlighter;
   QStringList sent;
 };

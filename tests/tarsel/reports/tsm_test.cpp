@@ -124,8 +124,12 @@ TEST(TsmData, ZeroMassCheckAndWorkTable) {
   EXPECT_FALSE(zeroMassRow(rows));
   rows[4].weight = 0.0005;
   EXPECT_EQ(zeroMassRow(rows), 5);
-  rows[4].sortt = 0;  // a row before the numbered ones does not stop the command
-  EXPECT_FALSE(zeroMassRow(rows));
+  // Every row counts: a light row without a number stops the command as well.
+  rows[4].sortt = 0;
+  EXPECT_EQ(zeroMassRow(rows), 0);
+  TsmCollector collector(categories, true);
+  for (const TsmSourceRow& r : rows) collector.add(r);
+  EXPECT_EQ(collector.zeroMassRow(), 0);
 
   TsmData data = collectTsm(readTsmSource(*db.own, categories), categories, true);
   storeTsmWork(*db.own, data);
@@ -191,7 +195,7 @@ QStringList drawnRows(CadFixture& f) {
 }
 
 struct Drawn {
-  Drawn() {
+  explicit Drawn(const std::vector<ModelRow>& model = kModel) : db(model) {
     auto& ui = platform::ui::ScriptedUi::install();
     (void)ui;
     const CategoryTable categories = readCategoryTable(*db.own);
@@ -249,6 +253,24 @@ TEST(TsmDrawing, TableRowsSubtotalsAndTotals) {
     }
   EXPECT_EQ(rules, 2 + 4 + 2);
   EXPECT_EQ(d.f.commands.back(), "_move _G IVLK_MOVE  589,415\r");
+}
+
+TEST(TsmDrawing, ExpandedAndLentilSheetsShowTheirThickness) {
+  Drawn d({{1, "1", "Column", "1", "I26020К", "beam", "25К1", "С255", 500},
+           {2, "0", "", "", "_8568", "plate", "_300x10", "С245", 7},
+           {3, "0", "", "", "_3626", "plate", "ПВ 506x4", "С245", 3}});
+  const QStringList rows = drawnRows(d.f);
+  EXPECT_TRUE(rows.contains("Листы стальные|С245|10|7.00|7.00")) << rows.join("\n").toStdString();
+  EXPECT_TRUE(rows.contains("Листы стальные|С245|4|3.00|3.00")) << rows.join("\n").toStdString();
+}
+
+TEST(TsmData, CategoryNamesKeepTheirBlanksUntilTheHeading) {
+  OwnDatabase db({{1, "1", "Column", "1", "I26020К", "beam", "25К1", "С255", 500}});
+  db.own->execute("UPDATE categs SET CATEG = ' Колонны ' WHERE KEYY = 'Column'");
+  const CategoryTable categories = readCategoryTable(*db.own);
+  const TsmData data = collectTsm(readTsmSource(*db.own, categories), categories, true);
+  EXPECT_EQ(data.categories, QStringList{" Колонны "});
+  EXPECT_EQ(splitCategoryTitle(data.categories[0]), QStringList{"Колонны"});
 }
 
 TEST(TsmDrawing, TitleLinesBeyondTheRowsOfAKindGetEmptyRows) {

@@ -52,7 +52,11 @@ TEST(SetupSettings, RoundTripAndOddValues) {
   store.saveSetting("Zelmo", "Format", "FontSize", "12,5");
   store.saveSetting("Zelmo", "Format", "Tab", "70000");
   store.saveSetting("Zelmo", "Color", "Function", "red");
+  store.saveSetting("Zelmo", "Color", "Comment", "-2147483633");  // a system colour, stored signed
+  store.saveSetting("Zelmo", "Color", "Class", "-2147483649");    // beyond 32 bits
   read = setup_load::loadSetup(store);
+  EXPECT_EQ(read.commentColour, 0x8000000Fu);
+  EXPECT_EQ(read.classColour, 16711680u);
   EXPECT_EQ(read.fontSize, 12.5f);
   EXPECT_EQ(read.tab, 4);
   EXPECT_EQ(read.functionColour, 255u);

@@ -68,7 +68,7 @@ TEST(TextTables, ReadsOnlyTheProgramsOwnClassAndSurvivesLargeTables) {
 
 TEST(TextTables, StartUpFailureBoxUsesBuiltInTexts) {
   EXPECT_EQ(textLoadFailureText(),
-            QStringLiteral("Database MirelConstrolStructure is not existing in ODBC\nAplication will be canceled !"));
+            QStringLiteral("Database MirelConstrolStructure is not existing in ODBC\r\nAplication will be canceled !"));
 }
 
 TEST(DbErrorText, DriverTextAfterTheSecondBracketAndTheConsequence) {

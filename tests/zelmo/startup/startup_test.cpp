@@ -13,7 +13,10 @@
 
 #include <QAction>
 #include <QDir>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
 #include <QMenu>
 #include <QProcess>
 #include <QTabWidget>
@@ -87,7 +90,7 @@ TEST_F(StartupTest, ShowsTheMainWindowWithTheRuleBaseAndExitsCompacted) {
   QTreeWidgetItem* notched = trees.comRul->node("ComRul_BB_Notched");
   emit trees.comRul->itemClicked(notched, 0);
   ASSERT_NE(trees.comRul->node("ComRulP_BB_Notched"), nullptr);
-  EXPECT_EQ(trees.comRul->node("ComRulNF_BB_Notched")->text(0), QStringLiteral("  NF - ToDo"));
+  EXPECT_EQ(trees.comRul->node("ComRulNF_BB_Notched")->text(0), QStringLiteral("NF - ToDo"));
   EXPECT_EQ(trees.categorie->node("ComRulTPS_BB_Notched")->text(0), QStringLiteral("TPS"));
   EXPECT_EQ(trees.comRul->node("CAT1ComRul_BB_Notched")->text(0), QStringLiteral("BeamBeam"));
   EXPECT_TRUE(notched->isExpanded());
@@ -102,9 +105,20 @@ TEST_F(StartupTest, ShowsTheMainWindowWithTheRuleBaseAndExitsCompacted) {
   debuggerItem->trigger();
   EXPECT_TRUE(window->bandStrip()->bandVisible(window->bandStrip()->bandOfTag(7)));
 
-  // The command lock over the real window: 57 commands, earlier states come back.
+  // One action per command serves menu and toolbar; standard ones wear the icon theme's picture.
+  QAction* save = window->menuCommand("mnuSaveDB");
+  EXPECT_EQ(window->toolbarButton(3, "RuleDB"), save);
+  EXPECT_EQ(save->text(), QStringLiteral("Save DB"));
+  EXPECT_EQ(save->toolTip(), QStringLiteral("Save DB"));
+  EXPECT_EQ(window->toolbarButton(5, "Replace")->text(), QStringLiteral("Change string"));
+  EXPECT_EQ(window->toolbarButton(5, "Replace")->toolTip(), QStringLiteral("Replace"));
+  EXPECT_EQ(save->icon().name(), QStringLiteral("document-save"));
+  EXPECT_TRUE(window->toolbarButton(7, "1plus")->icon().name().isEmpty());  // the drawn badge
+  EXPECT_TRUE(window->commandTable().find("mnuTreeS")->has(commands::RunsLocked));
+
+  // The command lock over the real window: the table's lock list, panes, menus, tree tabs.
   CommandLock& lock = window->commandLock();
-  EXPECT_EQ(lock.commandCount(), 57);
+  EXPECT_EQ(lock.commandCount(), 56);
   QAction* step = window->toolbarButton(7, "1plus");
   EXPECT_FALSE(step->isEnabled());
   lock.lockCommands();
@@ -117,6 +131,22 @@ TEST_F(StartupTest, ShowsTheMainWindowWithTheRuleBaseAndExitsCompacted) {
   const QString artifacts = QString::fromStdString((testing_support::binaryDir() / "artifacts").string());
   QDir().mkpath(artifacts);
   EXPECT_TRUE(window->grab().save(artifacts + "/zelmo-main-window.png"));
+
+  // Break marks toggle once per double click, also after the trees were reloaded.
+  window->reloadRuleBase();
+  QListWidget* marks = window->debugPane()->marks();
+  marks->addItem(QString());
+  emit marks->itemDoubleClicked(marks->item(0));
+  EXPECT_EQ(marks->item(0)->text(), QStringLiteral(">"));
+
+  // The exit keeps the normal size the next load restores, and the stacks pane's share.
+  window->showNormal();
+  window->menuCommand("mnuStacks")->trigger();
+  window->resize(900, 700);
+  QCoreApplication::processEvents();
+  const QSize normalSize = window->size();
+  const double stackShare =
+      double(window->stackPane()->height()) / (window->mdiArea()->height() + window->stackPane()->height());
 
   const auto sizeBefore = fs::file_size(database("MirelRules.mdb"));
   bool ended = false;
@@ -131,6 +161,8 @@ TEST_F(StartupTest, ShowsTheMainWindowWithTheRuleBaseAndExitsCompacted) {
   EXPECT_EQ(store.getSetting("Zelmo", "Rules", "Rule1"), QString());  // no rule window was open
   EXPECT_EQ(store.getSetting("Zelmo", "ToolBars\\Child", "Tool7"), QStringLiteral("7"));
   EXPECT_EQ(store.getSetting("Zelmo", "Color", "QforDesigner"), QStringLiteral("0"));
+  EXPECT_EQ(store.getSetting("Zelmo", "Posicion", "MDIZelmow").toInt(), normalSize.width() * 15);
+  EXPECT_NEAR(store.getSetting("Zelmo", "Posicion", "StacksScaleMDIh").toDouble(), stackShare, 0.001);
 }
 
 TEST_F(StartupTest, SurvivesNullTextsAndAHugeTextTable) {

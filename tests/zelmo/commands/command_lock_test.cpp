@@ -1,12 +1,12 @@
 // The command lock on real widgets and actions: states saved and restored, no nesting count,
 // the tab strip always enabled by the unlock, and the guard on every way out.
-#include "zelmo/shell/command_lock.h"
+#include "zelmo/commands/command_lock.h"
 
 #include <QAction>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
-namespace zelmo::shell {
+namespace zelmo::commands {
 namespace {
 
 struct Commands {
@@ -60,4 +60,4 @@ TEST(CommandLockGuard, UnlocksOnErrorsAndLeavesAnOuterLockToItsOwner) {
 }
 
 }  // namespace
-}  // namespace zelmo::shell
+}  // namespace zelmo::commands

@@ -1,11 +1,11 @@
 // Saving, disabling and restoring the enabled states of the main window's commands.
-#include "zelmo/shell/command_lock.h"
+#include "zelmo/commands/command_lock.h"
 
 #include "platform/ui/events.h"
 
 #include <QVariant>
 
-namespace zelmo::shell {
+namespace zelmo::commands {
 
 CommandLock::CommandLock(QList<QObject*> commands) { setCommands(std::move(commands)); }
 
@@ -39,4 +39,4 @@ CommandLockGuard::~CommandLockGuard() {
   if (owner_) lock_.unlockCommands();
 }
 
-}  // namespace zelmo::shell
+}  // namespace zelmo::commands

@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
-namespace zelmo::shell {
+namespace zelmo::commands {
 
 // Works on anything with an "enabled" property (actions, menus' actions, widgets).
 class CommandLock {
@@ -44,4 +44,4 @@ class CommandLockGuard {
   bool owner_;
 };
 
-}  // namespace zelmo::shell
+}  // namespace zelmo::commands

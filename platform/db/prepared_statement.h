@@ -1,0 +1,44 @@
+// A statement prepared once and run many times with new bindings: bulk writes and repeated
+// lookups pay for parsing the SQL only once.
+#pragma once
+
+#include "platform/db/reader.h"
+
+namespace platform::db {
+
+// Parameters are bound as Connection::execute binds them (True = -1, text as UTF-8, ...) and
+// keep their values between runs until they are bound again.
+//
+//   PreparedStatement insert(own, "INSERT INTO dwgmarks (name) VALUES (?)");
+//   for (const QString& name : names) insert.execute({name});
+//
+// The Connection must stay open while the statement lives; a Reader from query() must be
+// gone before the statement runs again or is destroyed.
+class PreparedStatement {
+ public:
+  // DbError when the SQL does not prepare or holds more than one statement.
+  PreparedStatement(Connection& connection, const QString& sql);
+  ~PreparedStatement();
+  PreparedStatement(PreparedStatement&&) noexcept;
+  PreparedStatement& operator=(PreparedStatement&&) noexcept;
+
+  int parameterCount() const;
+  // Sets parameter `index` (1-based, as "?" count in the SQL); DbError when out of range.
+  void bind(int index, const QVariant& value);
+  // Sets every parameter; DbError when the count differs from parameterCount().
+  void bind(const QVariantList& params);
+
+  // Runs to the end with the current bindings; returns the number of changed rows (0 for a
+  // query). DbError when SQLite refuses; the statement may be run again afterwards.
+  int execute();
+  int execute(const QVariantList& params);
+
+  // Steps a select with the current bindings, row by row, as a forward-only cursor.
+  Reader query();
+  Reader query(const QVariantList& params);
+
+ private:
+  std::unique_ptr<detail::Statement> statement_;
+};
+
+}  // namespace platform::db

@@ -1,0 +1,111 @@
+// Writing exchange files from the sample rule base, read back with the sqlite3 tool.
+#include "zelmo/exchange/export_writer.h"
+#include "zelmo/exchange/exchange_file.h"
+
+#include "platform/db/db.h"
+#include "tests/support/qt_printers.h"
+#include "tests/zelmo/exchange/sample_databases.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace zelmo::exchange {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::sqlite3;
+
+class ExportWriterTest : public ::testing::Test {
+ protected:
+  fs::path data() const { return sample.hostRoot() / "Tavrina" / "Data"; }
+  ExportSources sources() {
+    ExportSources s;
+    s.databasePath = [this](const QString& name) -> QString {
+      const QString upper = name.toUpper();
+      if (upper == "MIRELRULES") return QString::fromStdString((data() / "MirelRules.mdb").string());
+      if (upper == "MIRELCONTROLSTRUCTURE") return QString::fromStdString((data() / "MirelControlStructure.mdb").string());
+      if (upper == "MIRELDETAILS") return QString::fromStdString((data() / "MirelDetails.mdb").string());
+      return {};
+    };
+    s.tableList = &tables;
+    return s;
+  }
+  ExportContent twoRules() {
+    ExportContent c;
+    ExportRecord a;
+    a.jointId = "BC_EndPlate";
+    a.subtypename = "BeamColumn";
+    a.jointName = "Торцевая пластина";  // Cyrillic survives
+    a.parts[0] = "sSUB_EndPlate fAAGETX";
+    a.parts[1] = "i1";
+    a.version = 3;
+    ExportRecord b;
+    b.jointId = "SUB_EndPlate";
+    b.subtypename = "Subrules";
+    b.parts[0] = "i1 fAIDOUBLE";
+    c.rules = {a, b};
+    c.tables = {"StiffenerTypes", "MirelBase.StiffenerTypes", "Unknown"};
+    c.messages = true;
+    c.messageReferences = {"p1003", "i201"};
+    return c;
+  }
+
+  testing_support::SampleInstallation sample;
+  testing_support::TempDir out;
+  QList<language::TableListEntry> tables{{"StiffenerTypes", "STIFFENERTYPES", {}, "MirelDetails"}};
+};
+
+TEST_F(ExportWriterTest, WritesRulesTheirRowsMessagesAndTables) {
+  const fs::path file = out.path() / "export.rul";
+  writeExchangeFile(file, twoRules(), sources());
+
+  EXPECT_EQ(sqlite3(file, "SELECT Key, JointID, JointName, P, Q IS NULL, BitmapKey FROM RulesNew ORDER BY Key"),
+            "1|BC_EndPlate|Торцевая пластина|sSUB_EndPlate fAGETX|0|0\n2|SUB_EndPlate||i1 fAIDOUBLE|1|0");
+  EXPECT_EQ(sqlite3(file, "SELECT JointID FROM Rules2nd ORDER BY JointID"), "BC_EndPlate\nSUB_EndPlate");
+  EXPECT_EQ(sqlite3(file, "SELECT Subtypename FROM RulesSubtypes ORDER BY 1"), "BeamColumn\nSubrules");
+  EXPECT_EQ(sqlite3(file, "SELECT NameTable, ODBCTable FROM PozitionOfExpTable"), "StiffenerTypes|MirelDetails");
+  const fs::path details = data() / "MirelDetails.mdb";
+  EXPECT_EQ(sqlite3(file, "SELECT count(*) FROM StiffenerTypes"), sqlite3(details, "SELECT count(*) FROM StiffenerTypes"));
+  // The definitions keep declared types and indexes.
+  EXPECT_EQ(sqlite3(file, "SELECT type FROM pragma_table_info('Rules2nd') WHERE name='JointID'"), "VARCHAR(32)");
+  EXPECT_EQ(sqlite3(file, "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='RulesNew'"), "RulesNew_JointID");
+  // Nothing but the target was left in the folder, and no write-ahead log.
+  EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator{}), 1);
+}
+
+TEST_F(ExportWriterTest, FailuresLeaveNoFileAndSaySo) {
+  const struct {
+    const char* what;
+    std::function<void(ExportSources&, fs::path&)> spoil;
+    const char* message;
+  } cases[] = {
+      {"disk full", [](ExportSources& s, fs::path&) { s.maxPageCount = 3; }, "full"},
+      {"rename refused", [this](ExportSources&, fs::path& target) { fs::create_directory(target = out.path() / "dir.rul"); fs::create_directory(target / "x"); }, "Cannot write"},
+      {"unknown rule database", [](ExportSources& s, fs::path&) { s.databasePath = [](const QString&) { return QString(); }; }, "MIRELRULES"},
+  };
+  for (const auto& c : cases) {
+    fs::path target = out.path() / "export.rul";
+    ExportSources s = sources();
+    c.spoil(s, target);
+    try {
+      writeExchangeFile(target, twoRules(), s);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const ExportError& e) {
+      EXPECT_TRUE(e.message().contains(c.message)) << c.what << ": " << e.message().toStdString();
+    }
+    for (const auto& entry : fs::directory_iterator(out.path()))
+      EXPECT_EQ(entry.path().filename().string().rfind("dir.rul", 0), 0u) << c.what << " left " << entry.path();
+  }
+}
+
+TEST_F(ExportWriterTest, SourcesStayUnchanged) {
+  const fs::path rules = data() / "MirelRules.mdb";
+  const auto before = fs::last_write_time(rules);
+  const QString schema = sqlite3(rules, "PRAGMA journal_mode");
+  writeExchangeFile(out.path() / "a.rul", twoRules(), sources());
+  EXPECT_EQ(fs::last_write_time(rules), before);
+  EXPECT_EQ(sqlite3(rules, "PRAGMA journal_mode"), schema);
+}
+
+}  // namespace
+}  // namespace zelmo::exchange

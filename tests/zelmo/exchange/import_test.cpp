@@ -1,0 +1,188 @@
+// Import from exchange files: reading, weighing against the rule base, storing; and files
+// built to do harm.
+#include "zelmo/exchange/export_run.h"
+#include "zelmo/exchange/export_writer.h"
+#include "zelmo/exchange/import_reader.h"
+#include "zelmo/exchange/import_store.h"
+
+#include "platform/db/db.h"
+#include "platform/db/reader.h"
+#include "tests/support/qt_printers.h"
+#include "tests/zelmo/exchange/sample_databases.h"
+#include "zelmo/rulebase/rule_base_loader.h"
+
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace zelmo::exchange {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::sqlite3;
+using platform::db::Connection;
+
+class ImportTest : public ::testing::Test {
+ protected:
+  ImportTest() {
+    rulebase::RuleBaseLoader(lookup(), base).loadAll();
+    // An exchange file of three sample rules, written by the export.
+    ExportContent content;
+    for (const char* id : {"BC_EndPlate", "SUB_EndPlate", "BB_Notched"})
+      content.rules.append(*readRuleForExport(lookup()("MirelRules"), id, QString(id).startsWith("SUB")));
+    content.tables = {"StiffenerTypes"};
+    ExportSources sources;
+    sources.databasePath = [this](const QString& name) { return path(name); };
+    sources.tableList = &tables;
+    writeExchangeFile(file(), content, sources);
+  }
+  QString path(const QString& name) const { return platform::db::databasePathFromConnectionString(lookup()(name)); }
+  ConnectionStringLookup lookup() const { return testing::sampleDatabases(sample); }
+  fs::path file() const { return out.path() / "in.rul"; }
+  QString fileName() const { return QString::fromStdString(file().string()); }
+  QList<ImportRow> read(const OpenWindowText& open = {}) {
+    return readImportRules(fileName(), base, lookup()("MirelRules"), open);
+  }
+
+  testing_support::SampleInstallation sample;
+  testing_support::TempDir out;
+  rulebase::RuleBase base;
+  QList<language::TableListEntry> tables{{"StiffenerTypes", "STIFFENERTYPES", {}, "MirelDetails"}};
+};
+
+TEST_F(ImportTest, RowsKnowTheirKindAndStanding) {
+  Connection(lookup()("MirelRules")).execute("UPDATE RulesNew SET P = 'i5 fAIDOUBLE' WHERE JointID = 'BB_Notched'");
+  const QList<ImportRow> rows = read([](const QString& id, bool sub) -> std::optional<RuleText> {
+    if (!sub || id != "SUB_EndPlate") return std::nullopt;
+    return ruleText({"i1 fAIDOUBLE"}, true);
+  });
+  ASSERT_EQ(rows.size(), 3);
+  const struct {
+    const char* id;
+    bool sub, inBase, sameBase, open, sameWindow, ticked;
+  } expected[] = {
+      {"BC_EndPlate", false, true, true, false, false, false},
+      {"SUB_EndPlate", true, true, true, true, false, true},
+      {"BB_Notched", false, true, false, false, false, true},
+  };
+  for (int i = 0; i < 3; ++i) {
+    const ImportRow& r = rows[i];
+    const auto& e = expected[i];
+    EXPECT_EQ(r.jointId, e.id);
+    EXPECT_EQ(r.subRule, e.sub) << e.id;
+    EXPECT_EQ(r.inRuleBase, e.inBase) << e.id;
+    EXPECT_EQ(r.sameAsRuleBase(), e.sameBase) << e.id;
+    EXPECT_EQ(r.open, e.open) << e.id;
+    EXPECT_EQ(r.sameAsWindow(), e.sameWindow) << e.id;
+    EXPECT_EQ(r.openByDefault(), e.ticked) << e.id;
+  }
+}
+
+TEST_F(ImportTest, StoringRestoresTheRuleAndFollowsInMemory) {
+  const QString before = sqlite3(path("MirelRules").toStdString(), "SELECT P FROM RulesNew WHERE JointID = 'BB_Notched'");
+  Connection(lookup()("MirelRules")).execute("UPDATE RulesNew SET P = 'i5 fAIDOUBLE' WHERE JointID = 'BB_Notched'");
+  QList<ImportRow> rows = read();
+  storeImportedRule(rows[2], lookup()("MirelRules"), base);
+  EXPECT_EQ(sqlite3(path("MirelRules").toStdString(), "SELECT count(*), P FROM RulesNew WHERE JointID = 'BB_Notched'"), "1|" + before);
+
+  // Under a new name, in a new category: a new rule beside the old one.
+  ImportRow renamed = rows[0];
+  renamed.newName = "bc_copy";
+  renamed.subtypename = "Imported";
+  QStringList added;
+  storeImportedRule(renamed, lookup()("MirelRules"), base, {[&](const QString& c) { added << "cat " + c; },
+                                                            [&](const QString& id, const QString&, bool) { added << "rule " + id; }, {}});
+  EXPECT_EQ(added, (QStringList{"cat Imported", "rule bc_copy"}));
+  EXPECT_EQ(sqlite3(path("MirelRules").toStdString(), "SELECT count(*) FROM RulesNew WHERE JointID IN ('BC_EndPlate', 'bc_copy')"), "2");
+  EXPECT_EQ(sqlite3(path("MirelRules").toStdString(), "SELECT Description FROM RulesSubtypes WHERE Subtypename = 'Imported'"), "-");
+  EXPECT_GE(base.findRule("bc_copy"), 0);
+}
+
+TEST_F(ImportTest, RefusedWriteLeavesDatabaseAndMemoryAsTheyWere) {
+  Connection(lookup()("MirelRules")).execute(
+      "CREATE TRIGGER refuse BEFORE INSERT ON Rules2nd WHEN NEW.JointID = 'fresh' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  ImportRow row = read()[0];
+  row.newName = "fresh";
+  row.subtypename = "Brand new";
+  const QString rulesBefore = sqlite3(path("MirelRules").toStdString(), "SELECT count(*) FROM RulesNew; SELECT count(*) FROM RulesSubtypes");
+  const auto entries = base.ruleTable.size();
+  EXPECT_THROW(storeImportedRule(row, lookup()("MirelRules"), base), platform::db::DbError);
+  EXPECT_EQ(sqlite3(path("MirelRules").toStdString(), "SELECT count(*) FROM RulesNew; SELECT count(*) FROM RulesSubtypes"), rulesBefore);
+  EXPECT_EQ(base.ruleTable.size(), entries);
+  EXPECT_LT(base.findCategory("Brand new"), 0);
+}
+
+TEST_F(ImportTest, TablesAreCopiedAndExistingOnesReplacedOnlyWhenConfirmed) {
+  QStringList refused;
+  const auto databasePath = [this](const QString& name) { return path(name); };
+  const QList<ImportTableEntry> entries = readImportTables(fileName(), databasePath, {"MirelDetails"}, refused);
+  ASSERT_EQ(entries.size(), 1);
+  EXPECT_TRUE(entries[0].exists);
+  Connection(lookup()("MirelDetails")).execute("DELETE FROM StiffenerTypes");
+  EXPECT_TRUE(importTables(fileName(), entries, databasePath, [](const ImportTableEntry&) { return false; }).isEmpty());
+  EXPECT_EQ(sqlite3(path("MirelDetails").toStdString(), "SELECT count(*) FROM StiffenerTypes"), "0");
+  EXPECT_TRUE(importTables(fileName(), entries, databasePath, [](const ImportTableEntry&) { return true; }).isEmpty());
+  EXPECT_EQ(sqlite3(path("MirelDetails").toStdString(), "SELECT count(*) FROM StiffenerTypes"), sqlite3(file(), "SELECT count(*) FROM StiffenerTypes"));
+}
+
+TEST_F(ImportTest, HostileFileImportsNothingItMustNot) {
+  // The file names the program's own tables, a table with quotes in its name, rows of another
+  // message class, and an id with path characters.
+  Connection hostile = Connection::openFile(file());
+  hostile.executeScript(
+      "INSERT INTO PozitionOfExpTable VALUES ('RulesNew', 'MirelRules'), ('ErrorMessages', 'MirelControlStructure'),"
+      "  ('x\"; DROP TABLE Bolts; --', 'MirelDetails'), ('Elsewhere', 'NotACatalogue');"
+      "CREATE TABLE \"x\"\"; DROP TABLE Bolts; --\" (a);"
+      "CREATE TABLE Elsewhere (a);"
+      "INSERT INTO ErrorMessages (ErrorClass, ErrorType, ErrorNumber, ErrorText) VALUES"
+      "  ('Zelmo', 'CAP', 1, 'overwritten'), ('GUI', 'PRP', 424242, 'new prompt');"
+      "INSERT INTO RulesNew (Key, JointID, Q) VALUES (9, '../../etc', 'i1');");
+  QStringList refused;
+  const auto databasePath = [this](const QString& name) { return path(name); };
+  const QList<ImportTableEntry> entries = readImportTables(fileName(), databasePath, {"MirelDetails", "MirelRules"}, refused);
+  QStringList offered;
+  for (const ImportTableEntry& e : entries) offered.append(e.table);
+  EXPECT_EQ(offered, (QStringList{"StiffenerTypes", "x\"; DROP TABLE Bolts; --"}));
+  EXPECT_EQ(refused.size(), 3) << refused.join("\n").toStdString();
+  // The odd name is only ever an identifier: it becomes a table of that very name.
+  EXPECT_TRUE(importTables(fileName(), {entries[1]}, databasePath, {}).isEmpty());
+  EXPECT_EQ(sqlite3(path("MirelDetails").toStdString(), "SELECT count(*) FROM sqlite_master WHERE name = 'x\"; DROP TABLE Bolts; --'"), "1");
+
+  const QString control = path("MirelControlStructure");
+  const QString own = sqlite3(control.toStdString(), "SELECT * FROM ErrorMessages WHERE ErrorClass = 'Zelmo' ORDER BY 1, 2, 3");
+  EXPECT_TRUE(importMessages(fileName(), control).isEmpty());
+  EXPECT_EQ(sqlite3(control.toStdString(), "SELECT * FROM ErrorMessages WHERE ErrorClass = 'Zelmo' ORDER BY 1, 2, 3"), own);
+  EXPECT_EQ(sqlite3(control.toStdString(), "SELECT ErrorText FROM ErrorMessages WHERE ErrorNumber = 424242"), "new prompt");
+  EXPECT_TRUE(importMessages(fileName(), control).isEmpty());  // again: replaced, not doubled
+  EXPECT_EQ(sqlite3(control.toStdString(), "SELECT count(*) FROM ErrorMessages WHERE ErrorNumber = 424242"), "1");
+
+  const QList<ImportRow> rows = read();
+  EXPECT_FALSE(rows.last().idProblem.isEmpty());
+  EXPECT_FALSE(rows.last().openByDefault());
+}
+
+TEST_F(ImportTest, FilesThatAreNoExchangeFilesAreRefusedClearly) {
+  const struct {
+    const char* what;
+    QByteArray content;
+  } cases[] = {{"text", "not a database at all"}, {"empty SQLite", QByteArray()}, {"truncated", QByteArray()}};
+  QFile original(fileName());
+  original.open(QIODevice::ReadOnly);
+  const QByteArray whole = original.readAll();
+  for (const auto& c : cases) {
+    const fs::path bad = out.path() / (std::string(c.what) + ".rul");
+    QFile f(QString::fromStdString(bad.string()));
+    f.open(QIODevice::WriteOnly);
+    f.write(std::string(c.what) == "truncated" ? whole.left(whole.size() / 3) : c.content);
+    f.close();
+    try {
+      readImportRules(QString::fromStdString(bad.string()), base, lookup()("MirelRules"), {});
+      ADD_FAILURE() << c.what;
+    } catch (const ImportError& e) {
+      EXPECT_TRUE(e.message().contains("not a rule exchange file")) << c.what << ": " << e.message().toStdString();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zelmo::exchange

@@ -1,0 +1,173 @@
+// Table definitions and rows copied between SQLite files, and the text form of rule parts.
+#include "zelmo/exchange/exchange_file.h"
+
+#include "platform/db/reader.h"
+
+#include <QRegularExpression>
+
+namespace zelmo::exchange {
+namespace {
+
+using platform::db::Connection;
+using platform::db::quoteIdentifier;
+using platform::db::Reader;
+
+// A declared type from another file goes into our CREATE statement, so only the harmless
+// forms pass ("VARCHAR(255)", "DOUBLE", "INTEGER"); anything else is dropped and the column
+// keeps no declared type.
+QString safeDeclaredType(const QString& type) {
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_ ]*(\\(\\s*\\d+(\\s*,\\s*\\d+)?\\s*\\))?$"));
+  return plain.match(type.trimmed()).hasMatch() ? type.trimmed() : QString();
+}
+
+struct Column {
+  QString name;
+  QString type;
+  int primaryKeyOrder = 0;
+};
+
+QList<Column> columnsOf(Connection& source, const QString& table) {
+  QList<Column> columns;
+  Reader info(source, QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid"), {table});
+  while (info.next()) columns.append({info.text(0), info.text(1), static_cast<int>(info.integer(2))});
+  return columns;
+}
+
+struct Index {
+  QString name;
+  bool unique = false;
+  QStringList keyColumns;  // quoted, with DESC where the index sorts down
+};
+
+QList<Index> indexesOf(Connection& source, const QString& table) {
+  QList<Index> indexes;
+  Reader list(source, QStringLiteral("SELECT name, \"unique\", origin FROM pragma_index_list(?) ORDER BY seq DESC"), {table});
+  while (list.next()) {
+    if (list.text(2) == QLatin1String("pk")) continue;  // the table's PRIMARY KEY carries it
+    Index index{list.text(0), list.integer(1) != 0, {}};
+    Reader keys(source, QStringLiteral("SELECT name, \"desc\", cid FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno"),
+                {index.name});
+    bool expression = false;
+    while (keys.next()) {
+      if (keys.integer(2) < 0) expression = true;
+      index.keyColumns.append(quoteIdentifier(keys.text(0)) + (keys.integer(1) ? QStringLiteral(" DESC") : QString()));
+    }
+    if (!expression && !index.keyColumns.isEmpty()) indexes.append(index);
+  }
+  return indexes;
+}
+
+// A property value as the copy writes it: negative numbers become 0, a column width below
+// the default display width gets that width, and hidden columns are shown.
+QVariant copiedPropertyValue(const QString& property, QVariant value) {
+  bool number = false;
+  const double n = value.toDouble(&number);
+  if (number && n < 0) value = 0;
+  if (property.toUpper() == QLatin1String("COLUMNWIDTH") && number && value.toDouble() <= 500) return 500;
+  if (property.toUpper() == QLatin1String("COLUMNHIDDEN")) return 0;
+  return value;
+}
+
+void copyFieldProperties(Connection& source, Connection& target, const QString& sourceTable,
+                         const QString& targetTable) {
+  const QString sourceSide = source.findTable(kFieldProperties);
+  if (sourceSide.isEmpty()) return;
+  if (target.findTable(kFieldProperties).isEmpty())
+    target.execute(QStringLiteral("CREATE TABLE %1 (TableName VARCHAR(255), FieldName VARCHAR(255), "
+                                  "PropertyName VARCHAR(255), PropertyValue)").arg(quoteIdentifier(kFieldProperties)));
+  Reader rows(source, QStringLiteral("SELECT FieldName, PropertyName, PropertyValue FROM %1 WHERE ulower(TableName) = ulower(?)")
+                          .arg(quoteIdentifier(sourceSide)), {sourceTable});
+  while (rows.next())
+    target.execute(QStringLiteral("INSERT INTO %1 (TableName, FieldName, PropertyName, PropertyValue) VALUES (?, ?, ?, ?)")
+                       .arg(quoteIdentifier(kFieldProperties)),
+                   {targetTable, rows.text(0), rows.text(1), copiedPropertyValue(rows.text(1), rows.value(2))});
+}
+
+}  // namespace
+
+QString convertFunctionNames(const QString& text) {
+  if (text.isEmpty()) return {};
+  QString converted = QLatin1Char(' ') + text;
+  converted.replace(QLatin1String(" fAA"), QLatin1String(" fA"));
+  converted.replace(QLatin1String(" fCC"), QLatin1String(" fC"));
+  return converted.mid(1);
+}
+
+void writeTableDefinition(Connection& source, Connection& target, const QString& sourceTable,
+                          const QString& targetTable) {
+  const QString table = source.requireTable(sourceTable);
+  const QList<Column> columns = columnsOf(source, table);
+  QStringList definitions;
+  QList<const Column*> key;
+  for (const Column& column : columns) {
+    const QString type = safeDeclaredType(column.type);
+    definitions.append(quoteIdentifier(column.name) + (type.isEmpty() ? QString() : QLatin1Char(' ') + type));
+    if (column.primaryKeyOrder > 0) key.append(&column);
+  }
+  std::sort(key.begin(), key.end(), [](const Column* a, const Column* b) { return a->primaryKeyOrder < b->primaryKeyOrder; });
+  if (!key.isEmpty()) {
+    QStringList names;
+    for (const Column* column : key) names.append(quoteIdentifier(column->name));
+    definitions.append(QStringLiteral("PRIMARY KEY (%1)").arg(names.join(QStringLiteral(", "))));
+  }
+  const QList<Index> indexes = indexesOf(source, table);
+  target.execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(targetTable), definitions.join(QStringLiteral(", "))));
+  for (const Index& index : indexes) {
+    // Index names are one namespace per file: a copy under another table name keeps its
+    // index names apart by prefixing them with that name.
+    const QString name = targetTable.compare(table, Qt::CaseInsensitive) == 0 ? index.name : targetTable + QLatin1Char('_') + index.name;
+    target.execute(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                       .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(name),
+                            quoteIdentifier(targetTable), index.keyColumns.join(QStringLiteral(", "))));
+  }
+  copyFieldProperties(source, target, table, targetTable);
+}
+
+void copyTableDefinition(Connection& source, Connection& target, const QString& sourceTable,
+                         const QString& targetTable) {
+  target.begin();
+  try {
+    writeTableDefinition(source, target, sourceTable, targetTable);
+    target.commit();
+  } catch (...) {
+    target.rollback();
+    throw;
+  }
+}
+
+int copyRows(Connection& source, const QString& sourceTable, Connection& target, const QString& targetTable,
+             const std::function<bool(const Reader&)>& keep) {
+  const QString from = source.requireTable(sourceTable);
+  const QString to = target.requireTable(targetTable);
+  const QStringList targetColumns = target.columnNames(to);
+  Reader rows(source, QStringLiteral("SELECT * FROM %1").arg(quoteIdentifier(from)));
+  // Every source column that the target has, by name ignoring case.
+  QList<int> sourceIndexes;
+  QStringList names, marks;
+  for (int i = 0; i < rows.columnCount(); ++i) {
+    const QString name = rows.columnName(i);
+    if (!targetColumns.contains(name, Qt::CaseInsensitive) || names.contains(name, Qt::CaseInsensitive)) continue;
+    sourceIndexes.append(i);
+    names.append(quoteIdentifier(name));
+    marks.append(QStringLiteral("?"));
+  }
+  if (names.isEmpty()) return 0;
+  const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(quoteIdentifier(to), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+  int written = 0;
+  QVariantList values;
+  while (rows.next()) {
+    if (keep && !keep(rows)) continue;
+    values.clear();
+    for (int i : sourceIndexes) values.append(rows.value(i));
+    target.execute(insert, values);
+    ++written;
+  }
+  return written;
+}
+
+void createTableMapTable(Connection& target) {
+  target.execute(QStringLiteral("CREATE TABLE %1 (NameTable VARCHAR(255), ODBCTable VARCHAR(255))").arg(quoteIdentifier(kTableMap)));
+}
+
+}  // namespace zelmo::exchange

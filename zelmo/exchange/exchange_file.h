@@ -1,0 +1,45 @@
+// The rule exchange file: an SQLite database with the rule tables, the table map and copied
+// data tables (its layout is written down in FORMAT.md beside this file). The pieces here
+// are shared by export and import.
+#pragma once
+
+#include "platform/db/db.h"
+#include "platform/db/reader.h"
+
+#include <QString>
+#include <functional>
+
+namespace zelmo::exchange {
+
+inline const QString kTableMap = QStringLiteral("PozitionOfExpTable");
+// Field properties that SQLite has no place for (column widths, hidden columns, captions):
+// one row per table, field and property.
+inline const QString kFieldProperties = QStringLiteral("FieldProperties");
+
+// The stored form of rule texts: one letter of every " fAA" and then of every " fCC" is
+// dropped (a token at the start counts, one after a tab or line break does not). An empty
+// text is stored as Null (a null QString).
+QString convertFunctionNames(const QString& text);
+
+// Copies a table's definition from one database to another under a new name: columns with
+// their declared types and sizes, the primary key, indexes with their sort directions and
+// uniqueness, and the table's field properties. Counter columns arrive as plain integers.
+// One transaction on the target; DbError when the source table is absent or the target has
+// a table of that name already.
+void copyTableDefinition(platform::db::Connection& source, platform::db::Connection& target,
+                         const QString& sourceTable, const QString& targetTable);
+// The same inside a transaction the caller holds.
+void writeTableDefinition(platform::db::Connection& source, platform::db::Connection& target,
+                          const QString& sourceTable, const QString& targetTable);
+
+// Appends every row of a source table (optionally only the rows keep() accepts) to the
+// target table of the same or another name, each column written to the column of the same
+// name. Returns the number of rows written. The caller holds the target's transaction.
+int copyRows(platform::db::Connection& source, const QString& sourceTable,
+             platform::db::Connection& target, const QString& targetTable,
+             const std::function<bool(const platform::db::Reader&)>& keep = {});
+
+// Creates the table map (NameTable, ODBCTable).
+void createTableMapTable(platform::db::Connection& target);
+
+}  // namespace zelmo::exchange

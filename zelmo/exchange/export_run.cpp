@@ -1,0 +1,152 @@
+// The export run's steps, in the order the user meets them.
+#include "zelmo/exchange/export_run.h"
+
+#include "platform/db/reader.h"
+#include "zelmo/exchange/reference_collection.h"
+
+namespace zelmo::exchange {
+namespace {
+
+using platform::db::Connection;
+using platform::db::DbError;
+using platform::db::Reader;
+
+enum Text { kTitle = 1, kFile = 11, kWasSaved = 12, kNoName = 13, kExporting = 162, kPreparing = 165 };
+
+bool listHolds(const auto& list, const QString& id) {
+  for (const auto& entry : list)
+    if (entry.jointId.compare(id, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+// Looks a rule up by id where the export finds rules: open windows first (their unsaved
+// texts), then the complete, empty and sub-rule lists of the rule base.
+class RuleSource {
+ public:
+  RuleSource(const ExportEnvironment& env, QStringList& missing) : env_(env), missing_(missing) {}
+
+  std::optional<ExportRecord> fromBase(const QString& id) const {
+    const rulebase::RuleBase& base = *env_.ruleBase;
+    const bool complete = listHolds(base.completeRuleList, id) || listHolds(base.emptyRuleList, id);
+    if (!complete && !listHolds(base.subRuleList, id)) return std::nullopt;
+    std::optional<ExportRecord> record = readRuleForExport(env_.connectionString(db_names::kRules), id, !complete);
+    // The rule base may still list a rule that was deleted from the database since.
+    if (!record) missing_.append(id);
+    return record;
+  }
+
+  std::optional<ExportRecord> anywhere(const QString& id) const {
+    if (env_.openWindowRule)
+      if (std::optional<ExportRecord> open = env_.openWindowRule(id)) return open;
+    return fromBase(id);
+  }
+
+ private:
+  const ExportEnvironment& env_;
+  QStringList& missing_;
+};
+
+}  // namespace
+
+std::optional<ExportRecord> readRuleForExport(const QString& rulesConnection, const QString& jointId, bool subRule) {
+  Connection rules = Connection::openReadOnly(rulesConnection);
+  Reader row(rules, QStringLiteral("SELECT JointID, JointName, Subtypename, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, "
+                                   "Version, OwnerText, Contents, BitmapKey FROM RulesNew WHERE ulower(JointID) = ulower(?)"),
+             {jointId});
+  if (!row.next()) return std::nullopt;
+  ExportRecord r;
+  r.jointId = row.text(0);
+  r.jointName = row.text(1);
+  r.subtypename = row.text(2);
+  for (int part = 0; part < (subRule ? 1 : 10); ++part) r.parts[static_cast<size_t>(part)] = row.text(3 + part);
+  r.version = static_cast<int32_t>(row.integer(13));
+  r.ownerText = row.text(14);
+  r.contents = row.text(15);
+  r.bitmapKey = subRule ? 0 : static_cast<int32_t>(row.integer(16));
+  return r;
+}
+
+QStringList readTablesWithTables(const QString& zelmoConnection) {
+  QStringList names;
+  try {
+    Connection zelmo = Connection::openReadOnly(zelmoConnection);
+    if (zelmo.findTable(QStringLiteral("TablesWithTables")).isEmpty()) return {};
+    Reader rows(zelmo, QStringLiteral("SELECT F FROM TablesWithTables"));
+    while (rows.next()) names.append(rows.text(0).toUpper());
+  } catch (const DbError&) {
+    return {};
+  }
+  return names;
+}
+
+std::optional<QString> exportRules(ExportMode mode, const std::optional<ExportRecord>& activeRule,
+                                   const QStringList& names, const ExportEnvironment& env) {
+  const auto fail = [&](const QString& text) {
+    if (env.hideProgress) env.hideProgress();
+    env.inform(text);
+    return std::optional<QString>();
+  };
+  try {
+    env.referenceLists->loadTables();
+  } catch (const language::ReferenceLoadError& e) {
+    // Without the catalogue no table can be resolved: this export stops, the program goes on.
+    return fail(QStringLiteral("%1: %2").arg(e.database(), e.detail()));
+  }
+  if (mode == ExportMode::Actual ? !activeRule : names.isEmpty()) return std::nullopt;
+
+  const std::optional<QString> path = env.chooseFile();
+  if (!path || path->isEmpty()) {
+    env.inform(env.messageText(kNoName));
+    return std::nullopt;
+  }
+
+  QStringList missing;
+  const RuleSource source(env, missing);
+  QList<ExportRecord> records;
+  try {
+    if (mode == ExportMode::Actual) {
+      records.append(*activeRule);
+    } else {
+      env.showProgress(0, static_cast<int>(names.size()), kPreparing);
+      for (qsizetype i = 0; i < names.size(); ++i) {
+        env.setProgress(static_cast<int>(i + 1), kPreparing);
+        if (std::optional<ExportRecord> r = source.fromBase(names[i])) records.append(std::move(*r));
+      }
+    }
+    env.showProgress(0, static_cast<int>(records.size()) + 1, kPreparing);
+    followSubRules(records, [&](const QString& id) { return source.anywhere(id); },
+                   [&](int scanned, int total) { env.showProgress(0, total + 1, kPreparing), env.setProgress(scanned, kPreparing); });
+    env.hideProgress();
+  } catch (const DbError& e) {
+    return fail(e.message());
+  }
+  if (!missing.isEmpty())
+    env.inform(QStringLiteral("These rules are no longer in the rule database and are not exported: %1")
+                   .arg(missing.join(QStringLiteral(", "))));
+  if (records.isEmpty()) return std::nullopt;
+
+  ExportChoice choice;
+  choice.rules = records;
+  choice.tables = tableReferences(records, readTablesWithTables(env.connectionString(db_names::kZelmo)));
+  const QStringList messageRefs = messageReferences(records);
+  if (!env.confirm(choice)) return std::nullopt;
+  if (choice.rules.isEmpty() && choice.tables.isEmpty() && !choice.messages) return std::nullopt;
+
+  ExportContent content{choice.rules, choice.tables, choice.messages, messageRefs};
+  ExportSources sources;
+  sources.databasePath = env.databasePath;
+  sources.tableList = &env.referenceLists->tables();
+  sources.progress = [&](int step, int text) { env.setProgress(step, text); };
+  env.showProgress(1, 11, kExporting);
+  try {
+    writeExchangeFile(path->toStdString(), content, sources);
+  } catch (const ExportError& e) {
+    return fail(e.message());
+  }
+  env.hideProgress();
+  if (!choice.rules.isEmpty())
+    env.inform(QStringLiteral("%1 %2 %3").arg(env.messageText(kFile), *path, env.messageText(kWasSaved)));
+  return path;
+}
+
+}  // namespace zelmo::exchange

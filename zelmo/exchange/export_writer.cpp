@@ -1,0 +1,182 @@
+// The writing half of an export: rule tables, texts, table map and data tables.
+#include "zelmo/exchange/export_writer.h"
+
+#include "platform/db/db.h"
+#include "platform/db/reader.h"
+#include "zelmo/exchange/exchange_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryFile>
+
+namespace zelmo::exchange {
+namespace {
+
+using platform::db::Connection;
+using platform::db::DbError;
+using platform::db::Reader;
+
+QString display(const std::filesystem::path& file) { return QString::fromStdString(file.string()); }
+
+Connection openSource(const QString& dataSource, const ExportSources& sources) {
+  const QString path = sources.databasePath ? sources.databasePath(dataSource) : QString();
+  if (path.isEmpty()) throw ExportError(QStringLiteral("The data source %1 is not known.").arg(dataSource));
+  try {
+    return Connection::openReadOnly(path);
+  } catch (const DbError& e) {
+    throw ExportError(e.message());
+  }
+}
+
+// A converted text as a bound value: an empty text is stored as Null.
+QVariant stored(const QString& text) {
+  const QString converted = convertFunctionNames(text);
+  return converted.isNull() ? QVariant() : QVariant(converted);
+}
+
+void writeRules(Connection& file, const QList<ExportRecord>& rules) {
+  static const QString insert = QStringLiteral(
+      "INSERT INTO RulesNew (Key, JointID, JointName, Subtypename, P, Q, D, A, T, TPQ, TPG, TPS, NF, "
+      "Convert, Version, Contents, BitmapKey) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  int key = 0;
+  for (const ExportRecord& r : rules) {
+    const auto part = [&](int i) { return stored(r.part(i)); };
+    file.execute(insert, {++key, r.jointId, stored(r.jointName), stored(r.subtypename),
+                          part(0), part(1), part(2), part(3), part(4), part(5), part(6), part(7), part(9), part(8),
+                          r.version, stored(r.contents), stored(QString::number(r.bitmapKey))});
+  }
+}
+
+QSet<QString> foldedSet(const QStringList& texts) {
+  QSet<QString> set;
+  for (const QString& t : texts) set.insert(platform::db::foldCase(t));
+  return set;
+}
+
+// Copies the first ErrorMessages row of the class for each wanted number.
+void copyMessages(Connection& control, Connection& file, const QString& errorClass, QList<qint64> wanted) {
+  if (wanted.isEmpty()) return;
+  const QString source = control.requireTable(QStringLiteral("ErrorMessages"));
+  // Rows are taken in the source's order; each number brings its first row only.
+  QSet<qint64> open(wanted.begin(), wanted.end());
+  copyRows(control, source, file, QStringLiteral("ErrorMessages"), [&](const Reader& row) {
+    if (open.isEmpty()) return false;
+    if (row.text(row.columnIndex(QStringLiteral("ErrorClass"))) != errorClass ||
+        row.text(row.columnIndex(QStringLiteral("ErrorType"))) != QLatin1String("PRP"))
+      return false;
+    return open.remove(row.integer(row.columnIndex(QStringLiteral("ErrorNumber"))));
+  });
+}
+
+void writeMessages(Connection& control, Connection& file, const QStringList& references) {
+  QList<qint64> prompts, captions;
+  for (const QString& ref : references) (ref.startsWith(u'p') ? prompts : captions).append(ref.mid(1).toLongLong());
+  copyMessages(control, file, QStringLiteral("GUI"), prompts);
+  copyMessages(control, file, QStringLiteral("UPS"), captions);
+}
+
+void writeTables(Connection& file, const QStringList& references, const ExportSources& sources) {
+  createTableMapTable(file);
+  for (const QString& reference : references) {
+    const auto [dataSource, table] = resolveTableReference(reference, *sources.tableList);
+    if (table.isEmpty()) continue;  // not in the catalogue: rule text named no real table
+    Connection home = openSource(dataSource, sources);
+    const QString homeTable = home.findTable(table);
+    if (homeTable.isEmpty())
+      throw ExportError(QStringLiteral("The table %1 is missing from %2.").arg(table, display(home.file())));
+    copyTableDefinition(home, file, homeTable, homeTable);
+    file.begin();
+    copyRows(home, homeTable, file, homeTable);
+    file.execute(QStringLiteral("INSERT INTO PozitionOfExpTable (NameTable, ODBCTable) VALUES (?, ?)"), {homeTable, dataSource});
+    file.commit();
+  }
+}
+
+void writeAll(Connection& file, const ExportContent& content, const ExportSources& sources) {
+  int step = 1;
+  const auto next = [&](int text) { if (sources.progress) sources.progress(++step > 11 ? 11 : step, text); };
+  {
+    Connection rules = openSource(QStringLiteral("MIRELRULES"), sources);
+    for (const char* table : {"RulesNew", "Rules2nd", "RulesSubtypes"}) {
+      copyTableDefinition(rules, file, QString::fromLatin1(table), QString::fromLatin1(table));
+      next(162);
+    }
+    file.begin();
+    writeRules(file, content.rules);
+    next(162);
+    QStringList ids, categories;
+    for (const ExportRecord& r : content.rules) ids.append(r.jointId), categories.append(r.subtypename);
+    const QSet<QString> idSet = foldedSet(ids), categorySet = foldedSet(categories);
+    copyRows(rules, QStringLiteral("Rules2nd"), file, QStringLiteral("Rules2nd"), [&](const Reader& row) {
+      return idSet.contains(platform::db::foldCase(row.text(row.columnIndex(QStringLiteral("JointID")))));
+    });
+    next(162);
+    copyRows(rules, QStringLiteral("RulesSubtypes"), file, QStringLiteral("RulesSubtypes"), [&](const Reader& row) {
+      return categorySet.contains(platform::db::foldCase(row.text(row.columnIndex(QStringLiteral("Subtypename")))));
+    });
+    next(162);
+    file.commit();
+  }
+  if (sources.databasePath && !sources.databasePath(QStringLiteral("MIRELCONTROLSTRUCTURE")).isEmpty()) {
+    Connection control = openSource(QStringLiteral("MIRELCONTROLSTRUCTURE"), sources);
+    copyTableDefinition(control, file, QStringLiteral("ErrorMessages"), QStringLiteral("ErrorMessages"));
+    next(163);
+    file.begin();
+    if (content.messages) writeMessages(control, file, content.messageReferences);
+    file.commit();
+    next(163);
+  } else if (content.messages) {
+    throw ExportError(QStringLiteral("The messages cannot be exported: the data source MIRELCONTROLSTRUCTURE is not known."));
+  }
+  writeTables(file, content.tables, sources);
+  next(164);
+}
+
+}  // namespace
+
+std::pair<QString, QString> resolveTableReference(const QString& reference,
+                                                  const QList<language::TableListEntry>& tableList) {
+  const qsizetype point = reference.indexOf(u'.');
+  const QString table = (point < 0 ? reference : reference.mid(point + 1)).trimmed();
+  const QString wantedSource = point < 0 ? QString() : reference.left(point).trimmed();
+  for (const language::TableListEntry& entry : tableList) {
+    if (entry.name.compare(table, Qt::CaseInsensitive) != 0) continue;
+    if (!wantedSource.isEmpty() && entry.database.compare(wantedSource, Qt::CaseInsensitive) != 0) return {};
+    return {entry.database, entry.name};
+  }
+  return {};
+}
+
+void writeExchangeFile(const std::filesystem::path& target, const ExportContent& content,
+                       const ExportSources& sources) {
+  const QFileInfo info(display(target));
+  QTemporaryFile temporary(info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
+  if (!temporary.open())
+    throw ExportError(QStringLiteral("Cannot write into the folder %1: %2").arg(info.absolutePath(), temporary.errorString()));
+  temporary.close();
+  const std::filesystem::path work = temporary.fileName().toStdString();
+  try {
+    {
+      Connection file = Connection::openFile(work);
+      if (sources.maxPageCount > 0) file.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(sources.maxPageCount));
+      try {
+        writeAll(file, content, sources);
+      } catch (...) {
+        file.rollback();
+        throw;
+      }
+      // A file for other installations carries no write-ahead log beside it.
+      file.scalar(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    }
+    platform::db::compactDatabase(work);
+    std::error_code ec;
+    std::filesystem::rename(work, target, ec);
+    if (ec) throw ExportError(QStringLiteral("Cannot write %1: %2").arg(display(target), QString::fromStdString(ec.message())));
+    temporary.setAutoRemove(false);
+  } catch (const DbError& e) {
+    throw ExportError(QStringLiteral("The export to %1 failed: %2").arg(display(target), e.message()));
+  }
+}
+
+}  // namespace zelmo::exchange

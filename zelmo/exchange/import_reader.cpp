@@ -1,0 +1,169 @@
+// Reads exchange files for import and weighs each rule against the rule base and the windows.
+#include "zelmo/exchange/import_reader.h"
+
+#include "platform/db/reader.h"
+#include "zelmo/exchange/exchange_file.h"
+
+#include <QHash>
+
+namespace zelmo::exchange {
+namespace {
+
+using platform::db::Connection;
+using platform::db::DbError;
+using platform::db::Reader;
+
+Connection openExchange(const QString& path) {
+  try {
+    return Connection::openReadOnly(path);
+  } catch (const DbError& e) {
+    throw ImportError(QStringLiteral("%1 is not a rule exchange file: %2").arg(path, e.message()));
+  }
+}
+
+int findIgnoringCase(const QList<rulebase::RuleRecord>& rules, const QString& id) {
+  for (qsizetype i = 0; i < rules.size(); ++i)
+    if (rules[i].jointId.compare(id, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+RuleText ruleBaseText(Connection& rules, const rulebase::RuleRecord& entry) {
+  Reader row(rules, QStringLiteral("SELECT P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF FROM RulesNew WHERE ulower(JointID) = ulower(?)"),
+             {entry.jointId});
+  std::array<QString, 10> parts;
+  if (row.next())
+    for (int i = 0; i < 10; ++i)
+      if (entry.has[static_cast<size_t>(i)]) parts[static_cast<size_t>(i)] = row.text(i);
+  RuleText lines;
+  for (int i = 0; i < 10; ++i) appendPart(lines, language::kPartNames[i], parts[static_cast<size_t>(i)]);
+  return lines;
+}
+
+}  // namespace
+
+QString ruleIdProblem(const QString& id) {
+  if (id.trimmed().isEmpty()) return QStringLiteral("the id is empty");
+  if (id.size() > 32) return QStringLiteral("the id is longer than 32 characters");
+  for (QChar c : id)
+    if (c.isSpace() || c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c))
+      return QStringLiteral("the id holds the character \"%1\"").arg(c.isPrint() ? QString(c) : QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')));
+  if (id.contains(QLatin1String("----"))) return QStringLiteral("the id holds \"----\"");
+  return {};
+}
+
+bool isProtectedTable(const QString& table) {
+  static const QStringList own = {"RulesNew", "Rules2nd", "RulesSubtypes", "ErrorMessages", "Authors", "Default_STR",
+                                  "BitmapIndex", "PozitionOfExpTable", "FieldProperties", "TablesWithTables",
+                                  "VlkVersion", "VlkProjectsVersion", "Info", "InfoTableRelations"};
+  return own.contains(table, Qt::CaseInsensitive) || table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) ||
+         table.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive);
+}
+
+QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::RuleBase& base,
+                                 const QString& rulesConnection, const OpenWindowText& openWindow,
+                                 const std::function<void(int, int)>& progress) {
+  Connection file = openExchange(exchangePath);
+  QList<ImportRow> rows;
+  QHash<QString, QString> names2nd;
+  try {
+    if (file.findTable(QStringLiteral("RulesNew")).isEmpty())
+      throw ImportError(QStringLiteral("%1 is not a rule exchange file: it has no table RulesNew.").arg(exchangePath));
+    if (!file.findTable(QStringLiteral("Rules2nd")).isEmpty()) {
+      Reader second(file, QStringLiteral("SELECT JointID, JointName FROM Rules2nd"));
+      while (second.next()) {
+        const QString key = platform::db::foldCase(second.text(0));
+        if (!names2nd.contains(key)) names2nd.insert(key, second.text(1));
+      }
+    }
+    Reader rules(file, QStringLiteral("SELECT JointID, Subtypename, JointName, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, "
+                                      "Contents, OwnerText, BitmapKey, Version FROM RulesNew"));
+    while (rules.next()) {
+      ImportRow row;
+      row.jointId = rules.text(0);
+      row.subtypename = rules.text(1);
+      row.jointName = rules.text(2);
+      std::array<QString, 10> parts;
+      for (int i = 0; i < 10; ++i) parts[static_cast<size_t>(i)] = rules.text(3 + i);
+      RuleText q;
+      appendPart(q, QStringLiteral("Q"), parts[1]);
+      row.subRule = q.size() == 1;  // a bare Q marker: no statements
+      row.exchangeText = ruleText(parts, row.subRule);
+      row.contents = rules.text(13);
+      const QString owner = rules.text(14);
+      for (const rulebase::AuthorRecord& author : base.authorList)
+        if (!owner.isEmpty() && author.companyText == owner) {
+          row.authorName = author.companyName;
+          row.authorText = author.companyText;
+          break;
+        }
+      row.bitmapKey = static_cast<int32_t>(rules.integer(15));
+      row.version = static_cast<int32_t>(rules.integer(16));
+      row.jointName2nd = names2nd.value(platform::db::foldCase(row.jointId));
+      row.idProblem = ruleIdProblem(row.jointId);
+      rows.append(row);
+    }
+  } catch (const DbError& e) {
+    throw ImportError(QStringLiteral("%1 is not a rule exchange file: %2").arg(exchangePath, e.message()));
+  }
+
+  const int max = static_cast<int>(rows.size()) * 3;
+  Connection rulesDb = Connection::openReadOnly(rulesConnection);
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    ImportRow& row = rows[i];
+    if (progress) progress(static_cast<int>(rows.size() + i + 1), max);
+    const int entry = findIgnoringCase(base.ruleTable, row.jointId);
+    row.inRuleBase = entry >= 0;
+    if (row.inRuleBase) row.ruleBaseText = ruleBaseText(rulesDb, base.ruleTable[entry]);
+    if (openWindow)
+      if (std::optional<RuleText> text = openWindow(row.jointId, row.subRule)) {
+        row.open = true;
+        row.windowText = *text;
+      }
+  }
+  return rows;
+}
+
+QList<ImportTableEntry> readImportTables(const QString& exchangePath,
+                                         const std::function<QString(const QString&)>& databasePath,
+                                         const QStringList& catalogueDatabases, QStringList& refused) {
+  Connection file = openExchange(exchangePath);
+  QList<ImportTableEntry> entries;
+  try {
+    const QString map = file.findTable(kTableMap);
+    if (map.isEmpty()) return {};
+    QList<std::pair<QString, QString>> listed;
+    Reader rows(file, QStringLiteral("SELECT NameTable, ODBCTable FROM %1").arg(platform::db::quoteIdentifier(map)));
+    while (rows.next()) listed.append({rows.text(0), rows.text(1)});
+    for (const QString& table : file.tableNames()) {
+      const auto it = std::find_if(listed.begin(), listed.end(), [&](const auto& l) { return l.first.compare(table, Qt::CaseInsensitive) == 0; });
+      if (it == listed.end()) continue;
+      const QString& dataSource = it->second;
+      if (isProtectedTable(table)) {
+        refused.append(QStringLiteral("%1: the program's own tables are never replaced by an import.").arg(table));
+        continue;
+      }
+      if (!catalogueDatabases.contains(dataSource, Qt::CaseInsensitive)) {
+        refused.append(QStringLiteral("%1: the data source \"%2\" is not one whose tables rules read.").arg(table, dataSource));
+        continue;
+      }
+      const QString path = databasePath(dataSource);
+      if (path.isEmpty()) {
+        refused.append(QStringLiteral("%1: the data source \"%2\" is not known here.").arg(table, dataSource));
+        continue;
+      }
+      ImportTableEntry entry{table, dataSource, false};
+      try {
+        entry.exists = !Connection::openReadOnly(path).findTable(table).isEmpty();
+      } catch (const DbError& e) {
+        refused.append(QStringLiteral("%1: %2").arg(table, e.message()));
+        continue;
+      }
+      entries.append(entry);
+    }
+  } catch (const DbError& e) {
+    throw ImportError(QStringLiteral("%1 is not a rule exchange file: %2").arg(exchangePath, e.message()));
+  }
+  return entries;
+}
+
+}  // namespace zelmo::exchange

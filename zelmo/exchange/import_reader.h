@@ -1,0 +1,80 @@
+// Reading an exchange file for import: its rules with their standing against the rule base and
+// the open windows, and the data tables it may bring. The file is outside input: what it may
+// not change is refused here, before the user is asked anything.
+#pragma once
+
+#include "zelmo/exchange/rule_text.h"
+#include "zelmo/language/host_databases.h"
+#include "zelmo/rulebase/rule_base.h"
+
+#include <QList>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+namespace zelmo::exchange {
+
+class ImportError : public std::runtime_error {
+ public:
+  explicit ImportError(const QString& message) : std::runtime_error(message.toStdString()) {}
+  QString message() const { return QString::fromStdString(what()); }
+};
+
+struct ImportRow {
+  RuleText exchangeText;
+  QString jointId;
+  QString subtypename;
+  bool subRule = false;
+  bool inRuleBase = false;  // the rule base has this id (letter case ignored)
+  bool open = false;        // a window of the same kind shows it
+  RuleText ruleBaseText;
+  RuleText windowText;
+  QString newName;          // given in the dialog
+  QString authorName;
+  QString authorText;
+  QString jointName;
+  QString contents;
+  QString jointName2nd;
+  int32_t bitmapKey = 0;
+  int32_t version = 0;
+  QString idProblem;  // why the id cannot be used as it is ("" when it can)
+
+  const QString& id() const { return newName.isEmpty() ? jointId : newName; }
+  bool sameAsRuleBase() const { return inRuleBase && sameRule(exchangeText, ruleBaseText); }
+  bool sameAsWindow() const { return open && sameRule(exchangeText, windowText); }
+  // Ticked for opening when the dialog opens: what would show something new.
+  bool openByDefault() const { return idProblem.isEmpty() && (open ? !sameAsWindow() : !sameAsRuleBase()); }
+};
+
+struct ImportTableEntry {
+  QString table;
+  QString dataSource;
+  bool exists = false;  // the target database has a table of that name: replaced only when confirmed
+};
+
+// Why a rule id cannot name a rule ("" when it can): empty, longer than 32 characters, or
+// holding blanks, control characters or characters that break the windows' captions and the
+// trees' keys.
+QString ruleIdProblem(const QString& id);
+
+// The text of an open window's rule (subRule: the sub-rule windows), when one shows it.
+using OpenWindowText = std::function<std::optional<RuleText>(const QString& jointId, bool subRule)>;
+
+// Reads the rules of an exchange file. ImportError when the file is no exchange file.
+QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::RuleBase& base,
+                                 const QString& rulesConnection, const OpenWindowText& openWindow,
+                                 const std::function<void(int value, int max)>& progress = {});
+
+// The data tables an exchange file brings: listed in its table map, present in the file, homed
+// in a database that rules can read (catalogueDatabases) and not one of the program's own tables.
+// What is refused is named in refused.
+QList<ImportTableEntry> readImportTables(const QString& exchangePath,
+                                         const std::function<QString(const QString& dataSource)>& databasePath,
+                                         const QStringList& catalogueDatabases, QStringList& refused);
+
+// Tables that an exchange file may never replace, whatever database it names.
+bool isProtectedTable(const QString& table);
+
+}  // namespace zelmo::exchange

@@ -1,0 +1,43 @@
+// Carrying an import out: data tables, dialog texts and categories copied into the host's
+// databases, and chosen rules stored into the rule database and the rule base in memory.
+// Each item is one transaction; a failed item leaves its old rows in place and is reported
+// at the end, and the other items still go through.
+#pragma once
+
+#include "zelmo/exchange/import_reader.h"
+
+#include <QStringList>
+#include <functional>
+
+namespace zelmo::exchange {
+
+// Copies each chosen table into its home database, replacing one of that name in the same
+// transaction. Tables that exist are replaced only when confirmReplace says yes. Returns the
+// failures, one line each.
+QStringList importTables(const QString& exchangePath, const QList<ImportTableEntry>& tables,
+                         const std::function<QString(const QString& dataSource)>& databasePath,
+                         const std::function<bool(const ImportTableEntry&)>& confirmReplace,
+                         const std::function<void(int done)>& progress = {});
+
+// Copies the dialog texts of the file (prompt and caption rows: classes "GUI" and "UPS", type
+// "PRP") into the control-structure database, each replacing every row of the same class and
+// number. Other rows of the file are left out.
+QStringList importMessages(const QString& exchangePath, const QString& controlStructurePath);
+
+// Copies the file's categories into the rule database, each replacing the row of the same name.
+QStringList importSubtypes(const QString& exchangePath, const QString& rulesPath);
+
+// What storing a rule changes beside the database: the trees and the open windows.
+struct StoreViews {
+  std::function<void(const QString& category)> categoryAdded;
+  std::function<void(const QString& id, const QString& category, bool subRule)> ruleAdded;
+  std::function<void(const QString& id, bool subRule)> markWindowModified;
+};
+
+// Writes one imported rule into the rule database (RulesNew, Rules2nd and a missing category
+// in one transaction), then into the rule base and the views. Throws platform::db::DbError when
+// the write fails; nothing in memory has changed then.
+void storeImportedRule(const ImportRow& row, const QString& rulesConnection, rulebase::RuleBase& base,
+                       const StoreViews& views = {});
+
+}  // namespace zelmo::exchange

@@ -1,0 +1,173 @@
+// The three scans of an export over the rules it collected.
+#include "zelmo/exchange/reference_collection.h"
+
+#include "common/vb.h"
+#include "zelmo/language/token_rows.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace zelmo::exchange {
+namespace {
+
+namespace fmt = language::formating;
+
+enum PartIndex { kP = 0, kQ, kD, kA, kT, kTPQ, kTPG, kTPS, kConvert, kNF };
+
+// A token as the scans compare it: line breaks as blanks, trimmed.
+QString clean(QString token) {
+  return fmt::lineBreaksToBlanks(token).trimmed();
+}
+
+language::TokenRows rowsOf(const QString& part, const QString& partName) {
+  QString text = part;
+  return fmt::splitPart(fmt::lineBreaksToBlanks(text).trimmed(), partName, true);
+}
+
+bool containsIgnoringCase(const QList<ExportRecord>& records, const QString& id) {
+  for (const ExportRecord& r : records)
+    if (r.jointId.compare(id, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+// The whole-number value of the text after a token's kind letter, as the rule language reads
+// numbers (leading digits; no number reads as 0).
+qint64 numberAfterLetter(const QString& token) {
+  return static_cast<qint64>(common::vb::val(token.mid(1)));
+}
+
+void addNumbered(QStringList& into, QChar letter, qint64 number) {
+  into.append(QString(letter) + QString::number(number));
+}
+
+}  // namespace
+
+QStringList calledSubRules(const ExportRecord& record) {
+  QStringList names;
+  for (int part : {kP, kTPQ, kTPG, kTPS, kQ}) {
+    const language::TokenRows rows = rowsOf(record.part(part), language::kPartNames[kP]);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+      const language::TokenRow& row = rows[i];
+      if (row.isEmpty()) continue;
+      const QString last = clean(row.last());
+      QString candidate;
+      if (last == QLatin1String("fMRVSUB1")) {
+        if (row.size() >= 2) candidate = clean(row[row.size() - 2]);
+      } else if (last == QLatin1String("fCREATESUBJOINT")) {
+        if (i + 1 < rows.size() && !rows[i + 1].isEmpty()) candidate = clean(rows[i + 1].first());
+      }
+      if (candidate.size() > 1 && candidate.front() == u's') names.append(candidate.mid(1));
+    }
+  }
+  return names;
+}
+
+void followSubRules(QList<ExportRecord>& records, const RuleFinder& find,
+                    const std::function<void(int, int)>& progress) {
+  // The end is read anew each time: records appended here are scanned as well.
+  for (qsizetype i = 0; i < records.size(); ++i) {
+    if (progress) progress(static_cast<int>(i + 1), static_cast<int>(records.size()));
+    const QStringList called = calledSubRules(records[i]);
+    for (const QString& name : called) {
+      if (containsIgnoringCase(records, name)) continue;
+      if (std::optional<ExportRecord> found = find(name)) records.append(std::move(*found));
+    }
+  }
+}
+
+QStringList messageReferences(const QList<ExportRecord>& records) {
+  QStringList found;
+  for (const ExportRecord& record : records) {
+    for (int part : {kP, kQ, kT, kTPQ, kTPG, kTPS, kConvert, kNF}) {
+      for (const language::TokenRow& row : rowsOf(record.part(part), QStringLiteral("P")))
+        for (const QString& token : row)
+          if (token.startsWith(u'p')) addNumbered(found, u'p', numberAfterLetter(token));
+    }
+    for (const language::TokenRow& row : rowsOf(record.part(kA), QStringLiteral("A"))) {
+      if (row.size() != 8) continue;
+      const QString first = row.first().trimmed();
+      if (first.startsWith(u'i') && numberAfterLetter(first) > 0)
+        addNumbered(found, u'i', numberAfterLetter(first));
+    }
+    for (const language::TokenRow& row : rowsOf(record.part(kD), QStringLiteral("D")))
+      for (const QString& token : row) {
+        const QString t = token.trimmed();
+        if (t.startsWith(u'i') && numberAfterLetter(t) > 0) addNumbered(found, u'i', numberAfterLetter(t));
+      }
+  }
+  QStringList kept;
+  QSet<QString> seen;
+  for (const QString& entry : found) {
+    if (numberAfterLetter(entry) <= 0 || seen.contains(entry)) continue;
+    seen.insert(entry);
+    kept.append(entry);
+  }
+  return kept;
+}
+
+QStringList tableReferences(const QList<ExportRecord>& records, const QStringList& tableFunctions) {
+  const QSet<QString> functions(tableFunctions.begin(), tableFunctions.end());
+  QStringList found;
+  for (const ExportRecord& record : records) {
+    for (int part : {kP, kQ, kTPQ, kTPG, kTPS, kConvert, kNF}) {
+      for (const language::TokenRow& row : rowsOf(record.part(part), QStringLiteral("P"))) {
+        for (qsizetype j = 1; j < row.size(); ++j) {
+          if (!row[j].startsWith(QLatin1String("fAT"))) continue;
+          if (!functions.contains(clean(row[j].mid(1)).toUpper())) continue;
+          if (row[j - 1].startsWith(u's')) found.append(row[j - 1].mid(1));
+        }
+      }
+    }
+    for (const language::TokenRow& row : rowsOf(record.part(kA), QStringLiteral("A"))) {
+      if (row.size() != 8) continue;
+      const QString source = row[7].trimmed();
+      if (!source.startsWith(u's') || clean(source.mid(1)).toUpper() == QLatin1String("NONE")) continue;
+      const QString kind = row[6].trimmed();
+      if (kind == QLatin1String("i2"))
+        found.append(source.mid(1));
+      else if (kind == QLatin1String("i15"))
+        found.append(parseSqlTableNames(source));
+    }
+  }
+  QStringList kept;
+  for (const QString& entry : found) {
+    if (entry.isEmpty()) continue;
+    if (kept.contains(entry, Qt::CaseInsensitive)) continue;
+    kept.append(entry);
+  }
+  return kept;
+}
+
+QStringList parseSqlTableNames(const QString& token) {
+  const QStringList pieces = token.trimmed().split(u';');
+  if (pieces.size() != 3) return {};
+  QString source = pieces[0];
+  if (!source.toUpper().startsWith(QLatin1String("S\"["))) return {};
+  source = source.mid(3).trimmed();
+  QString sql = pieces[2];
+  if (!sql.endsWith(QLatin1String("]\""))) return {};
+  sql = sql.chopped(2).trimmed();
+
+  QStringList names;
+  const QStringList sourceParts = source.split(u'.');
+  if (sourceParts.size() <= 2) {
+    const QString name = sourceParts.last().trimmed();
+    if (!name.isEmpty()) names.append(name);
+  }
+  sql.replace(u'(', u' ').replace(u')', u' ');
+  const QStringList words = sql.split(u' ', Qt::SkipEmptyParts);
+  if (words.size() > 1) {
+    if (words.first().contains(u'.')) {
+      const QStringList column = words.first().split(u'.');
+      names.append(column[column.size() - 2]);
+    }
+    for (qsizetype k = 1; k + 1 < words.size(); ++k)
+      if (words[k].toUpper() == QLatin1String("FROM")) {
+        names.append(words[k + 1]);
+        break;
+      }
+  }
+  return names;
+}
+
+}  // namespace zelmo::exchange
