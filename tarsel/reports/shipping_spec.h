@@ -93,8 +93,8 @@ void drawShippingSpec(MyAcadDraw& draw, const QStringList& lines, int prec9);
 // The specification (without the statements) into a worksheet, headings in rows 1-5.
 void writeShippingSpecSheet(platform::excel::Worksheet& sheet, const QStringList& lines);
 
-// The marks with a name in the model, in grid order; the first name met again (ignoring case)
-// is a repeat: the picker must not open.
+// The marks with a name in the model (on their main-part rows), in grid order; the first name
+// met again (ignoring case) is a repeat: the picker must not open.
 struct NamedMarks {
   QStringList names;
   QString repeated;  // the second spelling met; empty when none

@@ -305,7 +305,9 @@ NamedMarks namedMarks(const std::vector<ShippingPartRow>& rows) {
   NamedMarks marks;
   QSet<QString> seen;
   for (const ShippingPartRow& r : rows) {
-    if (r.mname.isEmpty()) continue;
+    // A mark is named on its own row (the main part's); the add-on repeats the name on the
+    // rows of its parts.
+    if (r.mname.isEmpty() || !r.mainPart) continue;
     const QString folded = r.mname.toCaseFolded();
     if (seen.contains(folded)) {
       marks.repeated = r.mname;
