@@ -86,7 +86,15 @@ TEST(ShippingDocumentsOnCadhost, DrawPlaceSaveAndCheckIndependently) {
   const auto artifacts = testing_support::binaryDir() / "artifacts";
   std::filesystem::create_directories(artifacts);
   QStringList checkArguments{own, sheet};
-  const auto drawAndSave = [&](const char* key, void (*run)(reports::ReportContext&)) {
+  // Each picture shows its own document: the one drawn before goes once it is saved.
+  const auto eraseLayer = [&](const QString& layer) {
+    const auto sets = lists.application->activeDocument().selectionSets();
+    auto set = sets.add("shipping_test");
+    set.selectAll({QVariant::fromValue<qint16>(67), QVariant::fromValue<qint16>(8)}, {1, layer});
+    set.erase();
+    set.remove();
+  };
+  const auto drawAndSave = [&](const char* key, void (*run)(reports::ReportContext&), const QString& layer) {
     platform::ui::guarded([&] { run(context); });
     for (const auto& box : ui.shown()) ADD_FAILURE() << key << ": message " << box.text.toStdString();
     ui.clear();
@@ -99,15 +107,16 @@ TEST(ShippingDocumentsOnCadhost, DrawPlaceSaveAndCheckIndependently) {
     exporter.start(QString::fromStdString((acadFolder / "ACAD.exe").string()), {saved, "--headless", "--export-png", png});
     EXPECT_TRUE(exporter.waitForFinished(30000)) << key;
     EXPECT_FALSE(QImage(png).isNull()) << key;
+    eraseLayer(layer);
   };
-  drawAndSave("soe", reports::runShippingSpecDrawing);
+  drawAndSave("soe", reports::runShippingSpecDrawing, "ZS_SOE");
   EXPECT_EQ(specMarks, pickedFromDrawing);
   EXPECT_TRUE(pickedFromDrawing.contains("К1")) << pickedFromDrawing.join(' ').toStdString();
-  drawAndSave("voe", reports::runShippingStatementOfModel);
-  drawAndSave("voedwg", reports::runShippingStatementOfDrawing);
-  drawAndSave("vel", reports::runElementsListPaged);
-  drawAndSave("veldwg", reports::runElementsListOfDrawing);
-  drawAndSave("veltable", reports::runElementsListTable);
+  drawAndSave("voe", reports::runShippingStatementOfModel, "ZS_VOE");
+  drawAndSave("voedwg", reports::runShippingStatementOfDrawing, "ZS_VOE");
+  drawAndSave("vel", reports::runElementsListPaged, "ZS_VEL");
+  drawAndSave("veldwg", reports::runElementsListOfDrawing, "ZS_VEL");
+  drawAndSave("veltable", reports::runElementsListTable, "ZS_VEL");
 
   // The workbooks, written as Excel would keep them (the specification asks AutoCAD too).
   platform::ui::guarded([&] { reports::runShippingSpecExcel(context); });
