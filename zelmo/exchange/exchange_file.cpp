@@ -1,7 +1,9 @@
 // Table definitions and rows copied between SQLite files, and the text form of rule parts.
 #include "zelmo/exchange/exchange_file.h"
 
+#include "platform/db/prepared_statement.h"
 #include "platform/db/reader.h"
+#include "platform/db/transaction.h"
 
 #include <QRegularExpression>
 
@@ -125,14 +127,9 @@ void writeTableDefinition(Connection& source, Connection& target, const QString&
 
 void copyTableDefinition(Connection& source, Connection& target, const QString& sourceTable,
                          const QString& targetTable) {
-  target.begin();
-  try {
-    writeTableDefinition(source, target, sourceTable, targetTable);
-    target.commit();
-  } catch (...) {
-    target.rollback();
-    throw;
-  }
+  platform::db::Transaction transaction(target);
+  writeTableDefinition(source, target, sourceTable, targetTable);
+  transaction.commit();
 }
 
 int copyRows(Connection& source, const QString& sourceTable, Connection& target, const QString& targetTable,
@@ -152,15 +149,15 @@ int copyRows(Connection& source, const QString& sourceTable, Connection& target,
     marks.append(QStringLiteral("?"));
   }
   if (names.isEmpty()) return 0;
-  const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(quoteIdentifier(to), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+  platform::db::PreparedStatement insert(target, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(quoteIdentifier(to), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
   int written = 0;
   QVariantList values;
   while (rows.next()) {
     if (keep && !keep(rows)) continue;
     values.clear();
     for (int i : sourceIndexes) values.append(rows.value(i));
-    target.execute(insert, values);
+    insert.execute(values);
     ++written;
   }
   return written;

@@ -2,7 +2,9 @@
 #include "zelmo/exchange/export_writer.h"
 
 #include "platform/db/db.h"
+#include "platform/db/prepared_statement.h"
 #include "platform/db/reader.h"
+#include "platform/db/transaction.h"
 #include "zelmo/exchange/exchange_file.h"
 
 #include <QDir>
@@ -36,13 +38,13 @@ QVariant stored(const QString& text) {
 }
 
 void writeRules(Connection& file, const QList<ExportRecord>& rules) {
-  static const QString insert = QStringLiteral(
+  platform::db::PreparedStatement insert(file, QStringLiteral(
       "INSERT INTO RulesNew (Key, JointID, JointName, Subtypename, P, Q, D, A, T, TPQ, TPG, TPS, NF, "
-      "Convert, Version, Contents, BitmapKey) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+      "Convert, Version, Contents, BitmapKey) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
   int key = 0;
   for (const ExportRecord& r : rules) {
     const auto part = [&](int i) { return stored(r.part(i)); };
-    file.execute(insert, {++key, r.jointId, stored(r.jointName), stored(r.subtypename),
+    insert.execute({++key, r.jointId, stored(r.jointName), stored(r.subtypename),
                           part(0), part(1), part(2), part(3), part(4), part(5), part(6), part(7), part(9), part(8),
                           r.version, stored(r.contents), stored(QString::number(r.bitmapKey))});
   }
@@ -86,10 +88,10 @@ void writeTables(Connection& file, const QStringList& references, const ExportSo
     if (homeTable.isEmpty())
       throw ExportError(QStringLiteral("The table %1 is missing from %2.").arg(table, display(home.file())));
     copyTableDefinition(home, file, homeTable, homeTable);
-    file.begin();
+    platform::db::Transaction transaction(file);
     copyRows(home, homeTable, file, homeTable);
     file.execute(QStringLiteral("INSERT INTO PozitionOfExpTable (NameTable, ODBCTable) VALUES (?, ?)"), {homeTable, dataSource});
-    file.commit();
+    transaction.commit();
   }
 }
 
@@ -102,7 +104,7 @@ void writeAll(Connection& file, const ExportContent& content, const ExportSource
       copyTableDefinition(rules, file, QString::fromLatin1(table), QString::fromLatin1(table));
       next(162);
     }
-    file.begin();
+    platform::db::Transaction transaction(file);
     writeRules(file, content.rules);
     next(162);
     QStringList ids, categories;
@@ -116,15 +118,15 @@ void writeAll(Connection& file, const ExportContent& content, const ExportSource
       return categorySet.contains(platform::db::foldCase(row.text(row.columnIndex(QStringLiteral("Subtypename")))));
     });
     next(162);
-    file.commit();
+    transaction.commit();
   }
   if (sources.databasePath && !sources.databasePath(QStringLiteral("MIRELCONTROLSTRUCTURE")).isEmpty()) {
     Connection control = openSource(QStringLiteral("MIRELCONTROLSTRUCTURE"), sources);
     copyTableDefinition(control, file, QStringLiteral("ErrorMessages"), QStringLiteral("ErrorMessages"));
     next(163);
-    file.begin();
+    platform::db::Transaction transaction(file);
     if (content.messages) writeMessages(control, file, content.messageReferences);
-    file.commit();
+    transaction.commit();
     next(163);
   } else if (content.messages) {
     throw ExportError(QStringLiteral("The messages cannot be exported: the data source MIRELCONTROLSTRUCTURE is not known."));
@@ -160,12 +162,7 @@ void writeExchangeFile(const std::filesystem::path& target, const ExportContent&
     {
       Connection file = Connection::openFile(work);
       if (sources.maxPageCount > 0) file.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(sources.maxPageCount));
-      try {
-        writeAll(file, content, sources);
-      } catch (...) {
-        file.rollback();
-        throw;
-      }
+      writeAll(file, content, sources);
       // A file for other installations carries no write-ahead log beside it.
       file.scalar(QStringLiteral("PRAGMA journal_mode = DELETE"));
     }

@@ -2,6 +2,7 @@
 #include "zelmo/exchange/import_store.h"
 
 #include "platform/db/reader.h"
+#include "platform/db/transaction.h"
 #include "zelmo/exchange/exchange_file.h"
 #include "zelmo/rulebase/rule_base_loader.h"
 
@@ -15,12 +16,11 @@ using platform::db::Reader;
 // Runs one item in its own transaction; a failure is rolled back and returned as a line.
 QString inTransaction(Connection& db, const QString& item, const std::function<void()>& work) {
   try {
-    db.begin();
+    platform::db::Transaction transaction(db);
     work();
-    db.commit();
+    transaction.commit();
     return {};
   } catch (const DbError& e) {
-    db.rollback();
     return QStringLiteral("%1: %2").arg(item, e.message());
   }
 }
@@ -139,8 +139,8 @@ void storeImportedRule(const ImportRow& row, const QString& rulesConnection, rul
                            });
 
   Connection rules(rulesConnection);
-  rules.begin();
-  try {
+  {
+    platform::db::Transaction transaction(rules);
     if (newCategory && !rules.scalar(QStringLiteral("SELECT count(*) FROM RulesSubtypes WHERE ulower(Subtypename) = ulower(?)"), {row.subtypename}).toInt())
       rules.execute(QStringLiteral("INSERT INTO RulesSubtypes (Subtypename, Description) VALUES (?, '-')"), {row.subtypename});
     QVariantList values = {id,
@@ -158,10 +158,7 @@ void storeImportedRule(const ImportRow& row, const QString& rulesConnection, rul
     upsertRule(rules, QStringLiteral("RulesNew"), id, columns, values);
     upsertRule(rules, QStringLiteral("Rules2nd"), id, {"JointID", "Subtypename", "JointName"},
                {id, row.subtypename, row.jointName2nd.isEmpty() ? QStringLiteral(" ") : row.jointName2nd.toUpper()});
-    rules.commit();
-  } catch (...) {
-    rules.rollback();
-    throw;
+    transaction.commit();
   }
 
   // The database holds the rule: now memory, trees and windows follow.
