@@ -103,6 +103,7 @@ int MyAcadDraw::Start(const QString& documentCode, const std::vector<double>& wi
   if (again) {
     layerToRestore_ = restore;  // not the document layer the first start made active
     drawn_.clear();             // erased with the layer
+    ungrouped_.clear();
   }
   if (cadapi::Group old = doc_.groups().find(kMoveGroup); !old.isNull()) old.remove();
   moveGroup_ = doc_.groups().add(kMoveGroup);
@@ -238,14 +239,24 @@ void MyAcadDraw::requireStarted() const {
   if (phase_ != Phase::Started) throw std::logic_error("MyAcadDraw: the table is not started");
 }
 
+// Entities join the move group in batches: through AutoCAD each call is a round trip. The
+// group is whole before anything moves it or lets it go.
 cadapi::Entity MyAcadDraw::keep(const cadapi::Entity& entity) {
+  constexpr size_t kGroupBatch = 256;
   drawn_.push_back(entity);
-  moveGroup_.appendItems({entity});
+  ungrouped_.push_back(entity);
+  if (ungrouped_.size() >= kGroupBatch) flushGroup();
   return entity;
+}
+
+void MyAcadDraw::flushGroup() {
+  if (!ungrouped_.empty() && !moveGroup_.isNull()) moveGroup_.appendItems(ungrouped_);
+  ungrouped_.clear();
 }
 
 void MyAcadDraw::Finish(int corner) {
   requireStarted();
+  flushGroup();
   doc_.updateActiveViewport();
   tableBottom_ = roundToInt(y_);
   phase_ = Phase::Placing;  // the table is whole: from here on a failure keeps it
@@ -262,6 +273,7 @@ void MyAcadDraw::Finish(int corner) {
 
 void MyAcadDraw::Close() {
   requireStarted();
+  flushGroup();
   phase_ = Phase::Placing;
   doc_.updateActiveViewport();
   app_->zoomAll();
@@ -283,6 +295,7 @@ bool MyAcadDraw::PlaceWithSpecPlace(int mode, int width, int height) {
   app_->zoomAll();
   SendCommandToActiveDrawing(*app_, QStringLiteral("_SpecPlace"));
   const bool placed = waitUntilQuiescent();
+  ungrouped_.clear();  // the group goes
   if (!moveGroup_.isNull()) moveGroup_.remove();
   moveGroup_ = {};
   return placed;
@@ -340,6 +353,7 @@ void MyAcadDraw::eraseDrawn() noexcept {
     }
   }
   drawn_.clear();
+  ungrouped_.clear();
 }
 
 }  // namespace tarsel::reports

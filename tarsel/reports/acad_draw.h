@@ -170,6 +170,8 @@ class MyAcadDraw {
   cadapi::Entity addText(const QString& text, double x, double y);
   cadapi::Entity addPolyline(const std::vector<platform::cad::Point>& points, double width);
   double plainRunAt(const QString& text, double dy);
+  void lastRunAt(const QString& text, double dy);
+  void flushGroup();
   void restoreDocument() noexcept;
   void eraseDrawn() noexcept;
   bool waitUntilQuiescent() const;
@@ -193,6 +195,7 @@ class MyAcadDraw {
   int rowStep_ = 8;
   bool greekFailureShown_ = false;
   std::vector<cadapi::Entity> drawn_;
+  std::vector<cadapi::Entity> ungrouped_;  // drawn, not yet appended to the move group
 };
 
 }  // namespace tarsel::reports
