@@ -95,10 +95,9 @@ int AcadRegistration::WriteApplicationEntries(const MrvString& applicationsKey, 
   const MrvString zorva = applicationsKey + u"\\Zorvasteel";
   const MrvString kelvian = applicationsKey + u"\\KelvianSteel";
   const MrvString contour = applicationsKey + u"\\MirelContourDesigner";
-  // Each write opens or creates its key itself; one failure does not stop the others.
-  SetRegistryString(loader, u"DESCRIPTION", kLoaderDescription);
-  SetRegistryDword(loader, kLoadOnStartup);
-  SetRegistryString(loader, u"LOADER", paths.loader);
+  // Each write opens or creates its key itself; one failure does not stop the others. The
+  // loader's key comes last: its presence tells later starts that everything is registered, so an
+  // interrupted registration is done again.
   SetRegistryString(zorva, u"DESCRIPTION", kDemandLoadDescription);
   SetRegistryString(kelvian, u"DESCRIPTION", kDemandLoadDescription);
   SetRegistryDword(zorva, kLoadOnDemand);
@@ -109,6 +108,9 @@ int AcadRegistration::WriteApplicationEntries(const MrvString& applicationsKey, 
   SetRegistryDword(contour, kLoadOnDemand);
   SetRegistryString(contour, u"LOADER", paths.contourDesigner);
   for (const char16_t* command : kContourCommands) SetRegistryString(contour + u"\\Commands", command, command);
+  SetRegistryString(loader, u"DESCRIPTION", kLoaderDescription);
+  SetRegistryDword(loader, kLoadOnStartup);
+  SetRegistryString(loader, u"LOADER", paths.loader);
   return 1;
 }
 

@@ -22,6 +22,13 @@ MrvDatabase::MrvDatabase(const MrvString& connectionString, const MrvString& nam
     : connectionString_(connectionString), name_(name) {
   Open(connectionString);
   versionTable_ = std::make_unique<VlkVersionTable>(*this);
+  if (connected_ && !versionTable_->Problem().IsEmpty()) {
+    // Unknown versions would read as 0 and bring old patches over newer data: the database sits
+    // this run out.
+    ReportMessage(MrvString().Format(u"The version of %s database cannot be read (%s); it is not updated in this run.",
+                                     name_, versionTable_->Problem()));
+    connected_ = false;
+  }
   projectsVersionTable_ = std::make_unique<VlkProjectsVersionTable>(*this);
   infoTable_ = std::make_unique<InfoTable>(*this, language);
 }
@@ -94,11 +101,13 @@ MrvString MrvDatabase::SearchPattern(const MrvString& table) const {
   return MrvString(pattern);
 }
 
-bool MrvDatabase::TableExists(const MrvString& table) {
+bool MrvDatabase::TableExists(const MrvString& table) { return LookUpTable(table).value_or(false); }
+
+std::optional<bool> MrvDatabase::LookUpTable(const MrvString& table) {
   OdbcStatement statement(ConnectionHandle());
   const MrvString pattern = SearchPattern(table);
   if (!statement.IsValid() || !Succeeded(SQLColumnsW(statement.Handle(), nullptr, 0, nullptr, 0, Wide(pattern), SQL_NTS, nullptr, 0)))
-    return false;
+    return std::nullopt;
   RowReader rows(statement);
   const int name = rows.BindText(3, kNameWidth);
   while (rows.Next())
@@ -166,6 +175,15 @@ bool MrvDatabase::BeginTransaction() {
 bool MrvDatabase::EndTransaction(bool commit) {
   if (!connected_) return false;
   const bool ended = Succeeded(SQLEndTran(SQL_HANDLE_DBC, connection_, commit ? SQL_COMMIT : SQL_ROLLBACK));
+  if (!ended && commit) {
+    // A commit writes what the statements kept in memory: a full disk may first show here.
+    SQLWCHAR state[6] = {}, message[1024] = {};
+    SQLINTEGER nativeError = 0;
+    SQLSMALLINT length = 0;
+    const bool told = Succeeded(SQLGetDiagRecW(SQL_HANDLE_DBC, connection_, 1, state, &nativeError, message, 1024, &length));
+    ReportMessage(MrvString().Format(u"Unable to commit in %s database: %s", name_,
+                                     told ? reinterpret_cast<const char16_t*>(message) : u"unknown error"));
+  }
   SQLSetConnectAttrW(connection_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
   return ended;
 }

@@ -6,6 +6,7 @@
 #include <sql.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "pelvar/growable_arrays.h"
@@ -42,6 +43,8 @@ class MrvDatabase {
 
   // Whether the database has a table of exactly that name (ignoring case).
   bool TableExists(const MrvString& table);
+  // The same, or nothing when the catalogue itself cannot be read (a database locked throughout).
+  std::optional<bool> LookUpTable(const MrvString& table);
   // Drops the table; reports and returns false when that fails.
   bool DropTable(const MrvString& table);
   // The user tables, read once and then kept for the run.

@@ -1,6 +1,9 @@
 // Prepared statements per row shape.
 #include "pelvar/update/prepared_statements.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "pelvar/report_message.h"
 
 namespace pelvar::update {
@@ -18,6 +21,12 @@ PreparedStatements::Entry& PreparedStatements::Get(const std::string& shape, con
 
 void BindParameters(SQLHSTMT statement, const std::vector<const ColumnDefinition*>& parameters) {
   for (std::size_t i = 0; i < parameters.size(); ++i) parameters[i]->BindParameter(statement, static_cast<SQLUSMALLINT>(i + 1));
+}
+
+bool IsConstraintFailure(const OdbcStatement& statement) {
+  std::string text = statement.Diagnostic().ToUtf8();
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return text.find("constraint") != std::string::npos;
 }
 
 void ReportStatementFailure(const MrvString& text, const OdbcStatement& statement) {

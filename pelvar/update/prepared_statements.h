@@ -33,6 +33,10 @@ class PreparedStatements {
 
 // Binds the columns' buffers as parameters 1, 2, ...
 void BindParameters(SQLHSTMT statement, const std::vector<const ColumnDefinition*>& parameters);
+// Whether a statement failed on a row that breaks a key, NOT NULL or CHECK constraint: SQLite
+// then undoes that statement alone and the transaction goes on. After any other failure (a full
+// disk) the transaction may be gone.
+bool IsConstraintFailure(const OdbcStatement& statement);
 // Reports a failed statement (with its values) and the driver's reason.
 void ReportStatementFailure(const MrvString& text, const OdbcStatement& statement);
 

@@ -113,13 +113,21 @@ bool InsertBatch::Flush() {
     rows_.Clear();
     return true;
   }
-  return RunRowByRow();  // nothing of the failed statement stays: SQLite undoes it as a whole
+  // A constraint that one row breaks fails the whole statement, which SQLite undoes alone: the
+  // rows are tried one by one to name that row. Any other failure (a full disk) may have ended
+  // the transaction already, so nothing more runs.
+  if (statement && !IsConstraintFailure(*statement)) {
+    ReportStatementFailure(single_.text, *statement);
+    rows_.Clear();
+    return false;
+  }
+  return RunRowByRow();
 }
 
 bool InsertBatch::RunRowByRow() {
   OdbcStatement statement(target_.ConnectionHandle());
   bool inserted = Succeeded(statement.Prepare(single_.text));
-  for (std::size_t r = 0; r < rows_.Count(); ++r) {
+  for (std::size_t r = 0; inserted && r < rows_.Count(); ++r) {
     const BuiltStatement row{single_.text, rows_.Row(r)};
     if (RunWith(statement, row.parameters) == Outcome::Failed) {
       ReportStatementFailure(WithValues(row), statement);

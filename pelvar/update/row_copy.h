@@ -48,8 +48,9 @@ class QueuedRows {
   std::size_t used_ = 0;
 };
 
-// New rows inserted many to a statement where the driver allows it; a statement that fails is
-// run again row by row, so that each failing row is reported.
+// New rows inserted many to a statement where the driver allows it; a statement that fails on a
+// constraint is run again row by row, so that the failing row is reported; the first failure
+// ends the copy.
 class InsertBatch {
  public:
   explicit InsertBatch(MrvDatabase& target) : target_(target) {}

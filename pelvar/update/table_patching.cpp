@@ -38,8 +38,15 @@ MrvPatchDatabase::~MrvPatchDatabase() = default;
 bool MrvPatchDatabase::ApplyTo(MrvDatabase* target) {
   if (!target) return true;
   currentTarget_ = target;
+  // The first failure ends the patch: the transaction is rolled back anyway, and after some
+  // failures (a full disk) the database has already ended it, so later statements would run
+  // outside it, each committed on its own.
   bool applied = true;
-  for (const UpdateTableRow& row : updateTable_->SelectRows(*this, *target)) applied = PatchTable(row) && applied;
+  for (const UpdateTableRow& row : updateTable_->SelectRows(*this, *target))
+    if (!PatchTable(row)) {
+      applied = false;
+      break;
+    }
   currentTarget_ = nullptr;
   return applied;
 }
@@ -99,24 +106,30 @@ bool MrvPatchDatabase::CopyRows(TableDefinition& source, TableDefinition& target
   if (!insertOnly) keys = std::make_unique<TargetKeys>(product, source, target);
   PreparedStatements updates(product), inserts(product);
   InsertBatch newRows(product);
-  bool copied = true;
   while (Succeeded(select.Fetch())) {
     if (!FetchedWhole(source)) return false;
     const std::string shape = RowShape(source);
     auto& insert = inserts.Get(shape, [&] { return BuildInsertSql(source, target, dialect); });
     if (insertOnly || (keys->IsUsable() && keys->AddIfNew(keys->CurrentKey()))) {
-      copied = newRows.Add(insert) && copied;
+      if (!newRows.Add(insert)) return false;
       continue;
     }
-    copied = newRows.Flush() && copied;
+    if (!newRows.Flush()) return false;
     auto& update = updates.Get(shape, [&] { return BuildUpdateSql(source, target, dialect); });
-    if (PreparedStatements::Run(update) == Outcome::Done) continue;
+    const Outcome updated = PreparedStatements::Run(update);
+    if (updated == Outcome::Done) continue;
+    // A row the UPDATE cannot take is tried as an INSERT, unless the failure may have ended the
+    // transaction.
+    if (updated == Outcome::Failed && update.prepared && !IsConstraintFailure(*update.statement)) {
+      ReportStatementFailure(WithValues(update.built), *update.statement);
+      return false;
+    }
     if (PreparedStatements::Run(insert) == Outcome::Failed) {
       ReportStatementFailure(WithValues(insert.built), *insert.statement);
-      copied = false;
+      return false;
     }
   }
-  return newRows.Flush() && copied;
+  return newRows.Flush();
 }
 
 bool MrvPatchDatabase::DeleteRecords(TableDefinition& source, TableDefinition& target) {
@@ -139,7 +152,6 @@ bool MrvPatchDatabase::DeleteRecords(TableDefinition& source, TableDefinition& t
   }
   const SqlDialect& dialect = currentTarget_->Dialect();
   PreparedStatements deletes(*currentTarget_);
-  bool deleted = true;
   while (Succeeded(select.Fetch())) {
     if (!FetchedWhole(*row)) return false;
     auto& statement = deletes.Get(RowShape(*row), [&] {
@@ -147,10 +159,10 @@ bool MrvPatchDatabase::DeleteRecords(TableDefinition& source, TableDefinition& t
     });
     if (PreparedStatements::Run(statement) == Outcome::Failed) {
       ReportStatementFailure(MrvString().Format(u"Unable to delete record! SQL = '%s'", WithValues(statement.built)), *statement.statement);
-      deleted = false;
+      return false;
     }
   }
-  return deleted;
+  return true;
 }
 
 void MrvPatchDatabase::ReadKeyInfo(const MrvString& table, TableDefinition& definition) {

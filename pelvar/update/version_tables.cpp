@@ -13,9 +13,17 @@ constexpr int kTextWidth = 50;  // 49 characters and the terminator
 }  // namespace
 
 VersionAttributeTable::VersionAttributeTable(MrvDatabase& database, const char16_t* tableName) {
+  if (!database.IsConnected()) return;
   OdbcStatement statement(database.ConnectionHandle());
-  if (!statement.IsValid() || !Succeeded(statement.ExecDirect(MrvString().Format(u"SELECT * FROM %s", tableName))))
+  if (!statement.IsValid()) {
+    problem_ = u"no statement";
     return;
+  }
+  if (!Succeeded(statement.ExecDirect(MrvString().Format(u"SELECT * FROM %s", tableName)))) {
+    const MrvString diagnostic = statement.Diagnostic();
+    if (database.LookUpTable(tableName) != false) problem_ = diagnostic.IsEmpty() ? MrvString(u"unknown error") : diagnostic;
+    return;
+  }
   RowReader rows(statement);
   const int attribute = rows.BindText(1, kTextWidth);
   const int value = rows.BindText(2, kTextWidth);

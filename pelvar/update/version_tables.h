@@ -19,12 +19,17 @@ class VersionAttributeTable {
  public:
   virtual ~VersionAttributeTable() = default;
   const GrowableArray<VersionAttribute>& Pairs() const { return pairs_; }
+  // Why a table that is there (or may be) could not be read, as the driver said; empty when it
+  // was read or is missing. A database without the table has no versions; one whose table cannot
+  // be read (locked by another program) has unknown ones, which are never taken for 0.
+  const MrvString& Problem() const { return problem_; }
 
  protected:
   VersionAttributeTable(MrvDatabase& database, const char16_t* tableName);
 
  private:
   GrowableArray<VersionAttribute> pairs_;
+  MrvString problem_;
 };
 
 class VlkVersionTable : public VersionAttributeTable {

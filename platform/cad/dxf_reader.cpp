@@ -64,7 +64,7 @@ std::vector<Record> splitRecords(const QString& text) {
     if (code == 0) {
       records.push_back({value.trimmed().toString(), {}});
     } else if (!records.empty()) {
-      records.back().pairs.push_back({code, dxfcodepage::caretDecode(code == 1 || code == 1000 ? value.toString() : value.trimmed().toString())});
+      records.back().pairs.push_back({code, dxfcodepage::unescapeText(code == 1 || code == 1000 ? value.toString() : value.trimmed().toString())});
     }
   }
   if (records.empty()) throw DxfError("not a DXF file");

@@ -19,7 +19,7 @@ class Writer {
   void pair(int code, const QString& value) {
     out_ += QString::number(code).rightJustified(3, ' ');
     out_ += '\n';
-    out_ += dxfcodepage::caretEncode(value);
+    out_ += dxfcodepage::escapeText(value);
     out_ += '\n';
   }
   void pair(int code, double value) {

@@ -11,6 +11,9 @@ namespace {
 
 constexpr int kResourceDirectoryIndex = 2;
 constexpr std::size_t kMaxEntriesPerDirectory = 65536;
+// Name units a directory walk reads at most: far above any real file, far below what a crafted
+// one could make a reader build (65,536 names of 65,535 units).
+constexpr std::size_t kMostNameUnitsPerWalk = std::size_t(1) << 20;
 
 // Little-endian reads that fail instead of running past the end.
 struct Bytes {
@@ -36,12 +39,6 @@ char16_t upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_
 
 bool equalIgnoringCase(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return upper(x) == upper(y); });
-}
-
-bool sameId(const ResourceId& a, const ResourceId& b) {
-  if (a.index() != b.index()) return false;
-  if (const auto* n = std::get_if<uint16_t>(&a)) return *n == std::get<uint16_t>(b);
-  return equalIgnoringCase(std::get<std::u16string>(a), std::get<std::u16string>(b));
 }
 
 // One node of a version resource: length, value length, type, key, then value and children.
@@ -149,34 +146,85 @@ std::optional<uint32_t> PeFile::fileOffsetOfRva(uint32_t rva, uint32_t size) con
   return std::nullopt;
 }
 
+std::size_t PeFile::entryCount(uint32_t directory) const {
+  if (!hasResources_ || directory + 16ull > resourceSize_) return 0;
+  const Bytes b{bytes_};
+  const uint64_t at = uint64_t(resourceOffset_) + directory;
+  const std::size_t count = std::size_t(*b.u16(at + 12)) + *b.u16(at + 14);
+  // Entries past the end of the resource data are not there.
+  const std::size_t room = (resourceSize_ - directory - 16) / 8;
+  return std::min({count, room, kMaxEntriesPerDirectory});
+}
+
+PeFile::RawEntry PeFile::rawEntry(uint32_t directory, std::size_t index) const {
+  const Bytes b{bytes_};
+  const uint64_t e = uint64_t(resourceOffset_) + directory + 16 + index * 8;
+  return {*b.u32(e), *b.u32(e + 4)};
+}
+
+std::optional<std::u16string> PeFile::entryName(uint32_t name) const {
+  const Bytes b{bytes_};
+  const uint64_t text = uint64_t(resourceOffset_) + (name & 0x7FFFFFFFu);
+  const auto length = b.u16(text);
+  if (!length || (name & 0x7FFFFFFFu) + 2ull + *length * 2ull > resourceSize_) return std::nullopt;
+  std::u16string label;
+  label.reserve(*length);
+  for (uint16_t k = 0; k < *length; ++k) label.push_back(static_cast<char16_t>(*b.u16(text + 2 + k * 2)));
+  return label;
+}
+
 std::vector<PeFile::Entry> PeFile::directoryEntries(uint32_t offset) const {
   std::vector<Entry> entries;
-  const Bytes b{bytes_};
-  const uint64_t at = uint64_t(resourceOffset_) + offset;
-  if (!hasResources_ || offset + 16ull > resourceSize_) return entries;
-  const std::size_t count = std::size_t(*b.u16(at + 12)) + *b.u16(at + 14);
-  for (std::size_t i = 0; i < count && i < kMaxEntriesPerDirectory; ++i) {
-    const uint64_t e = at + 16 + i * 8;
-    if (e + 8 > uint64_t(resourceOffset_) + resourceSize_) break;
-    const uint32_t name = *b.u32(e), target = *b.u32(e + 4);
-    ResourceId id = static_cast<uint16_t>(name & 0xFFFF);
-    if (name & 0x80000000u) {
-      const uint64_t text = uint64_t(resourceOffset_) + (name & 0x7FFFFFFFu);
-      const auto length = b.u16(text);
-      if (!length || (name & 0x7FFFFFFFu) + 2ull + *length * 2ull > resourceSize_) continue;
-      std::u16string label;
-      for (uint16_t k = 0; k < *length; ++k) label.push_back(static_cast<char16_t>(*b.u16(text + 2 + k * 2)));
-      id = label;
+  const std::size_t count = entryCount(offset);
+  std::size_t nameUnits = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const RawEntry raw = rawEntry(offset, i);
+    ResourceId id = static_cast<uint16_t>(raw.name & 0xFFFF);
+    if (raw.name & 0x80000000u) {
+      const auto length = Bytes{bytes_}.u16(uint64_t(resourceOffset_) + (raw.name & 0x7FFFFFFFu));
+      if (!length || (nameUnits += *length) > kMostNameUnitsPerWalk) break;
+      auto label = entryName(raw.name);
+      if (!label) continue;
+      id = std::move(*label);
     }
-    entries.push_back({id, target & 0x7FFFFFFFu, (target & 0x80000000u) != 0});
+    entries.push_back({id, raw.target & 0x7FFFFFFFu, (raw.target & 0x80000000u) != 0});
   }
   return entries;
 }
 
+// Builds no names it does not need: a number is compared with the numbered entries only, a
+// name only with the named entries of its length, unit by unit.
 std::optional<PeFile::Entry> PeFile::findEntry(uint32_t directory, const ResourceId& id) const {
-  for (const Entry& e : directoryEntries(directory))
-    if (sameId(e.id, id)) return e;
+  const std::size_t count = entryCount(directory);
+  const auto* number = std::get_if<uint16_t>(&id);
+  const Bytes b{bytes_};
+  std::size_t nameUnits = 0;
+  for (std::size_t i = 0; i < count && nameUnits <= kMostNameUnitsPerWalk; ++i) {
+    const RawEntry raw = rawEntry(directory, i);
+    const bool named = (raw.name & 0x80000000u) != 0;
+    if (number) {
+      if (named || (raw.name & 0xFFFF) != *number) continue;
+    } else {
+      const std::u16string& wanted = std::get<std::u16string>(id);
+      const uint64_t text = uint64_t(resourceOffset_) + (raw.name & 0x7FFFFFFFu);
+      const auto length = b.u16(text);
+      if (!named || !length || *length != wanted.size() ||
+          (raw.name & 0x7FFFFFFFu) + 2ull + *length * 2ull > resourceSize_)
+        continue;
+      nameUnits += *length;
+      bool same = true;
+      for (uint16_t k = 0; same && k < *length; ++k) same = upper(static_cast<char16_t>(*b.u16(text + 2 + k * 2))) == upper(wanted[k]);
+      if (!same) continue;
+    }
+    return Entry{id, raw.target & 0x7FFFFFFFu, (raw.target & 0x80000000u) != 0};
+  }
   return std::nullopt;
+}
+
+std::optional<PeFile::Entry> PeFile::firstEntry(uint32_t directory) const {
+  if (entryCount(directory) == 0) return std::nullopt;
+  const RawEntry raw = rawEntry(directory, 0);
+  return Entry{static_cast<uint16_t>(0), raw.target & 0x7FFFFFFFu, (raw.target & 0x80000000u) != 0};
 }
 
 std::vector<ResourceId> PeFile::resourceTypes() const {
@@ -194,16 +242,20 @@ std::vector<ResourceId> PeFile::resourceNames(const ResourceId& type) const {
 }
 
 std::optional<std::vector<uint8_t>> PeFile::resource(const ResourceId& type, const ResourceId& name) const {
-  // Directories always lie below their parent here (type, name, language), so a loop in a
-  // damaged file cannot make this walk forever: it takes exactly three steps.
   const auto typeEntry = findEntry(0, type);
   if (!typeEntry || !typeEntry->directory || typeEntry->offset == 0) return std::nullopt;
   const auto nameEntry = findEntry(typeEntry->offset, name);
   if (!nameEntry || !nameEntry->directory) return std::nullopt;
-  const auto languages = directoryEntries(nameEntry->offset);
-  if (languages.empty() || languages.front().directory) return std::nullopt;
+  return languageData(nameEntry->offset);
+}
+
+// Directories always lie below their parent here (type, name, language), so a loop in a damaged
+// file cannot make a walk go on forever: it takes exactly three steps.
+std::optional<std::vector<uint8_t>> PeFile::languageData(uint32_t nameDirectory) const {
+  const auto language = firstEntry(nameDirectory);
+  if (!language || language->directory) return std::nullopt;
   const Bytes b{bytes_};
-  const uint32_t dataEntry = languages.front().offset;
+  const uint32_t dataEntry = language->offset;
   if (dataEntry + 16ull > resourceSize_) return std::nullopt;
   const uint32_t rva = *b.u32(uint64_t(resourceOffset_) + dataEntry);
   const uint32_t size = *b.u32(uint64_t(resourceOffset_) + dataEntry + 4);
@@ -243,10 +295,13 @@ std::optional<std::vector<uint8_t>> PeFile::bitmapFile(const ResourceId& name) c
 }
 
 std::optional<std::u16string> PeFile::versionString(std::u16string_view table, std::u16string_view key) const {
-  // The version resource is number 1 by convention; take whichever one the file has.
-  const auto names = resourceNames(kVersionType);
-  if (names.empty()) return std::nullopt;
-  const auto data = resource(kVersionType, names.front());
+  // The version resource is number 1 by convention; take whichever one comes first, without
+  // reading the names of the others.
+  const auto typeEntry = findEntry(0, kVersionType);
+  if (!typeEntry || !typeEntry->directory || typeEntry->offset == 0) return std::nullopt;
+  const auto first = firstEntry(typeEntry->offset);
+  if (!first || !first->directory) return std::nullopt;
+  const auto data = languageData(first->offset);
   if (!data) return std::nullopt;
   const auto root = readVersionNode(*data, 0, data->size());
   if (!root) return std::nullopt;

@@ -44,8 +44,17 @@ class PeFile {
   explicit PeFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
   bool locateResources(std::string* error);
   std::optional<uint32_t> fileOffsetOfRva(uint32_t rva, uint32_t size) const;
+  struct RawEntry {
+    uint32_t name, target;
+  };
+  // The entries of a directory that lie within the resource data, at most 65536.
+  std::size_t entryCount(uint32_t directory) const;
+  RawEntry rawEntry(uint32_t directory, std::size_t index) const;
+  std::optional<std::u16string> entryName(uint32_t name) const;
   std::vector<Entry> directoryEntries(uint32_t offset) const;
   std::optional<Entry> findEntry(uint32_t directory, const ResourceId& id) const;
+  std::optional<Entry> firstEntry(uint32_t directory) const;  // its id is not read
+  std::optional<std::vector<uint8_t>> languageData(uint32_t nameDirectory) const;
 
   std::vector<uint8_t> bytes_;
   struct Section {

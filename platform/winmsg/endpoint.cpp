@@ -118,41 +118,50 @@ void Endpoint::acceptConnection() {
       socket->deleteLater();
     });
     timer->start(kFrameTimeoutMs);
+    // A connection carries one frame after another: a sender with many messages (a reader's
+    // progress) keeps it open, and each frame is answered before the next is read. The timer
+    // limits how long a frame may take to arrive whole.
     connect(socket, &QLocalSocket::readyRead, this, [this, socket, state, timer] {
       if (state->done) {
-        socket->readAll();  // one frame per connection; anything after it is ignored
+        socket->readAll();
         return;
       }
       state->buffer += socket->readAll();
-      wire::Frame frame;
-      switch (wire::decode(state->buffer, frame)) {
-        case wire::Decoded::Incomplete: return;
-        case wire::Decoded::Malformed:
-          state->done = true;
-          emit refused(QStringLiteral("a malformed frame from process %1").arg(state->pid));
-          socket->abort();
-          socket->deleteLater();
-          return;
-        case wire::Decoded::Complete: break;
-      }
-      state->done = true;
-      state->buffer.clear();
-      timer->stop();
-      QString why;
-      const bool accepted = acceptsPeer(state->pid, frame.from, frame.kind == wire::Kind::Post, &why);
-      if (!accepted) emit refused(why);
-      if (frame.kind == wire::Kind::Post) {
-        if (accepted) callMessage(frame.msg, frame.wParam, frame.lParam);
-        return;  // the sender closes; no answer is due
-      }
-      // The handler may run a nested event loop in which this connection closes and is deleted.
       const QPointer<QLocalSocket> alive(socket);
-      const qint64 result = accepted ? callCopyData(frame.from, frame.msg, frame.payload) : 0;
-      if (!alive) return;
-      socket->write(wire::encodeReply(accepted ? wire::ReplyStatus::Handled : wire::ReplyStatus::Refused, result));
-      socket->disconnectFromServer();
+      while (alive && !state->done && !state->buffer.isEmpty()) {
+        wire::Frame frame;
+        switch (wire::decode(state->buffer, frame)) {
+          case wire::Decoded::Incomplete:
+            if (!timer->isActive()) timer->start(kFrameTimeoutMs);
+            return;
+          case wire::Decoded::Malformed:
+            state->done = true;
+            emit refused(QStringLiteral("a malformed frame from process %1").arg(state->pid));
+            socket->abort();
+            socket->deleteLater();
+            return;
+          case wire::Decoded::Complete: break;
+        }
+        timer->stop();
+        state->buffer.remove(0, wire::encodedSize(frame));
+        handleFrame(*socket, state->pid, frame);
+      }
     });
   }
+}
+
+// The handler may run a nested event loop in which the connection closes and is deleted.
+void Endpoint::handleFrame(QLocalSocket& socket, qint64 pid, const wire::Frame& frame) {
+  QString why;
+  const bool accepted = acceptsPeer(pid, frame.from, frame.kind == wire::Kind::Post, &why);
+  if (!accepted) emit refused(why);
+  if (frame.kind == wire::Kind::Post) {
+    if (accepted) callMessage(frame.msg, frame.wParam, frame.lParam);
+    return;  // no answer is due
+  }
+  const QPointer<QLocalSocket> alive(&socket);
+  const qint64 result = accepted ? callCopyData(frame.from, frame.msg, frame.payload) : 0;
+  if (alive) socket.write(wire::encodeReply(accepted ? wire::ReplyStatus::Handled : wire::ReplyStatus::Refused, result));
 }
 
 bool Endpoint::acceptsPeer(qint64 pid, Hwnd from, bool posted, QString* why) const {

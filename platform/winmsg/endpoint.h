@@ -8,8 +8,14 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QLocalServer;
+class QLocalSocket;
+
+namespace platform::winmsg::wire {
+struct Frame;
+}
 
 namespace platform::winmsg {
 
@@ -48,8 +54,12 @@ class Endpoint : public QObject {
   // A window of the caller's own thread is served directly, as Windows calls its procedure.
   friend SendResult sendCopyData(Hwnd, Hwnd, quint32, const QByteArray&, int);
   friend bool postMessage(Hwnd, quint32, quint64, qint64);
+  friend class CopyDataChannel;
+  // WM_COPYDATA to a window of the caller's own thread, called directly; nullopt for any other.
+  static std::optional<SendResult> serveInThisThread(Hwnd target, Hwnd from, quint32 code, const QByteArray& payload);
   static Endpoint* inThisThread(Hwnd h);
   void acceptConnection();
+  void handleFrame(QLocalSocket& socket, qint64 pid, const wire::Frame& frame);
   // Posted messages carry no sender window: for them only the sender's process is checked.
   bool acceptsPeer(qint64 pid, Hwnd from, bool posted, QString* why) const;
   qint64 callCopyData(Hwnd from, quint32 code, const QByteArray& payload);

@@ -49,6 +49,10 @@ QByteArray encodeCopyData(Hwnd from, quint32 code, const QByteArray& payload) {
   return out;
 }
 
+qsizetype encodedSize(const Frame& frame) {
+  return kHeaderSize + (frame.kind == Kind::Post ? kPostBody : kCopyDataHead + frame.payload.size());
+}
+
 Decoded decode(const QByteArray& buffer, Frame& out) {
   const char* p = buffer.constData();
   const qsizetype n = buffer.size();

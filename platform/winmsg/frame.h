@@ -32,6 +32,8 @@ enum class Decoded { Incomplete, Malformed, Complete };
 // Reads one frame from the start of buffer. Malformed: wrong magic, unknown kind, or a payload
 // larger than kMaxPayload (found from the header alone, before the payload arrives).
 Decoded decode(const QByteArray& buffer, Frame& out);
+// The bytes a decoded frame took at the start of the buffer.
+qsizetype encodedSize(const Frame& frame);
 
 // Reply to WM_COPYDATA: u32 status, i64 result.
 enum class ReplyStatus : quint32 { Handled = 1, Refused = 2 };

@@ -43,15 +43,14 @@ bool checkPrivateFolder(const QString& dir, QString* error) {
 QString runtimeFolder(QString* error) {
   const QString explicitDir = qEnvironmentVariable(kRuntimeVariable);
   if (!explicitDir.isEmpty()) {
-    // Named on purpose (tests, a shared session): used as given, made private when we create it.
-    if (!QFileInfo::exists(explicitDir)) {
-      if (!QDir().mkpath(explicitDir)) {
-        if (error) *error = QStringLiteral("Cannot create the runtime folder %1").arg(explicitDir);
-        return {};
-      }
-      QFile::setPermissions(explicitDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Named on purpose (tests, a shared session): held to the same rule as the default folder,
+    // since anyone who can enter it can reach or replace the windows' sockets.
+    const QString parent = QFileInfo(explicitDir).absolutePath();
+    if (!QDir().mkpath(parent)) {
+      if (error) *error = QStringLiteral("Cannot create the runtime folder %1").arg(explicitDir);
+      return {};
     }
-    return QDir::cleanPath(explicitDir);
+    return checkPrivateFolder(explicitDir, error) ? QDir::cleanPath(explicitDir) : QString();
   }
   const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
   const QString dir = !xdg.isEmpty() ? xdg + QStringLiteral("/steelsuite")

@@ -8,6 +8,8 @@
 
 #include <QMetaObject>
 
+#include <optional>
+
 #include <algorithm>
 #include <cctype>
 #include <unistd.h>
@@ -91,15 +93,14 @@ bool postMessage(Hwnd target, quint32 msg, quint64 wParam, qint64 lParam) {
              BlockingClient::Io::Ok;
 }
 
-SendResult sendCopyData(Hwnd target, Hwnd from, quint32 code, const QByteArray& payload, int timeoutMs) {
+namespace {
+
+// One WM_COPYDATA frame over an open connection and its answer. *closed tells that the
+// connection ended before any answer came.
+SendResult exchange(BlockingClient& client, Hwnd from, quint32 code, const QByteArray& payload, int timeoutMs,
+                    bool* closed) {
   using Status = SendResult::Status;
-  if (quint64(payload.size()) > kMaxPayload) return {Status::Refused, 0};
-  if (Endpoint* local = Endpoint::inThisThread(target)) {
-    if (!local->acceptsPeer(::getpid(), from, false, nullptr)) return {Status::Refused, 0};
-    return {Status::Ok, local->callCopyData(from, code, payload)};
-  }
-  BlockingClient client;
-  if (!connectTo(client, target)) return {Status::Gone, 0};
+  *closed = false;
   const QDeadlineTimer deadline(timeoutMs < 0 ? qint64(-1) : qint64(timeoutMs));
   const BlockingClient::Io sent = client.write(wire::encodeCopyData(from, code, payload), deadline);
   if (sent == BlockingClient::Io::TimedOut) return {Status::TimedOut, 0};
@@ -109,9 +110,56 @@ SendResult sendCopyData(Hwnd target, Hwnd from, quint32 code, const QByteArray& 
   if (got == BlockingClient::Io::TimedOut && sent == BlockingClient::Io::Ok) return {Status::TimedOut, 0};
   wire::ReplyStatus status;
   qint64 result = 0;
-  if (got != BlockingClient::Io::Ok || !wire::decodeReply(reply, status, result)) return {Status::Gone, 0};
+  if (got != BlockingClient::Io::Ok || !wire::decodeReply(reply, status, result)) {
+    *closed = got == BlockingClient::Io::Closed;
+    return {Status::Gone, 0};
+  }
   if (status == wire::ReplyStatus::Refused) return {Status::Refused, 0};
   return {Status::Ok, result};
+}
+
+}  // namespace
+
+SendResult sendCopyData(Hwnd target, Hwnd from, quint32 code, const QByteArray& payload, int timeoutMs) {
+  if (quint64(payload.size()) > kMaxPayload) return {SendResult::Status::Refused, 0};
+  if (const auto local = Endpoint::serveInThisThread(target, from, code, payload)) return *local;
+  BlockingClient client;
+  if (!connectTo(client, target)) return {SendResult::Status::Gone, 0};
+  bool closed = false;
+  return exchange(client, from, code, payload, timeoutMs, &closed);
+}
+
+std::optional<SendResult> Endpoint::serveInThisThread(Hwnd target, Hwnd from, quint32 code, const QByteArray& payload) {
+  Endpoint* local = inThisThread(target);
+  if (!local) return std::nullopt;
+  if (!local->acceptsPeer(::getpid(), from, false, nullptr)) return SendResult{SendResult::Status::Refused, 0};
+  return SendResult{SendResult::Status::Ok, local->callCopyData(from, code, payload)};
+}
+
+CopyDataChannel::CopyDataChannel(Hwnd target, Hwnd from) : target_(target), from_(from) {}
+CopyDataChannel::~CopyDataChannel() = default;
+
+SendResult CopyDataChannel::send(quint32 code, const QByteArray& payload, int timeoutMs) {
+  if (quint64(payload.size()) > kMaxPayload) return {SendResult::Status::Refused, 0};
+  if (const auto local = Endpoint::serveInThisThread(target_, from_, code, payload)) return *local;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const bool fresh = !client_;
+    if (fresh) {
+      client_ = std::make_unique<BlockingClient>();
+      if (!connectTo(*client_, target_)) {
+        client_.reset();
+        return {SendResult::Status::Gone, 0};
+      }
+    }
+    bool closed = false;
+    const SendResult result = exchange(*client_, from_, code, payload, timeoutMs, &closed);
+    if (result.status != SendResult::Status::Gone) return result;
+    client_.reset();
+    // A kept connection that the receiver closed (one that serves a frame per connection):
+    // the frame was not read, so it goes again over a new one.
+    if (fresh || !closed) return result;
+  }
+  return {SendResult::Status::Gone, 0};
 }
 
 }  // namespace platform::winmsg

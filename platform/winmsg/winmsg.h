@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 #include <optional>
 
 namespace platform::winmsg {
@@ -51,6 +53,25 @@ const char* statusText(SendResult::Status s);
 // directly, as Windows does. from is the sender's own window (0 for none).
 SendResult sendCopyData(Hwnd target, Hwnd from, quint32 code, const QByteArray& payload,
                         int timeoutMs = 30000);
+
+class BlockingClient;
+
+// WM_COPYDATA to one window over one connection kept open, for a sender of many messages (a
+// reader's progress for every element): each then costs one write and the read of its answer.
+// Answers as sendCopyData; a window that closes the connection is reached over a new one.
+class CopyDataChannel {
+ public:
+  explicit CopyDataChannel(Hwnd target, Hwnd from = 0);
+  ~CopyDataChannel();
+  CopyDataChannel(const CopyDataChannel&) = delete;
+  CopyDataChannel& operator=(const CopyDataChannel&) = delete;
+  SendResult send(quint32 code, const QByteArray& payload, int timeoutMs = 30000);
+  Hwnd target() const { return target_; }
+
+ private:
+  Hwnd target_, from_;
+  std::unique_ptr<BlockingClient> client_;
+};
 
 // The per-user folder holding the windows' sockets ($STEELSUITE_RUNTIME, else
 // $XDG_RUNTIME_DIR/steelsuite, else /tmp/steelsuite-<uid>), created private to the user.

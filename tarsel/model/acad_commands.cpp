@@ -51,8 +51,6 @@ void fillChooser(QComboBox* box, const QStringList& names, int current) {
 
 AcadCommands::AcadCommands(TFall& window) : QObject(&window), window_(window) {
   setObjectName(QString::fromLatin1(kObjectName));
-  window.setCommandHandler(QStringLiteral("TBreadmdb"), [this] { TBreadmdbClick(); });
-  window.setCommandHandler(QStringLiteral("TBpart2rec"), [this] { TBpart2recClick(); });
   const auto guardedSlot = [](auto step) { return [step] { platform::ui::guarded(step); }; };
   connect(window.Button2, &QToolButton::clicked, this, guardedSlot([this] { Button2Click(); }));
   connect(window.CBmodels, &QComboBox::currentIndexChanged, this, guardedSlot([this] { CBmodelsChange(); }));
@@ -189,7 +187,7 @@ bool AcadCommands::TBreadmdbClick() {
   setReadEnabled(false);
   if (GridView* view = gridView()) view->finishEdit();
   UnhighlightAll(0);
-  releaseStructureAndGrouping(window_);
+  releaseStructureAndGrouping(window_.commandContext());
   closeModel();
   state.closeOwnDatabase();  // the add-on writes the file meanwhile
 

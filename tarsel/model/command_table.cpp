@@ -1,12 +1,17 @@
 // The main window's command table.
 #include "tarsel/model/command_table.h"
 
+#include "tarsel/model/acad_commands.h"
+#include "tarsel/model/command_context.h"
+#include "tarsel/model/grid_commands.h"
+#include "tarsel/model/main_window.h"
+
+#include <algorithm>
+
 namespace tarsel {
 
-namespace {
-
-CommandSpec command(const char* tb, const char* mi, const QString& caption, const QString& hint, CommandMenu menu,
-                    bool model, bool checkable = false, bool hidden = false) {
+CommandSpec commandRow(const char* tb, const char* mi, const QString& caption, const QString& hint, CommandMenu menu,
+                       bool model, bool checkable, bool hidden) {
   CommandSpec c;
   c.toolButton = QString::fromLatin1(tb);
   c.menuItem = QString::fromLatin1(mi);
@@ -20,16 +25,39 @@ CommandSpec command(const char* tb, const char* mi, const QString& caption, cons
   return c;
 }
 
+namespace {
+
+CommandSpec command(const char* tb, const char* mi, const QString& caption, const QString& hint, CommandMenu menu,
+                    bool model, bool checkable = false, bool hidden = false) {
+  return commandRow(tb, mi, caption, hint, menu, model, checkable, hidden);
+}
+
+CommandSpec command(CommandSpec row, std::function<void(CommandContext&)> handler) {
+  row.handler = std::move(handler);
+  return row;
+}
+
+// The AutoCAD commands' handlers, once the window has installed them.
+template <class Click>
+std::function<void(CommandContext&)> onAcadCommands(Click click) {
+  return [click](CommandContext& context) {
+    if (AcadCommands* commands = acadCommandsOf(windowOf(context))) (commands->*click)();
+  };
+}
+
 std::vector<CommandSpec> buildCommands() {
   using M = CommandMenu;
   const QString none;
   return {
-      command("TBreadmdb", "MIreadm", QStringLiteral("Считать информацию из модели"), none, M::Model, false),
+      command(command("TBreadmdb", "MIreadm", QStringLiteral("Считать информацию из модели"), none, M::Model, false),
+              onAcadCommands(&AcadCommands::TBreadmdbClick)),
       command("TBmark", "MImark", QStringLiteral("Подсветка в AutoCAD"), QStringLiteral("Подсветить сборку в AutoCAD"),
               M::Model, true, true),
-      command("TBpart2rec", "C1", QStringLiteral("Модель->Cписок"), none, M::Model, true),
-      command("TBmhide", "MIskrstr", QStringLiteral("Скрыть структуру"), none, M::Model, true, true),
-      command("TBmhide2", "MIsgrelem", QStringLiteral("Сгруппировать элементы"), none, M::Model, true, true),
+      command(command("TBpart2rec", "C1", QStringLiteral("Модель->Cписок"), none, M::Model, true),
+              onAcadCommands(&AcadCommands::TBpart2recClick)),
+      command(command("TBmhide", "MIskrstr", QStringLiteral("Скрыть структуру"), none, M::Model, true, true), TBmhideClick),
+      command(command("TBmhide2", "MIsgrelem", QStringLiteral("Сгруппировать элементы"), none, M::Model, true, true),
+              TBmhide2Click),
       command("TBautomark", "MIamark", QStringLiteral("Автомаркировка..."), none, M::Model, true),
       command("TBcateg", "MIcateg", QStringLiteral("Категории конструкций"), none, M::Model, true),
       command("TBmake_tsm", "MItsm", QStringLiteral("Техническая спецификация металла"),
@@ -55,17 +83,41 @@ std::vector<CommandSpec> buildCommands() {
       command("TBvybmet", "", QStringLiteral("Выборка металла"), none, M::Table, true),
       command("TBexcel", "", QStringLiteral("Экспорт в Excel"), none, M::Table, true),
       command("TBconfig", "N5", QStringLiteral("Общие настройки"), none, M::Settings, false),
-      command("TBbconfig", "N4", QStringLiteral("Настойки базы профилей"), none, M::Settings, false),
-      command("", "N6", QStringLiteral("Выход"), none, M::Settings, false),
-      command("", "MIabout", QStringLiteral("О программе"), none, M::Help, false),
+      command(command("TBbconfig", "N4", QStringLiteral("Настойки базы профилей"), none, M::Settings, false),
+              [](CommandContext& c) { windowOf(c).TBbconfigClick(); }),
+      command(command("", "N6", QStringLiteral("Выход"), none, M::Settings, false), [](CommandContext& c) { windowOf(c).close(); }),
+      command(command("", "MIabout", QStringLiteral("О программе"), none, M::Help, false),
+              [](CommandContext& c) { windowOf(c).MIaboutClick(); }),
   };
+}
+
+std::vector<CommandSpec>& commandTable() {
+  static std::vector<CommandSpec> commands = buildCommands();
+  return commands;
+}
+
+std::vector<std::function<void(CommandContext&)>>& commandSetups() {
+  static std::vector<std::function<void(CommandContext&)>> setups;
+  return setups;
 }
 
 }  // namespace
 
-const std::vector<CommandSpec>& mainWindowCommands() {
-  static const std::vector<CommandSpec> commands = buildCommands();
-  return commands;
+const std::vector<CommandSpec>& mainWindowCommands() { return commandTable(); }
+
+void addCommandRows(std::vector<CommandSpec> rows) {
+  std::vector<CommandSpec>& table = commandTable();
+  for (CommandSpec& row : rows) {
+    auto same = std::find_if(table.begin(), table.end(), [&](const CommandSpec& c) { return c.id == row.id; });
+    if (same != table.end()) *same = std::move(row);
+    else table.push_back(std::move(row));
+  }
+}
+
+void addCommandSetup(std::function<void(CommandContext&)> setup) { commandSetups().push_back(std::move(setup)); }
+
+void runCommandSetups(CommandContext& context) {
+  for (const auto& setup : commandSetups()) setup(context);
 }
 
 const CommandSpec* findCommand(const QString& nameOrId) {

@@ -5,16 +5,21 @@
 
 namespace tarsel {
 
+class CommandContext;
 class GridModel;
 class GridView;
 class TFall;
 
-// Installs the handlers of TBmhide/MIskrstr and TBmhide2/MIsgrelem and connects the grid's
-// requests; the window, model and view outlive the connections.
+// The handlers of TBmhide/MIskrstr and TBmhide2/MIsgrelem (rows of the command table).
+void TBmhideClick(CommandContext& context);
+void TBmhide2Click(CommandContext& context);
+
+// Connects the grid's requests (release before a sort, the catalogue on a double click); the
+// window, model and view outlive the connections.
 void installGridCommands(TFall& window, GridModel& model, GridView& view);
 
 // Switches the structure filter and the grouping off (buttons raised, their clicks run), as
 // sorts and reports need every row.
-void releaseStructureAndGrouping(TFall& window);
+void releaseStructureAndGrouping(CommandContext& context);
 
 }  // namespace tarsel

@@ -25,6 +25,7 @@
 #include "tarsel/model/grid_view.h"
 #include "tarsel/model/main_window_extensions.h"
 #include "tarsel/model/messages.h"
+#include "tarsel/model/window_command_context.h"
 
 namespace tarsel {
 
@@ -75,6 +76,7 @@ TFall::TFall(const platform::registry::Registry& registry, const QString& exeFol
   grid->setGridModel(grid_);
   dxDBGrid1 = grid;
   setCentralWidget(grid);
+  context_ = makeWindowCommandContext(*this);
 
   const int widths[4] = {150, 150, 100, 50};
   const QString texts[4] = {QStringLiteral(" Типов отпр. марок:"), QStringLiteral(" Всего отпр. марок:"), QString(), QString()};
@@ -94,6 +96,7 @@ TFall::TFall(const platform::registry::Registry& registry, const QString& exeFol
   grid_->setLook({state_->settings.highlightMarks, state_->settings.highlightColour});
   installGridCommands(*this, *grid_, *grid);
   applyMainWindowExtensions(*this);
+  runCommandSetups(*context_);
 }
 
 TFall::~TFall() = default;
@@ -123,9 +126,6 @@ void TFall::buildCommands() {
       if (!c.hiddenButton) toolbar->addAction(action);
     }
   }
-  handlers_.insert(QStringLiteral("N6"), [this] { close(); });
-  handlers_.insert(QStringLiteral("MIabout"), [this] { MIaboutClick(); });
-  handlers_.insert(QStringLiteral("TBbconfig"), [this] { TBbconfigClick(); });
 }
 
 void TFall::buildDrawingChoosers() {
@@ -163,6 +163,10 @@ void TFall::runCommand(const QString& id) {
       return;
     }
     const CommandSpec* c = findCommand(id);
+    if (c && c->handler) {
+      c->handler(*context_);
+      return;
+    }
     ShowInfo(QStringLiteral("Команда \"%1\" пока недоступна.").arg(c ? QString(c->caption).remove(QLatin1Char('&')) : id));
   });
 }
@@ -209,6 +213,8 @@ void TFall::closeEvent(QCloseEvent* event) {
   if (state_->Zs56) state_->Zs56->setSharedConnections(nullptr, nullptr);
   event->accept();
 }
+
+TFall& windowOf(CommandContext& context) { return *static_cast<TFall*>(context.parent()); }
 
 void TFall::MIaboutClick() { showAboutBox(this); }
 

@@ -26,6 +26,7 @@ inline constexpr const char* kCatalogueApplicationTitle = "Профили и м�
 // The message a second start posts to the running instance (WM_USER + 2000).
 inline constexpr unsigned kRestoreMessage = 3024;
 
+class CommandContext;
 class TFprofmat;
 class GridModel;
 
@@ -40,8 +41,10 @@ class TFall : public QMainWindow {
 
   // The command of a tool button or menu item name ("TBreadmdb", "MIreadm", ...).
   QAction* command(const QString& name) const { return actions_.value(name); }
-  // Replaces what a command does; the handler runs guarded (a silent abort ends it quietly,
-  // any other error is shown).
+  // What the commands of the table get to work with.
+  CommandContext& commandContext() const { return *context_; }
+  // Replaces what a command does, over its row's handler; runs guarded like every handler.
+  // New commands give their handler in their command-table row instead.
   void setCommandHandler(const QString& name, std::function<void()> handler);
 
   // State above 9 enables the model commands, any other value disables them.
@@ -65,6 +68,10 @@ class TFall : public QMainWindow {
   GridModel* gridModel() const { return grid_; }
   QLabel* statusPanels[4] = {};
 
+  // Handlers of the window's own commands (About, the profile catalogue).
+  void MIaboutClick();
+  void TBbconfigClick();
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -74,8 +81,6 @@ class TFall : public QMainWindow {
   void buildDrawingChoosers();
   void runCommand(const QString& id);
   void FormShow();
-  void MIaboutClick();
-  void TBbconfigClick();
 
   std::unique_ptr<ProgramState> state_;
   QHash<QString, QAction*> actions_;
@@ -86,6 +91,10 @@ class TFall : public QMainWindow {
   bool shownOnce_ = false;
   TFprofmat* catalogue_ = nullptr;
   GridModel* grid_ = nullptr;
+  CommandContext* context_ = nullptr;
 };
+
+// The window whose commands run in this context.
+TFall& windowOf(CommandContext& context);
 
 }  // namespace tarsel

@@ -1,129 +1,115 @@
-// Installing the report and highlighting commands on the main window.
+// The report and highlighting commands as rows of the main window's command table.
 #include "tarsel/reports/main_window_commands.h"
 
 #include "platform/ui/guarded.h"
+#include "tarsel/model/command_context.h"
 #include "tarsel/model/grid_commands.h"
 #include "tarsel/model/grid_model.h"
-#include "tarsel/model/grid_view.h"
-#include "tarsel/model/main_window.h"
-#include "tarsel/model/main_window_extensions.h"
+#include "tarsel/model/main_window_extensions.h"  // UnhighlightAll
+#include "tarsel/model/program_state.h"
 #include "tarsel/reports/assembly_highlight.h"
 #include "tarsel/reports/elements_list.h"
 #include "tarsel/reports/shipping_spec.h"
 #include "tarsel/reports/shipping_statement.h"
 #include "tarsel/reports/tsm_report.h"
 
-#include <QAction>
-#include <QComboBox>
-
 namespace tarsel::reports {
 namespace {
 
-// The commands' state, owned by the window.
-class ReportCommands : public QObject {
+constexpr const char* kHighlightingName = "ReportHighlighting";
+
+// The marking in AutoCAD, one per window: made when the window is built, it follows the grid.
+class Highlighting : public QObject {
  public:
-  ReportCommands(TFall& window, GridModel& model, GridView& view)
-      : QObject(&window),
-        window_(window),
-        model_(model),
-        view_(view),
-        highlighter_([] { return runningAutoCad(); }, [this] { return window_.state().assemblies(); }) {
-    highlighter_.groupingOn = [this] { return checked("TBmhide2"); };
-    highlighter_.modelReady = [this] { return model_.ModelReady; };
-    highlighter_.toggleChanged = [this](bool on) {
-      if (QAction* mark = window_.command(QStringLiteral("TBmark"))) mark->setChecked(on);
-    };
-    window.setCommandHandler(QStringLiteral("TBmake_tsm"), [this] {
-      ReportContext c = context();
-      runTechnicalSpecification(c);
-    });
-    report("TBspecLast", runShippingSpecDrawing);
-    report("MIspoeexcel", runShippingSpecExcel);
-    report("TBvedotprel", runShippingStatementOfModel);
-    report("TBvedotpreldwg", runShippingStatementOfDrawing);
-    report("MIvemodexcel", runShippingStatementExcel);
-    report("TBvedel_new", runElementsListPaged);
-    report("TBvedeldwg", runElementsListOfDrawing);
-    report("MIvemod", runElementsListTable);
-    window.setCommandHandler(QStringLiteral("TBmark"), [this] {
-      if (!model_.isOpen()) return;
-      view_.finishEdit();
-      highlighter_.TBmarkClick(checked("TBmark"), currentRow(), modelDrawingName());
-    });
+  explicit Highlighting(CommandContext& context)
+      : QObject(&context),
+        context_(context),
+        highlighter_([] { return runningAutoCad(); }, [&context] { return context.state().assemblies(); }) {
+    setObjectName(QString::fromLatin1(kHighlightingName));
+    highlighter_.groupingOn = [&context] { return context.isChecked(QStringLiteral("TBmhide2")); };
+    highlighter_.modelReady = [&context] { return context.grid().ModelReady; };
+    highlighter_.toggleChanged = [&context](bool on) { context.setChecked(QStringLiteral("TBmark"), on); };
     setUnhighlightAllHandler([this](int keep) { highlighter_.UnhighlightAll(keep); });
-    connect(&view, &GridView::currentHandleChanged, this, [this] { follow([&] { highlighter_.DataSourceDataChange(currentRow()); }); });
-    connect(&view, &GridView::focusedColumnChanged, this, [this] { follow([&] { highlighter_.ChangeColumn(currentRow()); }); });
+    // The marking follows the grid; its errors are shown, the toggle stays as it is.
+    connect(&context, &CommandContext::currentRowChanged, this,
+            [this] { platform::ui::guarded([&] { highlighter_.DataSourceDataChange(currentRow()); }); });
+    connect(&context, &CommandContext::focusedColumnChanged, this,
+            [this] { platform::ui::guarded([&] { highlighter_.ChangeColumn(currentRow()); }); });
+  }
+  ~Highlighting() override { setUnhighlightAllHandler({}); }
+
+  static Highlighting& of(CommandContext& context) {
+    return *static_cast<Highlighting*>(context.findChild<QObject*>(QString::fromLatin1(kHighlightingName)));
   }
 
-  ~ReportCommands() override { setUnhighlightAllHandler({}); }
+  void TBmarkClick() {
+    if (!context_.grid().isOpen()) return;
+    context_.finishGridEdit();
+    highlighter_.TBmarkClick(context_.isChecked(QStringLiteral("TBmark")), currentRow(), context_.modelDrawingName());
+  }
+
+  bool on() const { return highlighter_.HighlightOn; }
+  void unhighlightAll() { highlighter_.UnhighlightAll(0); }
 
  private:
-  void report(const char* command, void (*run)(ReportContext&)) {
-    window_.setCommandHandler(QString::fromLatin1(command), [this, run] {
-      ReportContext c = context();
-      run(c);
-    });
-  }
-
-  bool checked(const char* name) const {
-    QAction* a = window_.command(QString::fromLatin1(name));
-    return a && a->isChecked();
-  }
-  QString modelDrawingName() const { return window_.CBmodels ? window_.CBmodels->currentText() : QString(); }
-  QString workDrawingName() const { return window_.CBwdraw ? window_.CBwdraw->currentText() : QString(); }
-
   HighlightRow currentRow() const {
-    const int row = view_.currentRow();
+    const int row = context_.currentRow();
     if (row < 0) return {};
-    return {model_.text(row, QStringLiteral("HANDLER")), model_.text(row, QStringLiteral("ismp")).trimmed() == QLatin1String("1"),
-            model_.text(row, QStringLiteral("mprefix_mpn")), view_.focusedField()};
+    const GridModel& grid = context_.grid();
+    return {grid.text(row, QStringLiteral("HANDLER")), grid.text(row, QStringLiteral("ismp")).trimmed() == QLatin1String("1"),
+            grid.text(row, QStringLiteral("mprefix_mpn")), context_.focusedField()};
   }
 
-  // The marking follows the grid; its errors are shown, the toggle stays as it is.
-  template <class F>
-  void follow(F&& step) {
-    platform::ui::guarded(std::forward<F>(step));
-  }
-
-  ReportContext context() {
-    ProgramState& state = window_.state();
-    ReportContext c;
-    c.zs56 = state.Zs56.get();
-    c.settings = &state.settingsList;
-    c.acad = runningAutoCad();
-    c.workDrawingName = workDrawingName();
-    c.modelDrawingName = modelDrawingName();
-    c.own = [this] { return model_.isOpen() ? window_.state().ADOCmdb.get() : nullptr; };
-    c.modelOpen = [this] { return model_.isOpen(); };
-    c.postPendingEdit = [this] { view_.finishEdit(); };
-    c.highlightOn = [this] { return highlighter_.HighlightOn; };
-    c.unhighlightAll = [this] { highlighter_.UnhighlightAll(0); };
-    c.releaseGroupingAndFilter = [this] { releaseStructureAndGrouping(window_); };
-    c.setGridControlsEnabled = [this](bool on) { view_.setUpdatesEnabled(on); };
-    c.selectRowBySortt = [this](int sortt) { view_.selectRow(model_.rowOfSortt(sortt)); };
-    c.runSettingsDialog = [this] {
-      if (QAction* settings = window_.command(QStringLiteral("TBconfig"))) settings->trigger();
-      return settingValue(window_.state().settingsList, QStringLiteral("Font1"));
-    };
-    c.minimizeProgram = [this] { window_.showMinimized(); };
-    c.materialKeys = &state.MaterialKeys;
-    c.materialNames = &state.MaterialRunNames;
-    c.specMarkList = &state.SpecMarkList;
-    c.locateMark = [this](const QString& mark) {
-      for (int row = 0; row < model_.rowCount(); ++row)
-        if (model_.text(row, QStringLiteral("mname")).trimmed().compare(mark, Qt::CaseInsensitive) == 0) {
-          view_.selectRow(row);
-          return;
-        }
-    };
-    return c;
-  }
-
-  TFall& window_;
-  GridModel& model_;
-  GridView& view_;
+  CommandContext& context_;
   AssemblyHighlighter highlighter_;
 };
+
+// What the report frame needs, from the command context.
+ReportContext reportContext(CommandContext& context) {
+  ProgramState& state = context.state();
+  Highlighting& highlighting = Highlighting::of(context);
+  ReportContext c;
+  c.zs56 = state.Zs56.get();
+  c.settings = &state.settingsList;
+  c.acad = runningAutoCad();
+  c.workDrawingName = context.workDrawingName();
+  c.modelDrawingName = context.modelDrawingName();
+  c.own = [&context] { return context.grid().isOpen() ? context.state().ADOCmdb.get() : nullptr; };
+  c.modelOpen = [&context] { return context.grid().isOpen(); };
+  c.postPendingEdit = [&context] { context.finishGridEdit(); };
+  c.highlightOn = [&highlighting] { return highlighting.on(); };
+  c.unhighlightAll = [&highlighting] { highlighting.unhighlightAll(); };
+  c.releaseGroupingAndFilter = [&context] { releaseStructureAndGrouping(context); };
+  c.setGridControlsEnabled = [&context](bool on) { context.setGridUpdatesEnabled(on); };
+  c.selectRowBySortt = [&context](int sortt) { context.selectRow(context.grid().rowOfSortt(sortt)); };
+  c.runSettingsDialog = [&context] {
+    context.trigger(QStringLiteral("TBconfig"));
+    return settingValue(context.state().settingsList, QStringLiteral("Font1"));
+  };
+  c.minimizeProgram = [&context] { context.minimizeProgram(); };
+  c.materialKeys = &state.MaterialKeys;
+  c.materialNames = &state.MaterialRunNames;
+  c.specMarkList = &state.SpecMarkList;
+  c.locateMark = [&context](const QString& mark) {
+    const GridModel& grid = context.grid();
+    for (int row = 0; row < grid.rowCount(); ++row)
+      if (grid.text(row, QStringLiteral("mname")).trimmed().compare(mark, Qt::CaseInsensitive) == 0) {
+        context.selectRow(row);
+        return;
+      }
+  };
+  return c;
+}
+
+// The table's own row of a report command, with its handler.
+CommandSpec reportRow(const char* id, void (*run)(ReportContext&)) {
+  CommandSpec row = *findCommand(QString::fromLatin1(id));
+  row.handler = [run](CommandContext& context) {
+    ReportContext c = reportContext(context);
+    run(c);
+  };
+  return row;
+}
 
 }  // namespace
 
@@ -133,12 +119,36 @@ std::optional<AcadApplication> runningAutoCad() {
   return running.application;
 }
 
-void installReportCommands(TFall& window) {
-  auto* view = qobject_cast<GridView*>(window.dxDBGrid1);
-  if (!view || !view->gridModel()) return;
-  new ReportCommands(window, *view->gridModel(), *view);
+std::vector<CommandSpec> reportCommandRows() {
+  using M = CommandMenu;
+  CommandSpec mark = commandRow("TBmark", "MImark", QStringLiteral("Подсветка в AutoCAD"),
+                                QStringLiteral("Подсветить сборку в AutoCAD"), M::Model, true, true);
+  mark.handler = [](CommandContext& context) { Highlighting::of(context).TBmarkClick(); };
+  CommandSpec tsm = commandRow("TBmake_tsm", "MItsm", QStringLiteral("Техническая спецификация металла"),
+                               QStringLiteral("Техническая спецификация металла на объект"), M::Table, true);
+  tsm.handler = [](CommandContext& context) {
+    ReportContext c = reportContext(context);
+    runTechnicalSpecification(c);
+  };
+  return {mark,
+          tsm,
+          reportRow("TBspecLast", runShippingSpecDrawing),
+          reportRow("MIspoeexcel", runShippingSpecExcel),
+          reportRow("TBvedotprel", runShippingStatementOfModel),
+          reportRow("TBvedotpreldwg", runShippingStatementOfDrawing),
+          reportRow("MIvemodexcel", runShippingStatementExcel),
+          reportRow("TBvedel_new", runElementsListPaged),
+          reportRow("TBvedeldwg", runElementsListOfDrawing),
+          reportRow("MIvemod", runElementsListTable)};
 }
 
-void registerReportCommands() { addMainWindowExtension(installReportCommands); }
+void registerReportCommands() {
+  static const bool registered = [] {
+    addCommandRows(reportCommandRows());
+    addCommandSetup([](CommandContext& context) { new Highlighting(context); });
+    return true;
+  }();
+  (void)registered;
+}
 
 }  // namespace tarsel::reports

@@ -2,20 +2,17 @@
 // metal (TBmake_tsm, MItsm) and the highlighting toggle (TBmark, MImark) following the grid.
 #pragma once
 
+#include "tarsel/model/command_table.h"
 #include "tarsel/reports/report_frame.h"
-
-namespace tarsel {
-class TFall;
-}
 
 namespace tarsel::reports {
 
-// Registers installReportCommands as a main-window extension; call once before the main window
-// is created (the program's main does).
-void registerReportCommands();
+// The reports' rows of the command table.
+std::vector<CommandSpec> reportCommandRows();
 
-// Installs the handlers on a window whose grid is a GridView.
-void installReportCommands(TFall& window);
+// Adds the rows and the highlighting's per-window setup; call once before the main window is
+// created (the program's main does); registering again changes nothing.
+void registerReportCommands();
 
 // The running AutoCAD, attached afresh; none when it does not run.
 std::optional<AcadApplication> runningAutoCad();

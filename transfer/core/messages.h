@@ -14,7 +14,7 @@ inline constexpr const char* kFrontEndClass = "Tkora2melv";
 
 // dwData of the reader's messages to the front end.
 enum class ReaderMessage : quint32 {
-  Done = 1,      // 255 bytes: the exchange file's path, 8-bit, ending with a zero byte
+  Done = 1,      // 255 bytes: the exchange file's path, 8-bit, ending with a zero byte unless 255 long
   Start = 2,     // 4 bytes: number of elements of the project
   Progress = 3,  // 4 bytes: index (1-based) of the element about to be processed
   Failed = 4,    // the reason, 8-bit text ending with a zero byte; the transfer is over
@@ -22,10 +22,10 @@ enum class ReaderMessage : quint32 {
 };
 
 inline constexpr int kCountPayloadSize = 4;
-// Done carries a 256-byte buffer of which 255 bytes travel, so the path is at most 254 bytes
-// and its terminating zero always lies inside the payload.
+// Done carries a 256-byte buffer of which 255 bytes travel, so a path of 255 bytes fills the
+// payload and its terminating zero stays behind: the receiver takes the whole payload then.
 inline constexpr int kDonePayloadSize = 255;
-inline constexpr int kMaxDonePathBytes = kDonePayloadSize - 1;
+inline constexpr int kMaxDonePathBytes = kDonePayloadSize;
 inline constexpr int kMaxFailurePayloadSize = 256;
 
 QByteArray encodeCount(qint32 value);
@@ -34,7 +34,7 @@ std::optional<qint32> decodeCount(const QByteArray& payload);
 
 // nullopt when the path is longer than kMaxDonePathBytes or holds a zero byte.
 std::optional<QByteArray> encodeDone(const QByteArray& path8bit);
-// The bytes before the first zero (an empty path when the payload is not a done payload).
+// The bytes before the first zero, or all of them when there is none.
 QByteArray decodeDone(const QByteArray& payload);
 
 // The reason in Windows-1251 with its zero byte, cut to fit kMaxFailurePayloadSize.

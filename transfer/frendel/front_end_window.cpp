@@ -8,7 +8,7 @@ platform::winmsg::Hwnd FrontEndWindow::find() {
 }
 
 bool FrontEndWindow::send(ReaderMessage code, const QByteArray& payload) {
-  const auto result = platform::winmsg::sendCopyData(window_, 0, static_cast<quint32>(code), payload);
+  const auto result = channel_.send(static_cast<quint32>(code), payload);
   if (!result.ok())
     qWarning("frendel: Lumex did not take message %u: %s", static_cast<unsigned>(code),
              platform::winmsg::statusText(result.status));

@@ -16,11 +16,6 @@ namespace transfer {
 
 namespace {
 
-// Each progress message is a round trip to the front end and a repaint there; beyond this many
-// elements, progress goes out for every n-th element only (and the first and the last), which
-// moves the bar as smoothly.
-constexpr int kMaxProgressMessages = 1000;
-
 // A reason to end the transfer with a failed message.
 struct TransferFailure {
   QString why;
@@ -44,10 +39,8 @@ class Transfer {
     ExchangeFileWriter writer(exchangePath);
     QString error;
     if (!writer.open(&error)) throw TransferFailure{error};
-    const int progressStep = (elements + kMaxProgressMessages - 1) / kMaxProgressMessages;
     for (int element = 1; element <= elements; ++element) {
-      if (element % progressStep == 0 || element == 1 || element == elements)
-        send(ReaderMessage::Progress, encodeCount(element));
+      send(ReaderMessage::Progress, encodeCount(element));
       if (kora_.GetElemClass(element) != kora::kRodClass) continue;
       if (!writer.write(rodLine(kora_, element, writer.linesWritten() + 1), &error)) throw TransferFailure{error};
     }

@@ -116,6 +116,7 @@ void RuleBase::expandUsedByClosure(const QString& id) {
 
 void RuleBase::expandClosure(const QString& id, QStringList RuleRecord::*list, bool RuleRecord::*expanded) {
   // Lookups by exact id and by folded id; the first entry of a folded id is the one walked.
+  // The rule expanded is the one spelled exactly as asked, else the first of its folded id.
   QSet<QString> exactIds;
   QHash<QString, int> firstByFolded;
   int target = -1;
@@ -124,8 +125,9 @@ void RuleBase::expandClosure(const QString& id, QStringList RuleRecord::*list, b
     exactIds.insert(ruleTable[i].jointId);
     const QString folded = ruleTable[i].jointId.toCaseFolded();
     firstByFolded.insert(folded, firstByFolded.value(folded, i));
-    if (folded == foldedId) target = i;
+    if (ruleTable[i].jointId == id) target = i;
   }
+  if (target < 0) target = firstByFolded.value(foldedId, -1);
   if (target < 0 || ruleTable[target].*expanded) return;
 
   QStringList work = ruleTable[target].*list;
@@ -150,9 +152,10 @@ void RuleBase::expandClosure(const QString& id, QStringList RuleRecord::*list, b
 
   ruleTable[target].*list = work;
   ruleTable[target].*expanded = true;
+  const QString targetId = ruleTable[target].jointId;
   auto store = [&](auto& kindList) {
     for (auto& r : kindList)
-      if (r.jointId.compare(id, Qt::CaseInsensitive) == 0) {
+      if (r.jointId == targetId) {
         if (list == &RuleRecord::dependsOn) r.dependsOn = work;
         else r.usedBy = work;
       }

@@ -158,7 +158,7 @@ void RuleBaseLoader::loadRuleParts(const LoadProgress& progress) {
   for (int i = base_.ruleTable.size() - 1; i >= 0; --i)
     indexByFolded.insert(base_.ruleTable[i].jointId.toCaseFolded(), i);
   QList<RuleRecord> extras;
-  QHash<QString, int> extraById;
+  QHash<QString, int> extraById;  // by folded id: the database does not tell letter cases apart
 
   static const char* const kOtherParts[] = {"D", "A", "T", "TPQ", "TPG", "TPS", "Convert", "NF"};
   static const Part kOtherFlags[] = {D, A, T, TPQ, TPG, TPS, Convert, NF};
@@ -178,10 +178,10 @@ void RuleBaseLoader::loadRuleParts(const LoadProgress& progress) {
     RuleRecord* rule = nullptr;
     if (const auto found = indexByFolded.constFind(id.toCaseFolded()); found != indexByFolded.cend()) {
       rule = &base_.ruleTable[*found];
-    } else if (const auto extra = extraById.constFind(id); extra != extraById.cend()) {
+    } else if (const auto extra = extraById.constFind(id.toCaseFolded()); extra != extraById.cend()) {
       rule = &extras[*extra];
     } else {
-      extraById.insert(id, extras.size());
+      extraById.insert(id.toCaseFolded(), extras.size());
       extras.append(RuleRecord{});
       rule = &extras.back();
       rule->jointId = id;
@@ -217,16 +217,20 @@ void RuleBaseLoader::loadRuleParts(const LoadProgress& progress) {
   base_.ruleTable.append(extras);
 }
 
+// A called name matches a rule whatever its letter case, as the database compares ids; the
+// list keeps the rule's own spelling, once.
 void RuleBaseLoader::resolveDependsOn(const LoadProgress& progress) {
-  QSet<QString> ids;
-  for (const RuleRecord& rule : base_.ruleTable) ids.insert(rule.jointId);
+  QHash<QString, QString> idByFolded;
+  for (int i = base_.ruleTable.size() - 1; i >= 0; --i)
+    idByFolded.insert(base_.ruleTable[i].jointId.toCaseFolded(), base_.ruleTable[i].jointId);
   const int count = base_.ruleTable.size();
   for (int i = 0; i < count; ++i) {
     if (progress) progress(i + 1, count);
     RuleRecord& rule = base_.ruleTable[i];
     QStringList resolved;
     for (const QString& name : std::as_const(rule.dependsOn))
-      if (ids.contains(name) && !resolved.contains(name)) resolved.append(name);
+      if (const QString id = idByFolded.value(name.toCaseFolded()); !id.isEmpty() && !resolved.contains(id))
+        resolved.append(id);
     rule.dependsOn = std::move(resolved);
     rule.usedBy.clear();
   }

@@ -9,9 +9,12 @@
 #include "zelmo/language/setup_settings.h"
 #include "zelmo/rulebase/rule_base_loader.h"
 #include "zelmo/shell/band_strip.h"
+#include "zelmo/shell/database_tool.h"
+#include "zelmo/shell/function_help.h"
 #include "zelmo/shell/panes.h"
 #include "zelmo/shell/remembered_rules.h"
 #include "zelmo/shell/rule_trees.h"
+#include "zelmo/shell/rule_windows.h"
 #include "zelmo/shell/session_exit.h"
 #include "zelmo/shell/text_tables.h"
 #include "zelmo/shell/undo_snapshots.h"
@@ -57,9 +60,20 @@ MainWindow::MainWindow(ZelmoContext& context, const std::vector<commands::Comman
   buildMenus();
   buildStatusBar();
   lock_.setCommands(lockedCommands());
+  ruleWindows_ = new RuleWindows(mdi_, context_, lock_, [this](int panel, const QString& text) {
+    if (QLabel* label = statusPanel(panel)) label->setText(text);
+  }, this);
+  ruleWindows_->services().textMenu = [this](const QPoint& at) { textMenu_->popup(at); };
+  ruleWindows_->services().functionHelp = [this](const QString& name) {
+    runGuarded([&] {
+      FunctionHelpWindow help(loadFunctionHelp(context_.lookup(), name), this);
+      help.exec();
+    });
+  };
+  databaseTool_ = new DatabaseTool(context_.registry, context_.settings, this);
   trees_ = std::make_unique<RuleTreeController>(
       treePane_->trees(), context_.ruleBase,
-      RuleTreeActions{[this](const QString&, const QString& id, int) { notAvailableText(capText(9) + " " + id); },
+      RuleTreeActions{[this](const QString& kind, const QString& id, int tab) { ruleWindows_->openFromTree(kind, id, tab); },
                       [this](int position, int count) {
                         loadProgressMDI_->setRange(1, std::max(1, count));
                         loadProgressMDI_->setValue(position);
@@ -201,7 +215,7 @@ void MainWindow::load(QWidget* splash) {
     QAction* item = browserMenu_->addAction(dataSources_[i].name);
     item->setObjectName(QStringLiteral("mnuODBC%1").arg(i + 1));
     item->setData(dataSources_[i].path);
-    connect(item, &QAction::triggered, this, [this, i] { notAvailableText(dataSources_[i].name); });
+    connect(item, &QAction::triggered, this, [this, i] { runGuarded([&] { databaseTool_->open(dataSources_[i].path); }); });
   }
   odbcSeparator_->setVisible(!dataSources_.isEmpty());
 
@@ -259,7 +273,12 @@ void MainWindow::reopenRememberedRules(bool addMenuItems) {
       auto* item = new QAction(rule.entry, fileMenu_);
       item->setObjectName(QStringLiteral("mnuRescentRule%1").arg(recentRules_.size() + 1));
       fileMenu_->insertAction(menuCommand("mnuExit"), item);
-      connect(item, &QAction::triggered, this, [this, entry = rule.entry] { notAvailableText(entry); });
+      connect(item, &QAction::triggered, this, [this, entry = rule.entry] {
+        runGuarded([&] {
+          CommandLockGuard guard(lock_);
+          ruleWindows_->openRemembered(entry);
+        });
+      });
       recentRules_.append(item);
     }
     const QString prefix = rule.kind == u"CR" ? QStringLiteral("ComRul")
@@ -365,16 +384,12 @@ class MainWindow::Exit : public ExitSteps {
     w_.context_.settings.saveSetting(kApp, "Posicion", "MDIZelmow", QString::number(w_.width() * kTwipsPerPixel));
     w_.context_.settings.saveSetting(kApp, "Posicion", "MDIZelmoh", QString::number(w_.height() * kTwipsPerPixel));
   }
+  // The open rule windows that hold a named rule, complete-rule windows first.
   QStringList rememberedEntries() override {
-    // Rule windows are listed here once they exist; the MDI children are read by caption.
     QStringList entries;
-    for (QMdiSubWindow* sub : w_.mdi_->subWindowList()) {
-      const QString caption = sub->windowTitle();
-      const bool complete = caption.startsWith(u"C. Rule");
-      if (!complete && !caption.startsWith(u"SubRule")) continue;
-      const QString entry = rememberedEntryOfCaption(caption, complete);
-      if (!entry.isEmpty()) entries.append(entry);
-    }
+    for (const editor::RuleWindow* window : w_.ruleWindows_->openWindows())
+      if (!window->neverNamed() && !window->ruleId().trimmed().isEmpty())
+        entries.append((window->kind() == editor::WindowKind::Complete ? "CR-" : "SR-") + window->ruleId());
     return entries;
   }
   void writeRememberedRules(const QStringList& entries) override {

@@ -26,9 +26,11 @@ using commands::CommandLock;
 using commands::CommandLockGuard;
 
 class BandStrip;
+class DatabaseTool;
 class DebugPane;
 class LogoBanner;
 class RuleTreeController;
+class RuleWindows;
 class StackPane;
 class TreePane;
 
@@ -82,6 +84,9 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   const QList<DataSource>& dataSources() const { return dataSources_; }
   QStringList rememberedMenuEntries() const;
 
+  RuleWindows& ruleWindows() const { return *ruleWindows_; }
+  DatabaseTool& databaseTool() const { return *databaseTool_; }
+
   // The reload of the rule base (Trees command); keeps the loaded base when the load fails.
   void reloadRuleBase();
 
@@ -92,6 +97,7 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   class Exit;
 
   void addShellRows(commands::CommandTable& table);
+  void bindRuleWindowRows();
   void buildCommands(const std::vector<commands::CommandProvider>& providers);
   void buildPanes();
   void buildToolbars();
@@ -116,6 +122,8 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   ZelmoContext& context_;
   CommandLock lock_;
   std::unique_ptr<RuleTreeController> trees_;
+  RuleWindows* ruleWindows_ = nullptr;
+  DatabaseTool* databaseTool_ = nullptr;
   std::function<void()> endProgram_;
 
   QMdiArea* mdi_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "zelmo/shell/band_strip.h"
 #include "zelmo/shell/panes.h"
+#include "zelmo/shell/rule_windows.h"
 #include "zelmo/shell/text_tables.h"
 
 #include <QHeaderView>
@@ -110,7 +111,7 @@ void MainWindow::addShellRows(commands::CommandTable& table) {
   row("mnuExportAll", Menu::File, 67, {3, 5, "RuleTXTSelect", 67, "Ex+"}, button);
   row("mnuRenamingRule", Menu::File, 270, {3, 6, "RenameRule", 270, "Rn", "edit-rename"}, button);
   row("mnuDeletingRule", Menu::File, 271, {3, 7, "DeleteRule", 271, "Del", "edit-delete"}, button);
-  row("mnuOpenRescent", Menu::File, 19, {}, 0);
+  row("mnuOpenRescent", Menu::File, 19, {}, RunsLocked);
   row("mnuExit", Menu::File, 20, {}, 0, [this](Workbench&) { exitSequence(); });
   row("tlbCompare_Compare", Menu::None, 0, {2, 2, "Compare", 55, "<>"}, button);
   row("tlbCompare_Author", Menu::None, 0, {2, 3, "Author", 280, "Au"}, button);
@@ -178,9 +179,33 @@ void MainWindow::addShellRows(commands::CommandTable& table) {
   same("mnuPasteText", "mnuPaste", Menu::TextPopup);
 }
 
+// The rows whose work the rule windows do.
+void MainWindow::bindRuleWindowRows() {
+  using editor::WindowKind;
+  auto active = [this] { return ruleWindows_->active(); };
+  commands_.bind("mnuCompletRule", [this](Workbench&) { ruleWindows_->newWindow(WindowKind::Complete); });
+  commands_.bind("mnuSubRule", [this](Workbench&) { ruleWindows_->newWindow(WindowKind::Sub); });
+  commands_.bind("mnuReLoad", [this, active](Workbench&) {
+    if (editor::RuleWindow* w = active()) ruleWindows_->reload(*w);
+  });
+  commands_.bind("mnuOpenRescent", [this](Workbench&) {
+    for (QAction* item : recentRules_) ruleWindows_->openRemembered(item->text());
+  });
+  commands_.bind("mnuCloseAll", [this](Workbench&) { ruleWindows_->closeAll(); });
+  commands_.bind("mnuTileIconize", [this](Workbench&) { ruleWindows_->minimiseAll(); });
+  const std::pair<const char*, void (QsciScintilla::*)()> clipboard[] = {
+      {"mnuCut", &QsciScintilla::cut}, {"mnuCopy", &QsciScintilla::copy}, {"mnuPaste", &QsciScintilla::paste},
+      {"mnuCutText", &QsciScintilla::cut}, {"mnuCopyText", &QsciScintilla::copy}, {"mnuPasteText", &QsciScintilla::paste}};
+  for (const auto& [id, edit] : clipboard)
+    commands_.bind(QString::fromLatin1(id), [active, edit](Workbench&) {
+      if (editor::RuleWindow* w = active()) (w->currentEditor()->*edit)();
+    });
+}
+
 void MainWindow::buildCommands(const std::vector<commands::CommandProvider>& providers) {
   useDesktopIconTheme();
   addShellRows(commands_);
+  bindRuleWindowRows();
   for (const commands::CommandProvider& provide : providers) provide(commands_, *this);
   for (const CommandRow& r : commands_.rows()) {
     auto* action = new QAction(this);

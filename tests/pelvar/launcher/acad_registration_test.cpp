@@ -83,6 +83,17 @@ TEST_F(AcadRegistrationTest, WritesOnlyOncePerProductAndUser) {
   EXPECT_EQ(app("MirelStartupLoader", "LOADER"), text(u"/cf/Valmora/MirelStartupLoader9x64.arx"));
 }
 
+// The loader's key marks the registration as done: it is made after every entry it stands for,
+// and a registration cut short before it is done again at the next start.
+TEST_F(AcadRegistrationTest, TheLoadersKeyIsWrittenLast) {
+  createKey(Hive::CurrentUser, kApplications + "\\Zorvasteel");  // what a cut-short start left
+  registerApplications(3, true);
+  EXPECT_EQ(registry().subkeys(Hive::CurrentUser, kApplications),
+            (std::vector<std::string>{"Zorvasteel", "KelvianSteel", "MirelContourDesigner", "MirelStartupLoader"}));
+  EXPECT_EQ(app("Zorvasteel", "LOADER"), text(u"/cf/Valmora/VlkDemandLoadHelper9x64.arx"));
+  EXPECT_EQ(app("MirelStartupLoader", "LOADCTRLS"), Value::dword(2));
+}
+
 TEST_F(AcadRegistrationTest, UnknownReleaseOrUnwritableProductKeyWritesNothing) {
   registerApplications(-1, true);
   EXPECT_FALSE(keyExists(Hive::CurrentUser, kApplications));

@@ -4,6 +4,11 @@
 
 #include <fstream>
 
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "pelvar/update/database_updater.h"
 #include "tests/pelvar/update/fixture_databases.h"
 #include "tests/support/sample_installation.h"
@@ -108,6 +113,76 @@ TEST_F(SmallInstallation, AnEmptyDataPathNamesNoFilesOfTheWorkingFolder) {
   fs::current_path(before);
   EXPECT_EQ(State(), "1|one\n2|two/9");
   EXPECT_FALSE(reports.Contains("Patch a.mdb applied to MirelRules database."));
+}
+
+TEST_F(SmallInstallation, ADatabaseLockedByAnotherProgramIsSkippedNotTakenForVersionZero) {
+  AddPatch("a.mdb", 8, "(1,'MirelRules','P8','Parts',1,0,0)",
+           "CREATE TABLE P8 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P8 VALUES (1,'old');");
+  const std::string before = State();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(target().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  testing::CapturedReports reports;
+  Run();
+  sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(State(), before);
+  std::vector<std::string> aboutTheTarget;
+  for (const std::string& line : reports.Lines())
+    if (line.find("MirelRules") != std::string::npos || line.find("Target table") != std::string::npos)
+      aboutTheTarget.push_back(line);
+  ASSERT_EQ(aboutTheTarget.size(), 1u) << aboutTheTarget.back();
+  EXPECT_EQ(aboutTheTarget[0].rfind("The version of MirelRules database cannot be read (", 0), 0u) << aboutTheTarget[0];
+}
+
+// Files may not grow past a size while it lives, as on a full disk (the signal is ignored, so
+// writes fail with EFBIG, which SQLite reports as a failed write).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previousHandler_)(int) = nullptr;
+};
+
+// A patch whose rows fill the disk in the middle (the database spills them from its cache) or
+// only when the transaction commits: the first error is named once, and nothing of it stays.
+TEST_F(SmallInstallation, AFullDiskStopsThePatchAtOnceNamesTheErrorOnceAndKeepsNothing) {
+  for (const int rows : {20000, 1500}) {
+    SCOPED_TRACE(rows);
+    AddPatch("a.mdb", 10, "(1,'MirelRules','Many','Parts',0,0,0)",
+             "CREATE TABLE Many ([ID] INTEGER, [Name] VARCHAR(250));"
+             "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) + ")"
+             " INSERT INTO Many SELECT i, printf('%0200d', i) FROM n;");
+    const std::string before = State();
+    testing::CapturedReports reports;
+    {
+      const FileSizeLimit full(fs::file_size(target()) + 64 * 1024);
+      Run();
+    }
+    fs::remove(host() / "DatabaseUpdate" / "a.mdb");
+    EXPECT_EQ(Query(target(), "SELECT count(*) FROM Parts"), "2");
+    EXPECT_EQ(State(), before);
+    std::vector<std::string> failures;
+    for (const std::string& line : reports.Lines())  // the other 16 databases are not configured here
+      if (line.rfind("Patch", 0) != 0 && line != "Error driver connect to database.") failures.push_back(line.substr(0, 200));
+    ASSERT_FALSE(failures.empty());
+    EXPECT_LE(failures.size(), 2u) << failures.size() << " lines, the last: " << failures.back();
+    // A full disk, or (past a file size limit, as here) a failed write: either is the disk's.
+    EXPECT_NE(failures.back().find("disk"), std::string::npos) << failures.back();
+    EXPECT_TRUE(reports.Contains("Patch a.mdb was not applied to MirelRules database; it is tried again at the next start."));
+  }
 }
 
 // Each database file's tables and rows, as plain SQLite sees them.

@@ -39,7 +39,7 @@ std::unique_ptr<Drawing> sampleDrawing() {
   beam.layer = "Балки";
   beam.setXDataValue(kHostXDataApp, "kind", "beam");
   beam.setXDataValue(kHostXDataApp, "profile", "I 20Б1");
-  beam.setXDataValue(kHostXDataApp, "note", "line 1\r\nline ^2");
+  beam.setXDataValue(kHostXDataApp, "note", "line 1\r\nline ^2 ^J Δ→ \\U+0041");
   d->add(beam);
 
   Entity pline;
@@ -87,7 +87,7 @@ TEST(Dxf, RoundTripKeepsEntitiesHandlesAndExtendedData) {
   const Entity* beam = back->find(d->entities()[1]->handle);
   ASSERT_TRUE(beam);
   EXPECT_EQ(beam->xdataValue(kHostXDataApp, "profile"), "I 20Б1");
-  EXPECT_EQ(beam->xdataValue(kHostXDataApp, "note"), "line 1\r\nline ^2");  // line breaks travel in caret form
+  EXPECT_EQ(beam->xdataValue(kHostXDataApp, "note"), "line 1\r\nline ^2 ^J Δ→ \\U+0041");
   EXPECT_EQ(back->paper.width, 297);
   EXPECT_EQ(back->paper.canonicalMediaName(), "ISO_A4_(297.00_x_210.00_MM)");
   ASSERT_TRUE(findByName(back->textStyles, "vorekts_txt_shx"));
@@ -105,7 +105,8 @@ TEST(Dxf, FileIsCp1251AndPassesEzdxfAudit) {
   const QString out = cad_testing::ezdxfAudit(path);
   EXPECT_TRUE(out.contains("codepage ANSI_1251")) << out.toStdString();
   EXPECT_TRUE(out.contains("Ведомость элементов §")) << out.toStdString();
-  EXPECT_TRUE(out.contains("kind=beam|profile=I 20Б1|note=line 1^M^Jline ^ 2")) << out.toStdString();
+  // Line breaks and characters outside Windows-1251 in the form other readers decode.
+  EXPECT_TRUE(out.contains("kind=beam|profile=I 20Б1|note=line 1<CR><LF>line ^2 ^J Δ→ \\U+0041")) << out.toStdString();
   EXPECT_TRUE(out.contains("Балки")) << out.toStdString();
 }
 

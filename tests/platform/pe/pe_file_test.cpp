@@ -106,4 +106,102 @@ TEST(PeFile, DamagedCopiesNeverReadOutOfBounds) {
   }
 }
 
+// Little-endian writing into a byte buffer that grows as needed.
+struct Writer {
+  std::vector<uint8_t> bytes;
+  void u16(std::size_t at, uint32_t v) { put(at, v, 2); }
+  void u32(std::size_t at, uint32_t v) { put(at, v, 4); }
+  void put(std::size_t at, uint32_t v, int n) {
+    if (bytes.size() < at + n) bytes.resize(at + n, 0);
+    for (int k = 0; k < n; ++k) bytes[at + k] = static_cast<uint8_t>(v >> 8 * k);
+  }
+};
+
+// A version resource node: header, key, value (text units), children; lengths filled in.
+std::vector<uint8_t> versionNode(std::u16string_view key, std::u16string_view value,
+                                 const std::vector<std::vector<uint8_t>>& children) {
+  Writer w;
+  std::size_t at = 6;
+  for (char16_t c : key) w.u16(at, c), at += 2;
+  w.u16(at, 0), at += 2;
+  at = (at + 3) & ~std::size_t(3);
+  for (char16_t c : value) w.u16(at, c), at += 2;
+  if (!value.empty()) w.u16(at, 0), at += 2;
+  for (const auto& child : children) {
+    at = (at + 3) & ~std::size_t(3);
+    w.bytes.resize(at);
+    w.bytes.insert(w.bytes.end(), child.begin(), child.end());
+    at = w.bytes.size();
+  }
+  w.bytes.resize(at);
+  w.u16(0, static_cast<uint32_t>(at));
+  w.u16(2, value.empty() ? 0 : static_cast<uint32_t>(value.size() + 1));
+  w.u16(4, 1);
+  return w.bytes;
+}
+
+// A 64-bit PE file whose resource root holds 65,535 named types, each name 65,535 units long,
+// before the version type: a file made to stall a reader that builds every name.
+std::vector<uint8_t> manyLongNamesBeforeTheVersion() {
+  constexpr uint32_t kSection = 0x400, kRva = 0x1000, kNamed = 65535, kNameLength = 65535;
+  Writer w;
+  w.bytes = {'M', 'Z'};
+  w.u32(0x3C, 0x40);
+  w.u32(0x40, 0x00004550);               // "PE\0\0"
+  w.u16(0x40 + 6, 1);                   // one section
+  w.u16(0x40 + 20, 0xF0);               // optional header size
+  const std::size_t optional = 0x58;
+  w.u16(optional, 0x20b);
+  w.u32(optional + 108, 16);            // data directories
+  const std::size_t sectionTable = optional + 0xF0;
+
+  // The resource section, offsets from its start.
+  const uint32_t names = 16 + (kNamed + 1) * 8, typeDir = names + 2 + kNameLength * 2;
+  const uint32_t languageDir = typeDir + 24, dataEntry = languageDir + 24, data = dataEntry + 16;
+  const auto version = versionNode(u"VS_VERSION_INFO", u"", {versionNode(u"StringFileInfo", u"",
+      {versionNode(u"040904b0", u"", {versionNode(u"FileVersion", u"7.1.0.0", {})})})});
+  const uint32_t size = data + static_cast<uint32_t>(version.size());
+  w.u16(kSection + 12, kNamed);
+  w.u16(kSection + 14, 1);
+  for (uint32_t i = 0; i < kNamed; ++i) {
+    w.u32(kSection + 16 + i * 8, 0x80000000u | names);
+    w.u32(kSection + 16 + i * 8 + 4, 0x80000000u | typeDir);
+  }
+  w.u32(kSection + 16 + kNamed * 8, platform::pe::kVersionType);
+  w.u32(kSection + 16 + kNamed * 8 + 4, 0x80000000u | typeDir);
+  w.u16(kSection + names, kNameLength);
+  for (uint32_t k = 0; k < kNameLength; ++k) w.u16(kSection + names + 2 + k * 2, 'A');
+  w.u16(kSection + typeDir + 14, 1);
+  w.u32(kSection + typeDir + 16, 1);
+  w.u32(kSection + typeDir + 20, 0x80000000u | languageDir);
+  w.u16(kSection + languageDir + 14, 1);
+  w.u32(kSection + languageDir + 16, 0x409);
+  w.u32(kSection + languageDir + 20, dataEntry);
+  w.u32(kSection + dataEntry, kRva + data);
+  w.u32(kSection + dataEntry + 4, static_cast<uint32_t>(version.size()));
+  w.bytes.resize(kSection + data);
+  w.bytes.insert(w.bytes.end(), version.begin(), version.end());
+
+  w.u32(optional + 112 + 2 * 8, kRva);  // the resource directory entry
+  w.u32(optional + 112 + 2 * 8 + 4, size);
+  w.u32(sectionTable + 8, size);        // virtual size
+  w.u32(sectionTable + 12, kRva);
+  w.u32(sectionTable + 16, size);       // raw size
+  w.u32(sectionTable + 20, kSection);
+  return w.bytes;
+}
+
+// The version is found without building the names of the entries before it (before, this
+// read took minutes and gigabytes).
+TEST(PeFile, VersionLookUpDoesNotWalkEveryResourceName) {
+  std::string error;
+  const auto file = PeFile::parse(manyLongNamesBeforeTheVersion(), &error);
+  ASSERT_TRUE(file) << error;
+  EXPECT_EQ(file->versionString(u"040904b0", u"FileVersion"), u"7.1.0.0");
+  EXPECT_FALSE(file->resource(uint16_t{2}, uint16_t{1}));
+  EXPECT_FALSE(file->resource(std::u16string(u"AAA"), uint16_t{1}));
+  EXPECT_FALSE(file->resource(std::u16string(65535, u'B'), uint16_t{1}));  // bounded, not 4 G comparisons
+  EXPECT_LE(file->resourceTypes().size(), 20u);
+}
+
 }  // namespace

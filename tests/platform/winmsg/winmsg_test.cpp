@@ -132,6 +132,25 @@ TEST_F(WinMsg, SendCopyDataReturnsTheReceiversResultAndPayloadArrivesVerbatim) {
   EXPECT_EQ(negative.result, -42);
 }
 
+// Many messages over one kept connection, each answered in order; a receiver that goes away
+// makes the next message fail, not hang.
+TEST_F(WinMsg, AChannelCarriesManyMessagesOverOneConnection) {
+  Peer peer({"serve", "TPeer", ""});
+  const Hwnd h = startWindow(peer);
+  ASSERT_NE(h, 0u);
+  CopyDataChannel channel(h);
+  for (int i = 1; i <= 300; ++i) {
+    const QByteArray payload(i % 7, char('a' + i % 26));
+    const SendResult r = channel.send(3, payload);
+    ASSERT_EQ(r.status, SendResult::Status::Ok) << i << " " << statusText(r.status);
+    EXPECT_EQ(r.result, 7000 + payload.size());
+    EXPECT_EQ(peer.line(), (QStringLiteral("COPY 00000000 3 ") + QString::fromLatin1(payload.toHex())).trimmed()) << i;
+  }
+  peer.process().kill();
+  peer.process().waitForFinished();
+  EXPECT_EQ(channel.send(3, "x").status, SendResult::Status::Gone);
+}
+
 TEST_F(WinMsg, PostedMessageArrivesWithoutWaiting) {
   Peer peer({"serve", "TPeer", ""});
   const Hwnd h = startWindow(peer);
@@ -244,8 +263,12 @@ TEST_F(WinMsg, PeersOfAnotherUserAreRefused) {
   fs::permissions(dir.path(), open);
   fs::permissions(dir / "run", open);
   fs::permissions((folder() + "/w" + toHex(window.handle()) + ".sock").toStdString(), fs::perms::all);
-  EXPECT_EQ(runSender({toHex(window.handle()), "0", "1", "x", "--as-nobody"}),
-            QStringLiteral("RESULT the window refused the message 0"));
+  // The other user's sender refuses a runtime folder that is not its own; were it to go on, the
+  // window's credential check would refuse the message.
+  const QString result = runSender({toHex(window.handle()), "0", "1", "x", "--as-nobody"});
+  EXPECT_TRUE(result == QStringLiteral("RESULT the window refused the message 0") ||
+              result == QStringLiteral("RESULT the window does not exist 0"))
+      << result.toStdString();
   EXPECT_EQ(calls, 0);
 }
 
@@ -292,6 +315,19 @@ TEST(WinMsgRuntimeFolder, DefaultFolderIsMadePrivateAndALooseOneIsRejected) {
   EXPECT_FALSE(error.isEmpty());
   Endpoint window("TAny", "");
   EXPECT_FALSE(window.isValid());
+}
+
+TEST(WinMsgRuntimeFolder, ANamedFolderMustBePrivateToo) {
+  testing_support::TempDir dir;
+  const fs::path named = dir / "named";
+  testing_support::ScopedEnv runtime("STEELSUITE_RUNTIME", named.string());
+  QString error;
+  EXPECT_EQ(runtimeFolder(&error), QString::fromStdString(named.string())) << error.toStdString();
+  EXPECT_EQ(fs::status(named).permissions() & fs::perms::all, fs::perms::owner_all);
+  fs::permissions(named, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  error.clear();
+  EXPECT_TRUE(runtimeFolder(&error).isEmpty());
+  EXPECT_TRUE(error.contains("not a private folder")) << error.toStdString();
 }
 
 }  // namespace

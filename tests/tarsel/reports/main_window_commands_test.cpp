@@ -5,6 +5,7 @@
 
 #include "platform/registry/registry.h"
 #include "platform/ui/scripted_ui.h"
+#include "tarsel/model/command_table.h"
 #include "tarsel/model/grid_model.h"
 #include "tarsel/model/grid_view.h"
 #include "tarsel/model/main_window.h"
@@ -13,22 +14,31 @@
 #include "tests/support/sample_installation.h"
 
 #include <QAction>
+#include <QToolBar>
 
 namespace {
 
 TEST(ReportCommands, InstalledOnTheMainWindow) {
   testing_support::SampleInstallation sample;
   auto& ui = platform::ui::ScriptedUi::install();
+  tarsel::reports::registerReportCommands();
   tarsel::TFall window(platform::registry::Registry::fromEnvironment(),
                        QString::fromStdString((sample.hostRoot() / "Tavrina" / "Bin").string()) + '/');
   auto* view = qobject_cast<tarsel::GridView*>(window.dxDBGrid1);
   ASSERT_TRUE(view);
   ASSERT_EQ(view->gridModel(), window.gridModel());
-  tarsel::reports::installReportCommands(window);
   ui.clear();
 
   QAction* tsm = window.command("TBmake_tsm");
   ASSERT_TRUE(tsm);
+  // The report's rows took the places the table keeps for them; one action serves menu and toolbar.
+  const auto& table = tarsel::mainWindowCommands();
+  ASSERT_GT(table.size(), 8u);
+  EXPECT_EQ(table[1].id, "TBmark");
+  EXPECT_EQ(table[7].id, "TBmake_tsm");
+  EXPECT_TRUE(table[1].handler && table[7].handler);
+  EXPECT_EQ(window.command("MItsm"), tsm);
+  EXPECT_TRUE(window.findChild<QToolBar*>("ToolBar1")->actions().contains(tsm));
   window.EnableCommands(10);
   tsm->trigger();
   EXPECT_TRUE(ui.shown().empty()) << ui.shown()[0].text.toStdString();  // no model read: nothing

@@ -38,11 +38,13 @@ TEST(TransferMessages, DoneCarriesThePathInA255BytePayloadEndingWithZero) {
   EXPECT_EQ(payload->mid(path.size()), QByteArray(255 - path.size(), '\0'));
   EXPECT_EQ(decodeDone(*payload), path);
 
-  // The longest path keeps its zero byte inside the payload; a longer one does not fit.
-  const auto longest = encodeDone(QByteArray(254, 'a'));
+  // A path of 255 bytes fills the payload (its zero byte stays in the sender's buffer) and is
+  // read whole; a longer one does not fit.
+  const auto longest = encodeDone(QByteArray(255, 'a'));
   ASSERT_TRUE(longest);
-  EXPECT_EQ(longest->at(254), '\0');
-  EXPECT_FALSE(encodeDone(QByteArray(255, 'a')));
+  EXPECT_EQ(longest->size(), 255);
+  EXPECT_EQ(decodeDone(*longest), QByteArray(255, 'a'));
+  EXPECT_FALSE(encodeDone(QByteArray(256, 'a')));
 }
 
 TEST(TransferMessages, FailureIsWindows1251TextEndingWithZero) {

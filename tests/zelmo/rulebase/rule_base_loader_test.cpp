@@ -118,6 +118,21 @@ TEST_F(LoaderTest, BuildsTheDirectGraphAndExpandsChainsAndCycles) {
   EXPECT_EQ(rule(base, "Ping").dependsOn, (QStringList{"Pong", "Ping"}));
 }
 
+TEST_F(LoaderTest, RuleIdsCompareIgnoringCaseAsTheDatabaseDoes) {
+  platform::db::Connection db(QString(strings_.value("MirelRules")).section("DBQ=", 1));
+  db.executeScript(R"(INSERT INTO RulesNew (JointID,Subtypename,P,Q) VALUES
+      ('Caller','x','sbeam fMRVSUB1 sBeam fMRVSUB1',NULL), ('Beam','x','i1 fA',NULL),
+      ('Extra','x','i1 fA',NULL), ('EXTRA','x',NULL,'p1 i1 fA');)");
+  const RuleBase base = load();
+  EXPECT_EQ(rule(base, "Caller").dependsOn, QStringList{"Beam"});
+  EXPECT_EQ(rule(base, "Beam").usedBy, QStringList{"Caller"});
+  const auto extras = std::count_if(base.ruleTable.begin(), base.ruleTable.end(), [](const RuleRecord& r) {
+    return r.jointId.compare(u"extra", Qt::CaseInsensitive) == 0;
+  });
+  EXPECT_EQ(extras, 1);
+  EXPECT_TRUE(rule(base, "Extra").has[Q]);
+}
+
 TEST_F(LoaderTest, DefaultOwnerFallsBackToTheFirstAuthorAndProgressCounts) {
   const RuleBase base = load();
   EXPECT_EQ(base.defaultOwner.companyName, QStringLiteral("VALMORA"));

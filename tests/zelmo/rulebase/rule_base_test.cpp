@@ -112,6 +112,14 @@ TEST(Closure, ChainExpandsBreadthFirstBothWays) {
   EXPECT_EQ(base.ruleTable[2].usedBy, (QStringList{"B", "A"}));
 }
 
+TEST(Closure, ExpandsTheRuleSpelledAsAsked) {
+  RuleBase base = graph({{"Beam", {"X"}}, {"BEAM", {}}, {"X", {}}});
+  base.expandDependsOnClosure("Beam");
+  EXPECT_TRUE(base.ruleTable[0].dependsOnExpanded);
+  EXPECT_FALSE(base.ruleTable[1].dependsOnExpanded);
+  EXPECT_TRUE(base.ruleTable[1].dependsOn.isEmpty());
+}
+
 TEST(Closure, CycleListsTheRuleItselfAndExpandsOnce) {
   RuleBase base = graph({{"A", {"B"}}, {"B", {"A"}}});
   base.expandDependsOnClosure("A");

@@ -1,0 +1,117 @@
+// The joint-picture store on the sample installation: keys, pictures, library resources.
+#include "zelmo/bitmaps/bitmap_library.h"
+#include "zelmo/bitmaps/bitmap_store.h"
+#include "zelmo/bitmaps/dll_bitmaps.h"
+
+#include "platform/db/db.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/sample_installation.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace zelmo::bitmaps {
+namespace {
+
+namespace fs = std::filesystem;
+
+QString sqlite3(const fs::path& file, const QString& sql) {
+  QProcess p;
+  p.start("sqlite3", {QString::fromStdString(file.string()), sql});
+  p.waitForFinished();
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+TEST(NextFreeKey, FirstGapOrAfterTheLast) {
+  const struct {
+    QList<int32_t> keys, reserved;
+    int32_t next;
+  } cases[] = {
+      {{1, 2, 3, 5}, {}, 4}, {{1, 2, 3}, {}, 4}, {{2, 3}, {}, 1}, {{}, {}, 1},
+      {{1, 2, 3, 5}, {4}, 6},  // a key rules still name is not handed out again
+      {{5, 1, 2}, {}, 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(nextFreeKey(c.keys, c.reserved), c.next);
+}
+
+TEST(SplitPath, FolderBaseNameAndExtension) {
+  const struct {
+    QString path, folder, base, extension;
+  } cases[] = {
+      {"C:\\pic\\joint.a.bmp", "C:\\pic", "joint.a", "bmp"},
+      {"joint", "", "joint", ""},
+      {"C:\\pic\\.bmp", "C:\\pic", "C:\\pic\\.bmp", "bmp"},
+  };
+  for (const auto& c : cases) {
+    const SplitPathResult r = splitPath(c.path);
+    EXPECT_EQ(r.folder, c.folder) << c.path.toStdString();
+    EXPECT_EQ(r.baseName, c.base) << c.path.toStdString();
+    EXPECT_EQ(r.extension, c.extension) << c.path.toStdString();
+  }
+}
+
+class BitmapStoreTest : public ::testing::Test {
+ protected:
+  fs::path data() const { return sample.hostRoot() / "Tavrina" / "Data"; }
+  QString bitmaps() const { return "DBQ=" + QString::fromStdString((data() / "MirelBitmaps.mdb").string()); }
+  QString rules() const { return "DBQ=" + QString::fromStdString((data() / "MirelRules.mdb").string()); }
+  QString bin() const { return QString::fromStdString((sample.hostRoot() / "Tavrina" / "Bin").string()); }
+
+  testing_support::SampleInstallation sample;
+};
+
+TEST_F(BitmapStoreTest, SamplePicturesAreListedAndDrawn) {
+  BitmapLibrary library(bitmaps(), bin());
+  const QList<LibraryEntry> entries = library.entries();
+  ASSERT_FALSE(entries.isEmpty());
+  EXPECT_EQ(entries.first().name, "End plate");
+  EXPECT_TRUE(entries.first().storedInDatabase);
+  EXPECT_EQ(library.read(entries.first().key).size(), QSize(120, 80));
+  EXPECT_TRUE(library.read(424242).isNull());
+}
+
+TEST_F(BitmapStoreTest, AddStoreReadRenameDelete) {
+  BitmapLibrary library(bitmaps(), bin());
+  BitmapStore store(bitmaps(), rules());
+  QImage image(10, 7, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  const int32_t key = library.write(image, "Red", "New group", store.nextFreeKey());
+  EXPECT_EQ(library.read(key).size(), QSize(10, 7));
+  store.rename(key, "Scarlet");
+  EXPECT_EQ(sqlite3(data() / "MirelBitmaps.mdb", "SELECT RunName FROM \"New group\""), "Scarlet");
+  EXPECT_TRUE(store.remove(key));
+  EXPECT_EQ(sqlite3(data() / "MirelBitmaps.mdb", QString("SELECT count(*) FROM \"New group\"; SELECT count(*) FROM BitmapIndex WHERE Key = %1").arg(key)), "0\n0");
+  EXPECT_FALSE(store.remove(key));
+}
+
+TEST_F(BitmapStoreTest, LibraryResourcesAreListedIndexedAndRead) {
+  const QString dll = bin() + "/JointLibrary.dll";
+  EXPECT_EQ(listDllBitmaps(dll), (QStringList{"JOINT_A", "101"}));  // directory order: names first
+  QString why;
+  EXPECT_TRUE(listDllBitmaps(bin() + "/missing.dll", &why).isEmpty());
+  EXPECT_FALSE(why.isEmpty());
+  BitmapStore store(bitmaps(), rules());
+  const int32_t key = store.nextFreeKey();
+  store.addLibraryRow(key, "JOINT_A", "JointLibrary");
+  EXPECT_FALSE(BitmapLibrary(bitmaps(), bin()).read(key).isNull());
+  EXPECT_TRUE(store.remove(key));  // only its index row
+}
+
+TEST_F(BitmapStoreTest, KeysInUseAreKnownAndRekeyingChecksTheDatabase) {
+  platform::db::Connection(rules()).execute("UPDATE RulesNew SET BitmapKey = 0");
+  platform::db::Connection(rules()).execute("UPDATE RulesNew SET BitmapKey = 1003 WHERE JointID = 'BC_EndPlate'");
+  platform::db::Connection(rules()).execute(
+      "UPDATE RulesNew SET A = 'i1 i1 i1 i20 i100 i1200 i-1 s1005 i2 i1 i1 i20 i100 i1200 i4 s1006' WHERE JointID = 'BB_Notched'");
+  BitmapStore store(bitmaps(), rules());
+  EXPECT_EQ(store.rulesUsing(1003), QStringList{"BC_EndPlate"});
+  EXPECT_EQ(store.rulesUsing(1005), QStringList{"BB_Notched"});
+  EXPECT_TRUE(store.rulesUsing(1006).isEmpty());  // an integer item's source is no picture
+  EXPECT_THROW(store.changeKey(1001, 1002), BitmapStoreError);
+  EXPECT_THROW(store.changeKey(1001, -4), BitmapStoreError);
+  store.changeKey(1001, 7);
+  EXPECT_EQ(sqlite3(data() / "MirelBitmaps.mdb", "SELECT BitmapId FROM BitmapIndex WHERE Key = 7"), "1");
+  EXPECT_THROW(store.changeKey(1001, 8), BitmapStoreError);  // gone since
+}
+
+}  // namespace
+}  // namespace zelmo::bitmaps

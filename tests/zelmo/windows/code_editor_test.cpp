@@ -1,0 +1,104 @@
+// The rule text editor's adapter: CR LF positions over a UTF-8 document, colouring by spans,
+// bad-token indicators, break marks and the rule window's key order.
+#include "zelmo/editor/code_editor.h"
+#include "zelmo/editor/rule_window.h"
+
+#include "zelmo/language/colouring.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace zelmo::editor {
+namespace {
+
+using language::ColourSpan;
+using language::TokenKind;
+
+TEST(CodeEditor, PositionsCountALineBreakAsTwoAndSurviveWideCharacters) {
+  CodeEditor editor;
+  editor.setRuleText("ab\ncd\rЖx");
+  EXPECT_EQ(editor.ruleText(), QStringLiteral("ab\r\ncd\r\nЖx"));
+  editor.selectRange(4, 1);
+  EXPECT_EQ(editor.selectedText(), QStringLiteral("c"));
+  editor.selectRange(8, 2);
+  EXPECT_EQ(editor.selectedText(), QStringLiteral("Жx"));
+  EXPECT_EQ(editor.selectionRange().start, 8);
+  EXPECT_EQ(editor.selectionRange().length, 2);
+  editor.replaceRange(8, 1, "Ёё");
+  EXPECT_EQ(editor.ruleText(), QStringLiteral("ab\r\ncd\r\nЁёx"));
+  editor.setCaretPosition(10);
+  EXPECT_EQ(editor.caretPosition(), 10);
+}
+
+TEST(CodeEditor, PaintsTheSpansAndMarksBadTokensAndBreakLines) {
+  CodeEditor editor;
+  editor.setRuleText("Ж i1 fSin\r\nrBreak qq");
+  editor.setColouring([](QStringView text) {
+    std::vector<ColourSpan> spans{{2, 2, TokenKind::Integer}, {5, 4, TokenKind::Function}};
+    spans.push_back({text.indexOf(u"qq"), 2, TokenKind::Bad});
+    return spans;
+  });
+  EXPECT_EQ(editor.kindAt(3), int(TokenKind::Integer));
+  EXPECT_EQ(editor.kindAt(6), int(TokenKind::Function));
+  EXPECT_EQ(editor.kindAt(1), int(TokenKind::Plain));
+  EXPECT_TRUE(editor.badAt(18));
+  EXPECT_FALSE(editor.badAt(6));
+  EXPECT_EQ(editor.breakMarkLines(), QList<int>{1});
+}
+
+TEST(RuleWindowKeys, HelpBreakCommentAndClipboardKeysGoToTheServicesInOrder) {
+  QStringList calls;
+  RuleWindowServices services;
+  services.saveUndoSnapshot = [&](RuleWindow&, int part) { calls << QStringLiteral("undo%1").arg(part); };
+  services.functionHelp = [&](const QString& name) { calls << "help " + name; };
+  services.breakMarks = [&](RuleWindow&, int, KeyMode m) { calls << QStringLiteral("break%1").arg(int(m)); };
+  services.comments = [&](RuleWindow&, int, KeyMode m) { calls << QStringLiteral("comment%1").arg(int(m)); };
+  services.clipboard = [&](RuleWindow&, ClipboardAction a) { calls << QStringLiteral("clip%1").arg(int(a)); };
+  services.undoActive = [] { return true; };
+  RuleWindow window(WindowKind::Complete, 1, services);
+  window.setCurrentPart(2);
+  CodeEditor* editor = window.editor(2);
+  window.writePart(2, "i1 fSin d2.");
+  editor->setCaretPosition(5);
+  auto press = [&](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent e(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(editor, &e);
+  };
+  window.setUndoPending(2);
+  press(Qt::Key_F1);
+  press(Qt::Key_F9, Qt::ShiftModifier);
+  press(Qt::Key_F7);
+  press(Qt::Key_F7, Qt::ControlModifier);  // another modifier: nothing
+  press(Qt::Key_Insert, Qt::ShiftModifier);
+  press(Qt::Key_X, Qt::ControlModifier);
+  press(Qt::Key_Z, Qt::ControlModifier);  // swallowed
+  EXPECT_EQ(editor->ruleText(), QStringLiteral("i1 fSin d2."));
+  press(Qt::Key_Delete);  // deletes, and the next key snapshots the text it left first
+  press(Qt::Key_End);
+  EXPECT_EQ(calls, (QStringList{"undo2", "help Sin", "break1", "comment0", "clip2", "clip1", "undo2"}));
+  EXPECT_EQ(editor->ruleText(), QStringLiteral("i1 fSn d2."));
+  EXPECT_TRUE(window.partModified(2));
+}
+
+TEST(RuleWindowMarks, TextAndBoxesMarkTheWindowAndWritingByCodeDoesNot) {
+  RuleWindowServices services;
+  RuleWindow window(WindowKind::Complete, 3, services);
+  window.showUntitled();
+  EXPECT_EQ(window.caption(), QStringLiteral("C. Rule : UntitledC3"));
+  EXPECT_TRUE(window.neverNamed());
+  window.writePart(4, "i1");
+  EXPECT_FALSE(window.isModified());
+  window.versionBox()->setText("2");
+  EXPECT_TRUE(window.isModified());
+  EXPECT_FALSE(window.partsModified());  // Save All lists only changed parts
+  window.markSaved();
+  window.editor(4)->insert("x");
+  EXPECT_TRUE(window.partModified(4));
+  window.showRule("UntitledC9", "Beams");  // a rule may carry that name and is still named
+  EXPECT_FALSE(window.neverNamed());
+}
+
+}  // namespace
+}  // namespace zelmo::editor

@@ -1,0 +1,194 @@
+// Rule windows over the sample installation: opening from the trees at a tab, the open rule
+// focused instead of opened twice, slots reused with their place, remembered and reloaded
+// rules, and the close with its save question answered each way.
+#include "zelmo/shell/rule_windows.h"
+
+#include "platform/ui/scripted_ui.h"
+#include "tests/support/sample_installation.h"
+#include "platform/process/process.h"
+#include "zelmo/shell/database_tool.h"
+#include "zelmo/shell/function_help.h"
+#include "zelmo/shell/main_window.h"
+#include "zelmo/shell/panes.h"
+#include "zelmo/shell/rule_trees.h"
+#include "zelmo/shell/startup.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <gtest/gtest.h>
+
+namespace zelmo::shell {
+namespace {
+
+using editor::RuleWindow;
+using editor::WindowKind;
+using platform::ui::MessageResult;
+
+class RuleWindowsTest : public ::testing::Test {
+ protected:
+  RuleWindowsTest() : dataHome_("XDG_DATA_HOME", (dataDir_ / "data").string()) {
+    ui_ = &platform::ui::ScriptedUi::install();
+    window_ = starting::startUp(context_, nullptr);
+    ui_->clear();
+  }
+  RuleWindows& windows() { return window_->ruleWindows(); }
+  void click(RuleTree* tree, const QString& key, bool twice = false) {
+    QTreeWidgetItem* item = tree->node(key);
+    ASSERT_NE(item, nullptr) << key.toStdString();
+    emit tree->itemClicked(item, 0);
+    if (twice) emit tree->itemDoubleClicked(item, 0);
+  }
+
+  testing_support::TempDir dataDir_;
+  testing_support::ScopedEnv dataHome_;
+  testing_support::SampleInstallation sample_;
+  ZelmoContext context_{platform::registry::Registry::fromEnvironment()};
+  platform::ui::ScriptedUi* ui_ = nullptr;
+  std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(RuleWindowsTest, APartNodeOpensTheRuleAtItsTabAndASecondOpeningFocusesIt) {
+  const RuleTreeSet& trees = window_->treePane()->trees();
+  click(trees.comRul, "ComRul_BC_EndPlate");
+  click(trees.comRul, "ComRulQ_BC_EndPlate");
+  RuleWindow* opened = windows().active();
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->caption(), QStringLiteral("C. Rule : BC_EndPlate"));
+  EXPECT_EQ(opened->currentPart(), 1);
+  EXPECT_TRUE(opened->editor(1)->ruleText().contains(QStringLiteral("  p1001\r\n  d15. c5 fAIDOUBLE\r\n")))
+      << opened->editor(1)->ruleText().toStdString();
+  EXPECT_EQ(opened->versionBox()->text(), QStringLiteral("7"));
+  EXPECT_EQ(opened->bitmapKeyBox()->text(), QStringLiteral("1001"));
+  EXPECT_FALSE(opened->isModified());
+  EXPECT_EQ(window_->statusPanel(1)->text(), QStringLiteral("Active Rule : BC_EndPlate"));
+  EXPECT_EQ(window_->statusPanel(2)->text(), QStringLiteral("Categorie of Active Rule : BeamColumn"));
+  const editor::RuleWindowState& state = windows().slotsOf(WindowKind::Complete).state(opened->slot());
+  EXPECT_EQ(state.jointName, QStringLiteral("End plate beam to column flange"));
+  EXPECT_EQ(state.ruleId, QStringLiteral("BC_EndPlate"));
+
+  click(trees.comRul, "ComRulQ_BC_EndPlate", true);  // the double click finds it open
+  EXPECT_EQ(windows().openWindows().size(), 1);
+  ASSERT_EQ(ui_->shown().size(), 2u);
+  EXPECT_EQ(ui_->shown()[0].text, QStringLiteral("Rule 'BC_EndPlate' is opened !"));
+
+  // A Depends On entry opens the called sub rule in a sub-rule window.
+  click(trees.comRul, "DEPSComRul_BC_EndPlate----SUB_Hole");
+  ASSERT_NE(windows().active(), nullptr);
+  EXPECT_EQ(windows().active()->caption(), QStringLiteral("SubRule : SUB_Hole"));
+}
+
+TEST_F(RuleWindowsTest, ClosingAsksAndFreesItsOwnSlotWhichTheNextWindowReuses) {
+  RuleWindow* a = windows().openSubRule("SUB_Hole");
+  RuleWindow* b = windows().openSubRule("SUB_Welds");
+  RuleWindow* c = windows().openSubRule("SUB_Notch");
+  EXPECT_EQ(c->slot(), 3);
+  b->editor(0)->insert("i1 ");
+  EXPECT_TRUE(b->isModified());
+  QMdiSubWindow* frameB = qobject_cast<QMdiSubWindow*>(b->parentWidget());
+
+  ui_->answer(MessageResult::Cancel);
+  EXPECT_FALSE(frameB->close());
+  ui_->answer(MessageResult::Yes);  // no save service yet: the window stays, still modified
+  EXPECT_FALSE(frameB->close());
+  EXPECT_TRUE(b->isModified());
+  EXPECT_EQ(ui_->shown().back().text, QStringLiteral("Save DB:\nthis command is not available yet."));
+  ui_->answer(MessageResult::No);
+  EXPECT_TRUE(frameB->close());
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(windows().slotsOf(WindowKind::Sub).inUse(2));
+
+  RuleWindow* d = windows().openSubRule("SUB_BoltRow");
+  EXPECT_EQ(d->slot(), 2);
+  const int client = window_->mdiArea()->viewport()->width();
+  EXPECT_EQ(d->parentWidget()->geometry().topLeft(), QPoint(client * 2 / 3 - 20, 20));
+  EXPECT_EQ(windows().openWindows(), (QList<RuleWindow*>{a, d, c}));
+}
+
+TEST_F(RuleWindowsTest, NewWindowsRememberedRulesReloadAndTheExitList) {
+  window_->menuCommand("mnuCompletRule")->trigger();
+  RuleWindow* untitled = windows().active();
+  ASSERT_NE(untitled, nullptr);
+  EXPECT_EQ(untitled->caption(), QStringLiteral("C. Rule : UntitledC1"));
+  EXPECT_EQ(untitled->parentWidget()->geometry().topLeft(), QPoint(0, 0));
+
+  windows().openRemembered("SR-BC_EndPlate");  // a complete rule asked for as a sub rule
+  ASSERT_EQ(ui_->shown().size(), 1u);
+  EXPECT_EQ(ui_->shown()[0].text, QStringLiteral("Rule BC_EndPlate is not existing in DB"));
+  windows().openRemembered("CR-BB_Notched");
+  RuleWindow* notched = windows().active();
+  ASSERT_NE(notched, nullptr);
+  EXPECT_EQ(notched->slot(), 2);
+  const QString stored = notched->editor(0)->ruleText();
+  notched->editor(0)->selectAll();
+  notched->editor(0)->removeSelectedText();
+  EXPECT_TRUE(notched->isModified());
+  window_->menuCommand("mnuReLoad")->trigger();
+  EXPECT_EQ(notched->editor(0)->ruleText(), stored);
+  EXPECT_FALSE(notched->isModified());
+
+  // The exit remembers named rules only, and closes nothing itself.
+  window_->setEndProgram([] {});
+  EXPECT_TRUE(window_->exitSequence());
+  platform::settings::SettingsStore store(platform::registry::Registry::fromEnvironment());
+  EXPECT_EQ(store.getSetting("Zelmo", "Rules", "Rule1"), QStringLiteral("CR-BB_Notched"));
+  EXPECT_EQ(store.getSetting("Zelmo", "Rules", "Rule2"), QString());
+
+  const QString artifacts = QString::fromStdString((testing_support::binaryDir() / "artifacts").string());
+  QDir().mkpath(artifacts);
+  window_->resize(1400, 900);
+  EXPECT_TRUE(window_->grab().save(artifacts + "/zelmo-rule-windows.png"));
+}
+
+TEST_F(RuleWindowsTest, FunctionHelpFindsTheNameInItsExactCase) {
+  EXPECT_EQ(loadFunctionHelp(context_.lookup(), "MRVSUB1").description,
+            QStringLiteral("Runs the sub rule named by the string before it"));
+  EXPECT_EQ(loadFunctionHelp(context_.lookup(), "mrvsub1").description, QString());
+}
+
+TEST_F(RuleWindowsTest, TheDatabaseToolReplacesTheInstanceItStartedBefore) {
+  QAction* source = window_->menuCommand("mnuODBC1");
+  ASSERT_NE(source, nullptr);
+  const QString command = databaseToolCommand(context_.registry);
+  source->trigger();
+  ASSERT_EQ(ui_->shown().size(), 1u);
+  EXPECT_EQ(ui_->shown()[0].text, "I cannot to find file '" + command + "'");
+  platform::settings::SettingsStore store(platform::registry::Registry::fromEnvironment());
+  EXPECT_EQ(store.getSetting("Dravik", "Position", "LastDB"), source->data().toString());
+  EXPECT_EQ(store.getSetting("Dravik", "Position", "LastStart"), QStringLiteral("Db"));
+
+  // A stand-in tool that notes its process id and waits.
+  const QString pids = QString::fromStdString((dataDir_ / "pids").string());
+  QDir().mkpath(QFileInfo(command).path());
+  QFile tool(command);
+  ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+  tool.write(("#!/bin/sh\necho $$ >> '" + pids + "'\nexec sleep 30\n").toUtf8());
+  tool.close();
+  tool.setPermissions(tool.permissions() | QFileDevice::ExeOwner);
+  QList<QByteArray> started;
+  auto waitForStarts = [&](qsizetype count) {
+    for (int wait = 0; wait < 100 && started.size() < count; ++wait) {
+      QThread::msleep(50);
+      QFile noted(pids);
+      if (noted.open(QIODevice::ReadOnly)) started = noted.readAll().trimmed().split('\n');
+    }
+  };
+  source->trigger();
+  waitForStarts(1);
+  source->trigger();
+  waitForStarts(2);
+  EXPECT_TRUE(window_->databaseTool().running());
+  ASSERT_EQ(started.size(), 2);
+  EXPECT_FALSE(platform::process::isProcessAlive(started[0].toLongLong()));
+  EXPECT_TRUE(platform::process::isProcessAlive(started[1].toLongLong()));
+}
+
+}  // namespace
+}  // namespace zelmo::shell

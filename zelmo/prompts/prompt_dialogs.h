@@ -1,0 +1,61 @@
+// The record editor of one prompt or caption row, and the browser of all of them.
+#pragma once
+
+#include "zelmo/prompts/prompt_table.h"
+
+#include <QDialog>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class QRadioButton;
+class QStandardItemModel;
+class QTableView;
+
+namespace zelmo::prompts {
+
+using TextLookup = std::function<QString(int number)>;
+
+// Edits a record in place (mode "edit": the number is fixed; "add": typed). Returns true when
+// the user confirmed; the record then holds the typed values (empty texts as one blank).
+bool editPromptRecord(QWidget* parent, PromptRecord& record, const QStringList& further, bool adding,
+                      const TextLookup& caption, const TextLookup& message);
+
+// The prompt and caption browser: a grid of the rows of one kind, find by text or number,
+// add and edit. It opens its own connection per operation, so closing it leaves nothing open.
+class PromptBrowser : public QWidget {
+ public:
+  PromptBrowser(QString controlStructureConnection, TextLookup caption, TextLookup message, QWidget* parent = nullptr);
+  ~PromptBrowser() override;
+
+  // Shows prompts ("P") or captions ("C"); false (and a message) when they cannot be read.
+  bool bind(const QString& kind);
+  QTableView* grid() const { return grid_; }
+  int currentRow() const;
+  void findText(bool next);
+  void findNumber(bool next);
+  void edit();
+  void add();
+  QLineEdit* textBox() const { return findS_; }
+  QLineEdit* numberBox() const { return findN_; }
+
+ private:
+  void refill();
+  void dbError(const QString& detail, int consequence);
+
+  QString connection_;
+  TextLookup caption_, message_;
+  std::unique_ptr<PromptTable> table_;
+  QList<PromptRecord> rows_;
+  QStandardItemModel* model_;
+  QTableView* grid_;
+  QRadioButton* prompts_;
+  QRadioButton* captions_;
+  QLineEdit* findS_;
+  QLineEdit* findN_;
+  int textPosition_ = 0;
+  int numberPosition_ = 0;
+};
+
+}  // namespace zelmo::prompts

@@ -1,0 +1,83 @@
+// The rule windows of the main window: new windows, opening rules from the database (complete,
+// empty and sub rules, at a tab, remembered, by name, again), slots, placement, activation and
+// the close with its save question.
+#pragma once
+
+#include "zelmo/commands/command_lock.h"
+#include "zelmo/editor/rule_window.h"
+#include "zelmo/editor/window_slots.h"
+
+#include <QObject>
+
+#include <functional>
+
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace zelmo::shell {
+
+struct ZelmoContext;
+
+// What the save service reports for a window.
+enum class SaveOutcome { Saved, Failed, NotAvailable };
+
+class RuleWindows : public QObject {
+  Q_OBJECT
+ public:
+  using StatusPanel = std::function<void(int panel, const QString& text)>;
+  RuleWindows(QMdiArea* mdi, ZelmoContext& context, commands::CommandLock& lock, StatusPanel status,
+              QObject* parent = nullptr);
+
+  // The saving of a window, filled by the saving subsystem; until then "not available".
+  void setSaver(std::function<SaveOutcome(editor::RuleWindow&)> saver) { saver_ = std::move(saver); }
+  // How a part's stored text is laid out, and how the editors colour; both optional.
+  void setPartFormatter(std::function<QString(const QString& text, const QString& part)> format) {
+    formatPart_ = std::move(format);
+  }
+  void setColouring(editor::Colouring colouring) { colouring_ = std::move(colouring); }
+  editor::RuleWindowServices& services() { return services_; }
+
+  editor::RuleWindow* newWindow(editor::WindowKind kind);
+  // Opens in a new window; a rule open already is brought to the front with a message. The tab
+  // (0..9) is selected when given.
+  editor::RuleWindow* openCompleteRule(const QString& id, int tab = -1);
+  editor::RuleWindow* openSubRule(const QString& id);
+  // The rule of a tree node: kind "ComRul", "NulRul" or "SubRul".
+  editor::RuleWindow* openFromTree(const QString& kind, const QString& id, int tab);
+  // Reads the window's rule again into it; unsaved edits are replaced.
+  void reload(editor::RuleWindow& window);
+  // "CR-" or "SR-" and the id.
+  void openRemembered(const QString& entry);
+  // By the list that holds the id: complete, empty, then sub rules.
+  bool openByName(const QString& id);
+
+  editor::RuleWindow* active() const;
+  editor::RuleWindow* findOpen(editor::WindowKind kind, const QString& id) const;
+  editor::WindowSlots& slotsOf(editor::WindowKind kind) { return kind == editor::WindowKind::Complete ? complete_ : sub_; }
+  QList<editor::RuleWindow*> openWindows() const;  // complete-rule windows first, by slot
+  void closeAll();
+  void minimiseAll();
+
+ private:
+  editor::RuleWindow* createWindow(editor::WindowKind kind);
+  void place(editor::RuleWindow& window);
+  void loadRule(editor::RuleWindow& window, const QString& id);
+  void onActivated(QMdiSubWindow* sub);
+  bool mayClose(editor::RuleWindow& window);
+  void onClosed(editor::RuleWindow& window);
+  QString categoryOf(const QString& id) const;
+  editor::RuleWindow* focusOpen(editor::WindowKind kind, const QString& id);
+
+  QMdiArea* mdi_;
+  ZelmoContext& context_;
+  commands::CommandLock& lock_;
+  StatusPanel status_;
+  editor::RuleWindowServices services_;
+  editor::WindowSlots complete_;
+  editor::WindowSlots sub_;
+  std::function<SaveOutcome(editor::RuleWindow&)> saver_;
+  std::function<QString(const QString&, const QString&)> formatPart_;
+  editor::Colouring colouring_;
+};
+
+}  // namespace zelmo::shell
