@@ -64,8 +64,9 @@ const Model& model() {
   return m;
 }
 
-// Draws the list as one table into the application's active drawing; the seconds it took.
-double drawTable(const platform::cad::api::Application& app) {
+// Draws the list (its first `lines` lines; 0: all) as one table into the application's active
+// drawing; the seconds it took.
+double drawTable(const platform::cad::api::Application& app, int lines) {
   const auto start = std::chrono::steady_clock::now();
   DrawEnvironment env;
   env.hostBinRoot = model().binRoot;
@@ -74,7 +75,8 @@ double drawTable(const platform::cad::api::Application& app) {
   Tspecparams params;
   params.fontFile = "txt.shx";
   if (draw.Start(kCodeVel, elementsListWidths(), 9, params) != 0) throw std::runtime_error("no font");
-  drawElementsTable(draw, model().velLines, 0);
+  const QStringList& all = model().velLines;
+  drawElementsTable(draw, lines > 0 ? all.mid(0, lines) : all, 0);
   draw.Close();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -103,19 +105,21 @@ void BM_ElementsListThroughCadhost(benchmark::State& state) {
   }
   double remoteSeconds = 0, localSeconds = 0;
   for (auto _ : state) {
-    remoteSeconds += drawTable(remote);
+    remoteSeconds += drawTable(remote, int(state.range(0)));
     platform::cad::Session session;
     session.open(std::make_unique<platform::cad::Drawing>());
-    localSeconds += drawTable(platform::cad::api::Application::inProcess(session));
+    localSeconds += drawTable(platform::cad::api::Application::inProcess(session), int(state.range(0)));
   }
   cadhost.kill();
   cadhost.waitForFinished();
-  state.counters["lines"] = double(m.velLines.size());
+  state.counters["lines"] = double(state.range(0) > 0 ? state.range(0) : m.velLines.size());
   state.counters["remote_s"] = remoteSeconds / double(state.iterations());
   state.counters["in_process_s"] = localSeconds / double(state.iterations());
   state.counters["ratio"] = remoteSeconds / localSeconds;
 }
-BENCHMARK(BM_ElementsListThroughCadhost)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+// The first 1,000 lines (the ratio does not depend on the length: every entity is a round trip),
+// and the whole list.
+BENCHMARK(BM_ElementsListThroughCadhost)->Arg(1000)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 void BM_ShippingSpecVsPlainQuery(benchmark::State& state) {
   const Model& m = model();
