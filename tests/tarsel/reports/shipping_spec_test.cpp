@@ -3,9 +3,13 @@
 #include "platform/excel/excel.h"
 #include "platform/ui/scripted_ui.h"
 #include "tarsel/reports/mark_labels.h"
+#include "tarsel/reports/mark_picker.h"
 #include "tarsel/reports/shipping_spec.h"
 #include "tests/tarsel/reports/cad_fixture.h"
 
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -311,6 +315,49 @@ TEST(ShippingSpecSheet, PartRowsAndMarkCells) {
   EXPECT_EQ(sheet.value("K10").toString(), "на монтаже по\nместу");
   EXPECT_FALSE(sheet.value("A11").isValid());
   EXPECT_FALSE(sheet.value("B11").isValid());  // the weld lines are not exported
+}
+
+QStringList items(const QListWidget* list) {
+  QStringList out;
+  for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+  return out;
+}
+
+TEST(MarkPicker, MovesKeepOrderAndTheDrawingsMarksJoin) {
+  TDualListDlg picker({"К2", "Б1", "К1", "П1"}, "sheet.dxf", [] {
+    QStringList marks;
+    for (const QString& label : QStringList{"2xК1", "К2", "Х9"}) marks << markOfLabel(label);
+    return marks;
+  });
+  EXPECT_EQ(picker.ChBfromdwg->text(), "По чертежу sheet.dxf");
+  EXPECT_EQ(items(picker.SrcList), (QStringList{"Б1", "К1", "К2", "П1"}));  // sorted
+  EXPECT_FALSE(picker.ExcludeBtn->isEnabled());
+  // The first line starts selected; ">" moves the selection and selects the line at its place.
+  EXPECT_EQ(TDualListDlg::FirstSelectedIndex(picker.SrcList), 0);
+  picker.SrcList->clearSelection();
+  picker.SrcList->item(3)->setSelected(true);
+  picker.IncludeBtn->click();
+  picker.SrcList->clearSelection();
+  picker.SrcList->item(0)->setSelected(true);
+  picker.IncludeBtn->click();
+  EXPECT_EQ(items(picker.DstList), (QStringList{"П1", "Б1"}));  // in the order they came
+  EXPECT_EQ(TDualListDlg::FirstSelectedIndex(picker.SrcList), 0);
+  EXPECT_TRUE(picker.ExcludeBtn->isEnabled());
+  // From the drawing: К1 and К2 join, a mark the model lacks too; the lists are locked.
+  picker.ChBfromdwg->setChecked(true);
+  EXPECT_EQ(picker.chosenMarks(), (QStringList{"П1", "Б1", "К1", "К2", "Х9"}));
+  EXPECT_TRUE(items(picker.SrcList).isEmpty());
+  EXPECT_FALSE(picker.DstList->isEnabled());
+  EXPECT_FALSE(picker.ExAllBtn->isEnabled());
+  picker.ChBfromdwg->setChecked(false);
+  EXPECT_TRUE(picker.ExAllBtn->isEnabled());
+  picker.ExAllBtn->click();
+  EXPECT_TRUE(picker.chosenMarks().isEmpty());
+  EXPECT_EQ(items(picker.SrcList).size(), 5);
+  const auto artifacts = testing_support::binaryDir() / "artifacts";
+  std::filesystem::create_directories(artifacts);
+  picker.IncAllBtn->click();
+  picker.grab().save(QString::fromStdString((artifacts / "mark_picker.png").string()));
 }
 
 }  // namespace
