@@ -183,9 +183,12 @@ void GridView::setGridModel(GridModel* model) {
     lastHandle_.clear();
     hideColumns();
     updateSortMark();
+    // As a data set always stands on a record, the grid always has a current row to show.
+    if (!currentIndex().isValid() && model_->rowCount() > 0) selectRow(0);
   });
   hideColumns();
   updateSortMark();
+  if (!currentIndex().isValid() && model_->rowCount() > 0) selectRow(0);
 }
 
 // A reset of the model gives the header new sections: the hidden columns are hidden again.

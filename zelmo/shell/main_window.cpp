@@ -70,6 +70,7 @@ MainWindow::MainWindow(ZelmoContext& context, const std::vector<commands::Comman
       help.exec();
     });
   };
+  connectBitmapPicker();
   databaseTool_ = new DatabaseTool(context_.registry, context_.settings, this);
   trees_ = std::make_unique<RuleTreeController>(
       treePane_->trees(), context_.ruleBase,

@@ -20,6 +20,10 @@ class QProgressBar;
 class QSplitter;
 class QToolBar;
 
+namespace zelmo::bitmaps {
+struct ExplorerServices;
+}
+
 namespace zelmo::shell {
 
 using commands::CommandLock;
@@ -98,6 +102,12 @@ class MainWindow : public QMainWindow, public commands::Workbench {
 
   void addShellRows(commands::CommandTable& table);
   void bindRuleWindowRows();
+  // Export, import, the prompt browser and the picture explorer (exchange_commands.cpp).
+  void bindExchangeRows();
+  void bindBrowserRows();
+  void importRules(const std::function<QString(const QString&)>& databasePath);
+  bitmaps::ExplorerServices bitmapServices();
+  void connectBitmapPicker();
   void buildCommands(const std::vector<commands::CommandProvider>& providers);
   void buildPanes();
   void buildToolbars();

@@ -1,6 +1,8 @@
 // Opening, placing, activating and closing the rule windows.
 #include "zelmo/shell/rule_windows.h"
 
+#include <QPushButton>
+
 #include "platform/ui/events.h"
 #include "platform/ui/ui_services.h"
 #include "zelmo/language/setup_settings.h"
@@ -53,6 +55,10 @@ RuleWindow* RuleWindows::createWindow(WindowKind kind) {
     window->editor(part)->applyPreferences(settings);
     if (colouring_) window->editor(part)->setColouring(colouring_);
   }
+  if (window->bitmapKeyButton())
+    connect(window->bitmapKeyButton(), &QPushButton::clicked, window, [this, window] {
+      if (pickBitmap_) pickBitmap_(*window);
+    });
   QMdiSubWindow* sub = mdi_->addSubWindow(window);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   kindSlots.setWindow(slot, window);
