@@ -80,7 +80,6 @@ class AssemblyWriter {
       mainHandle_ = added.handle;
       s.mhandle = mainHandle_;
       s.annot = prefix_ + mpn_;
-      s.markakm = prefix_ + mpn_;
       writeSteel(s, added);  // the main part names itself
     }
   }

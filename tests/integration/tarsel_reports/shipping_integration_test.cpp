@@ -68,6 +68,9 @@ TEST(ShippingDocumentsOnCadhost, DrawPlaceSaveAndCheckIndependently) {
   zs56.Init(host, QString(), pathOf(inst.root() / "windows"));
   const SettingsList settings{"Font1=txt.shx"};
   platform::db::Connection ownDb(own);
+  // The user gives the marks their КМ names first (auto-marking with the host's numbers): the
+  // elements list names its groups by them.
+  ownDb.execute("UPDATE allm SET KMNAME = mprefix_mpn");
   QStringList specMarks, pickedFromDrawing;
   reports::ReportContext context;
   context.zs56 = &zs56;
