@@ -2,6 +2,7 @@
 #include "cadhost/drawing_render.h"
 
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -84,7 +85,27 @@ QString fontFileName(const QString& fontFile) {
 
 }  // namespace
 
-QString shownText(const QString& text, const QString& fontFile) {
+// AutoCAD's control codes of a text: "%%p" plus-minus, "%%c" diameter, "%%d" degree, "%%%" a
+// percent sign.
+QString withControlCodes(const QString& text) {
+  if (!text.contains(QLatin1String("%%"))) return text;
+  QString out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && text[i + 1] == '%') {
+      static const QHash<QChar, QChar> codes = {{'p', u'±'}, {'c', u'⌀'}, {'d', u'°'}, {'%', '%'}};
+      if (const auto code = codes.constFind(text[i + 2].toLower()); code != codes.constEnd()) {
+        out += *code;
+        i += 2;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+QString shownText(const QString& raw, const QString& fontFile) {
+  const QString text = withControlCodes(raw);
   const QString name = fontFileName(fontFile);
   if (name != "greeks.shx" && name != "greekc.shx") return text;
   // The Latin key of each Greek letter, as the Greek shape fonts place them.

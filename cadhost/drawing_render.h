@@ -29,9 +29,9 @@ platform::cad::Box spaceBox(const platform::cad::Drawing& d, bool paperSpace, Vi
 void paintDrawing(QPainter& painter, const platform::cad::Drawing& d, bool paperSpace, const QTransform& toDevice,
                   ViewKind view = ViewKind::Plan);
 
-// A text as AutoCAD shows it in its style's font: the Greek shape fonts ("greeks.shx",
-// "greekc.shx") put the Greek letters on the Latin keys ("d" is delta); other fonts show the text
-// as it is.
+// A text as AutoCAD shows it in its style's font: control codes become their signs ("%%p" ±,
+// "%%c" ⌀, "%%d" °); the Greek shape fonts ("greeks.shx", "greekc.shx") put the Greek letters
+// on the Latin keys ("d" is delta); other fonts show the text as it is.
 QString shownText(const QString& text, const QString& fontFile);
 // The free font that stands in for a style's font file: DejaVu Sans (which has the Greek and
 // Cyrillic letters) for AutoCAD's shape fonts; empty (the painter's own) for others.

@@ -113,6 +113,14 @@ SteelObject beam(const QString& role, const QString& cls, const QString& profile
   return s;
 }
 
+// The support forces M, N and Q the design gave a part, as the user typed them.
+SteelObject withForces(SteelObject s, const QString& m, const QString& n = {}, const QString& q = {}) {
+  s.usilm = m;
+  s.usiln = n;
+  s.usilq = q;
+  return s;
+}
+
 SteelObject plate(const QString& role, const QString& spn, double width, double length, double thick) {
   SteelObject s = part("plate", role, "PL19903-74", QString("PL%1").arg(thick), spn);
   s.width = width;
@@ -147,8 +155,11 @@ void boltGroup(Drawing& d, const Point& at, int diameter, int length, double pak
 void column(Drawing& d, const Point& base, double height, const QString& mpn) {
   AssemblyWriter a(d, "К", mpn, base);
   a.setCover("П_01");
-  a.member(beam("Column", "I26020К", "I25K1", "1", height - 36), {0, 0, 20}, {0, 0, height - 16});
-  a.plate(plate("BasePlate", "2", 400, 350, 20), {-200, -175, 0});
+  SteelObject shaft = withForces(beam("Column", "I26020К", "I25K1", "1", height - 36), "+-12.5", "-45.2", "8.3");
+  shaft.grkonstr = "2";
+  shaft.note = "Фрезеровать торец";
+  a.member(shaft, {0, 0, 20}, {0, 0, height - 16});
+  a.plate(withForces(plate("BasePlate", "2", 400, 350, 20), "", "-45.2"), {-200, -175, 0});
   for (int i = 0; i < 4; ++i) a.plate(plate("Stiffener", "3", 150, 100, 10), {double(i % 2 ? 130 : -130), double(i / 2 ? 60 : -60), 20});
   a.plate(plate("EndPlate", "4", 300, 260, 16), {-150, -130, height - 16});
   a.weld("8", 1200, {0, 0, 20});
@@ -159,7 +170,8 @@ void column(Drawing& d, const Point& base, double height, const QString& mpn) {
 void rafter(Drawing& d, const Point& start, double length, double rise, bool mirrored, const QString& mpn) {
   AssemblyWriter a(d, "Р", mpn, start, mirrored);
   a.setCover("П_01");
-  a.member(beam("Rafter", "I26020Б", "I40B1", "1", length - 40), {20, 0, 0}, {length - 20, 0, rise});
+  a.member(withForces(beam("Rafter", "I26020Б", "I40B1", "1", length - 40), "+-18.4", "-12.1", "9.6"), {20, 0, 0},
+           {length - 20, 0, rise});
   a.plate(plate("EndPlate", "2", 200, 500, 20), {0, -100, 0});
   a.plate(plate("EndPlate", "2", 200, 500, 20), {length - 20, -100, rise});
   a.plate(plate("Stiffener", "3", 80, 360, 10), {length / 3, -40, rise / 3});
@@ -171,7 +183,7 @@ void rafter(Drawing& d, const Point& start, double length, double rise, bool mir
 void eaveBeam(Drawing& d, const Point& start, double bay, const QString& mpn) {
   AssemblyWriter a(d, "Б", mpn, start);
   a.setCover("П_02");
-  a.member(beam("Beam", "I26020Б", "I26B1", "1", bay - 40), {0, 20, 0}, {0, bay - 20, 0});
+  a.member(withForces(beam("Beam", "I26020Б", "I26B1", "1", bay - 40), "Конструктивно"), {0, 20, 0}, {0, bay - 20, 0});
   a.plate(plate("EndPlate", "2", 150, 280, 10), {-75, 0, -140});
   a.plate(plate("EndPlate", "2", 150, 280, 10), {-75, bay - 10, -140});
   a.weld("6", 800, {0, 0, 0});
@@ -215,8 +227,8 @@ std::unique_ptr<Drawing> buildFrameModel(const FrameModelOptions& o) {
       for (int i = 1; i <= o.purlinsPerSlope; ++i) {
         const double x = side == 0 ? half * i / (o.purlinsPerSlope + 1) : o.span - half * i / (o.purlinsPerSlope + 1);
         const double z = o.height + rise * (side == 0 ? x : o.span - x) / half;
-        single(*d, "П", mark(b), beam("Purlin", "U8240-97", "U18Y", "1", o.bay - 10), {x, y + 5, z + 200}, {x, y + o.bay - 5, z + 200},
-               "П_03");
+        single(*d, "П", mark(b), withForces(beam("Purlin", "U8240-97", "U18Y", "1", o.bay - 10), "3.1", "", "2.4"),
+               {x, y + 5, z + 200}, {x, y + o.bay - 5, z + 200}, "П_03");
       }
     SteelObject flashing = part("bentplate", "Plate", "PL19903-74", "PL2", "1");
     flashing.length = o.bay;
@@ -228,15 +240,15 @@ std::unique_ptr<Drawing> buildFrameModel(const FrameModelOptions& o) {
     if (b == 0 || b + 2 == o.frames) {  // end bays: wall and roof bracing
       const double diagonal = std::hypot(o.bay, o.height);
       for (double x : {0.0, o.span}) {
-        single(*d, "С", "1", beam("Bracing", "L8509-93", "L75x6", "1", diagonal - 100), {x, y, 0}, {x, y + o.bay, o.height},
-               "П_03");
+        single(*d, "С", "1", withForces(beam("Bracing", "L8509-93", "L75x6", "1", diagonal - 100), "По гибкости"), {x, y, 0},
+               {x, y + o.bay, o.height}, "П_03");
         boltGroup(*d, {x, y, 300}, 12, 40, 16, 1, 2);
         boltGroup(*d, {x, y + o.bay, o.height - 300}, 12, 40, 16, 1, 2);
       }
       const double roofDiagonal = std::hypot(o.bay, half);
       for (double x : {0.0, half})
-        single(*d, "С", "2", beam("Bracing", "O10704-91", "P76x3.5", "1", roofDiagonal - 100), {x, y, o.height},
-               {x + half, y + o.bay, o.height + rise}, "П_03");
+        single(*d, "С", "2", withForces(beam("Bracing", "O10704-91", "P76x3.5", "1", roofDiagonal - 100), "", "+-4.2"),
+               {x, y, o.height}, {x + half, y + o.bay, o.height + rise}, "П_03");
     }
   }
   SteelObject stair = part("stair", "Stair", "stair", "ЛМ 60.10", "1");

@@ -5,6 +5,7 @@
 #include "common/hostpath.h"
 #include "platform/ui/events.h"
 #include "tarsel/model/messages.h"
+#include "tarsel/reports/autocad_wait.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -70,7 +71,8 @@ void MyAcadDraw::AttachDocument(const AcadApplication& application, const QStrin
 
 int MyAcadDraw::Start(const QString& documentCode, const std::vector<double>& widths, int lastColumn,
                       Tspecparams& params) {
-  if (phase_ != Phase::Attached) throw std::logic_error("MyAcadDraw: Start needs an attached drawing");
+  if (phase_ != Phase::Attached && phase_ != Phase::Started) throw std::logic_error("MyAcadDraw: Start needs an attached drawing");
+  const bool again = phase_ == Phase::Started;
   rowStep_ = params.rowStep;
   binRoot_ = env_.hostBinRoot;
   while (binRoot_.endsWith(QLatin1Char('\\')) || binRoot_.endsWith(QLatin1Char('/'))) binRoot_.chop(1);
@@ -89,12 +91,20 @@ int MyAcadDraw::Start(const QString& documentCode, const std::vector<double>& wi
   styleName_ = textStyleNameOfFont(styleFont_);
 
   // From here on the drawing changes: remember what the user had, so a failure can put it back.
-  userLayer_ = doc_.activeLayer();
-  userStyle_ = doc_.activeTextStyle();
+  if (!again) {
+    userLayer_ = doc_.activeLayer();
+    userStyle_ = doc_.activeTextStyle();
+  }
   phase_ = Phase::Started;
   prepareTextStyle();
   code_ = documentCode.left(10);
+  const cadapi::Named restore = layerToRestore_;
   prepareLayer(QStringLiteral("ZS_") + code_);
+  if (again) {
+    layerToRestore_ = restore;  // not the document layer the first start made active
+    drawn_.clear();             // erased with the layer
+    ungrouped_.clear();
+  }
   if (cadapi::Group old = doc_.groups().find(kMoveGroup); !old.isNull()) old.remove();
   moveGroup_ = doc_.groups().add(kMoveGroup);
   buildColumns(widths, lastColumn, frameTop_, frameRight_);
@@ -214,6 +224,11 @@ double MyAcadDraw::NextRow(int flag, double dy) { return y_ = flag != 0 ? y_ - r
 
 double MyAcadDraw::SetLineWidth(double width) { return std::exchange(thickWidth_, width); }
 
+void MyAcadDraw::SetFrame(double top, double right) {
+  frameTop_ = roundToInt(top);
+  frameRight_ = roundToInt(right);
+}
+
 void MyAcadDraw::SelectTextHeight(int mode, double height) {
   if (mode == 0) height_ = height;
   else if (mode == 1) height_ = headerHeight_;
@@ -224,14 +239,24 @@ void MyAcadDraw::requireStarted() const {
   if (phase_ != Phase::Started) throw std::logic_error("MyAcadDraw: the table is not started");
 }
 
+// Entities join the move group in batches: through AutoCAD each call is a round trip. The
+// group is whole before anything moves it or lets it go.
 cadapi::Entity MyAcadDraw::keep(const cadapi::Entity& entity) {
+  constexpr size_t kGroupBatch = 256;
   drawn_.push_back(entity);
-  moveGroup_.appendItems({entity});
+  ungrouped_.push_back(entity);
+  if (ungrouped_.size() >= kGroupBatch) flushGroup();
   return entity;
+}
+
+void MyAcadDraw::flushGroup() {
+  if (!ungrouped_.empty() && !moveGroup_.isNull()) moveGroup_.appendItems(ungrouped_);
+  ungrouped_.clear();
 }
 
 void MyAcadDraw::Finish(int corner) {
   requireStarted();
+  flushGroup();
   doc_.updateActiveViewport();
   tableBottom_ = roundToInt(y_);
   phase_ = Phase::Placing;  // the table is whole: from here on a failure keeps it
@@ -248,6 +273,7 @@ void MyAcadDraw::Finish(int corner) {
 
 void MyAcadDraw::Close() {
   requireStarted();
+  flushGroup();
   phase_ = Phase::Placing;
   doc_.updateActiveViewport();
   app_->zoomAll();
@@ -256,14 +282,38 @@ void MyAcadDraw::Close() {
   app_.reset();
 }
 
+bool MyAcadDraw::PlaceWithSpecPlace(int mode, int width, int height) {
+  requireStarted();
+  if (mode != 1) throw std::invalid_argument("MyAcadDraw: only placing mode 1 is known");
+  SendCommandToActiveDrawing(*app_, QStringLiteral("_rectang %1,%2 %3,%4")
+                                        .arg(tableLeft_)
+                                        .arg(frameTop_)
+                                        .arg(tableLeft_ + width)
+                                        .arg(frameTop_ - height));
+  doc_.updateActiveViewport();
+  if (env_.minimizeProgram) env_.minimizeProgram();
+  app_->zoomAll();
+  SendCommandToActiveDrawing(*app_, QStringLiteral("_SpecPlace"));
+  const bool placed = waitUntilQuiescent();
+  ungrouped_.clear();  // the group goes
+  if (!moveGroup_.isNull()) moveGroup_.remove();
+  moveGroup_ = {};
+  return placed;
+}
+
+void MyAcadDraw::UpdateActiveViewport() { doc_.updateActiveViewport(); }
+
 // AutoCAD is idle again when the user has placed the table (or cancelled the move). Events are
 // handled meanwhile and the processor is not kept busy; a lost AutoCAD ends the wait with its
-// error.
-void MyAcadDraw::waitUntilQuiescent() const {
+// error, and the user may give up waiting (false).
+bool MyAcadDraw::waitUntilQuiescent() const {
+  WaitForAutoCad wait(env_.waitCancelled);
   while (!app_->isQuiescent()) {
+    if (wait.cancelled()) return false;
     platform::ui::processEvents();
     QThread::msleep(static_cast<unsigned long>(env_.placementPoll.count()));
   }
+  return true;
 }
 
 // The group goes, the layer to restore becomes active again; after a failure the user's own
@@ -303,6 +353,7 @@ void MyAcadDraw::eraseDrawn() noexcept {
     }
   }
   drawn_.clear();
+  ungrouped_.clear();
 }
 
 }  // namespace tarsel::reports

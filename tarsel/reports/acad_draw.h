@@ -46,6 +46,9 @@ struct DrawEnvironment {
   std::function<void(const QString&)> showText;  // a plain message box by default
   // Pause between two looks at AutoCAD while the user places the table.
   std::chrono::milliseconds placementPoll{20};
+  // Asked on every look while waiting for AutoCAD: true ends the wait (the user cancelled).
+  // Without one, a window with a cancel button appears when the wait lasts.
+  std::function<bool()> waitCancelled;
 };
 
 // Frame top and right of the sheet for a layout's canonical media name.
@@ -73,6 +76,8 @@ class MyAcadDraw {
   // Binding and start.
   void AttachDocument(const AcadApplication& application, const QString& drawingName);
   // 0 ready, 1 no usable font (the report must stop; nothing in the drawing was touched).
+  // Started again (a paged table's first page), the layer is emptied once more and the
+  // user's layer and style remembered by the first start are kept.
   int Start(const QString& documentCode, const std::vector<double>& widths, int lastColumn, Tspecparams& params);
 
   // Geometry.
@@ -87,6 +92,8 @@ class MyAcadDraw {
   // flag non-zero: one row step down; 0: current y + dy.
   double NextRow(int flag, double dy);
   double SetLineWidth(double width);
+  // Moves the frame (a table placed by the user): its top and right edge.
+  void SetFrame(double top, double right);
   // 0: the given height; 1: header height; 2: content height.
   void SelectTextHeight(int mode, double height = 0);
 
@@ -129,6 +136,11 @@ class MyAcadDraw {
   // right, 4 bottom left); returns when AutoCAD is idle again. Close: ends without moving.
   void Finish(int corner);
   void Close();
+  // Mode 1: an outline of the table's size at its top-left corner, then the add-on's
+  // "_SpecPlace" lets the user place it (the point goes to table rect); the move group goes.
+  // False when the user cancelled the wait.
+  bool PlaceWithSpecPlace(int mode, int width, int height);
+  void UpdateActiveViewport();
 
   // State, for reports and tests.
   int tableLeft() const { return tableLeft_; }
@@ -138,6 +150,7 @@ class MyAcadDraw {
   double currentX() const { return x_; }
   double currentY() const { return y_; }
   double currentHeight() const { return height_; }
+  int rowStep() const { return rowStep_; }
   double columnLeft(int column) const;
   const QString& documentCode() const { return code_; }
   const QString& fontFile() const { return styleFont_; }
@@ -157,9 +170,11 @@ class MyAcadDraw {
   cadapi::Entity addText(const QString& text, double x, double y);
   cadapi::Entity addPolyline(const std::vector<platform::cad::Point>& points, double width);
   double plainRunAt(const QString& text, double dy);
+  void lastRunAt(const QString& text, double dy);
+  void flushGroup();
   void restoreDocument() noexcept;
   void eraseDrawn() noexcept;
-  void waitUntilQuiescent() const;
+  bool waitUntilQuiescent() const;
 
   DrawEnvironment env_;
   Phase phase_ = Phase::Idle;
@@ -180,6 +195,7 @@ class MyAcadDraw {
   int rowStep_ = 8;
   bool greekFailureShown_ = false;
   std::vector<cadapi::Entity> drawn_;
+  std::vector<cadapi::Entity> ungrouped_;  // drawn, not yet appended to the move group
 };
 
 }  // namespace tarsel::reports

@@ -28,7 +28,7 @@ cadapi::Entity MyAcadDraw::addText(const QString& text, double x, double y) {
 cadapi::Entity MyAcadDraw::addPolyline(const std::vector<Point>& points, double width) {
   requireStarted();
   cadapi::Entity e = container_.addLightWeightPolyline(points);
-  e.setConstantWidth(width);
+  if (width != 0) e.setConstantWidth(width);  // 0 is a new polyline's width
   return keep(e);
 }
 

@@ -33,6 +33,12 @@ bool isCyrillicCode(QChar c) { return c == QChar(0x0420) || c == QChar(0x0427) |
 // A plain run of a coded text at the current x; returns its width.
 double MyAcadDraw::plainRunAt(const QString& text, double dy) { return text.isEmpty() ? 0 : TextAt(text, dy); }
 
+// The last run of a coded text: nothing follows it, so its width is not asked for (through
+// AutoCAD every question is a round trip).
+void MyAcadDraw::lastRunAt(const QString& text, double dy) {
+  if (!text.isEmpty()) addText(text, x_, y_ - dy);
+}
+
 void MyAcadDraw::DrawCodedText(const QString& text, double dy) {
   if (text.isEmpty()) return;
   const double startX = x_;
@@ -40,24 +46,24 @@ void MyAcadDraw::DrawCodedText(const QString& text, double dy) {
   while (true) {
     const qsizetype at = text.indexOf(QLatin1Char('@'), pos);
     if (at < 0 || at == text.size() - 1) {
-      x_ += plainRunAt(text.mid(pos), dy);
+      lastRunAt(text.mid(pos), dy);
       break;
     }
     const QChar c = text[at + 1];
     if (c == QLatin1Char('_')) {
       x_ += plainRunAt(text.mid(pos, at - pos) + QLatin1Char('-'), dy);
       x_ += DrawSymbol(QStringLiteral("d"), dy);
-      x_ += plainRunAt(withoutPaddingZeros(text.mid(at + 3)), dy);
+      lastRunAt(withoutPaddingZeros(text.mid(at + 3)), dy);
       break;
     }
     if (isCyrillicCode(c)) {
-      x_ += plainRunAt(text.mid(at + 1), dy);
+      lastRunAt(text.mid(at + 1), dy);
       break;
     }
     if ((c == QLatin1Char('S') || c == QLatin1Char('P')) && at + 2 < text.size() && text[at + 2] == QLatin1Char('G')) {
       x_ += plainRunAt(QStringLiteral("Гн"), dy);
       x_ += DrawSymbol(QString(c), dy);
-      x_ += plainRunAt(text.mid(at + 3), dy);
+      lastRunAt(text.mid(at + 3), dy);
       break;
     }
     x_ += plainRunAt(text.mid(pos, at - pos), dy);

@@ -12,10 +12,13 @@
 #include "platform/ui/events.h"
 #include "tarsel/reports/assembly_highlight.h"
 #include "tarsel/reports/coating_dialogs.h"
+#include "tarsel/reports/elements_list.h"
 #include "tarsel/reports/fasteners.h"
 #include "tarsel/reports/form7.h"
 #include "tarsel/reports/metal_sample.h"
 #include "tarsel/reports/model_to_excel.h"
+#include "tarsel/reports/shipping_spec.h"
+#include "tarsel/reports/shipping_statement.h"
 #include "tarsel/reports/tsm_report.h"
 #include "tarsel/reports/weld_statement.h"
 
@@ -94,6 +97,17 @@ ReportContext reportContext(CommandContext& context) {
     return settingValue(context.state().settingsList, QStringLiteral("Font1"));
   };
   c.minimizeProgram = [&context] { context.minimizeProgram(); };
+  c.materialKeys = &state.MaterialKeys;
+  c.materialNames = &state.MaterialRunNames;
+  c.specMarkList = &state.SpecMarkList;
+  c.locateMark = [&context](const QString& mark) {
+    const GridModel& grid = context.grid();
+    for (int row = 0; row < grid.rowCount(); ++row)
+      if (grid.text(row, QStringLiteral("mname")).trimmed().compare(mark, Qt::CaseInsensitive) == 0) {
+        context.selectRow(row);
+        return;
+      }
+  };
   return c;
 }
 
@@ -191,6 +205,13 @@ std::vector<CommandSpec> reportCommandRows() {
   CommandSpec excel = row("TBexcel", "", "Экспорт в Excel", "");
   excel.handler = modelTableToExcel;
   rows.push_back(excel);
+  // The shipping documents keep the table's own rows.
+  const std::pair<const char*, void (*)(ReportContext&)> shipping[] = {
+      {"TBspecLast", runShippingSpecDrawing},           {"MIspoeexcel", runShippingSpecExcel},
+      {"TBvedotprel", runShippingStatementOfModel},     {"TBvedotpreldwg", runShippingStatementOfDrawing},
+      {"MIvemodexcel", runShippingStatementExcel},      {"TBvedel_new", runElementsListPaged},
+      {"TBvedeldwg", runElementsListOfDrawing},         {"MIvemod", runElementsListTable}};
+  for (const auto& [id, run] : shipping) rows.push_back(reportRow(*findCommand(QString::fromLatin1(id)), run));
   return rows;
 }
 

@@ -47,6 +47,16 @@ struct ReportContext {
   std::function<void()> moveGridToFirstRow;
   std::function<QString()> runSettingsDialog;    // TBconfigClick; returns Font1 afterwards
   std::function<void()> minimizeProgram;
+
+  // The shipping documents.
+  const QStringList* materialKeys = nullptr;   // MaterialKeys
+  const QStringList* materialNames = nullptr;  // the names the grid's material column shows
+  QStringList* specMarkList = nullptr;         // SpecMarkList: the marks last specified
+  std::function<void(const QString&)> locateMark;  // the grid goes to the first row of the mark
+  // The marks picker: the marks chosen, or nothing when the user cancelled. Without one the
+  // command shows TDualListDlg.
+  std::function<std::optional<QStringList>(const QStringList& modelMarks, std::function<QStringList()> drawingMarks)>
+      pickMarks;
 };
 
 // The frame's steps a report takes.

@@ -19,6 +19,9 @@ TEST(ShapeFonts, GreekFontsShowGreekLettersInAFontThatHasThem) {
       {"10 d", "txt.shx", "10 d"},
       {"d", "arial.ttf", "d"},
       {"d", "", "d"},
+      {"%%p12.5", "txt.shx", "±12.5"},
+      {"%%C20 %%%", "arial.ttf", "⌀20 %"},
+      {"5%%d 100%", "", "5° 100%"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(cadhost::shownText(QString::fromUtf8(c.text), QString::fromUtf8(c.font)), QString::fromUtf8(c.shown)) << c.font;

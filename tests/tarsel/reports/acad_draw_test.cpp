@@ -236,7 +236,12 @@ TEST(MyAcadDrawItems, LinesPolylinesAndTxt2Cells) {
   d.RotatedTextAt(QStringLiteral("Общая масса, кг"), 2, 90);
   EXPECT_NEAR(lastEntity(f)->rotation, 90 * 3.14159 / 180, 1e-12);
   EXPECT_EQ(static_cast<int>(f.drawing().groups.size()), 1);
-  EXPECT_EQ(f.drawing().groups[0].handles.size(), static_cast<qsizetype>(d.entityCount()));
+  // Every entity is in the move group when the user moves the table.
+  std::vector<double> xs;
+  for (const auto& e : f.drawing().entities()) xs.push_back(e->points[0].x);
+  d.Finish(2);
+  ASSERT_EQ(xs.size(), f.drawing().entities().size());
+  for (size_t i = 0; i < xs.size(); ++i) EXPECT_DOUBLE_EQ(f.drawing().entities()[i]->points[0].x, xs[i] + f.displacementX);
 }
 
 // Texts and symbols a coded text draws: texts as they are, polylines as "[]", circles as "O".

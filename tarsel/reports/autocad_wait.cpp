@@ -1,0 +1,27 @@
+// The waiting window: shown only when the wait lasts, so a quick placement shows nothing.
+#include "tarsel/reports/autocad_wait.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+
+namespace tarsel::reports {
+namespace {
+constexpr qint64 kQuietMilliseconds = 1500;
+}
+
+WaitForAutoCad::WaitForAutoCad(std::function<bool()> cancelled) : cancelled_(std::move(cancelled)) { clock_.start(); }
+
+WaitForAutoCad::~WaitForAutoCad() = default;
+
+bool WaitForAutoCad::cancelled() {
+  if (cancelled_) return cancelled_();
+  if (!window_ && clock_.elapsed() >= kQuietMilliseconds && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    window_ = std::make_unique<QProgressDialog>(QStringLiteral("Ожидание AutoCAD..."), QStringLiteral("Отмена"), 0, 0);
+    window_->setWindowTitle(QStringLiteral("Tarsel"));
+    window_->setMinimumDuration(0);
+    window_->show();
+  }
+  return window_ && window_->wasCanceled();
+}
+
+}  // namespace tarsel::reports
