@@ -2,6 +2,8 @@
 // menus built from the table, the lock list taken from it, and the handlers that live here.
 #include "zelmo/shell/main_window.h"
 
+#include "zelmo/shell/about_box.h"
+
 #include "zelmo/commands/workbench.h"
 
 #include "zelmo/shell/band_strip.h"
@@ -308,7 +310,10 @@ void MainWindow::buildMenus() {
   toolbarMenu_->addSeparator();
   QAction* about = toolbarMenu_->addAction("About Zelmo");
   about->setObjectName("mnuAbout");
-  connect(about, &QAction::triggered, this, [this] { notAvailableText("About Zelmo"); });
+  connect(about, &QAction::triggered, this, [this] {
+    AboutBox box(context_.registry, this);
+    box.exec();
+  });
 }
 
 void MainWindow::arrange(const std::function<void()>& layout) {
