@@ -190,6 +190,14 @@ void dropPagesBeyondAndEmpty(DialogPage& page, QStringList& pageTokens) {
   page.pages.pageCount = int(pageTokens.size() - 1);
 }
 
+QString placeholderValue(const DialogItem& item) {
+  switch (item.kind().value_or(ItemKind::EditString)) {
+    case ItemKind::CheckBox: case ItemKind::EditInteger: case ItemKind::Radio: return u"i0"_s;
+    case ItemKind::EditDouble: return u"d0"_s;
+    default: return u"s"_s;
+  }
+}
+
 TokenRows writtenQ(const DialogPage& page) {
   QStringList tokens;
   for (const TokenRow& row : page.qRows) tokens += row;
@@ -201,10 +209,13 @@ TokenRows writtenQ(const DialogPage& page) {
     else break;
   }
   QStringList values;
-  for (qsizetype k = 0; k < page.items.size(); ++k) {
-    const QString token = k < page.values.size() ? valueToken(page.values[k]) : QString();
-    if (!token.isEmpty()) values.append(token);
-  }
+  for (qsizetype k = 0; k < page.items.size(); ++k)
+    values.append(k < page.values.size() ? valueToken(page.values[k]) : QString());
+  while (!values.isEmpty() && values.back().isEmpty()) values.removeLast();
+  // An item without value before one with a value holds its place with an empty value of its
+  // kind, so that the later values stay with their items when Q is read again.
+  for (qsizetype k = 0; k < values.size(); ++k)
+    if (values[k].isEmpty()) values[k] = placeholderValue(page.items[k]);
   for (qsizetype k = values.size() - 1; k >= 0; --k) tokens.insert(start, values[k]);
   if (tokens.isEmpty()) return {};
   return splitPart(tokens.join(u' '), u"Q"_s, true);

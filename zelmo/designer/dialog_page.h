@@ -101,7 +101,8 @@ struct WrittenSections {
 // values), then pages without items go and the items of later pages move down a page.
 void dropPagesBeyondCountAndEmpty(DialogPage& page);
 // The model as section rows: items of the designer's page 0 are written hidden (page -1);
-// with values, Q's value block is replaced by the items' values in item order.
+// with values, Q's value block is replaced by the items' values in item order (an item without
+// value that stands before a value holds its place with an empty value of its kind).
 WrittenSections sectionRows(const DialogPage& page, bool withValues);
 // What the designer writes on OK: the page rules, then the rows.
 WrittenSections writeBack(DialogPage& page, bool withValues);

@@ -1,9 +1,12 @@
 // The dialog-page consistency check: rules in, messages and result out, as a table of cases.
 #include "zelmo/designer/dependency_check.h"
 
+#include <QMap>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/qt_printers.h"
+#include "tests/zelmo/designer/sample_rules.h"
 
 namespace zelmo::designer {
 namespace {
@@ -94,6 +97,29 @@ TEST(Dependencies, LeaveTheValuesQLeft) {
   EXPECT_EQ(*outcome.itemValues, (ItemValues{{u"Integer"_s, u"7"_s, {}}}));
   EXPECT_TRUE(outcome.passed);
   EXPECT_FALSE(outcome.box);
+}
+
+// The sample rules as the check sees them, with the sample's caption prompts and catalogue.
+TEST(Dependencies, ReportTheSampleRules) {
+  CheckServices s = services();
+  s.isUserPrompt = [](int n) { return (n >= 101 && n <= 106) || (n >= 201 && n <= 231); };
+  s.isKnownTable = [](const QString& name) { return name == u"MirelBase.Material" || name == u"ModelRole"; };
+  const QMap<QString, QString> expected = {
+      {u"BC_EndPlate"_s, u"<148> 1 <142>\n<148> 2 <142>\n<148> 3 <142>\n<143> 4 <142>\n<148> 4 <142>\n"_s},
+      {u"BB_Cleat"_s, u"<137>1 <138>\n"_s},
+      {u"BR_Gusset"_s, u"<148> 1 <142>\n<143> 2 <142>\n<148> 2 <142>\n"_s},
+      // The designer's own forms of images and hidden items are not items the check knows.
+      {u"BC_AllItems"_s, u"<141> 9 <142>\n<148> 9 <142>\n<149> 9 <157>\n<143> 10 <142>\n"_s},
+  };
+  int seen = 0;
+  for (const StoredRule& rule : sampleRules()) {
+    if (!expected.contains(rule.id)) continue;
+    ++seen;
+    const CheckOutcome outcome = checkDependencies(rule.d, rule.a, rule.q, CheckMode::AD, false, false, s);
+    EXPECT_EQ(outcome.report, expected[rule.id]) << rule.id.toStdString();
+    EXPECT_FALSE(outcome.passed);
+  }
+  EXPECT_EQ(seen, expected.size());
 }
 
 }  // namespace

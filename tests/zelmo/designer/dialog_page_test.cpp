@@ -3,48 +3,15 @@
 #include "zelmo/designer/dialog_page.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-
-#include <QDir>
-#include <QFile>
 
 #include "tests/support/qt_printers.h"
-#include "tests/support/temp_dir.h"
+#include "tests/zelmo/designer/sample_rules.h"
 
 namespace zelmo::designer {
 namespace {
 
 using language::formating::splitPart;
 using namespace Qt::StringLiterals;
-
-struct StoredRule {
-  QString id, d, a, q;
-};
-
-// The complete rules of the sample rule base, built in memory from its scripts.
-QList<StoredRule> sampleRules() {
-  const QDir folder(QString::fromStdString(
-      (testing_support::sourceDir() / "samples/databases/Tavrina/Data/MirelRules.mdb").string()));
-  sqlite3* db = nullptr;
-  sqlite3_open(":memory:", &db);
-  for (const QString& name : folder.entryList({"*.sql"}, QDir::Files, QDir::Name)) {
-    QFile file(folder.filePath(name));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-    EXPECT_EQ(sqlite3_exec(db, file.readAll().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
-        << name.toStdString() << ": " << sqlite3_errmsg(db);
-  }
-  QList<StoredRule> rules;
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(db, "select JointID, D, A, Q from RulesNew where coalesce(D,'') <> '' or coalesce(A,'') <> ''",
-                     -1, &statement, nullptr);
-  const auto text = [&](int column) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
-  };
-  while (sqlite3_step(statement) == SQLITE_ROW) rules.append({text(0), text(1), text(2), text(3)});
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return rules;
-}
 
 DialogPage read(const QString& d, const QString& a, const QString& q) {
   return readDialogPage(d, a, q, literalValueStack(splitPart(q, u"Q"_s, true)));
@@ -156,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                   u"s\"two words\" s\"already quoted\""},
         ValueCase{"StringBeginningWithQlStaysAString", u"", {{u"String"_s, u"qlx"_s, {}}, {u"SQL"_s, u"qlselect"_s, {}}},
                   u"s\"qlx\" sqlselect"},
-        ValueCase{"EmptyValueWritesNoToken", u"p1 fX", {{}, {u"Double"_s, u"2.5"_s, {}}}, u"p1 fX d2.5"},
+        ValueCase{"EmptyValueKeepsItsPlace", u"p1 fX", {{}, {u"Double"_s, u"2.5"_s, {}}}, u"p1 fX i0 d2.5"},
+        ValueCase{"TrailingEmptyValuesWriteNothing", u"i1 i2", {{u"Integer"_s, u"3"_s, {}}, {}}, u"i3"},
         ValueCase{"OnlyValuesAndNoItemsLeaveQEmpty", u"i1 i2", {}, u""}),
     [](const auto& info) { return std::string(info.param.name); });
 
