@@ -298,6 +298,16 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
   QTableView::mouseDoubleClickEvent(event);
 }
 
+bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  if (model_ && index.isValid() && (model_->flags(index) & Qt::ItemIsEditable) && state() != EditingState &&
+      (trigger == AllEditTriggers || (editTriggers() & trigger))) {
+    bool allowed = false;
+    platform::ui::guarded([&] { allowed = model_->startEdit(index.row(), gridColumns()[size_t(index.column())].field); });
+    if (!allowed) return false;
+  }
+  return QTableView::edit(index, trigger, event);
+}
+
 void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
   if (current.row() != previous.row()) viewport()->update();  // the current row's mark moves

@@ -6,7 +6,7 @@
 #include "platform/ui/events.h"
 #include "platform/ui/ui_services.h"
 #include "zelmo/language/setup_settings.h"
-#include "zelmo/language/token_rows.h"
+#include "zelmo/editor/part_layout.h"
 #include "zelmo/rulebase/stored_rule.h"
 #include "zelmo/shell/text_tables.h"
 #include "zelmo/shell/undo_snapshots.h"
@@ -25,21 +25,15 @@ using editor::WindowKind;
 namespace {
 constexpr int kCascadeStep = 300 / 15;  // 300 twips
 
-// One row of the part per line, at the user's margin, until the language tools give the
-// indented layout.
-QString rowLayout(const QString& text, const QString& part) {
-  if (text.trimmed().isEmpty()) return {};
-  const QString margin(std::max<int>(0, language::setupSettings().margin), u' ');
-  QStringList lines;
-  for (const language::TokenRow& row : language::formating::splitPart(text, part, true))
-    lines.append(margin + row.join(u' ').trimmed());
-  return lines.join(QLatin1String("\r\n"));
+// One row of the part per line at the user's margin, until the language tools give theirs.
+QString plainLayout(const QString& text, const QString& part) {
+  return editor::rowLayout(text, part, language::setupSettings().margin);
 }
 }  // namespace
 
 RuleWindows::RuleWindows(QMdiArea* mdi, ZelmoContext& context, commands::CommandLock& lock, StatusPanel status,
                          QObject* parent)
-    : QObject(parent), mdi_(mdi), context_(context), lock_(lock), status_(std::move(status)), formatPart_(rowLayout) {
+    : QObject(parent), mdi_(mdi), context_(context), lock_(lock), status_(std::move(status)), formatPart_(plainLayout) {
   services_.mayClose = [this](RuleWindow& w) { return mayClose(w); };
   services_.closed = [this](RuleWindow& w) { onClosed(w); };
   services_.undoActive = [] { return language::setupSettings().undoActive == 1; };
@@ -72,7 +66,10 @@ void RuleWindows::place(RuleWindow& window) {
   const QSize client = mdi_->viewport()->size();
   const int step = (window.slot() - 1) * kCascadeStep;
   const int left = window.kind() == WindowKind::Complete ? step : client.width() * 2 / 3 - step;
-  if (!sub->isMaximized()) sub->setGeometry(left, step, client.width() / 3, client.height() / 2);
+  // Never smaller than the window needs to show a few lines of its part.
+  const QSize least = sub->minimumSizeHint().expandedTo(QSize(1000 / 15, 1000 / 15) * 3);
+  if (!sub->isMaximized())
+    sub->setGeometry(left, step, std::max(client.width() / 3, least.width()), std::max(client.height() / 2, least.height()));
   sub->show();
 }
 
@@ -113,7 +110,7 @@ RuleWindow* RuleWindows::openCompleteRule(const QString& id, int tab) {
   window->showRule(id, categoryOf(id));
   place(*window);
   if (tab >= 0) window->setCurrentPart(tab);
-  loadRule(*window, id);
+  loadNew(*window, id);
   return window;
 }
 
@@ -122,8 +119,20 @@ RuleWindow* RuleWindows::openSubRule(const QString& id) {
   RuleWindow* window = createWindow(WindowKind::Sub);
   window->showRule(id, categoryOf(id));
   place(*window);
-  loadRule(*window, id);
+  loadNew(*window, id);
   return window;
+}
+
+// A new window whose rule cannot be read goes again, so that no empty window stands for the
+// rule (a save from it would empty the stored rule); the error goes on to the command's guard.
+void RuleWindows::loadNew(RuleWindow& window, const QString& id) {
+  try {
+    loadRule(window, id);
+  } catch (...) {
+    window.markSaved();
+    window.parentWidget()->close();
+    throw;
+  }
 }
 
 RuleWindow* RuleWindows::openFromTree(const QString& kind, const QString& id, int tab) {
@@ -257,6 +266,34 @@ bool RuleWindows::mayClose(RuleWindow& window) {
 void RuleWindows::onClosed(RuleWindow& window) {
   slotsOf(window.kind()).release(window.slot());
   undo_bas::deleteSnapshots(window.ruleId());
+}
+
+bool RuleWindows::saveAllOnExit() {
+  commands::CommandLockGuard guard(lock_);
+  QList<RuleWindow*> changed;
+  QStringList rows;
+  for (RuleWindow* w : openWindows())
+    if (w->partsModified()) {
+      changed.append(w);
+      rows.append((w->kind() == WindowKind::Complete ? "CR - " : "SR - ") + w->ruleId());
+    }
+  if (changed.isEmpty()) return false;
+  const platform::ui::MessageResult answer = platform::ui::current().messageBox(
+      rows.join(u'\n'), capText(17), platform::ui::Buttons::YesNoCancel, platform::ui::Icon::Question);
+  if (answer == platform::ui::MessageResult::No) return false;
+  if (answer != platform::ui::MessageResult::Yes) return true;
+  bool allSaved = true;
+  for (RuleWindow* w : changed) {
+    mdi_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+    const SaveOutcome outcome = saver_ ? saver_(*w) : SaveOutcome::NotAvailable;
+    if (outcome == SaveOutcome::NotAvailable) {
+      platform::ui::current().messageBox(capText(17) + ":\nthis command is not available yet.", capText(1),
+                                         platform::ui::Buttons::Ok, platform::ui::Icon::Information);
+      return true;
+    }
+    allSaved = allSaved && outcome == SaveOutcome::Saved;
+  }
+  return !allSaved;
 }
 
 void RuleWindows::closeAll() {
