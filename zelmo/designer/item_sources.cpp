@@ -84,6 +84,26 @@ QString openingSource(const QString& stored, const QString& validated) {
   return validated == kNoSource ? stored : validated;
 }
 
+std::optional<ComboSource> fillOpeningSources(DialogPage& page, const QList<TableListEntry>& catalogue,
+                                              const SourceColumnReader& readColumns) {
+  if (page.values.size() < page.items.size()) page.values.resize(page.items.size());
+  for (qsizetype i = 0; i < page.items.size(); ++i) {
+    const DialogItem& item = page.items[i];
+    QString& source = page.values[i].source;
+    switch (item.kind().value_or(ItemKind::EditString)) {
+      case ItemKind::Combo: {
+        const ComboSource checked = validateComboSource(item.source(), catalogue, readColumns);
+        if (!checked.failedDatabase.isEmpty()) return checked;
+        source = openingSource(item.source(), checked.source);
+        break;
+      }
+      case ItemKind::List: source = openingSource(item.source(), resolveListTable(item.source(), catalogue)); break;
+      default: source = kNoSource; break;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<ValueKind> typedValueKind(const QString& typedValue) {
   if (typedValue.isEmpty()) return std::nullopt;
   switch (typedValue.front().toLower().unicode()) {

@@ -52,6 +52,13 @@ QString resolveListTable(const QString& name, const QList<language::TableListEnt
 // the catalogue writes it; otherwise the source as stored, so opening never rewrites a rule.
 QString openingSource(const QString& stored, const QString& validated);
 
+// The value rows' sources as the designer opens: a combo its checked source, a list its table,
+// every other item "None"; a source that does not check keeps its stored text, and token 8 is
+// never rewritten. A failed catalogue read stops the filling and is returned, for the designer
+// action to end with its message.
+std::optional<ComboSource> fillOpeningSources(DialogPage& page, const QList<language::TableListEntry>& catalogue,
+                                              const SourceColumnReader& readColumns);
+
 // The kinds an edit box's value is typed as in the value picker.
 enum class ValueKind { Integer, Double, String, Sql };
 // The kind of a typed value ("i12", "d2.5", "sabc", "sqlselect ..."); nullopt for another letter.

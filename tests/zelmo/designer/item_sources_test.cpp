@@ -114,6 +114,24 @@ TEST(ItemSources, OpeningKeepsAStoredSourceThatDoesNotValidate) {
   EXPECT_EQ(openingSource(u"boltsets"_s, u"BoltSets"_s), u"BoltSets");
 }
 
+TEST(ItemSources, OpeningFillsTheValueSourcesAndRewritesNoToken) {
+  DialogPage page = readDialogPage(u"i1 i2"_s,
+                                   u"i0 i1 i0 i0 i0 i0 i2 smirelbase.material i0 i1 i0 i0 i0 i0 i2 sGone "
+                                   u"i0 i1 i0 i0 i0 i0 i5 smaterial i0 i1 i0 i0 i0 i0 i4 sNone"_s,
+                                   {}, {});
+  EXPECT_FALSE(fillOpeningSources(page, kCatalogue, columnsOf));
+  QStringList sources;
+  for (const ItemValueRow& row : page.values) sources.append(row.source);
+  EXPECT_EQ(sources, (QStringList{u"MirelBase.Material"_s, u"Gone"_s, u"Material"_s, u"None"_s}));
+  EXPECT_EQ(page.items[0].tokens[DialogItem::Source], u"smirelbase.material");
+  EXPECT_EQ(page.items[1].tokens[DialogItem::Source], u"sGone");
+
+  page.items[1].tokens[DialogItem::Source] = u"sBroken"_s;
+  const std::optional<ComboSource> failure = fillOpeningSources(page, kCatalogue, columnsOf);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->failedDatabase, u"MirelSettings");
+}
+
 struct TypedCase {
   ValueKind kind;
   const char16_t* typed;
