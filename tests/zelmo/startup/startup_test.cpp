@@ -71,7 +71,8 @@ TEST_F(StartupTest, ShowsTheMainWindowWithTheRuleBaseAndExitsCompacted) {
 
   const RuleTreeSet& trees = window->treePane()->trees();
   EXPECT_EQ(childTexts(trees.comRul->node("rcr")),
-            (QStringList{"BB_Draft", "BB_Notched", "BC_EndPlate", "BC_FinPlate", "BC_Haunch", "BP_Simple", "BR_Gusset"}));
+            (QStringList{"BB_Draft", "BB_Notched", "BC_AllItems", "BC_EndPlate", "BC_FinPlate", "BC_Haunch", "BP_Simple",
+                         "BR_Gusset"}));
   EXPECT_EQ(childTexts(trees.nulRul->node("rnr")), (QStringList{"BB_Cleat", "BP_Anchor"}));
   EXPECT_EQ(trees.subRul->node("rsr")->childCount(), 8);
   EXPECT_EQ(childTexts(trees.categorie->node("r")),
@@ -161,7 +162,7 @@ TEST_F(StartupTest, ShowsTheMainWindowWithTheRuleBaseAndExitsCompacted) {
   EXPECT_TRUE(ended);
   platform::db::Connection rules(QString::fromStdString(database("MirelRules.mdb").string()));
   EXPECT_EQ(rules.scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
-  EXPECT_EQ(rules.scalar("select count(*) from RulesNew").toInt(), 17);
+  EXPECT_EQ(rules.scalar("select count(*) from RulesNew").toInt(), 18);
   EXPECT_LE(fs::file_size(database("MirelRules.mdb")), sizeBefore);
   platform::settings::SettingsStore store(Registry::fromEnvironment());
   EXPECT_EQ(store.getSetting("Zelmo", "Rules", "Rule1"), QString());  // no rule window was open

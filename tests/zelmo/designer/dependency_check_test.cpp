@@ -1,0 +1,126 @@
+// The dialog-page consistency check: rules in, messages and result out, as a table of cases.
+#include "zelmo/designer/dependency_check.h"
+
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/qt_printers.h"
+#include "tests/zelmo/designer/sample_rules.h"
+
+namespace zelmo::designer {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// Messages show as "<number>", so a report reads as its message numbers. Prompts from 200 on
+// are captions; "Material" alone and in MirelBase are known tables. Q runs as its literal values
+// and stops at a token "fSTOP".
+CheckServices services() {
+  CheckServices s;
+  s.message = [](int n) { return u'<' + QString::number(n) + u'>'; };
+  s.isUserPrompt = [](int n) { return n >= 200; };
+  s.isKnownTable = [](const QString& name) { return name == u"Material" || name == u"MirelBase.Material"; };
+  s.runQ = [](const TokenRows& rows) {
+    QRun run{true, literalValueStack(rows)};
+    for (const TokenRow& row : rows) run.ranThrough &= !row.contains(u"fSTOP"_s);
+    return run;
+  };
+  return s;
+}
+
+struct CheckCase {
+  const char* name;
+  CheckMode mode;
+  bool silent;
+  const char16_t* d;
+  const char16_t* a;
+  const char16_t* q;
+  bool passed;
+  const char16_t* box;  // nullptr: no box
+};
+
+class Dependencies : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(Dependencies, ReportTheRule) {
+  const CheckCase& c = GetParam();
+  const CheckOutcome outcome = checkDependencies(QString::fromUtf16(c.d), QString::fromUtf16(c.a), QString::fromUtf16(c.q),
+                                                 c.mode, false, c.silent, services());
+  EXPECT_EQ(outcome.passed, c.passed);
+  EXPECT_EQ(outcome.box.value_or(u"(none)"_s), c.box ? QString::fromUtf16(c.box) : u"(none)"_s);
+}
+
+constexpr char16_t kItem[] = u"i201 i1 i0 i0 i0 i0 i4 sNone";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, Dependencies,
+    ::testing::Values(
+        CheckCase{"GoodRuleAD", CheckMode::AD, false, u"i1 i101", kItem, u"", true, u"<78>"},
+        CheckCase{"GoodRuleADQ", CheckMode::ADQ, false, u"i1 i101", kItem, u"i5", true, u"<78>\n<79>"},
+        CheckCase{"EmptyPartsCountOnePage", CheckMode::AD, false, u"", u"", u"", false, u"<137>1 <138>\n"},
+        CheckCase{"CommentAfterPagesGivesNoPages", CheckMode::AD, false, u"i1 i101 rnote", kItem, u"", false, u"<136>\n"},
+        CheckCase{"TwoCommentsAlsoBadD", CheckMode::AD, false, u"i1 i101 rone rtwo", kItem, u"", false,
+                  u"<135>\n<136>\n"},
+        CheckCase{"PageNIsAccepted", CheckMode::AD, false, u"i1 i101", u"i201 i2 i0 i0 i0 i0 i4 sNone", u"", true, u"<78>"},
+        CheckCase{"PageBeyondN", CheckMode::AD, false, u"i1 i101", u"i201 i3 i0 i0 i0 i0 i4 sNone", u"", false,
+                  u"<143> 1 <142>\n"},
+        CheckCase{"EveryPositionWrong", CheckMode::AD, false, u"i1", u"i5 i-1 i-1 i-1 i-1 i-1 i6 snone", u"", false,
+                  u"<141> 1 <142>\n<143> 1 <142>\n<144> 1 <142>\n<145> 1 <142>\n<146> 1 <142>\n<147> 1 <142>\n"
+                  u"<148> 1 <142>\n<149> 1 <157>\n"},
+        CheckCase{"WrongTokenKinds", CheckMode::AD, false, u"i1", u"d201 i1 ix i0 i0 i0 i4 i5 sNone", u"", false,
+                  u"<137>1 <138>\n"},
+        CheckCase{"WrongTokenTypes", CheckMode::AD, false, u"i1", u"d201 i1 ix i0 i0 i0 i4 i5", u"", false,
+                  u"<139> 1 <140>\n<144> 1 <140>\n<149> 1 <155>\n"},
+        CheckCase{"SixteenBitOverflowIsNotOk", CheckMode::AD, false, u"i1", u"i201 i1 i40000 i0 i0 i0 i4 sNone", u"", false,
+                  u"<144> 1 <142>\n"},
+        CheckCase{"FmRowsAreNoItems", CheckMode::AD, false, u"i1", u"fMHOST sx i201 i1 i0 i0 i0 i0 i4 sNone", u"", true, u"<78>"},
+        CheckCase{"UnknownTable", CheckMode::AD, false, u"i1", u"i201 i1 i0 i0 i0 i0 i2 sMirelRules.Material", u"", false,
+                  u"<80> MirelRules.Material <156> 1 <150>\n"},
+        CheckCase{"SilentShowsOnlyTheTableLine", CheckMode::ADQ, true, u"i1",
+                  u"i5 i1 i0 i0 i0 i0 i2 sMirelRules.Material", u"sx", true, u"<80> MirelRules.Material <156> 1 <150>\n"},
+        CheckCase{"SilentIgnoresOtherProblems", CheckMode::ADQ, true, u"i1", u"i5 i9 i0 i0 i0 i0 i4 sNone", u"", true, nullptr},
+        CheckCase{"SilentStopsOnArity", CheckMode::ADQ, true, u"i1", u"i201 i1 i0", u"", false, u"<137>1 <138>\n"},
+        CheckCase{"OneValueTooMany", CheckMode::ADQ, false, u"i1", kItem, u"i1 i2", false, u"<151>\n"},
+        CheckCase{"WrongValueType", CheckMode::ADQ, false, u"i1",
+                  u"i201 i1 i0 i0 i0 i0 i4 sNone i201 i1 i0 i0 i0 i0 i3 sNone", u"i1 i2", false,
+                  u"<97> 1 <152> 2 <153>\n"},
+        CheckCase{"StringFillsTypeNine", CheckMode::ADQ, false, u"i1", u"i201 i1 i0 i0 i0 i0 i9 sNone", u"sabc", true,
+                  u"<78>\n<79>"},
+        CheckCase{"StoppedEvaluationShowsNoBox", CheckMode::ADQ, false, u"i1", kItem, u"i1 fSTOP", true, nullptr},
+        CheckCase{"DqChecksOnlyValues", CheckMode::DQ, false, u"i1 rone rtwo", kItem, u"i1", true, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Dependencies, LeaveTheValuesQLeft) {
+  const CheckOutcome outcome =
+      checkDependencies(u"i1"_s, QString::fromUtf16(kItem), u"i7"_s, CheckMode::ADQ, true, true, services());
+  ASSERT_TRUE(outcome.itemValues);
+  EXPECT_EQ(*outcome.itemValues, (ItemValues{{u"Integer"_s, u"7"_s, {}}}));
+  EXPECT_TRUE(outcome.passed);
+  EXPECT_FALSE(outcome.box);
+}
+
+// The sample rules as the check sees them, with the sample's caption prompts and catalogue.
+TEST(Dependencies, ReportTheSampleRules) {
+  CheckServices s = services();
+  s.isUserPrompt = [](int n) { return (n >= 101 && n <= 106) || (n >= 201 && n <= 231); };
+  s.isKnownTable = [](const QString& name) { return name == u"MirelBase.Material" || name == u"ModelRole"; };
+  const QMap<QString, QString> expected = {
+      {u"BC_EndPlate"_s, u"<148> 1 <142>\n<148> 2 <142>\n<148> 3 <142>\n<143> 4 <142>\n<148> 4 <142>\n"_s},
+      {u"BB_Cleat"_s, u"<137>1 <138>\n"_s},
+      {u"BR_Gusset"_s, u"<148> 1 <142>\n<143> 2 <142>\n<148> 2 <142>\n"_s},
+      // The designer's own forms of images and hidden items are not items the check knows.
+      {u"BC_AllItems"_s, u"<141> 9 <142>\n<148> 9 <142>\n<149> 9 <157>\n<143> 10 <142>\n"_s},
+  };
+  int seen = 0;
+  for (const StoredRule& rule : sampleRules()) {
+    if (!expected.contains(rule.id)) continue;
+    ++seen;
+    const CheckOutcome outcome = checkDependencies(rule.d, rule.a, rule.q, CheckMode::AD, false, false, s);
+    EXPECT_EQ(outcome.report, expected[rule.id]) << rule.id.toStdString();
+    EXPECT_FALSE(outcome.passed);
+  }
+  EXPECT_EQ(seen, expected.size());
+}
+
+}  // namespace
+}  // namespace zelmo::designer
