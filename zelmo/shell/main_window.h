@@ -30,6 +30,7 @@ class DatabaseTool;
 class DebugPane;
 class LogoBanner;
 class RuleTreeController;
+class RuleSaving;
 class RuleWindows;
 class StackPane;
 class TreePane;
@@ -98,6 +99,7 @@ class MainWindow : public QMainWindow, public commands::Workbench {
 
   void addShellRows(commands::CommandTable& table);
   void bindRuleWindowRows();
+  void bindSavingRows();
   void buildCommands(const std::vector<commands::CommandProvider>& providers);
   void buildPanes();
   void buildToolbars();
@@ -122,6 +124,7 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   ZelmoContext& context_;
   CommandLock lock_;
   std::unique_ptr<RuleTreeController> trees_;
+  std::unique_ptr<RuleSaving> saving_;
   RuleWindows* ruleWindows_ = nullptr;
   DatabaseTool* databaseTool_ = nullptr;
   std::function<void()> endProgram_;
