@@ -79,7 +79,10 @@ MainWindow::MainWindow(ZelmoContext& context, const std::vector<commands::Comman
                         loadProgressMDI_->setRange(1, std::max(1, count));
                         loadProgressMDI_->setValue(position);
                       }});
-  saving_ = std::make_unique<RuleSaving>(this, context_, *ruleWindows_, [this] { trees_->fillRuleTrees(); });
+  saving_ = std::make_unique<RuleSaving>(this, context_, *ruleWindows_, [this] { trees_->fillRuleTrees(); },
+                                         [this](int panel, const QString& text) {
+                                           if (QLabel* label = statusPanel(panel)) label->setText(text);
+                                         });
   ruleWindows_->setSaver([this](editor::RuleWindow& window) {
     return saving_->save(window, saving::SaveCall::SaveAll) == saving::SaveResult::Saved ? SaveOutcome::Saved
                                                                                        : SaveOutcome::Failed;

@@ -37,7 +37,11 @@ class DialogQuestions : public saving::SaveQuestions {
   std::optional<Naming> nameNewRule(const saving::WindowRule& rule) override {
     QStringList categories;
     for (const rulebase::CategoryRecord& c : base_.categoryTable) categories << c.subtypename;
-    const QString preselected = rule.complete ? rule.category : QStringLiteral("Subrules");
+    // An unnamed window's "Untitled" is no choice: a complete rule starts at the first
+    // category, a sub rule at "Subrules".
+    QString preselected = rule.category;
+    if (preselected.startsWith(u"Untitled", Qt::CaseInsensitive))
+      preselected = rule.complete ? categories.value(0) : QStringLiteral("Subrules");
     const auto choice = askNewRule(parent_, categories, preselected, check_);
     if (!choice) return std::nullopt;
     return Naming{choice->id, choice->category};
@@ -70,8 +74,13 @@ void removeById(List& list, const QString& id) {
 
 }  // namespace
 
-RuleSaving::RuleSaving(QWidget* parent, ZelmoContext& context, RuleWindows& windows, std::function<void()> refreshTrees)
-    : parent_(parent), context_(context), windows_(windows), refreshTrees_(std::move(refreshTrees)) {}
+RuleSaving::RuleSaving(QWidget* parent, ZelmoContext& context, RuleWindows& windows, std::function<void()> refreshTrees,
+                       StatusPanel status)
+    : parent_(parent),
+      context_(context),
+      windows_(windows),
+      refreshTrees_(std::move(refreshTrees)),
+      status_(std::move(status)) {}
 
 saving::WindowRule RuleSaving::readWindow(RuleWindow& window) const {
   saving::WindowRule rule;
@@ -117,6 +126,10 @@ SaveResult RuleSaving::save(RuleWindow& window, SaveCall call) {
   window.showRule(report.id, report.category);
   window.markSaved();
   windows_.slotsOf(window.kind()).state(window.slot()).ruleId = report.id;
+  if (status_) {
+    status_(1, msgText(126) + " " + report.id);
+    status_(2, msgText(127) + " " + report.category);
+  }
   if (renamed && refreshTrees_) refreshTrees_();
   return SaveResult::Saved;
 }

@@ -22,7 +22,9 @@ class RuleWindows;
 class RuleSaving {
  public:
   // refreshTrees rebuilds the rule trees from the rule base; status sets a status-bar panel.
-  RuleSaving(QWidget* parent, ZelmoContext& context, RuleWindows& windows, std::function<void()> refreshTrees);
+  using StatusPanel = std::function<void(int panel, const QString& text)>;
+  RuleSaving(QWidget* parent, ZelmoContext& context, RuleWindows& windows, std::function<void()> refreshTrees,
+             StatusPanel status = {});
 
   saving::SaveResult save(editor::RuleWindow& window, saving::SaveCall call);
   // The Save All dialog over the changed windows; true when every chosen window was saved
@@ -42,6 +44,7 @@ class RuleSaving {
   ZelmoContext& context_;
   RuleWindows& windows_;
   std::function<void()> refreshTrees_;
+  StatusPanel status_;
 };
 
 }  // namespace zelmo::shell
