@@ -24,6 +24,9 @@ class AssemblyWriter {
   AssemblyWriter(Drawing& d, const QString& prefix, const QString& mpn, const Point& origin, bool mirrored = false)
       : d_(d), prefix_(prefix), mpn_(mpn), origin_(origin), mirror_(mirrored ? -1 : 1) {}
 
+  // The coating of every part added from here on ("П_01" ... "П_20"; empty: none).
+  void setCover(const QString& cover) { cover_ = cover; }
+
   // A member along its axis from a to b (local coordinates).
   void member(SteelObject s, const Point& a, const Point& b) {
     Entity e;
@@ -69,6 +72,7 @@ class AssemblyWriter {
   void add(SteelObject s, Entity e, const Point& local) {
     s.prefix = prefix_;
     s.mpn = mpn_;
+    if (s.cover.isEmpty()) s.cover = cover_;
     if (s.mater.isEmpty()) s.mater = "С245";
     setRefs(s, local);
     Entity& added = put(s, std::move(e));
@@ -88,7 +92,7 @@ class AssemblyWriter {
   }
 
   Drawing& d_;
-  QString prefix_, mpn_, mainHandle_;
+  QString prefix_, mpn_, mainHandle_, cover_;
   Point origin_;
   double mirror_;
 };
@@ -142,6 +146,7 @@ void boltGroup(Drawing& d, const Point& at, int diameter, int length, double pak
 
 void column(Drawing& d, const Point& base, double height, const QString& mpn) {
   AssemblyWriter a(d, "К", mpn, base);
+  a.setCover("П_01");
   a.member(beam("Column", "I26020К", "I25K1", "1", height - 36), {0, 0, 20}, {0, 0, height - 16});
   a.plate(plate("BasePlate", "2", 400, 350, 20), {-200, -175, 0});
   for (int i = 0; i < 4; ++i) a.plate(plate("Stiffener", "3", 150, 100, 10), {double(i % 2 ? 130 : -130), double(i / 2 ? 60 : -60), 20});
@@ -153,6 +158,7 @@ void column(Drawing& d, const Point& base, double height, const QString& mpn) {
 
 void rafter(Drawing& d, const Point& start, double length, double rise, bool mirrored, const QString& mpn) {
   AssemblyWriter a(d, "Р", mpn, start, mirrored);
+  a.setCover("П_01");
   a.member(beam("Rafter", "I26020Б", "I40B1", "1", length - 40), {20, 0, 0}, {length - 20, 0, rise});
   a.plate(plate("EndPlate", "2", 200, 500, 20), {0, -100, 0});
   a.plate(plate("EndPlate", "2", 200, 500, 20), {length - 20, -100, rise});
@@ -164,6 +170,7 @@ void rafter(Drawing& d, const Point& start, double length, double rise, bool mir
 
 void eaveBeam(Drawing& d, const Point& start, double bay, const QString& mpn) {
   AssemblyWriter a(d, "Б", mpn, start);
+  a.setCover("П_02");
   a.member(beam("Beam", "I26020Б", "I26B1", "1", bay - 40), {0, 20, 0}, {0, bay - 20, 0});
   a.plate(plate("EndPlate", "2", 150, 280, 10), {-75, 0, -140});
   a.plate(plate("EndPlate", "2", 150, 280, 10), {-75, bay - 10, -140});
@@ -171,8 +178,10 @@ void eaveBeam(Drawing& d, const Point& start, double bay, const QString& mpn) {
   a.weld("6", 800, {0, bay, 0});
 }
 
-void single(Drawing& d, const QString& prefix, const QString& mpn, SteelObject s, const Point& from, const Point& to) {
+void single(Drawing& d, const QString& prefix, const QString& mpn, SteelObject s, const Point& from, const Point& to,
+            const QString& cover = {}) {
   AssemblyWriter a(d, prefix, mpn, from);
+  a.setCover(cover);
   a.member(std::move(s), {0, 0, 0}, to - from);
 }
 
@@ -206,7 +215,8 @@ std::unique_ptr<Drawing> buildFrameModel(const FrameModelOptions& o) {
       for (int i = 1; i <= o.purlinsPerSlope; ++i) {
         const double x = side == 0 ? half * i / (o.purlinsPerSlope + 1) : o.span - half * i / (o.purlinsPerSlope + 1);
         const double z = o.height + rise * (side == 0 ? x : o.span - x) / half;
-        single(*d, "П", mark(b), beam("Purlin", "U8240-97", "U18Y", "1", o.bay - 10), {x, y + 5, z + 200}, {x, y + o.bay - 5, z + 200});
+        single(*d, "П", mark(b), beam("Purlin", "U8240-97", "U18Y", "1", o.bay - 10), {x, y + 5, z + 200}, {x, y + o.bay - 5, z + 200},
+               "П_03");
       }
     SteelObject flashing = part("bentplate", "Plate", "PL19903-74", "PL2", "1");
     flashing.length = o.bay;
@@ -218,13 +228,15 @@ std::unique_ptr<Drawing> buildFrameModel(const FrameModelOptions& o) {
     if (b == 0 || b + 2 == o.frames) {  // end bays: wall and roof bracing
       const double diagonal = std::hypot(o.bay, o.height);
       for (double x : {0.0, o.span}) {
-        single(*d, "С", "1", beam("Bracing", "L8509-93", "L75x6", "1", diagonal - 100), {x, y, 0}, {x, y + o.bay, o.height});
+        single(*d, "С", "1", beam("Bracing", "L8509-93", "L75x6", "1", diagonal - 100), {x, y, 0}, {x, y + o.bay, o.height},
+               "П_03");
         boltGroup(*d, {x, y, 300}, 12, 40, 16, 1, 2);
         boltGroup(*d, {x, y + o.bay, o.height - 300}, 12, 40, 16, 1, 2);
       }
       const double roofDiagonal = std::hypot(o.bay, half);
       for (double x : {0.0, half})
-        single(*d, "С", "2", beam("Bracing", "O10704-91", "P76x3.5", "1", roofDiagonal - 100), {x, y, o.height}, {x + half, y + o.bay, o.height + rise});
+        single(*d, "С", "2", beam("Bracing", "O10704-91", "P76x3.5", "1", roofDiagonal - 100), {x, y, o.height},
+               {x + half, y + o.bay, o.height + rise}, "П_03");
     }
   }
   SteelObject stair = part("stair", "Stair", "stair", "ЛМ 60.10", "1");

@@ -122,6 +122,9 @@ QVariant storedValue(const QVariant& assigned) {
   }
   const QString text = assigned.toString();
   if (text.startsWith(QLatin1Char('\''))) return text.mid(1);
+  // Most texts are plainly no number: no need to ask the expression.
+  const QString lead = text.trimmed().left(1);
+  if (lead.isEmpty() || !(lead[0].isDigit() || lead[0] == u'+' || lead[0] == u'-' || lead[0] == u'.')) return text;
   static const QRegularExpression number(
       QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
   const QString trimmed = text.trimmed();
@@ -139,14 +142,23 @@ void Worksheet::setValue(const QString& a1Range, const QVariant& value) {
     throw ExcelError(QStringLiteral("Слишком большой диапазон: \"%1\"").arg(a1Range));
   const QVariant stored = value.isNull() ? QVariant() : storedValue(value);
   for (int r = from.row; r <= to.row; ++r)
-    for (int c = from.column; c <= to.column; ++c) {
-      if (!stored.isValid() || (stored.typeId() == QMetaType::QString && stored.toString().isEmpty()))
-        cells_.erase({r, c});
-      else
-        cells_[{r, c}] = stored;
-    }
+    for (int c = from.column; c <= to.column; ++c) store({r, c}, stored);
   modified_ = true;
   notifyChanged();
+}
+
+void Worksheet::setCell(CellRef at, const QVariant& value) {
+  if (at.row < 0 || at.column < 0) throw ExcelError(QStringLiteral("Неверный адрес ячейки"));
+  store(at, value.isNull() ? QVariant() : storedValue(value));
+  modified_ = true;
+  notifyChanged();
+}
+
+void Worksheet::store(CellRef at, const QVariant& stored) {
+  if (!stored.isValid() || (stored.typeId() == QMetaType::QString && stored.toString().isEmpty()))
+    cells_.erase(at);
+  else
+    cells_.insert_or_assign(at, stored);
 }
 
 QVariant Worksheet::value(const QString& a1Cell) const {

@@ -41,6 +41,8 @@ class Worksheet {
 
   // Range(a1Range).Value := value; every cell of a two-corner range gets the value.
   void setValue(const QString& a1Range, const QVariant& value);
+  // Cells(row + 1, column + 1).Value := value, for callers that write many cells by number.
+  void setCell(CellRef at, const QVariant& value);
   // The stored value of a cell; invalid when the cell is empty.
   QVariant value(const QString& a1Cell) const;
   const std::map<CellRef, QVariant>& cells() const { return cells_; }
@@ -49,6 +51,7 @@ class Worksheet {
   void markSaved() { modified_ = false; }
 
  private:
+  void store(CellRef at, const QVariant& stored);
   QString name_;
   std::map<CellRef, QVariant> cells_;
   bool modified_ = false;

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -153,7 +154,11 @@ void mergeRegistry(const fs::path& sourceRoot, const fs::path& registryRoot, con
       for (const ValueLines& value : section.values)
         for (const std::string& line : value.lines) out += line + "\n";
     }
-    writeFile(registryRoot / (std::string(hive.name) + ".reg"), out);
+    const fs::path file = registryRoot / (std::string(hive.name) + ".reg");
+    writeFile(file, out);
+    // The user's hive is the user's alone, as the registry stand-in creates it.
+    if (std::string_view(hive.name) == "HKCU")
+      fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
   }
 }
 

@@ -36,6 +36,12 @@ void applyProfile(platform::cad::Entity& e, const QString& profile, const Sectio
     return;
   }
   const QString cls = inner.left(sep), name = inner.mid(sep + kProfMatSeparator.size());
+  if (!cls.startsWith('_') && lookup) {
+    const HostSection host = lookup(cls, name);
+    set("profclass", host.profileClass);
+    set("profile", host.section);
+    return;
+  }
   set("profclass", cls);
   if (cls.startsWith('_')) {  // plates: "_<width>x<thickness>"
     const QStringList wt = QString(name).remove(0, name.startsWith('_') ? 1 : 0).split('x');
@@ -45,7 +51,7 @@ void applyProfile(platform::cad::Entity& e, const QString& profile, const Sectio
     }
     return;
   }
-  set("profile", lookup ? lookup(cls, name) : name);
+  set("profile", name);
 }
 
 }  // namespace
@@ -105,18 +111,27 @@ void runSetProperty(cadhost::CommandRun& run, const SectionLookup& lookup) {
 }
 
 SectionLookup profileCatalogueLookup(const QString& profileDatabase) {
-  return [profileDatabase](const QString& cls, const QString& profile) -> QString {
-    if (profileDatabase.isEmpty() || !QFileInfo::exists(profileDatabase)) return profile;
+  return [profileDatabase](const QString& cls, const QString& profile) -> HostSection {
+    const HostSection asGiven{cls, profile};
+    if (profileDatabase.isEmpty() || !QFileInfo::exists(profileDatabase)) return asGiven;
     try {
       platform::db::Connection db(profileDatabase);
-      const QString table = db.scalar("SELECT TableName FROM ProfileMasterTable WHERE TypeNameText = ?", {cls}).toString();
-      if (table.isEmpty() || db.findTable(table).isEmpty()) return profile;
-      const QString quoted = platform::db::quoteIdentifier(db.requireTable(table));
-      const QVariant section = db.scalar("SELECT SectionName FROM " + quoted + " WHERE Russian = ? OR SectionName = ? OR StandardName = ?",
-                                         {profile, profile, profile});
-      return section.isValid() ? section.toString() : profile;
+      // The standard's combined key looks in each of its classes.
+      const bool combined = cls == "I26020-83";
+      platform::db::Recordset classes(db, combined ? "SELECT TypeNameText, TableName FROM ProfileMasterTable WHERE TypeNameText LIKE 'I26020%'"
+                                                   : "SELECT TypeNameText, TableName FROM ProfileMasterTable WHERE TypeNameText = ?",
+                                      combined ? QVariantList{} : QVariantList{cls});
+      for (classes.moveFirst(); !classes.eof(); classes.moveNext()) {
+        const QString table = db.findTable(classes.text("TableName"));
+        if (table.isEmpty()) continue;
+        const QString quoted = platform::db::quoteIdentifier(table);
+        const QVariant section = db.scalar("SELECT SectionName FROM " + quoted + " WHERE Russian = ? OR SectionName = ? OR StandardName = ?",
+                                           {profile, profile, profile});
+        if (section.isValid()) return {classes.text("TypeNameText"), section.toString()};
+      }
+      return asGiven;
     } catch (const platform::db::DbError&) {
-      return profile;
+      return asGiven;
     }
   };
 }

@@ -17,9 +17,15 @@
 
 namespace tarsel::addon {
 
-// The host section name for a catalogue profile of a class, from the host profile catalogue;
-// the profile itself when the catalogue has no such row.
-using SectionLookup = std::function<QString(const QString& profileClass, const QString& profile)>;
+// The host class and section name for a catalogue profile of a class, from the host profile
+// catalogue: the key "I26020-83" stands for every class of that standard ("I26020Б", "I26020Ш",
+// ...) and resolves to the one holding the profile. The class and profile themselves when the
+// catalogue has no such row.
+struct HostSection {
+  QString profileClass;
+  QString section;
+};
+using SectionLookup = std::function<HostSection(const QString& profileClass, const QString& profile)>;
 
 void runSetProperty(cadhost::CommandRun& run, const SectionLookup& lookup);
 

@@ -3,11 +3,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
+#include <QThread>
 #include <QToolButton>
 
 #include "platform/automation/automation.h"
 #include "platform/ui/guarded.h"
+#include "tarsel/edit/write_back.h"
 #include "tarsel/link/model_read.h"
 #include "tarsel/link/model_to_list.h"
 #include "tarsel/model/assembly_handles.h"
@@ -17,7 +20,6 @@
 #include "tarsel/model/main_window.h"
 #include "tarsel/model/main_window_extensions.h"
 #include "tarsel/model/messages.h"
-#include "tarsel/model/model_write_back.h"
 
 namespace tarsel {
 namespace {
@@ -25,6 +27,7 @@ namespace {
 constexpr int kModelCommandsOn = 10;
 constexpr const char* kObjectName = "AcadCommands";
 constexpr int kHandleChunkSize = 99;  // a chunk stays shorter than 100 characters
+constexpr int kIdleWaitMs = 10000;     // how long a write-back waits for AutoCAD between sends
 
 // The hourglass for the length of a scope.
 struct Hourglass {
@@ -59,16 +62,55 @@ AcadCommands::AcadCommands(TFall& window) : QObject(&window), window_(window) {
 }
 
 void AcadCommands::connectWriteBack(GridModel& model, GridView& view) {
-  connect(&model, &GridModel::rowPosted, this,
-          [this, &model, &view](int row) { platform::ui::guarded([&] { TmdbAfterPost(model, view, row); }); });
+  Q_UNUSED(view);
+  model.editGuard = [this, &model](int row, const QString& field) { return TmdbBeforeEdit(model, row, field); };
+  connect(&model, &GridModel::rowPosted, this, [this, &model](int row, const PostedEdit& edit) {
+    platform::ui::guarded([&] { TmdbAfterPost(model, row, edit); });
+  });
 }
 
-void AcadCommands::TmdbAfterPost(GridModel& model, const GridView& view, int row) {
+bool AcadCommands::waitUntilIdle() const {
+  QDeadlineTimer deadline(kIdleWaitMs);
+  while (true) {
+    try {
+      if (lists_.application->isQuiescent()) return true;
+    } catch (const platform::automation::Error&) {
+      return false;
+    }
+    if (deadline.hasExpired()) return false;
+    QThread::msleep(20);
+  }
+}
+
+QString AcadCommands::TmdbBeforeEdit(GridModel& model, int row, const QString& field) {
+  if (!lists_.application) {
+    ShowInfo(QStringLiteral("AutoCAD не открыт или занят"));
+    return {};
+  }
+  bool idle = false;
+  try {
+    idle = lists_.application->isQuiescent();
+  } catch (const platform::automation::Error&) {
+    ShowInfo(QStringLiteral("AutoCAD не открыт или занят"));
+    return {};
+  }
+  if (!idle) {
+    ShowInfo(QStringLiteral("AutoCAD занят"));
+    return {};
+  }
+  QString message;
+  ActivateDrawing(*lists_.application, QString(), lists_.modelDrawingName, &message);
+  return editedProperty(field, [&](const QString& f) { return model.text(row, f); });
+}
+
+void AcadCommands::TmdbAfterPost(GridModel& model, int row, const PostedEdit& edit) {
   ProgramState& state = window_.state();
   const AssemblyIndex* assemblies = state.assemblies();
   if (!model.ModelReady || !lists_.application || !assemblies) return;
   const RowText text = [&](const QString& field) { return model.text(row, field); };
-  const QString property = editedProperty(view.focusedField(), text);
+  const QString& property = edit.property;
+  if (property == QLatin1String("PROFMAT") && text(QStringLiteral("BE_PL")) == QLatin1String("spec"))
+    model.setProfileEditorRow(-1);
   const QString handle = text(QStringLiteral("HANDLER"));
   CollectedHandles collected;
   if (property == QLatin1String("MNAME")) {
@@ -78,26 +120,55 @@ void AcadCommands::TmdbAfterPost(GridModel& model, const GridView& view, int row
     collected = assemblies->collect(handle, text(QStringLiteral("mprefix_mpn")),
                                     grouping && grouping->isChecked() ? AssemblyScope::PartType : AssemblyScope::Assembly);
   }
-  const SetPropCommands sends = setPropCommands(property, text, chunkHandles(collected.handles, kHandleChunkSize));
-  if (sends.commands.isEmpty()) return;
+  const QStringList chunks = chunkHandles(collected.handles, kHandleChunkSize);
+  const SetPropCommands sends = setPropCommands(property, text, chunks, {edit.chosenClass, edit.chosenProfile},
+                                                {state.MaterialKeys, state.MaterialRunNames});
+  // Nothing reached the model: the row goes back to what the model still holds.
+  const auto undo = [&](const QString& why) {
+    ++model.writeBackFailures;
+    model.restoreRow(row, edit.oldValues);
+    ShowInfo(why + QStringLiteral("\nИзменение не записано в модель."));
+  };
+  if (!sends.refusal.isEmpty()) return undo(sends.refusal);
+  if (sends.commands.isEmpty()) {
+    if (chunks.isEmpty() && !setPropCommands(property, text, {QStringLiteral("0")}).commands.isEmpty())
+      undo(QStringLiteral("Объекты строки не найдены в модели \"%1\"").arg(lists_.modelDrawingName));
+    return;
+  }
   QString message;
   // Sent to another drawing, the handles would name nothing or the wrong objects.
   if (const int activated = ActivateDrawing(*lists_.application, QString(), lists_.modelDrawingName, &message);
-      activated > 1) {
-    ShowInfo(activated == 254 ? message : sendFailureMessage(kSendFailed, lists_.modelDrawingName));
-    return;
-  }
+      activated > 1)
+    return undo(activated == 254 ? message : sendFailureMessage(kSendFailed, lists_.modelDrawingName));
+  int sent = 0;
+  QString failure;
   {
     Hourglass hourglass;
     for (const QString& command : sends.commands) {
-      if (sends.strict)
-        SendCommandToActiveDrawing(*lists_.application, command);
-      else
-        TrySendCommandToActiveDrawing(*lists_.application, command);
+      if (!waitUntilIdle()) {
+        failure = QStringLiteral("AutoCAD занят");
+        break;
+      }
+      if (!TrySendCommandToActiveDrawing(*lists_.application, command)) {
+        failure = sendFailureMessage(kSendFailed, lists_.modelDrawingName);
+        break;
+      }
+      ++sent;
     }
   }
   window_.raise();
   window_.activateWindow();
+  if (failure.isEmpty()) {
+    if (sends.modelStale) window_.EnableCommands(0);
+    return;
+  }
+  if (sent == 0) return undo(failure);
+  // Part of the objects changed: only a new read brings grid and model together again.
+  ++model.writeBackFailures;
+  window_.EnableCommands(0);
+  ShowInfo(failure + QStringLiteral("\nВ модель записано %1 из %2 частей изменения. Считайте модель заново.")
+                         .arg(sent)
+                         .arg(sends.commands.size()));
 }
 
 GridView* AcadCommands::gridView() const { return qobject_cast<GridView*>(window_.dxDBGrid1); }
@@ -248,7 +319,7 @@ void AcadCommands::TBpart2recClick() {
     return;
   }
   ShowInfo(row.message);
-  if (row.message == QLatin1String("Нет выделенных объектов Kelvian Steel")) view.selectRow(0);
+  if (row.message == QStringLiteral("Нет выделенных объектов Kelvian Steel")) view.selectRow(0);
 }
 
 AcadCommands* acadCommandsOf(TFall& window) {

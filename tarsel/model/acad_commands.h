@@ -13,6 +13,7 @@ namespace tarsel {
 class GridModel;
 class GridView;
 class TFall;
+struct PostedEdit;
 
 class AcadCommands : public QObject {
   Q_OBJECT
@@ -44,7 +45,13 @@ class AcadCommands : public QObject {
   // Opens allm in the grid (when there is one) and enables the model commands.
   void showModel();
   void closeModel();
-  void TmdbAfterPost(GridModel& model, const GridView& view, int row);
+  // The edit guard: the model property of an edit, empty (after saying why, when AutoCAD is
+  // busy) when it is refused.
+  QString TmdbBeforeEdit(GridModel& model, int row, const QString& field);
+  // Writes a posted row into the model; a failed write is told and undone in the grid, or,
+  // when part of it reached the model, the model commands wait for the next read.
+  void TmdbAfterPost(GridModel& model, int row, const PostedEdit& edit);
+  bool waitUntilIdle() const;
 
   TFall& window_;
   DrawingLists lists_;

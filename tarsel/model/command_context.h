@@ -6,6 +6,10 @@
 #include <QObject>
 #include <QString>
 
+#include <vector>
+
+class QWidget;
+
 namespace tarsel {
 
 class GridModel;
@@ -27,6 +31,8 @@ class CommandContext : public QObject {
   virtual void finishGridEdit() = 0;
   // Repainting of the grid off while a report moves through its rows, and on again.
   virtual void setGridUpdatesEnabled(bool on) = 0;
+  // The grid's columns as the user sees them: the shown ones, in display order.
+  virtual std::vector<int> shownColumns() const = 0;
 
   // The drawings chosen in the window: the model drawing and the working drawing.
   virtual QString modelDrawingName() const = 0;
@@ -40,6 +46,8 @@ class CommandContext : public QObject {
   virtual void trigger(const QString& command) = 0;
 
   virtual void minimizeProgram() = 0;
+  // The window a command's own dialogs belong to.
+  virtual QWidget* dialogParent() = 0;
 
  signals:
   // The grid's cursor moved to another row, or the focused column changed.

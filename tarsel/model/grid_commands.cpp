@@ -3,7 +3,6 @@
 
 #include "platform/ui/events.h"
 #include "tarsel/model/command_context.h"
-#include "tarsel/model/catalogue_window.h"
 #include "tarsel/model/grid_model.h"
 #include "tarsel/model/grid_view.h"
 #include "tarsel/model/main_window.h"
@@ -53,14 +52,8 @@ void releaseStructureAndGrouping(CommandContext& context) {
     if (context.isChecked(QString::fromLatin1(name))) context.trigger(QString::fromLatin1(name));  // toggles up and runs the click
 }
 
-void installGridCommands(TFall& window, GridModel& model, GridView& view) {
+void installGridCommands(TFall& window, GridModel&, GridView& view) {
   view.releaseFilterAndGrouping = [&window] { releaseStructureAndGrouping(window.commandContext()); };
-  QObject::connect(&view, &GridView::catalogueRequested, &window, [&window, &model](int row) {
-    TFprofmat catalogue(window.state(), &window);
-    catalogue.LocateProfile(model.text(row, QStringLiteral("PROFCLASS")), model.text(row, QStringLiteral("PROFILE")),
-                            std::max(1, model.value(row, QStringLiteral("compprofqty")).toInt()));
-    catalogue.exec();
-  });
 }
 
 }  // namespace tarsel

@@ -1,6 +1,5 @@
 // The main window's grid commands: the structure filter ("Скрыть структуру"), the grouping of
-// equal elements ("Сгруппировать элементы"), their release before a sort, and the profile
-// catalogue opened from the grid.
+// equal elements ("Сгруппировать элементы") and their release before a sort.
 #pragma once
 
 namespace tarsel {
@@ -14,7 +13,7 @@ class TFall;
 void TBmhideClick(CommandContext& context);
 void TBmhide2Click(CommandContext& context);
 
-// Connects the grid's requests (release before a sort, the catalogue on a double click); the
+// Connects the grid's request to release the filter and grouping before a sort; the
 // window, model and view outlive the connections.
 void installGridCommands(TFall& window, GridModel& model, GridView& view);
 

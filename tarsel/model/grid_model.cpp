@@ -277,14 +277,35 @@ QStringList GridModel::pickList(int column) const {
   }
 }
 
-bool GridModel::writeField(int row, const QString& field, const QVariant& value) {
+bool GridModel::writeField(int row, const QString& field, const QVariant& value, const QString& property) {
+  PostedEdit edit;
+  edit.property = property;
+  return postEdit(row, {{field, value}}, edit);
+}
+
+bool GridModel::startEdit(int row, const QString& field) {
+  EditedProperty = ModelReady && editGuard ? editGuard(row, field) : field.toUpper();
+  return !EditedProperty.isEmpty();
+}
+
+bool GridModel::postEdit(int row, const QVariantHash& values, const PostedEdit& edit) {
   if (!table_ || row < 0 || row >= table_->recordCount()) return false;
+  PostedEdit posted = edit;
   table_->setPosition(row);
-  table_->setValue(field, value);
+  for (auto it = values.begin(); it != values.end(); ++it) posted.oldValues.insert(it.key(), table_->value(it.key()));
+  for (auto it = values.begin(); it != values.end(); ++it) table_->setValue(it.key(), it.value());
   table_->post();
   emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-  emit rowPosted(row);
+  emit rowPosted(row, posted);
   return true;
+}
+
+void GridModel::restoreRow(int row, const QVariantHash& values) {
+  if (!table_ || row < 0 || row >= table_->recordCount() || values.isEmpty()) return;
+  table_->setPosition(row);
+  for (auto it = values.begin(); it != values.end(); ++it) table_->setValue(it.key(), it.value());
+  table_->post();
+  emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
@@ -292,22 +313,25 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
   const GridColumn& column = gridColumns()[size_t(index.column())];
   const QString text = value.toString();
   if (column.maxLength > 0 && text.size() > column.maxLength) return false;
+  // The guard decides before the row changes; a refused edit leaves the row as it was.
+  if (!startEdit(index.row(), column.field)) return false;
+  const QString property = EditedProperty;
   switch (column.kind) {
     case GridColumnKind::RoleLookup: {
       const qsizetype i = roleNames_.indexOf(text);
-      return i >= 0 && writeField(index.row(), QStringLiteral("typ"), roleKeys_[i]);
+      return i >= 0 && writeField(index.row(), QStringLiteral("typ"), roleKeys_[i], property);
     }
     case GridColumnKind::MaterialLookup: {
       const qsizetype i = materialNames_.indexOf(text);
-      return i >= 0 && writeField(index.row(), QStringLiteral("MATER"), materialKeys_[i]);
+      return i >= 0 && writeField(index.row(), QStringLiteral("MATER"), materialKeys_[i], property);
     }
     case GridColumnKind::Sketch: {
       for (const SketchKind& k : sketchKinds())
-        if (k.description == text || k.value == text) return writeField(index.row(), column.field, k.value);
+        if (k.description == text || k.value == text) return writeField(index.row(), column.field, k.value, property);
       return false;
     }
     default:
-      return writeField(index.row(), column.field, value);
+      return writeField(index.row(), column.field, value, property);
   }
 }
 
@@ -489,7 +513,9 @@ void GridModel::setProfileEditorRow(int row) {
     if (r >= 0 && r < rowCount()) emit dataChanged(index(r, column), index(r, column));
 }
 
-void GridModel::setForce(int row, const QString& value) { writeField(row, QStringLiteral("USILM"), value); }
+void GridModel::setForce(int row, const QString& value) {
+  if (startEdit(row, QStringLiteral("USILM"))) writeField(row, QStringLiteral("USILM"), value, EditedProperty);
+}
 
 void GridModel::setForceForBlock(int row, bool include) {
   if (row < 0 || row >= rowCount()) return;
@@ -499,8 +525,9 @@ void GridModel::setForceForBlock(int row, bool include) {
   while (first > 0 && text(first - 1, field) == mark) --first;
   for (int r = first; r < rowCount() && text(r, field) == mark; ++r) {
     const QString force = text(r, QStringLiteral("USILM"));
-    if (include && force.isEmpty()) writeField(r, QStringLiteral("USILM"), QStringLiteral("*"));
-    else if (!include && force == QLatin1String("*")) writeField(r, QStringLiteral("USILM"), QString());
+    const bool change = include ? force.isEmpty() : force == QLatin1String("*");
+    if (change && startEdit(r, QStringLiteral("USILM")))
+      writeField(r, QStringLiteral("USILM"), include ? QStringLiteral("*") : QString(), EditedProperty);
   }
 }
 

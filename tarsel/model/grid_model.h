@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariantHash>
 
 #include <functional>
 #include <memory>
@@ -76,6 +77,14 @@ CellStyle cellStyle(const QString& field, const CellFacts& facts, bool selected,
 // sortt in 5.
 QString sortLine(const QString& key, int sortt);
 
+// A row written to allm, as the write-back to the model gets it.
+struct PostedEdit {
+  QString property;           // EditedProperty: the model property the edit changes
+  QVariantHash oldValues;     // the written fields' values before the edit
+  QString chosenClass;        // the catalogue's choice of a "PROFMAT" edit (empty from the grid)
+  QString chosenProfile;
+};
+
 class GridModel : public QAbstractTableModel {
   Q_OBJECT
  public:
@@ -141,14 +150,30 @@ class GridModel : public QAbstractTableModel {
 
   bool ModelReady = false;
 
+  // The edit guard: the model property an edit of the field on the row changes, empty when the
+  // edit is refused. Runs (while ModelReady) before any cell of the grid changes; without a
+  // guard every edit passes under the column's own name.
+  std::function<QString(int row, const QString& field)> editGuard;
+  // Runs the guard for an edit of the field; true when the edit may go on.
+  bool startEdit(int row, const QString& field);
+  QString EditedProperty;
+
+  // An edit made by a program (auto-marking, the catalogue): the fields are written as one
+  // post that names its model property itself, whatever column the grid has in focus.
+  bool postEdit(int row, const QVariantHash& values, const PostedEdit& edit);
+  // Write-backs that failed since the model was made (programmatic edits compare it).
+  int writeBackFailures = 0;
+  // Puts fields back without writing them to the model (a write-back that failed).
+  void restoreRow(int row, const QVariantHash& values);
+
  signals:
   // A row was written (edits, forces): the write-back to the model listens here.
-  void rowPosted(int row);
+  void rowPosted(int row, const tarsel::PostedEdit& edit);
 
  private:
   void loadRoles(platform::db::Connection& own);
   QVariant rawValue(int row, int fieldIndex) const;
-  bool writeField(int row, const QString& field, const QVariant& value);
+  bool writeField(int row, const QString& field, const QVariant& value, const QString& property);
   int fieldIndexOf(const QString& field) const;
   void rebuild(const std::function<void()>& change);
   void renumberSortt(const std::vector<int>& rows, const std::vector<int>& oldSortt);

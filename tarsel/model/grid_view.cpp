@@ -183,9 +183,12 @@ void GridView::setGridModel(GridModel* model) {
     lastHandle_.clear();
     hideColumns();
     updateSortMark();
+    // As a data set always stands on a record, the grid always has a current row to show.
+    if (!currentIndex().isValid() && model_->rowCount() > 0) selectRow(0);
   });
   hideColumns();
   updateSortMark();
+  if (!currentIndex().isValid() && model_->rowCount() > 0) selectRow(0);
 }
 
 // A reset of the model gives the header new sections: the hidden columns are hidden again.
@@ -293,6 +296,16 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
     return;
   }
   QTableView::mouseDoubleClickEvent(event);
+}
+
+bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  if (model_ && index.isValid() && (model_->flags(index) & Qt::ItemIsEditable) && state() != EditingState &&
+      (trigger == AllEditTriggers || (editTriggers() & trigger))) {
+    bool allowed = false;
+    platform::ui::guarded([&] { allowed = model_->startEdit(index.row(), gridColumns()[size_t(index.column())].field); });
+    if (!allowed) return false;
+  }
+  return QTableView::edit(index, trigger, event);
 }
 
 void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

@@ -18,6 +18,7 @@ class GridView : public QTableView {
  public:
   explicit GridView(QWidget* parent = nullptr);
 
+  using QTableView::edit;
   void setGridModel(GridModel* model);
   GridModel* gridModel() const { return model_; }
 
@@ -51,6 +52,8 @@ class GridView : public QTableView {
   void keyPressEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  // The model's edit guard runs before an editor opens: a refused edit opens none.
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
  private:
   void buildPopup();

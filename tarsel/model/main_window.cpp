@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/guarded.h"
-#include "tarsel/model/catalogue_window.h"
 #include "tarsel/model/command_table.h"
 #include "tarsel/model/grid_commands.h"
 #include "tarsel/model/grid_model.h"
@@ -181,7 +180,7 @@ void TFall::EnableCommands(int state) {
 
 bool TFall::AppMessage(unsigned message) {
   if (message != kRestoreMessage) return false;
-  QWidget* front = state_->catalogueMode() && catalogue_ ? static_cast<QWidget*>(catalogue_) : this;
+  QWidget* front = state_->catalogueMode() && catalogue_ ? catalogue_ : static_cast<QWidget*>(this);
   if (front->isMinimized() || !front->isVisible()) front->showNormal();
   front->raise();
   front->activateWindow();
@@ -217,11 +216,5 @@ void TFall::closeEvent(QCloseEvent* event) {
 TFall& windowOf(CommandContext& context) { return *static_cast<TFall*>(context.parent()); }
 
 void TFall::MIaboutClick() { showAboutBox(this); }
-
-void TFall::TBbconfigClick() {
-  TFprofmat catalogue(*state_, this);
-  catalogue.LocateProfile(QString(), QString(), 1);
-  catalogue.exec();
-}
 
 }  // namespace tarsel

@@ -27,7 +27,6 @@ inline constexpr const char* kCatalogueApplicationTitle = "Профили и м�
 inline constexpr unsigned kRestoreMessage = 3024;
 
 class CommandContext;
-class TFprofmat;
 class GridModel;
 
 class TFall : public QMainWindow {
@@ -56,7 +55,7 @@ class TFall : public QMainWindow {
   bool AppMessage(unsigned message);
 
   // The catalogue window of the catalogue mode, when it is the program's only window.
-  void setCatalogueWindow(TFprofmat* catalogue) { catalogue_ = catalogue; }
+  void setCatalogueWindow(QWidget* catalogue) { catalogue_ = catalogue; }
 
   // The menu "&Справка", hidden in the normal mode.
   QMenu* helpMenu() const { return helpMenu_; }
@@ -68,9 +67,8 @@ class TFall : public QMainWindow {
   GridModel* gridModel() const { return grid_; }
   QLabel* statusPanels[4] = {};
 
-  // Handlers of the window's own commands (About, the profile catalogue).
+  // Handler of the window's own command About.
   void MIaboutClick();
-  void TBbconfigClick();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -89,7 +87,7 @@ class TFall : public QMainWindow {
   int commandState_ = 0;
   bool weldButtonVisibleAtStart_ = true;
   bool shownOnce_ = false;
-  TFprofmat* catalogue_ = nullptr;
+  QWidget* catalogue_ = nullptr;
   GridModel* grid_ = nullptr;
   CommandContext* context_ = nullptr;
 };

@@ -1,6 +1,8 @@
 // The registry of main-window extensions.
 #include "tarsel/model/main_window_extensions.h"
 
+#include <QWidget>
+
 #include <vector>
 
 namespace tarsel {
@@ -16,7 +18,18 @@ std::function<void(int)>& unhighlightHandler() {
   return handler;
 }
 
+CatalogueWindowMaker& catalogueMaker() {
+  static CatalogueWindowMaker maker;
+  return maker;
+}
+
 }  // namespace
+
+void setCatalogueWindowMaker(CatalogueWindowMaker maker) { catalogueMaker() = std::move(maker); }
+
+std::unique_ptr<QWidget> makeCatalogueWindow(ProgramState& state) {
+  return catalogueMaker() ? catalogueMaker()(state) : nullptr;
+}
 
 void UnhighlightAll(int keep) {
   if (unhighlightHandler()) unhighlightHandler()(keep);

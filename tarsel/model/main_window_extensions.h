@@ -4,10 +4,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+
+class QWidget;
 
 namespace tarsel {
 
 class TFall;
+class ProgramState;
 
 using MainWindowExtension = std::function<void(TFall&)>;
 
@@ -20,5 +24,11 @@ void applyMainWindowExtensions(TFall& window);
 // installs the handler. Does nothing while none is installed.
 void UnhighlightAll(int keep);
 void setUnhighlightAllHandler(std::function<void(int)> handler);
+
+// The profile catalogue window, positioned on its first class (the catalogue mode's only
+// window); the edit library installs the maker. nullptr while none is installed.
+using CatalogueWindowMaker = std::function<std::unique_ptr<QWidget>(ProgramState&)>;
+void setCatalogueWindowMaker(CatalogueWindowMaker maker);
+std::unique_ptr<QWidget> makeCatalogueWindow(ProgramState& state);
 
 }  // namespace tarsel

@@ -13,7 +13,7 @@
 #include "platform/registry/registry.h"
 #include "platform/winmsg/endpoint.h"
 #include "platform/winmsg/winmsg.h"
-#include "tarsel/model/catalogue_window.h"
+#include "tarsel/model/main_window_extensions.h"
 #include "tarsel/model/main_window.h"
 #include "tarsel/model/messages.h"
 
@@ -55,10 +55,10 @@ std::unique_ptr<ProgramWindows> createProgramWindows(ProgramMode mode, const pla
   if (mode == ProgramMode::Catalogue) {
     setApplicationTitle(QString::fromUtf8(kCatalogueApplicationTitle));
     if (main.state().HostTarget < 0) return windows;
-    windows->catalogue = std::make_unique<TFprofmat>(main.state());
+    windows->catalogue = makeCatalogueWindow(main.state());
+    if (!windows->catalogue) return windows;
     windows->catalogue->setWindowTitle(title);
     windows->catalogue->show();
-    windows->catalogue->LocateProfile(QString(), QString(), 1);
     main.state().CatalogueMode = 1;
     main.setCatalogueWindow(windows->catalogue.get());
   } else {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <memory>
 
@@ -17,7 +18,6 @@ class Endpoint;
 namespace tarsel {
 
 class TFall;
-class TFprofmat;
 
 enum class ProgramMode { Normal, Catalogue };
 
@@ -31,7 +31,7 @@ struct ProgramWindows {
   ProgramWindows();
   ~ProgramWindows();
   std::unique_ptr<TFall> main;
-  std::unique_ptr<TFprofmat> catalogue;
+  std::unique_ptr<QWidget> catalogue;
   std::unique_ptr<platform::winmsg::Endpoint> endpoint;
   bool hostMissing() const;
 };

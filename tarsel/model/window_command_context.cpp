@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 
 namespace tarsel {
 namespace {
@@ -33,6 +34,18 @@ class WindowCommandContext final : public CommandContext {
     if (GridView* v = view()) v->setUpdatesEnabled(on);
   }
 
+  std::vector<int> shownColumns() const override {
+    std::vector<int> columns;
+    const GridView* v = view();
+    if (!v) return columns;
+    const QHeaderView* header = v->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+      const int logical = header->logicalIndex(visual);
+      if (logical >= 0 && !header->isSectionHidden(logical)) columns.push_back(logical);
+    }
+    return columns;
+  }
+
   QString modelDrawingName() const override { return window_.CBmodels ? window_.CBmodels->currentText() : QString(); }
   QString workDrawingName() const override { return window_.CBwdraw ? window_.CBwdraw->currentText() : QString(); }
 
@@ -54,6 +67,7 @@ class WindowCommandContext final : public CommandContext {
   }
 
   void minimizeProgram() override { window_.showMinimized(); }
+  QWidget* dialogParent() override { return &window_; }
 
  private:
   GridView* view() const { return qobject_cast<GridView*>(window_.dxDBGrid1); }

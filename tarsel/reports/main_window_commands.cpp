@@ -1,4 +1,5 @@
-// The report and highlighting commands as rows of the main window's command table.
+// The report and highlighting commands as rows of the main window's command table: every
+// statement, specification and export of the table menu, and the highlighting.
 #include "tarsel/reports/main_window_commands.h"
 
 #include "platform/ui/guarded.h"
@@ -7,13 +8,22 @@
 #include "tarsel/model/grid_model.h"
 #include "tarsel/model/main_window_extensions.h"  // UnhighlightAll
 #include "tarsel/model/program_state.h"
+#include "common/hostpath.h"
+#include "platform/ui/events.h"
 #include "tarsel/reports/assembly_highlight.h"
+#include "tarsel/reports/coating_dialogs.h"
+#include "tarsel/reports/fasteners.h"
+#include "tarsel/reports/form7.h"
+#include "tarsel/reports/metal_sample.h"
+#include "tarsel/reports/model_to_excel.h"
 #include "tarsel/reports/tsm_report.h"
+#include "tarsel/reports/weld_statement.h"
 
 namespace tarsel::reports {
 namespace {
 
 constexpr const char* kHighlightingName = "ReportHighlighting";
+constexpr const char* kFileRoadName = "FastenersFileRoad";
 
 // The marking in AutoCAD, one per window: made when the window is built, it follows the grid.
 class Highlighting : public QObject {
@@ -87,6 +97,52 @@ ReportContext reportContext(CommandContext& context) {
   return c;
 }
 
+// A report command: its handler gets the report context.
+CommandSpec reportRow(CommandSpec row, std::function<void(ReportContext&)> run) {
+  row.handler = [run = std::move(run)](CommandContext& context) {
+    ReportContext c = reportContext(context);
+    run(c);
+  };
+  return row;
+}
+
+// The file road of the fasteners statement, one per window: its timer steps outlive the click.
+FastenersFileRoad& fileRoadOf(CommandContext& context) {
+  return *static_cast<FastenersFileRoad*>(context.findChild<QObject*>(QString::fromLatin1(kFileRoadName)));
+}
+
+void coatingAreas(CommandContext& context) {
+  platform::db::Connection* own = context.state().ADOCmdb.get();
+  if (!context.grid().isOpen() || !own) return;
+  context.finishGridEdit();
+  std::optional<platform::ui::WaitCursor> wait(std::in_place);
+  ProgramState& state = context.state();
+  const QString work = common::hostpath::join(state.Zs56 ? state.Zs56->hostSteelFolder() : QString(), QStringLiteral("Work"));
+  runCoatingAreas(
+      *own, state.Zs56.get(),
+      [&](const QStringList& errors) {
+        wait.reset();
+        return TFmes::askToContinue(context.dialogParent(), QString::fromUtf8(kCoatingErrorsCaption), errors);
+      },
+      [&](const CoatingGrid& grid) {
+        wait.reset();
+        TFcovres form(context.dialogParent(), work);
+        form.ShowAreas(grid);
+        form.exec();
+      });
+}
+
+void modelTableToExcel(CommandContext& context) {
+  if (!context.grid().isOpen()) return;
+  context.finishGridEdit();
+  context.setGridUpdatesEnabled(false);
+  const struct Resume {
+    CommandContext& context;
+    ~Resume() { context.setGridUpdatesEnabled(true); }
+  } resume{context};
+  exportModelTableToExcel(context.grid(), context.shownColumns());
+}
+
 }  // namespace
 
 std::optional<AcadApplication> runningAutoCad() {
@@ -106,13 +162,47 @@ std::vector<CommandSpec> reportCommandRows() {
     ReportContext c = reportContext(context);
     runTechnicalSpecification(c);
   };
-  return {mark, tsm};
+  const auto row = [&](const char* tb, const char* mi, const char* caption, const char* hint, bool hidden = false) {
+    return commandRow(tb, mi, QString::fromUtf8(caption), QString::fromUtf8(hint), M::Table, true, false, hidden);
+  };
+  std::vector<CommandSpec> rows{mark, tsm};
+  for (int type = 1; type <= 3; ++type) {
+    const QByteArray tb = "TBac7" + QByteArray::number(type), mi = "MIac7" + QByteArray::number(type);
+    const QByteArray caption = "АС7 &" + QByteArray::number(type), hint = "Спецификация марки АС, тип " + QByteArray::number(type);
+    rows.push_back(reportRow(row(tb.constData(), mi.constData(), caption.constData(), hint.constData()),
+                             [type](ReportContext& c) { DrawMarkSpecification(c, type); }));
+  }
+  rows.push_back(reportRow(row("TBvmm_new", "MIvmm", "Ведомость монтажных метизов", ""), runFastenersStatement));
+  CommandSpec fileRoad = row("TBvmm", "", "Ведомость монтажных метизов (AutoCAD)", "", true);
+  fileRoad.handler = [](CommandContext& context) { fileRoadOf(context).start(); };
+  rows.push_back(fileRoad);
+  CommandSpec welds = row("TBvms", "MIvmsh", "Ведомость сварных швов", "");
+  welds.handler = [](CommandContext& context) {
+    ReportContext c = reportContext(context);
+    // A font AutoCAD refused is replaced for this session only; spec.ini keeps what the user wrote.
+    if (const std::optional<QString> font = runWeldStatement(c))
+      setSettingValue(context.state().settingsList, QStringLiteral("Font1"), *font);
+  };
+  rows.push_back(welds);
+  CommandSpec cover = row("TBcover", "MIpokr", "Площади покрытий", "");
+  cover.handler = coatingAreas;
+  rows.push_back(cover);
+  rows.push_back(reportRow(row("TBvybmet", "", "Выборка металла", ""), runMetalSample));
+  CommandSpec excel = row("TBexcel", "", "Экспорт в Excel", "");
+  excel.handler = modelTableToExcel;
+  rows.push_back(excel);
+  return rows;
 }
 
 void registerReportCommands() {
   static const bool registered = [] {
     addCommandRows(reportCommandRows());
-    addCommandSetup([](CommandContext& context) { new Highlighting(context); });
+    addCommandSetup([](CommandContext& context) {
+      new Highlighting(context);
+      auto* road = new FastenersFileRoad(&context, [&context] { return reportContext(context); },
+                                         context.state().host.exeFolder);
+      road->setObjectName(QString::fromLatin1(kFileRoadName));
+    });
     return true;
   }();
   (void)registered;

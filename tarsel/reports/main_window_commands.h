@@ -1,5 +1,7 @@
 // The report and highlighting commands of Tarsel's main window: the technical specification of
-// metal (TBmake_tsm, MItsm) and the highlighting toggle (TBmark, MImark) following the grid.
+// metal, the fasteners statement (both roads), the form-7 specifications, the weld statement,
+// the coating areas, the sample of metal, the model table to Excel, and the highlighting toggle
+// (TBmark, MImark) following the grid.
 #pragma once
 
 #include "tarsel/model/command_table.h"

@@ -85,3 +85,12 @@ TEST(AutomationObjects, BlocksFromDrawingFilesAndFontFilesAutoCadCanFind) {
   style.setFontFile("txt.shx");
   EXPECT_EQ(style.fontFile(), "txt.shx");
 }
+
+// The window titles name the release the stand-in plays.
+TEST(HostApplicationRelease, NamesTheProductOfTheRelease) {
+  const struct {
+    const char* release;
+    const char* product;
+  } cases[] = {{"16", "AutoCAD 2004"}, {"16.1", "AutoCAD 2005"}, {"16.2", "AutoCAD 2006"}, {"17", "AutoCAD (R17)"}};
+  for (const auto& c : cases) EXPECT_EQ(cadhost::HostApplication::productName(c.release), c.product) << c.release;
+}

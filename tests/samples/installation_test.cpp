@@ -40,6 +40,8 @@ TEST(SampleInstallation, LaysOutTheHostTreeRegistryAndRuntime) {
   for (const char* folder : {"host/Tavrina/Bin", "host/Tavrina/Data", "host/Tavrina/Support", "windows/Fonts"})
     EXPECT_TRUE(fs::is_directory(sample.root() / folder)) << folder;
   EXPECT_EQ(fs::status(sample.runtimeRoot()).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(fs::status(sample.registryRoot() / "HKCU.reg").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   // AutoCAD's shape fonts the statements use, beside its program.
   for (const char* font : {"greeks.shx", "txt.shx"})
     EXPECT_TRUE(fs::is_regular_file(sample.root() / "ProgramFiles/Autodesk/AutoCAD2010/Fonts" / font)) << font;

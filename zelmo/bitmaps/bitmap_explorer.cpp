@@ -142,7 +142,7 @@ void BitmapExplorer::load() {
   } catch (const platform::db::DbError& e) {
     ui().messageBox(e.message(), services_.caption(309), platform::ui::Buttons::Ok, platform::ui::Icon::Critical);
   }
-  root->setExpanded(true);
+  tree_->expandAll();
   if (lKeyStart > 0) selectKey(lKeyStart);
   whatDisplay = QStringLiteral("Name");
 }

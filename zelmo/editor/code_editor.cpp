@@ -70,7 +70,7 @@ CodeEditor::CodeEditor(QWidget* parent) : QsciScintilla(parent) {
   SendScintilla(SCI_INDICSETSTYLE, kStrikeIndicator, INDIC_STRIKE);
   connect(this, &QsciScintilla::textChanged, this, [this] {
     emit ruleTextChanged();
-    if (!colouring_ || colourPending_) return;
+    if (!colouring_ || colourPending_ || writing_) return;
     colourPending_ = true;
     QTimer::singleShot(0, this, [this] {
       colourPending_ = false;
@@ -82,7 +82,9 @@ CodeEditor::CodeEditor(QWidget* parent) : QsciScintilla(parent) {
 QString CodeEditor::ruleText() const { return text(); }
 
 void CodeEditor::setRuleText(const QString& text) {
+  writing_ = true;  // coloured here at once, not again later
   setText(withCrLf(text));
+  writing_ = false;
   recolour();
 }
 
@@ -189,9 +191,10 @@ bool CodeEditor::badAt(qsizetype position) const {
 
 void CodeEditor::updateBreakMarks(const QString& text) {
   markerDeleteAll(kBreakMarker);
-  const QStringList lines = text.split(QLatin1String("\r\n"));
-  for (int line = 0; line < lines.size(); ++line)
-    if (lines[line].split(u' ', Qt::SkipEmptyParts).contains(QLatin1String("rBreak"))) markerAdd(line, kBreakMarker);
+  static const QString mark = QStringLiteral("rBreak");
+  const auto blank = [&](qsizetype i) { return i < 0 || i >= text.size() || text[i].isSpace(); };
+  for (qsizetype at = text.indexOf(mark); at >= 0; at = text.indexOf(mark, at + mark.size()))
+    if (blank(at - 1) && blank(at + mark.size())) markerAdd(int(QStringView(text).left(at).count(u'\n')), kBreakMarker);
 }
 
 QList<int> CodeEditor::breakMarkLines() const {

@@ -79,6 +79,7 @@ class CodeEditor : public QsciScintilla {
   Colouring colouring_;
   std::function<bool(QKeyEvent*)> keyHook_;
   bool colourPending_ = false;
+  bool writing_ = false;
 };
 
 }  // namespace zelmo::editor

@@ -1,33 +1,80 @@
-// Splitting rule parts into rows of tokens: one pass over the text, no allocation per character.
+// Splitting rule parts into rows of tokens: one pass to normalise, one pass to cut, no
+// allocation besides the tokens and rows themselves.
 #include "zelmo/language/token_rows.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zelmo::language {
 
-TokenKind tokenKind(QStringView token) {
-  if (token.isEmpty()) return TokenKind::Empty;
+TokenLetter tokenLetter(QStringView token) {
+  if (token.isEmpty()) return TokenLetter::Empty;
   switch (token.front().unicode()) {
-    case u'i': return TokenKind::Integer;
-    case u'l': return TokenKind::Length;
-    case u'd': return TokenKind::Double;
-    case u's': return TokenKind::String;
-    case u'p': return TokenKind::Prompt;
-    case u'c': return TokenKind::Class;
-    case u'f': return TokenKind::Function;
-    case u'r': return TokenKind::Comment;
-    default: return TokenKind::Invalid;
+    case u'i': return TokenLetter::Integer;
+    case u'l': return TokenLetter::Length;
+    case u'd': return TokenLetter::Double;
+    case u's': return TokenLetter::String;
+    case u'p': return TokenLetter::Prompt;
+    case u'c': return TokenLetter::Class;
+    case u'f': return TokenLetter::Function;
+    case u'r': return TokenLetter::Comment;
+    default: return TokenLetter::Invalid;
   }
 }
 
 bool isControlToken(QStringView token) {
+  if (token.size() < 6 || token.size() > 9) return false;
   return token.compare(u"FCT_IF", Qt::CaseInsensitive) == 0 ||
          token.compare(u"FCT_ELSE", Qt::CaseInsensitive) == 0 ||
          token.compare(u"FCT_ENDIF", Qt::CaseInsensitive) == 0;
 }
 
-namespace formating {
 namespace {
+
+// How the scanner treats the text: the splitting's normalised text is cut at blanks alone and
+// a closed string keeps its closing blank; an editor text is cut at every blank and line
+// break and a span ends with the closing quote.
+enum class ScanMode { Normalised, Editor };
+
+template <ScanMode mode>
+constexpr bool isSeparator(char16_t c) {
+  if constexpr (mode == ScanMode::Normalised) return c == u' ';
+  else return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+// Calls visit(first, length) for every token of [begin, end) in order.
+template <ScanMode mode, typename Visit>
+void scanTokens(const char16_t* begin, const char16_t* end, Visit&& visit) {
+  const char16_t* p = begin;
+  while (true) {
+    while (p != end && isSeparator<mode>(*p)) ++p;
+    if (p == end) return;
+    const char16_t* start = p;
+    if ((*p == u's' || *p == u'S') && end - p > 1 && p[1] == u'"') {
+      const char16_t* quote = p + 2;
+      while (true) {
+        quote = std::find(quote, end, u'"');
+        if (quote == end) {  // unterminated: the rest of the text
+          visit(start, end - start);
+          return;
+        }
+        if (quote + 1 == end) {
+          // Only an editor text can end on the quote; the normalised one ends on a blank.
+          visit(start, end - start);
+          return;
+        }
+        if (isSeparator<mode>(quote[1])) break;
+        ++quote;
+      }
+      const qsizetype length = quote - start + (mode == ScanMode::Normalised ? 2 : 1);
+      visit(start, length);
+      p = quote + 1;  // the closing blank may also open the next string
+      continue;
+    }
+    while (p != end && !isSeparator<mode>(*p)) ++p;
+    visit(start, p - start);
+  }
+}
 
 // How a token places itself among the rows of its part.
 enum class RowClass { Joins, EndRow, SingleRow, StartRow };
@@ -35,124 +82,138 @@ enum class RowClass { Joins, EndRow, SingleRow, StartRow };
 // The part groups as the row rules name them: whole names for P, Q, A and T; the first two
 // characters for the TP parts, NF and Convert (case counts, so "convert" is no part).
 struct PartGroup {
-  bool p = false, q = false, a = false, t = false, endsOnFunction = false;
-  explicit PartGroup(const QString& name)
-      : p(name == u"P"), q(name == u"Q"), a(name == u"A"), t(name == u"T") {
+  bool q = false, a = false, t = false, endsOnFunction = false;
+  explicit PartGroup(const QString& name) : q(name == u"Q"), a(name == u"A"), t(name == u"T") {
     const QStringView head = QStringView(name).left(2);
-    endsOnFunction = p || q || head == u"TP" || head == u"NF" || head == u"Co";
+    endsOnFunction = name == u"P" || q || head == u"TP" || head == u"NF" || head == u"Co";
   }
 };
 
-RowClass classify(const QString& token, const PartGroup& part) {
+RowClass classify(QStringView token, const PartGroup& part) {
   if (token.isEmpty()) return RowClass::Joins;
-  const char16_t letter = token.front().toLower().unicode();
-  if (letter == u'f' && part.endsOnFunction)
-    return isControlToken(token) ? RowClass::SingleRow : RowClass::EndRow;
-  if (letter == u'r' && !part.q) return RowClass::SingleRow;
-  if (letter == u's' && part.a) return RowClass::EndRow;
-  if (letter == u's' && part.t) return RowClass::StartRow;
-  if (part.q && (letter == u'p' || letter == u's' || letter == u'd' || letter == u'i'))
-    return RowClass::StartRow;
-  return RowClass::Joins;
+  // ASCII lower case; no character outside ASCII lower-cases to a kind letter.
+  const char16_t letter = token.front().unicode() | 0x20;
+  switch (letter) {
+    case u'f':
+      if (part.endsOnFunction) return isControlToken(token) ? RowClass::SingleRow : RowClass::EndRow;
+      return RowClass::Joins;
+    case u'r': return part.q ? RowClass::Joins : RowClass::SingleRow;
+    case u's':
+      if (part.a) return RowClass::EndRow;
+      if (part.t || part.q) return RowClass::StartRow;
+      return RowClass::Joins;
+    case u'p':
+    case u'd':
+    case u'i': return part.q ? RowClass::StartRow : RowClass::Joins;
+    default: return RowClass::Joins;
+  }
 }
 
-bool isBlank(QChar c) { return c == u' '; }
-
-// Appends the blank-separated pieces of text[from, to) to tokens.
-void cutAtBlanks(const QString& text, qsizetype from, qsizetype to, QStringList& tokens) {
-  qsizetype start = -1;
-  for (qsizetype i = from; i < to; ++i) {
-    if (isBlank(text[i])) {
-      if (start >= 0) tokens.append(text.mid(start, i - start));
-      start = -1;
-    } else if (start < 0) {
-      start = i;
+// Collects tokens into rows by their row classes.
+template <typename Token>
+class RowAssembler {
+ public:
+  using Row = QList<Token>;
+  void add(Token token, RowClass rowClass) {
+    switch (rowClass) {
+      case RowClass::Joins:
+        pending_.append(std::move(token));
+        break;
+      case RowClass::EndRow:
+        pending_.append(std::move(token));
+        rows_.append(std::exchange(pending_, {}));
+        break;
+      case RowClass::SingleRow:
+        emitPending();
+        rows_.append(Row{std::move(token)});
+        break;
+      case RowClass::StartRow:
+        emitPending();
+        pending_.append(std::move(token));
+        break;
     }
   }
-  if (start >= 0) tokens.append(text.mid(start, to - start));
-}
-
-// Position of the next string opening (blank, s or S, double quote) at or after from: the
-// index of the s, or -1.
-qsizetype findOpening(const QString& text, qsizetype from) {
-  for (qsizetype i = text.indexOf(u' ', from); i >= 0 && i + 2 < text.size();
-       i = text.indexOf(u' ', i + 1)) {
-    const QChar s = text[i + 1];
-    if ((s == u's' || s == u'S') && text[i + 2] == u'"') return i + 1;
+  QList<Row> finish() {
+    emitPending();
+    return std::move(rows_);
   }
-  return -1;
-}
 
-QStringList tokenize(const QString& text) {
-  QStringList tokens;
-  qsizetype pos = 0;
-  while (true) {
-    const qsizetype open = findOpening(text, pos);
-    if (open < 0) {
-      cutAtBlanks(text, pos, text.size(), tokens);
-      break;
-    }
-    cutAtBlanks(text, pos, open, tokens);
-    const qsizetype close = text.indexOf(u"\" ", open + 2);
-    if (close < 0) {  // unterminated: the rest of the text, the appended blank included
-      tokens.append(text.mid(open));
-      pos = text.size();
-      break;
-    }
-    const qsizetype blank = close + 1;
-    tokens.append(text.mid(open, blank - open + 1));
-    pos = blank;  // the closing blank may also open the next string
+ private:
+  void emitPending() {
+    if (!pending_.isEmpty()) rows_.append(std::exchange(pending_, {}));
   }
-  if (tokens.isEmpty()) tokens.append(QString());
-  return tokens;
+  QList<Row> rows_;
+  Row pending_;
+};
+
+// Tabs and CR LF pairs become blanks and one blank is added at each end, in one pass.
+QString normalised(const QString& text) {
+  QString out(text.size() + 2, Qt::Uninitialized);
+  char16_t* o = reinterpret_cast<char16_t*>(out.data());
+  const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+  const char16_t* const end = p + text.size();
+  *o++ = u' ';
+  for (; p != end; ++p) {
+    const char16_t c = *p;
+    if (c == u'\t') {
+      *o++ = u' ';
+    } else if (c == u'\r' && p + 1 != end && p[1] == u'\n') {
+      *o++ = u' ';
+      ++p;
+    } else {
+      *o++ = c;
+    }
+  }
+  *o++ = u' ';
+  out.truncate(o - reinterpret_cast<const char16_t*>(out.constData()));
+  return out;
 }
 
 }  // namespace
 
-TokenRows splitPartIntoRows(QString& text, const QString& partName, bool keepComments) {
-  text.replace(u'\t', u' ');
-  text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-  text.prepend(u' ');
-  text.append(u' ');
+QList<TokenSpan> tokenSpans(QStringView text) {
+  QList<TokenSpan> spans;
+  const char16_t* begin = text.utf16();
+  scanTokens<ScanMode::Editor>(begin, begin + text.size(),
+                               [&](const char16_t* first, qsizetype length) { spans.append({first - begin, length}); });
+  return spans;
+}
 
-  QStringList tokens = tokenize(text);
-  if (!keepComments) {
-    for (QString& token : tokens)
-      if (!token.isEmpty() && token.front().toLower() == u'r') token.clear();
-  }
-
+QList<QList<TokenSpan>> rowSpans(QStringView text, const QString& partName) {
   const PartGroup part(partName);
-  TokenRows rows;
-  TokenRow pending;
-  auto emitPending = [&] {
-    if (!pending.isEmpty()) rows.append(std::exchange(pending, {}));
-  };
-  for (QString& token : tokens) {
-    switch (classify(token, part)) {
-      case RowClass::Joins:
-        pending.append(std::move(token));
-        break;
-      case RowClass::EndRow:
-        pending.append(std::move(token));
-        rows.append(std::exchange(pending, {}));
-        break;
-      case RowClass::SingleRow:
-        emitPending();
-        rows.append(TokenRow{std::move(token)});
-        break;
-      case RowClass::StartRow:
-        emitPending();
-        pending.append(std::move(token));
-        break;
+  RowAssembler<TokenSpan> rows;
+  const char16_t* begin = text.utf16();
+  scanTokens<ScanMode::Editor>(begin, begin + text.size(), [&](const char16_t* first, qsizetype length) {
+    rows.add({first - begin, length}, classify(QStringView(first, length), part));
+  });
+  return rows.finish();
+}
+
+namespace formating {
+
+TokenRows splitPartIntoRows(QString& text, const QString& partName, bool keepComments) {
+  text = normalised(text);
+  const PartGroup part(partName);
+  RowAssembler<QString> rows;
+  bool anyToken = false;
+  const char16_t* begin = reinterpret_cast<const char16_t*>(text.constData());
+  scanTokens<ScanMode::Normalised>(begin, begin + text.size(), [&](const char16_t* first, qsizetype length) {
+    anyToken = true;
+    const bool dropped = !keepComments && (*first | 0x20) == u'r';
+    if (dropped) {
+      rows.add(QString(), RowClass::Joins);
+      return;
     }
-  }
-  emitPending();
-  return rows;
+    const QStringView token(first, length);
+    rows.add(token.toString(), classify(token, part));
+  });
+  if (!anyToken) rows.add(QString(), RowClass::Joins);
+  return rows.finish();
 }
 
 QString lineBreaksToBlanks(QString& text) {
-  text.replace(u'\r', u' ');
-  text.replace(u'\n', u' ');
+  for (QChar& c : text)
+    if (c == u'\r' || c == u'\n') c = u' ';
   return text;
 }
 

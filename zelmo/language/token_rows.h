@@ -19,8 +19,8 @@ inline const QStringList kPartNames = {"P", "Q", "D", "A", "T", "TPQ", "TPG", "T
 
 // Kind of a token by its first letter as written (lower case only): what the checks and the
 // colouring see. The splitting itself reads the letter ignoring case.
-enum class TokenKind { Empty, Integer, Length, Double, String, Prompt, Class, Function, Comment, Invalid };
-TokenKind tokenKind(QStringView token);
+enum class TokenLetter { Empty, Integer, Length, Double, String, Prompt, Class, Function, Comment, Invalid };
+TokenLetter tokenLetter(QStringView token);
 
 // The control tokens of conditional blocks, compared in upper case as the splitting does.
 bool isControlToken(QStringView token);
@@ -28,6 +28,21 @@ bool isControlToken(QStringView token);
 inline constexpr char16_t kSubRuleCall[] = u"fMRVSUB1";
 // The break mark of the debugger.
 inline constexpr char16_t kBreakMark[] = u"rBreak";
+
+// Where one token stands in a text (positions in QString units).
+struct TokenSpan {
+  qsizetype start = 0;
+  qsizetype length = 0;
+};
+
+// The tokens of an editor text with their positions, the text left as it is: tokens are cut at
+// blanks, tabs, CRs and LFs; a quoted string (s or S and a double quote at the start of a
+// token) runs to the first double quote followed by a separator, which ends the span, or to the
+// end of the text. These are the tokens the splitting finds once line breaks are blanks.
+QList<TokenSpan> tokenSpans(QStringView text);
+
+// The rows of an editor text as the splitting of that part cuts them, as token spans.
+QList<QList<TokenSpan>> rowSpans(QStringView text, const QString& partName);
 
 namespace formating {
 

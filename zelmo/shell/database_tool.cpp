@@ -15,7 +15,8 @@ QString databaseToolCommand(const platform::registry::Registry& registry) {
   const auto dataPath =
       registry.getString(Hive::LocalMachine, common::environmentKey(common::kTarget2010).toStdString(), common::kDataPathValue);
   const QString folder = QString::fromStdString(dataPath.value_or(std::string())).trimmed();
-  return common::hostpath::resolveCaseInsensitive(common::hostpath::join(folder, "ZorvaSteel\\DT\\Dravik.exe"));
+  return common::hostpath::resolveCaseInsensitive(
+      common::hostpath::ensureTrailingSeparator(folder) + "ZorvaSteel\\DT\\Dravik.exe");
 }
 
 DatabaseTool::DatabaseTool(const platform::registry::Registry& registry, platform::settings::SettingsStore& settings,

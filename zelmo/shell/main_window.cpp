@@ -10,6 +10,7 @@
 #include "zelmo/rulebase/rule_base_loader.h"
 #include "zelmo/shell/band_strip.h"
 #include "zelmo/shell/database_tool.h"
+#include "zelmo/shell/debug_controller.h"
 #include "zelmo/shell/function_help.h"
 #include "zelmo/shell/panes.h"
 #include "zelmo/shell/remembered_rules.h"
@@ -71,7 +72,10 @@ MainWindow::MainWindow(ZelmoContext& context, const std::vector<commands::Comman
       help.exec();
     });
   };
+  connectBitmapPicker();
   databaseTool_ = new DatabaseTool(context_.registry, context_.settings, this);
+  debugger_ = std::make_unique<DebugController>(*this, context_);
+  debugger_->bindCommands(commands_);
   trees_ = std::make_unique<RuleTreeController>(
       treePane_->trees(), context_.ruleBase,
       RuleTreeActions{[this](const QString& kind, const QString& id, int tab) { ruleWindows_->openFromTree(kind, id, tab); },
@@ -135,7 +139,6 @@ void MainWindow::buildPanes() {
   connect(treePane_->title()->closeButton(), &QToolButton::clicked, this, [this] { runGuarded([this] { closeTreePane(); }); });
   connect(stackPane_->closeButton(), &QToolButton::clicked, this, [this] { runGuarded([this] { closeStacksPane(); }); });
   connect(treePane_->tabs(), &QTabWidget::currentChanged, this, [this] { updateTreeTitle(); });
-  connectDebugListing();
   const RuleTreeSet& trees = treePane_->trees();
   for (RuleTree* tree : {trees.comRul, trees.subRul, trees.nulRul, trees.categorie}) {
     connect(tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
@@ -149,31 +152,6 @@ void MainWindow::buildPanes() {
       showTreeMenu(tree->viewport()->mapToGlobal(pos), RuleTree::keyOf(tree->itemAt(pos)));
     });
   }
-}
-
-// The listing's current line stays where the debugger put it: clicks select it again, and the
-// mark and status lists follow the listing's scrolling.
-void MainWindow::connectDebugListing() {
-  QListWidget* listing = debugPane_->listing();
-  QListWidget* marks = debugPane_->marks();
-  QListWidget* syntax = debugPane_->syntax();
-  auto reselect = [=, this] {
-    for (QListWidget* list : {listing, syntax, marks}) {
-      if (debugLine_ < list->count()) list->setCurrentRow(debugLine_);
-      if (debugLine_ >= 5) list->scrollToItem(list->item(debugLine_ - 5), QAbstractItemView::PositionAtTop);
-    }
-  };
-  connect(listing, &QListWidget::itemClicked, this, reselect);
-  connect(listing, &QListWidget::itemDoubleClicked, this, reselect);
-  connect(listing->verticalScrollBar(), &QScrollBar::valueChanged, this, [=, this](int top) {
-    if (debugLine_ < marks->count()) marks->setCurrentRow(debugLine_);
-    syntax->verticalScrollBar()->setValue(top);
-    marks->verticalScrollBar()->setValue(top);
-  });
-  connect(marks, &QListWidget::itemDoubleClicked, this, [=](QListWidgetItem* item) {
-    item->setText(item->text() == u">" ? QString() : QStringLiteral(">"));
-    reselect();
-  });
 }
 
 QLabel* MainWindow::statusPanel(int n) const { return n >= 1 && n <= 3 ? panels_[n - 1] : nullptr; }
@@ -219,7 +197,7 @@ void MainWindow::notAvailableText(const QString& what) {
 
 void MainWindow::load(QWidget* splash) {
   // The data sources of the Browser menu.
-  dataSources_ = listDataSources(context_.connections);
+  dataSources_ = listDataSources(context_.connections) + listOdbcDataSources(context_.registry);
   for (int i = 0; i < dataSources_.size(); ++i) {
     QAction* item = browserMenu_->addAction(dataSources_[i].name);
     item->setObjectName(QStringLiteral("mnuODBC%1").arg(i + 1));
@@ -238,11 +216,10 @@ void MainWindow::load(QWidget* splash) {
   applyLanguageCaptions();
 
   setDebugStepButtons(false);
-  debugRunning_ = false;
-  debugLine_ = 0;
   treePane_->hide();
   showMaximized();
   platform::ui::processEvents();
+  restorePaneLayout();
 
   language::setupSettings() = language::setup_load::loadSetup(context_.settings);
 

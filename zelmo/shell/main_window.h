@@ -20,6 +20,10 @@ class QProgressBar;
 class QSplitter;
 class QToolBar;
 
+namespace zelmo::bitmaps {
+struct ExplorerServices;
+}
+
 namespace zelmo::shell {
 
 using commands::CommandLock;
@@ -27,6 +31,7 @@ using commands::CommandLockGuard;
 
 class BandStrip;
 class DatabaseTool;
+class DebugController;
 class DebugPane;
 class LogoBanner;
 class RuleTreeController;
@@ -80,6 +85,8 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   DebugPane* debugPane() const { return debugPane_; }
   StackPane* stackPane() const { return stackPane_; }
   QMdiArea* mdiArea() const { return mdi_; }
+  ZelmoContext& context() const { return context_; }
+  DebugController& debugger() const { return *debugger_; }
   QLabel* statusPanel(int n) const;  // 1 to 3
   QMenu* fileMenu() const { return fileMenu_; }
   const QList<DataSource>& dataSources() const { return dataSources_; }
@@ -100,12 +107,19 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   void addShellRows(commands::CommandTable& table);
   void bindRuleWindowRows();
   void bindSavingRows();
+  // Export, import, the prompt browser and the picture explorer (exchange_commands.cpp).
+  void bindExchangeRows();
+  void bindBrowserRows();
+  void importRules(const std::function<QString(const QString&)>& databasePath);
+  bitmaps::ExplorerServices bitmapServices();
+  void connectBitmapPicker();
+  // Pane widths and the stacks pane from the stored shares (main_window_layout.cpp).
+  void restorePaneLayout();
   void buildCommands(const std::vector<commands::CommandProvider>& providers);
   void buildPanes();
   void buildToolbars();
   void buildMenus();
   void buildStatusBar();
-  void connectDebugListing();
   void notAvailableText(const QString& what);
   void runGuarded(const std::function<void()>& handler);
   void arrange(const std::function<void()>& layout);
@@ -125,6 +139,7 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   CommandLock lock_;
   std::unique_ptr<RuleTreeController> trees_;
   std::unique_ptr<RuleSaving> saving_;
+  std::unique_ptr<DebugController> debugger_;
   RuleWindows* ruleWindows_ = nullptr;
   DatabaseTool* databaseTool_ = nullptr;
   std::function<void()> endProgram_;
@@ -159,8 +174,6 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   QList<DataSource> dataSources_;
   bool restoreStackLayout_ = false;
   bool arrangingWindows_ = false;  // a Windows-menu arrangement is running
-  int debugLine_ = 0;
-  bool debugRunning_ = false;
   int lastTreeButton_ = 0;
 };
 

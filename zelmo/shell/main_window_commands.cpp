@@ -2,11 +2,17 @@
 // menus built from the table, the lock list taken from it, and the handlers that live here.
 #include "zelmo/shell/main_window.h"
 
+#include "zelmo/shell/about_box.h"
+#include "zelmo/shell/layout_settings.h"
+#include "zelmo/language/setup_settings.h"
+
 #include "zelmo/commands/workbench.h"
 
 #include "zelmo/shell/band_strip.h"
+#include "platform/ui/ui_services.h"
 #include "zelmo/shell/panes.h"
 #include "zelmo/shell/rule_saving.h"
+#include "zelmo/shell/pick_dialog.h"
 #include "zelmo/shell/rule_windows.h"
 #include "zelmo/shell/text_tables.h"
 
@@ -26,6 +32,8 @@
 namespace zelmo::shell {
 
 namespace {
+
+const QString kApp = language::kSettingsApp;
 
 using commands::CommandRow;
 using commands::Menu;
@@ -214,6 +222,22 @@ void MainWindow::bindRuleWindowRows() {
   commands_.bind("mnuOpenRescent", [this](Workbench&) {
     for (QAction* item : recentRules_) ruleWindows_->openRemembered(item->text());
   });
+  auto pick = [this](bool toDo) {
+    std::unique_ptr<RulePickDialog> dialog(
+        toDo ? RulePickDialog::openToDo(context_.ruleBase, context_.settings, this)
+             : RulePickDialog::openList(context_.ruleBase, treePane_->tabs()->currentIndex(), context_.settings, this));
+    if (dialog->exec() != QDialog::Accepted) return;
+    const QString name = dialog->selectedName();
+    if (name.isEmpty()) {
+      platform::ui::current().messageBox(msgText(10), msgText(1), platform::ui::Buttons::Ok, platform::ui::Icon::Warning);
+      return;
+    }
+    CommandLockGuard guard(lock_);
+    if (toDo) ruleWindows_->openCompleteRule(name);
+    else ruleWindows_->openByName(name);
+  };
+  for (const char* id : {"mnuSearch", "mnuInTreeIn0"}) commands_.bind(id, [pick](Workbench&) { pick(false); });
+  for (const char* id : {"mnuSearchToDo", "mnuInTreeIn1"}) commands_.bind(id, [pick](Workbench&) { pick(true); });
   commands_.bind("mnuCloseAll", [this](Workbench&) { ruleWindows_->closeAll(); });
   commands_.bind("mnuTileIconize", [this](Workbench&) { ruleWindows_->minimiseAll(); });
   const std::pair<const char*, void (QsciScintilla::*)()> clipboard[] = {
@@ -230,6 +254,8 @@ void MainWindow::buildCommands(const std::vector<commands::CommandProvider>& pro
   addShellRows(commands_);
   bindRuleWindowRows();
   bindSavingRows();
+  bindExchangeRows();
+  bindBrowserRows();
   for (const commands::CommandProvider& provide : providers) provide(commands_, *this);
   for (const CommandRow& r : commands_.rows()) {
     auto* action = new QAction(this);
@@ -258,7 +284,16 @@ void MainWindow::buildToolbars() {
       ++place;
     }
     toolbars_.insert(def.tag, toolbar);
-    bands_->addBand(toolbar, def.tag == 1 || def.tag == 5 || def.tag == 7);
+  }
+  // The bands as the last run left them, when what is stored names each toolbar once.
+  const std::optional<QList<BandPlace>> stored = storedBandArrangement([this](const QString& section, const QString& key, const QString& fallback) {
+    return context_.settings.getSetting(kApp, section, key, fallback);
+  });
+  if (stored) {
+    for (const BandPlace& band : *stored) bands_->addBand(toolbars_.value(band.toolbarTag), band.newRow);
+    for (int n = 1; n <= stored->size(); ++n) bands_->setBandVisible(n, (*stored)[n - 1].visible);
+  } else {
+    for (const ToolbarDef& def : kToolbars) bands_->addBand(toolbars_.value(def.tag), def.tag == 1 || def.tag == 5 || def.tag == 7);
   }
 }
 
@@ -330,7 +365,10 @@ void MainWindow::buildMenus() {
   toolbarMenu_->addSeparator();
   QAction* about = toolbarMenu_->addAction("About Zelmo");
   about->setObjectName("mnuAbout");
-  connect(about, &QAction::triggered, this, [this] { notAvailableText("About Zelmo"); });
+  connect(about, &QAction::triggered, this, [this] {
+    AboutBox box(context_.registry, this);
+    box.exec();
+  });
 }
 
 void MainWindow::arrange(const std::function<void()>& layout) {

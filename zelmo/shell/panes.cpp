@@ -110,6 +110,7 @@ DebugPane::DebugPane(QWidget* parent) : QWidget(parent) {
   layout->addWidget(title_);
   auto* lists = new QHBoxLayout;
   lists->setSpacing(0);
+  lists->setContentsMargins(20, 0, 0, 0);  // the column of the branch boxes
   marks_ = new QListWidget(this);
   marks_->setObjectName("lstDebugMark");
   marks_->setFixedWidth(18);
@@ -119,6 +120,10 @@ DebugPane::DebugPane(QWidget* parent) : QWidget(parent) {
   syntax_->setEnabled(false);
   listing_ = new QListWidget(this);
   listing_->setObjectName("lstDebug");
+  // The mark and status lists scroll with the listing and have no bar of their own; all three
+  // keep a horizontal bar, so that their rows stay level at every scroll position.
+  for (QListWidget* list : {marks_, syntax_, listing_}) list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  for (QListWidget* follower : {marks_, syntax_}) follower->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   lists->addWidget(marks_);
   lists->addWidget(syntax_);
   lists->addWidget(listing_, 1);
@@ -172,6 +177,13 @@ StackPane::StackPane(QWidget* parent) : QWidget(parent) {
   close_->setText("X");
   close_->setAutoRaise(true);
   layout->addWidget(close_, 0, Qt::AlignTop);
+}
+
+void StackPane::setListShares(const QList<double>& shares) {
+  const int inner = std::max(1, contentsRect().width());
+  QList<int> sizes;
+  for (double share : shares) sizes.append(static_cast<int>(inner * share));
+  splitter_->setSizes(sizes);
 }
 
 QList<double> StackPane::listShares() const {

@@ -93,6 +93,8 @@ class StackPane : public QWidget {
   PaneTitle* stackTitle() const { return stackTitle_; }
   // Each list's width as a share of the pane's inner width (result, control flow, statements).
   QList<double> listShares() const;
+  // Gives the three lists these shares of the pane's width.
+  void setListShares(const QList<double>& shares);
 
  private:
   QToolButton* close_;

@@ -140,10 +140,21 @@ bool RuleSaving::saveAll(bool atExit) {
   for (RuleWindow* w : windows_.openWindows()) {
     if (!w->isModified()) continue;
     changed << w;
-    rows << w->caption();
+    rows << (w->kind() == WindowKind::Complete ? "CR - " : "SR - ") + w->ruleId();
   }
   if (changed.isEmpty()) return true;
-  const auto ticked = askSaveAll(parent_, rows, atExit);
+  // The exit asks one question over all changed windows; the command lets the user choose.
+  std::optional<QList<int>> ticked;
+  if (atExit) {
+    const MessageResult answer =
+        platform::ui::current().messageBox(rows.join(u'\n'), capText(17), Buttons::YesNoCancel, Icon::Question);
+    if (answer == MessageResult::No) return true;
+    if (answer != MessageResult::Yes) return false;
+    ticked.emplace();
+    for (int i = 0; i < changed.size(); ++i) ticked->append(i);
+  } else {
+    ticked = askSaveAll(parent_, rows, false);
+  }
   if (!ticked) return false;
   QStringList notSaved;
   for (int row : *ticked) {

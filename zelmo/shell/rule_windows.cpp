@@ -1,10 +1,12 @@
 // Opening, placing, activating and closing the rule windows.
 #include "zelmo/shell/rule_windows.h"
 
+#include <QPushButton>
+
 #include "platform/ui/events.h"
 #include "platform/ui/ui_services.h"
 #include "zelmo/language/setup_settings.h"
-#include "zelmo/language/token_rows.h"
+#include "zelmo/editor/part_layout.h"
 #include "zelmo/rulebase/stored_rule.h"
 #include "zelmo/shell/text_tables.h"
 #include "zelmo/shell/undo_snapshots.h"
@@ -23,21 +25,15 @@ using editor::WindowKind;
 namespace {
 constexpr int kCascadeStep = 300 / 15;  // 300 twips
 
-// One row of the part per line, at the user's margin, until the language tools give the
-// indented layout.
-QString rowLayout(const QString& text, const QString& part) {
-  if (text.trimmed().isEmpty()) return {};
-  const QString margin(std::max<int>(0, language::setupSettings().margin), u' ');
-  QStringList lines;
-  for (const language::TokenRow& row : language::formating::splitPart(text, part, true))
-    lines.append(margin + row.join(u' ').trimmed());
-  return lines.join(QLatin1String("\r\n"));
+// One row of the part per line at the user's margin, until the language tools give theirs.
+QString plainLayout(const QString& text, const QString& part) {
+  return editor::rowLayout(text, part, language::setupSettings().margin);
 }
 }  // namespace
 
 RuleWindows::RuleWindows(QMdiArea* mdi, ZelmoContext& context, commands::CommandLock& lock, StatusPanel status,
                          QObject* parent)
-    : QObject(parent), mdi_(mdi), context_(context), lock_(lock), status_(std::move(status)), formatPart_(rowLayout) {
+    : QObject(parent), mdi_(mdi), context_(context), lock_(lock), status_(std::move(status)), formatPart_(plainLayout) {
   services_.mayClose = [this](RuleWindow& w) { return mayClose(w); };
   services_.closed = [this](RuleWindow& w) { onClosed(w); };
   services_.undoActive = [] { return language::setupSettings().undoActive == 1; };
@@ -53,6 +49,10 @@ RuleWindow* RuleWindows::createWindow(WindowKind kind) {
     window->editor(part)->applyPreferences(settings);
     if (colouring_) window->editor(part)->setColouring(colouring_);
   }
+  if (window->bitmapKeyButton())
+    connect(window->bitmapKeyButton(), &QPushButton::clicked, window, [this, window] {
+      if (pickBitmap_) pickBitmap_(*window);
+    });
   QMdiSubWindow* sub = mdi_->addSubWindow(window);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   kindSlots.setWindow(slot, window);
@@ -66,7 +66,10 @@ void RuleWindows::place(RuleWindow& window) {
   const QSize client = mdi_->viewport()->size();
   const int step = (window.slot() - 1) * kCascadeStep;
   const int left = window.kind() == WindowKind::Complete ? step : client.width() * 2 / 3 - step;
-  if (!sub->isMaximized()) sub->setGeometry(left, step, client.width() / 3, client.height() / 2);
+  // Never smaller than the window needs to show a few lines of its part.
+  const QSize least = sub->minimumSizeHint().expandedTo(QSize(1000 / 15, 1000 / 15) * 3);
+  if (!sub->isMaximized())
+    sub->setGeometry(left, step, std::max(client.width() / 3, least.width()), std::max(client.height() / 2, least.height()));
   sub->show();
 }
 
@@ -107,7 +110,7 @@ RuleWindow* RuleWindows::openCompleteRule(const QString& id, int tab) {
   window->showRule(id, categoryOf(id));
   place(*window);
   if (tab >= 0) window->setCurrentPart(tab);
-  loadRule(*window, id);
+  loadNew(*window, id);
   return window;
 }
 
@@ -116,8 +119,20 @@ RuleWindow* RuleWindows::openSubRule(const QString& id) {
   RuleWindow* window = createWindow(WindowKind::Sub);
   window->showRule(id, categoryOf(id));
   place(*window);
-  loadRule(*window, id);
+  loadNew(*window, id);
   return window;
+}
+
+// A new window whose rule cannot be read goes again, so that no empty window stands for the
+// rule (a save from it would empty the stored rule); the error goes on to the command's guard.
+void RuleWindows::loadNew(RuleWindow& window, const QString& id) {
+  try {
+    loadRule(window, id);
+  } catch (...) {
+    window.markSaved();
+    window.parentWidget()->close();
+    throw;
+  }
 }
 
 RuleWindow* RuleWindows::openFromTree(const QString& kind, const QString& id, int tab) {

@@ -35,6 +35,10 @@ class RuleWindows : public QObject {
     formatPart_ = std::move(format);
   }
   void setColouring(editor::Colouring colouring) { colouring_ = std::move(colouring); }
+  // What the "Key of Bitmap" button of complete-rule windows does.
+  void setBitmapPicker(std::function<void(editor::RuleWindow&)> pick) { pickBitmap_ = std::move(pick); }
+  // A part's text laid out as the rule windows show it.
+  QString formatPart(const QString& text, const QString& part) const { return formatPart_ ? formatPart_(text, part) : text; }
   editor::RuleWindowServices& services() { return services_; }
 
   editor::RuleWindow* newWindow(editor::WindowKind kind);
@@ -62,6 +66,7 @@ class RuleWindows : public QObject {
   editor::RuleWindow* createWindow(editor::WindowKind kind);
   void place(editor::RuleWindow& window);
   void loadRule(editor::RuleWindow& window, const QString& id);
+  void loadNew(editor::RuleWindow& window, const QString& id);
   void onActivated(QMdiSubWindow* sub);
   bool mayClose(editor::RuleWindow& window);
   void onClosed(editor::RuleWindow& window);
@@ -77,6 +82,7 @@ class RuleWindows : public QObject {
   editor::WindowSlots sub_;
   std::function<SaveOutcome(editor::RuleWindow&)> saver_;
   std::function<QString(const QString&, const QString&)> formatPart_;
+  std::function<void(editor::RuleWindow&)> pickBitmap_;
   editor::Colouring colouring_;
 };
 

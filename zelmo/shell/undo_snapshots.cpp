@@ -1,8 +1,9 @@
 // Finding and deleting the snapshot files of the undo commands.
 #include "zelmo/shell/undo_snapshots.h"
 
+#include "zelmo/language/undo_snapshots.h"
+
 #include <QDir>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace zelmo::shell {
@@ -23,18 +24,8 @@ QString snapshotFolder() {
 namespace undo_bas {
 
 int deleteSnapshots(const QString& ruleId, const QString& folder) {
-  static const QRegularExpression pattern(QStringLiteral("^.*_\\d\\d_\\d\\d\\d\\.tmp$"),
-                                          QRegularExpression::CaseInsensitiveOption);
-  const QDir dir(folder);
-  int failures = 0;
-  for (const QString& name : dir.entryList(QDir::Files)) {
-    if (!pattern.match(name).hasMatch()) continue;
-    if (!ruleId.isEmpty() &&
-        (name.size() != ruleId.size() + 11 || !name.startsWith(ruleId, Qt::CaseInsensitive)))
-      continue;
-    if (!QFile::remove(dir.filePath(name)) && QFile::exists(dir.filePath(name))) ++failures;
-  }
-  return failures;
+  language::UndoSnapshots snapshots(folder);
+  return ruleId.isEmpty() ? snapshots.deleteAll() : snapshots.deleteRule(ruleId);
 }
 
 }  // namespace undo_bas

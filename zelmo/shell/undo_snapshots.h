@@ -18,8 +18,8 @@ QList<UndoCaretEntry>& undoCaretList();
 QString snapshotFolder();
 
 namespace undo_bas {
-// With a rule id, deletes that rule's snapshots (the id, then exactly eleven characters,
-// ending ".tmp", compared ignoring case); with an empty id, every snapshot file of the folder.
+// With a rule id, deletes that rule's snapshots (named from the id's file-name encoding);
+// with an empty id, every snapshot file of the folder.
 // Only files of the snapshot pattern are touched; a file that cannot be deleted is left and
 // counted. Returns the number of files that could not be deleted.
 int deleteSnapshots(const QString& ruleId, const QString& folder = snapshotFolder());

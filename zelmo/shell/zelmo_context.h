@@ -41,5 +41,8 @@ struct ZelmoContext {
 // The host databases of the Browser menu: each with the file after the last "DBQ=" of its
 // connection string; a database without one is left out.
 QList<DataSource> listDataSources(const ConnectionStringService& connections);
+// The ODBC data sources whose database is an Access file (DBQ ending in ".mdb"): the user's,
+// then the machine's that no user one shadows; a bare DBQ file name goes into DefaultDir.
+QList<DataSource> listOdbcDataSources(const platform::registry::Registry& registry);
 
 }  // namespace zelmo::shell

@@ -53,11 +53,9 @@ TEST(TsmOnCadhost, DrawPlaceSaveAndReadBack) {
   std::filesystem::create_directories(inst.hostRoot() / "Shared/Support");
   QFile(pathOf(inst.hostRoot() / "Shared/Support/txt.shx")).open(QIODevice::WriteOnly);
 
-  // AutoCAD as the installation has it, with the Greek symbols in its fonts folder.
+  // AutoCAD as the sample installation has it, with the Greek symbols in its fonts folder.
   const auto acadFolder = inst.root() / "ProgramFiles/Autodesk/AutoCAD2010";
   ASSERT_TRUE(std::filesystem::exists(acadFolder / "ACAD.exe"));
-  std::filesystem::create_directories(acadFolder / "fonts");
-  QFile(pathOf(acadFolder / "fonts/greeks.shx")).open(QIODevice::WriteOnly);
   QProcess cadhost;
   cadhost.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   cadhost.start(pathOf(acadFolder / "ACAD.exe"), {model, "--headless", "--pick", "400,280"});

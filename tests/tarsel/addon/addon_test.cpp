@@ -1,5 +1,6 @@
 // The add-on's commands on a small fixture drawing: the own tables and files they leave before
 // the send returns, setprop with hostile values, and settings handed over through Lisp.
+#include "tarsel/reports/fasteners.h"
 #include "tests/tarsel/addon/addon_fixture.h"
 
 #include "common/cp1251.h"
@@ -137,8 +138,36 @@ TEST(AddonSpecPlace, LeavesThePickedPointInRect) {
   EXPECT_EQ(rows(f.paths.ownDatabase, "SELECT xxx, yyy FROM rect"), QStringList{"100|201"});
 }
 
-TEST(AddonCategories, SaveCategsReadsTheTable) {
+// Tarsel rebuilds categs and then sends "_SaveCategs": the add-on reads the table as it is now
+// and writes nothing.
+TEST(AddonCategories, SaveCategsReadsTheRebuiltTableAndWritesNothing) {
   AddonFixture f;
+  const QString db = f.paths.ownDatabase;
+  {
+    platform::db::Connection own(db);
+    own.execute("DELETE FROM categs");
+    own.execute("INSERT INTO categs (KEYY, CATEG, ROLE) VALUES ('-', '', ''), ('Beam', 'Балки', 'Балка'), "
+                "('Column', 'Колонны', 'Колонна')");
+  }
+  const auto bytes = [&] {
+    QFile file(db);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  const QByteArray before = bytes();
   f.send("_SaveCategs\r");
-  EXPECT_TRUE(f.history.last().contains("categories read"));
+  EXPECT_TRUE(f.history.join('\n').contains("3 categories read")) << f.history.join('\n').toStdString();
+  EXPECT_EQ(bytes(), before);
+  EXPECT_EQ(rows(db, "SELECT KEYY, CATEG, ROLE FROM categs ORDER BY rowid"),
+            (QStringList{"-||", "Beam|Балки|Балка", "Column|Колонны|Колонна"}));
+}
+
+// Settings reach the add-on as data: a font name holding quotes and parentheses is one string
+// and runs nothing.
+TEST(AddonFiles, SettingsWithQuotesAndParenthesesStayStrings) {
+  AddonFixture f;
+  common::cp1251::writeLines((f.paths.exeFolder + "_bolts1.txt").toStdString(), {"Болт М16==40==60==6==0.80==7798-70==5.8=="});
+  f.history.clear();
+  f.send(tarsel::reports::readIni2Command(2.8, 2, "x\") (VedMontMetiz) (\"\\y", "-") + "\r");
+  for (const QString& line : f.history) EXPECT_FALSE(line.contains("rror")) << line.toStdString();
+  for (const auto& e : f.doc->drawing->entities()) EXPECT_NE(e->layer, "ZS_VMM");
 }

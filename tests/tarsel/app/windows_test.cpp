@@ -17,7 +17,8 @@
 #include "platform/registry/registry.h"
 #include "platform/ui/scripted_ui.h"
 #include "platform/winmsg/endpoint.h"
-#include "tarsel/model/catalogue_window.h"
+#include "tarsel/edit/catalogue_window.h"
+#include "tarsel/edit/edit_commands.h"
 #include "tarsel/model/main_window.h"
 #include "tarsel/model/messages.h"
 #include "tarsel/model/yes_no_dialog.h"
@@ -94,10 +95,13 @@ TEST(TarselWindows, NormalModeShowsTheMainWindow) {
 TEST(TarselWindows, CatalogueModeShowsOnlyTheCatalogue) {
   testing_support::SampleInstallation sample;
   ScriptedUi& ui = ScriptedUi::install();
+  static const bool registered = (registerEditCommands(), true);
+  ASSERT_TRUE(registered);
   auto windows = createProgramWindows(ProgramMode::Catalogue, platform::registry::Registry::fromEnvironment(),
                                       exeFolderOf(sample));
   ASSERT_TRUE(windows->catalogue);
-  TFprofmat& catalogue = *windows->catalogue;
+  ASSERT_TRUE(dynamic_cast<TFprofmat*>(windows->catalogue.get()));
+  TFprofmat& catalogue = *dynamic_cast<TFprofmat*>(windows->catalogue.get());
   EXPECT_FALSE(windows->main->isVisible());
   EXPECT_TRUE(catalogue.isVisible());
   EXPECT_EQ(catalogue.windowTitle(), QStringLiteral(" Профили и материалы"));
@@ -107,7 +111,7 @@ TEST(TarselWindows, CatalogueModeShowsOnlyTheCatalogue) {
   EXPECT_FALSE(catalogue.ToolButton2->isEnabled());
   // The shortened assortment hides profiles outside it.
   const int shortened = catalogue.profileCount();
-  catalogue.TBss->setChecked(false);
+  catalogue.TBss->trigger();
   EXPECT_GT(catalogue.profileCount(), shortened);
   QApplication::processEvents();
   EXPECT_TRUE(ui.shown().empty());

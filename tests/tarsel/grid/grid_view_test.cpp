@@ -82,7 +82,7 @@ TEST(GridView, ProfileEditorAndHandleSignals) {
   const int profile = f.model.columnOfField("PROFILE");
   f.view.setCurrentIndex(f.model.index(0, profile));
   f.view.setCurrentIndex(f.model.index(0, f.model.columnOfField("NOTE")));
-  EXPECT_EQ(handles, QStringList{"A1"});
+  EXPECT_TRUE(handles.isEmpty());  // the grid stood on A1's row since the model was read
 
   const auto doubleClick = [&](int row) {
     const QPointF at = f.view.visualRect(f.model.index(row, profile)).center();
@@ -98,7 +98,7 @@ TEST(GridView, ProfileEditorAndHandleSignals) {
   EXPECT_TRUE(f.model.flags(f.model.index(1, profile)) & Qt::ItemIsEditable);
   f.view.setCurrentIndex(f.model.index(2, profile));  // moving on switches it off
   EXPECT_EQ(f.model.profileEditorRow(), -1);
-  EXPECT_EQ(handles, (QStringList{"A1", "A2", "B1"}));
+  EXPECT_EQ(handles, (QStringList{"A2", "B1"}));
 }
 
 TEST(GridView, PendingEditIsPostedByFinishEdit) {
@@ -116,6 +116,7 @@ TEST(GridView, PendingEditIsPostedByFinishEdit) {
 
 TEST(GridView, ShowsTheCurrentRowWithoutTheFocus) {
   Fixture f;
+  EXPECT_EQ(f.view.currentRow(), 0);  // a freshly read model stands on its first row
   f.model.setLook({false, 0});  // every row white
   f.view.clearFocus();
   // Moved by the program (as Model->List does) onto a custom-drawn cell of the last row.

@@ -19,7 +19,6 @@
 #include "tarsel/model/grid_model.h"
 #include "tarsel/model/grid_view.h"
 #include "tarsel/model/main_window.h"
-#include "tarsel/model/model_write_back.h"
 #include "tests/support/sample_installation.h"
 
 using namespace tarsel;
@@ -155,32 +154,31 @@ TEST(TarselLinkWindow, ReadAfterCadhostWentAwayIsReportedNotCounted) {
   EXPECT_EQ(s.window.CBwdraw->count(), 0);
 }
 
-TEST(TarselLinkWindow, EditedPropertyAndSetPropCommands) {
-  struct Case {
-    const char* field;
-    QHash<QString, QString> row;
-    const char* property;
-  };
-  const Case cases[] = {
-      {"mname", {{"ismp", "1"}}, "MNAME"},       {"MNAME", {{"ismp", "0"}}, ""},
-      {"LIST_NUMB", {{"ismp", ""}}, ""},         {"GRKONSTR", {{"ismp", "1"}}, "GRKONSTR"},
-      {"mater_rn", {}, "PROFMAT"},               {"PROFILE", {}, "PROFMAT"},
-      {"USILQ", {}, "MNQ"},                      {"KMNAME", {{"profclass", "stair"}}, ""},
-      {"COVER", {{"profclass", "I"}}, "COVER"},  {"role", {{"mater", ""}, {"be_pl", "beam"}}, ""},
-      {"ROLE", {{"mater", ""}, {"be_pl", "plate"}}, "ROLE"}, {"note", {}, "NOTE"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(editedProperty(c.field, [&](const QString& f) { return c.row.value(f); }), c.property) << c.field;
+TEST(TarselLinkWindow, EditsWithoutAutoCadAreRefusedOrUndone) {
+  Session s;
+  s.window.command("TBreadmdb")->trigger();
+  GridModel& model = *s.window.gridModel();
+  auto& view = *qobject_cast<GridView*>(s.window.dxDBGrid1);
+  ASSERT_GT(model.rowCount(), 0);
+  const QString before = model.text(0, "NOTE");
+  s.cadhost.stop();
+  s.ui.clear();
 
-  const QHash<QString, QString> row{{"note", "a\" (b)\r_erase"}, {"usilm", "1"}, {"usiln", ""}, {"usilq", "3 kN"}, {"list_numb", "7"}};
-  const RowText text = [&](const QString& f) { return row.value(f); };
-  const SetPropCommands note = setPropCommands("NOTE", text, {"1A:1B", "1C"});
-  EXPECT_EQ(note.commands, (QStringList{"setprop 1A:1B \"note\" " + quotedValue(row["note"]), "setprop 1C \"note\" " + quotedValue(row["note"])}));
-  EXPECT_FALSE(note.commands.front().contains('\r'));
-  EXPECT_FALSE(note.strict);
-  const SetPropCommands forces = setPropCommands("MNQ", text, {"2F"});
-  EXPECT_EQ(forces.commands, QStringList{"setprop 2F \"mnq\" (\"1\" \"\" \"3 kN\")"});
-  EXPECT_TRUE(setPropCommands("LIST_NUMB", text, {"2F"}).strict);
-  EXPECT_TRUE(setPropCommands("PROFMAT", text, {"2F"}).commands.isEmpty());
-  EXPECT_TRUE(setPropCommands("QTY", text, {"2F"}).commands.isEmpty());
+  // A grid edit: the guard says AutoCAD is gone before the row changes.
+  const QModelIndex cell = model.index(0, model.columnOfField("NOTE"));
+  view.setCurrentIndex(cell);
+  EXPECT_FALSE(model.setData(cell, "новое"));
+  EXPECT_EQ(model.text(0, "NOTE"), before);
+  ASSERT_EQ(s.ui.shown().size(), 1u);
+  EXPECT_EQ(s.ui.shown()[0].text, "AutoCAD не открыт или занят");
+
+  // A program's edit passes no guard; its failed write-back is told and the row goes back.
+  s.ui.clear();
+  PostedEdit edit;
+  edit.property = "NOTE";
+  ASSERT_TRUE(model.postEdit(0, {{"NOTE", "новое"}}, edit));
+  EXPECT_EQ(model.text(0, "NOTE"), before);
+  EXPECT_EQ(model.writeBackFailures, 1);
+  ASSERT_EQ(s.ui.shown().size(), 1u);
+  EXPECT_TRUE(s.ui.shown()[0].text.endsWith("Изменение не записано в модель.")) << s.ui.shown()[0].text.toStdString();
 }

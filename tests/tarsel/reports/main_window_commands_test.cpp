@@ -1,6 +1,6 @@
 // The report and highlighting commands installed on Tarsel's main window (sample installation,
-// offscreen): the specification does nothing without a read model and refuses while no
-// AutoCAD answers; the marking toggle works without AutoCAD.
+// offscreen): the statements do nothing without a read model and refuse while no AutoCAD
+// answers; the marking toggle works without AutoCAD.
 #include <gtest/gtest.h>
 
 #include "platform/registry/registry.h"
@@ -48,6 +48,16 @@ TEST(ReportCommands, InstalledOnTheMainWindow) {
   tsm->trigger();
   ASSERT_EQ(ui.shown().size(), 1u);
   EXPECT_EQ(ui.shown()[0].text, "AutoCAD занят");
+  // Every statement drawn in AutoCAD (or by its add-on) refuses the same way, menu or button.
+  for (const char* name : {"TBvmm_new", "MIvmm", "TBvmm", "TBac71", "MIac72", "TBac73", "TBvybmet", "TBvms"}) {
+    ui.clear();
+    QAction* command = window.command(name);
+    ASSERT_TRUE(command) << name;
+    command->trigger();
+    ASSERT_EQ(ui.shown().size(), 1u) << name;
+    EXPECT_EQ(ui.shown()[0].text, "AutoCAD занят") << name;
+  }
+  ui.clear();
 
   // The toggle without AutoCAD: nothing to mark, nothing shown; UnhighlightAll raises it.
   QAction* mark = window.command("TBmark");
@@ -55,7 +65,7 @@ TEST(ReportCommands, InstalledOnTheMainWindow) {
   EXPECT_TRUE(mark->isChecked());
   tarsel::UnhighlightAll(0);
   EXPECT_FALSE(mark->isChecked());
-  EXPECT_EQ(ui.shown().size(), 1u);
+  EXPECT_TRUE(ui.shown().empty());
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The splitting of rule parts into rows of tokens, as a table of cases.
 #include "zelmo/language/token_rows.h"
 
+#include "tests/zelmo/language/reference_splitter.h"
+
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/qt_printers.h"
@@ -97,14 +101,75 @@ TEST(LineBreaksToBlanks, EachBreakCharacterBecomesOneBlank) {
   EXPECT_EQ(text, QStringLiteral("a  b c d"));
 }
 
-TEST(TokenKind, ReadsTheLetterAsWritten) {
-  EXPECT_EQ(tokenKind(u"i5"), TokenKind::Integer);
-  EXPECT_EQ(tokenKind(u"I5"), TokenKind::Invalid);
-  EXPECT_EQ(tokenKind(u"l500"), TokenKind::Length);
-  EXPECT_EQ(tokenKind(u"rBreak"), TokenKind::Comment);
-  EXPECT_EQ(tokenKind(u""), TokenKind::Empty);
+TEST(TokenLetter, ReadsTheLetterAsWritten) {
+  EXPECT_EQ(tokenLetter(u"i5"), TokenLetter::Integer);
+  EXPECT_EQ(tokenLetter(u"I5"), TokenLetter::Invalid);
+  EXPECT_EQ(tokenLetter(u"l500"), TokenLetter::Length);
+  EXPECT_EQ(tokenLetter(u"rBreak"), TokenLetter::Comment);
+  EXPECT_EQ(tokenLetter(u""), TokenLetter::Empty);
   EXPECT_TRUE(isControlToken(u"fct_else"));
   EXPECT_FALSE(isControlToken(u"fCT_IFX"));
+}
+
+// A random text built from the pieces that matter to the grammar.
+QString randomRuleText(QRandomGenerator& random) {
+  static const QStringList pieces = {"i1", "fCT_IF", "fct_endif", "FCT_ELSE", "s\"", "S\"", "\"", " ", " ", "  ",
+                                     "\t", "\r\n", "\n", "\r", "rX", "Rb", "sA", "fA", "p5", "d1.", "\u0130x",
+                                     "xs\"", "c2", "*M", "\"x"};
+  QString text;
+  const int n = random.bounded(40);
+  for (int i = 0; i < n; ++i) text += pieces[random.bounded(pieces.size())];
+  return text;
+}
+
+const QStringList kEveryPartName = {"P", "Q", "D", "A", "T", "TPQ", "TPG", "TPS", "Convert", "NF", "convert", "X"};
+
+TEST(SplitPartIntoRows, GivesTheRowsOfTheFirstImplementation) {
+  QRandomGenerator random(19);
+  for (int i = 0; i < 20000; ++i) {
+    const QString original = randomRuleText(random);
+    const QString part = kEveryPartName[random.bounded(kEveryPartName.size())];
+    const bool keep = random.bounded(2) == 0;
+    QString fast = original, before = original;
+    const TokenRows rows = formating::splitPartIntoRows(fast, part, keep);
+    ASSERT_EQ(show(rows), show(reference::splitPartIntoRowsAsBefore(before, part, keep)))
+        << original.toStdString() << " " << part.toStdString();
+    ASSERT_EQ(fast, before);
+  }
+}
+
+// The editor spans are the splitting's tokens of the same text with its line breaks as
+// blanks; a quoted string's token carries one blank more (its closing or the appended one).
+TEST(RowSpans, AreTheRowsOfTheSplittingInPlace) {
+  QRandomGenerator random(7);
+  for (int i = 0; i < 20000; ++i) {
+    const QString text = randomRuleText(random);
+    const QString part = kEveryPartName[random.bounded(kEveryPartName.size())];
+    QString blanks = text;
+    formating::lineBreaksToBlanks(blanks);
+    blanks.replace(u'\t', u' ');
+    const TokenRows rows = formating::splitPart(blanks, part, true);
+    const QList<QList<TokenSpan>> spans = rowSpans(text, part);
+    TokenRows fromSpans;
+    for (const QList<TokenSpan>& row : spans) {
+      TokenRow tokens;
+      for (const TokenSpan& s : row) {
+        QString token = blanks.mid(s.start, s.length);
+        if (token.size() > 1 && (token[0] == u's' || token[0] == u'S') && token[1] == u'"') token += u' ';
+        tokens.append(token);
+      }
+      fromSpans.append(tokens);
+    }
+    if (fromSpans.isEmpty()) fromSpans.append(TokenRow{QString()});
+    ASSERT_EQ(fromSpans, rows) << text.toStdString() << " " << part.toStdString();
+  }
+}
+
+TEST(TokenSpans, CutAtLineBreaksAndKeepQuotedStringsWhole) {
+  const QString text = QStringLiteral("i1\r\n  s\"a b\"\tfX s\"open");
+  QStringList tokens;
+  for (const TokenSpan& s : tokenSpans(text)) tokens.append(text.mid(s.start, s.length));
+  EXPECT_EQ(tokens, (QStringList{"i1", "s\"a b\"", "fX", "s\"open"}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The connection-string service over a registry: host databases by index, the function
 // library from its own value, exact names.
 #include "zelmo/shell/connection_strings.h"
+#include "zelmo/shell/zelmo_context.h"
 
 #include "platform/registry/registry.h"
 #include "tests/support/temp_dir.h"
@@ -58,6 +59,28 @@ TEST(ConnectionStrings, MissingInstallationFailsTheOpening) {
   Registry registry(dir.path());
   ConnectionStringService service(registry);
   EXPECT_THROW(service.open(), std::runtime_error);
+}
+
+TEST(OdbcDataSources, AccessFilesOnlyTheUsersFirstAndBareNamesInTheirFolder) {
+  using platform::registry::Hive;
+  using platform::registry::Value;
+  testing_support::TempDir dir;
+  platform::registry::Registry registry(dir.path());
+  auto put = [&](Hive hive, const char* name, const char* value, const char* text) {
+    registry.setValue(hive, std::string("Software\\ODBC\\ODBC.INI\\") + name, value, Value::string(std::string_view(text)));
+  };
+  put(Hive::CurrentUser, "Shared", "DBQ", "C:\\Mine\\shared.mdb");
+  put(Hive::LocalMachine, "Shared", "DBQ", "C:\\Theirs\\shared.mdb");
+  put(Hive::LocalMachine, "Bare", "DBQ", "bare.mdb");
+  put(Hive::LocalMachine, "Bare", "DefaultDir", "\\\\server\\share");
+  put(Hive::LocalMachine, "Sheet", "DBQ", "C:\\book.xls");
+  put(Hive::CurrentUser, "NoDbq", "DefaultDir", "C:\\x");
+  const QList<DataSource> sources = listOdbcDataSources(registry);
+  ASSERT_EQ(sources.size(), 2);
+  EXPECT_EQ(sources[0].kind, QStringLiteral("USER"));
+  EXPECT_EQ(sources[0].path, QStringLiteral("C:\\Mine\\shared.mdb"));
+  EXPECT_EQ(sources[1].name, QStringLiteral("Bare"));
+  EXPECT_EQ(sources[1].path, QStringLiteral("\\\\server\\share\\bare.mdb"));  // UNC kept as given
 }
 
 }  // namespace

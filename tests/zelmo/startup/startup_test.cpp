@@ -9,6 +9,7 @@
 #include "zelmo/shell/band_strip.h"
 #include "zelmo/shell/main_window.h"
 #include "zelmo/shell/panes.h"
+#include "zelmo/shell/rule_windows.h"
 #include "zelmo/shell/splash_window.h"
 
 #include <QAction>
@@ -132,12 +133,17 @@ TEST_F(StartupTest, ShowsTheMainWindowWithTheRuleBaseAndExitsCompacted) {
   QDir().mkpath(artifacts);
   EXPECT_TRUE(window->grab().save(artifacts + "/zelmo-main-window.png"));
 
-  // Break marks toggle once per double click, also after the trees were reloaded.
+  // Break marks of a debugger run toggle once per double click, also after the trees were
+  // reloaded.
   window->reloadRuleBase();
+  window->ruleWindows().openCompleteRule("BC_EndPlate");
+  window->toolbarButton(7, "P")->trigger();
   QListWidget* marks = window->debugPane()->marks();
-  marks->addItem(QString());
-  emit marks->itemDoubleClicked(marks->item(0));
-  EXPECT_EQ(marks->item(0)->text(), QStringLiteral(">"));
+  ASSERT_GT(marks->count(), 1);
+  emit marks->itemDoubleClicked(marks->item(1));
+  EXPECT_EQ(marks->item(1)->text(), QStringLiteral(">"));
+  window->toolbarButton(7, "Cancel")->trigger();
+  window->ruleWindows().closeAll();  // the rule and the sub rules its listing opened
 
   // The exit keeps the normal size the next load restores, and the stacks pane's share.
   window->showNormal();

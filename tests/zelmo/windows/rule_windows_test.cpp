@@ -9,7 +9,9 @@
 #include "platform/process/process.h"
 #include "zelmo/shell/database_tool.h"
 #include "zelmo/shell/function_help.h"
+#include "zelmo/rulebase/rule_picking.h"
 #include "zelmo/shell/main_window.h"
+#include "zelmo/shell/pick_dialog.h"
 #include "zelmo/shell/panes.h"
 #include "zelmo/shell/rule_trees.h"
 #include "zelmo/shell/startup.h"
@@ -22,8 +24,11 @@
 #include <QThread>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace zelmo::shell {
@@ -112,6 +117,17 @@ TEST_F(RuleWindowsTest, ClosingAsksAndFreesItsOwnSlotWhichTheNextWindowReuses) {
   EXPECT_EQ(windows().openWindows(), (QList<RuleWindow*>{a, d, c}));
 }
 
+TEST_F(RuleWindowsTest, AFailedOpeningLeavesNoWindowNoLockAndNoSlot) {
+  const auto rules = sample_.hostRoot() / "Tavrina/Data/MirelRules.mdb";
+  std::filesystem::rename(rules, rules.string() + ".away");
+  std::filesystem::create_directory(rules);  // a folder where the database was: it cannot be opened
+  EXPECT_THROW(windows().openFromTree("SubRul", "SUB_Hole", -1), std::exception);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(windows().openWindows().isEmpty());
+  EXPECT_FALSE(window_->commandLock().locked());
+  EXPECT_FALSE(windows().slotsOf(WindowKind::Sub).inUse(1));
+}
+
 TEST_F(RuleWindowsTest, NewWindowsRememberedRulesReloadAndTheExitList) {
   window_->menuCommand("mnuCompletRule")->trigger();
   RuleWindow* untitled = windows().active();
@@ -134,8 +150,20 @@ TEST_F(RuleWindowsTest, NewWindowsRememberedRulesReloadAndTheExitList) {
   EXPECT_EQ(notched->editor(0)->ruleText(), stored);
   EXPECT_FALSE(notched->isModified());
 
-  // The exit remembers named rules only, and closes nothing itself.
+  // The exit asks about changed parts: Cancel, or a save that cannot happen, keeps Zelmo open.
+  untitled->editor(3)->insert("i1");
   window_->setEndProgram([] {});
+  ui_->clear();
+  ui_->answer(MessageResult::Cancel);
+  EXPECT_FALSE(window_->exitSequence());
+  EXPECT_EQ(ui_->shown()[0].text, QStringLiteral("CR - UntitledC1"));
+  ui_->answer(MessageResult::Yes);  // the unnamed rule's naming dialog is cancelled
+  QTimer::singleShot(0, [] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+  });
+  EXPECT_FALSE(window_->exitSequence());
+  // No leaves the changes; the exit remembers named rules only, and closes nothing itself.
+  ui_->answer(MessageResult::No);
   EXPECT_TRUE(window_->exitSequence());
   platform::settings::SettingsStore store(platform::registry::Registry::fromEnvironment());
   EXPECT_EQ(store.getSetting("Zelmo", "Rules", "Rule1"), QStringLiteral("CR-BB_Notched"));
@@ -145,6 +173,43 @@ TEST_F(RuleWindowsTest, NewWindowsRememberedRulesReloadAndTheExitList) {
   QDir().mkpath(artifacts);
   window_->resize(1400, 900);
   EXPECT_TRUE(window_->grab().save(artifacts + "/zelmo-rule-windows.png"));
+}
+
+TEST_F(RuleWindowsTest, PickDialogsListByKindAndSelectByTypedPrefix) {
+  std::unique_ptr<RulePickDialog> list(RulePickDialog::openList(context_.ruleBase, 2, context_.settings, nullptr));
+  EXPECT_EQ(list->windowTitle(), QStringLiteral("Open From ...Empty Rules"));
+  ASSERT_EQ(list->list()->count(), 2);
+  list->typed()->setText("bp_x");
+  EXPECT_EQ(list->selectedName(), QStringLiteral("BP_Anchor"));
+  list->typed()->setText("q");
+  EXPECT_EQ(list->selectedName(), QString());
+  list->reject();
+  platform::settings::SettingsStore store(platform::registry::Registry::fromEnvironment());
+  EXPECT_FALSE(store.getSetting("Zelmo", "Posicion", "NewListLeft").isEmpty());
+
+  std::unique_ptr<RulePickDialog> toDo(RulePickDialog::openToDo(context_.ruleBase, context_.settings, nullptr));
+  EXPECT_EQ(toDo->windowTitle(), QStringLiteral("Open ToDo Part D"));
+  toDo->showToDo(rulebase::TPS);
+  QStringList names;
+  for (int i = 0; i < toDo->list()->count(); ++i) names.append(toDo->list()->item(i)->text());
+  for (const rulebase::CompleteRuleRecord& r : context_.ruleBase.completeRuleList)
+    EXPECT_EQ(names.contains(r.jointId), !r.has[rulebase::TPS]) << r.jointId.toStdString();
+  EXPECT_FALSE(names.contains("BB_Cleat"));  // empty rules are never listed
+}
+
+TEST(RulePicking, LongerTypedBeginningsWinAndCapitalsSortFirst) {
+  const QStringList names = {"Abc", "aBd"};
+  EXPECT_EQ(rulebase::selectByPrefix(names, "ab"), 0);
+  EXPECT_EQ(rulebase::selectByPrefix(names, "abx"), 0);
+  EXPECT_EQ(rulebase::selectByPrefix(names, "abd"), 1);
+  EXPECT_EQ(rulebase::selectByPrefix(names, "x"), -1);
+  EXPECT_EQ(rulebase::selectByPrefix(names, ""), -1);
+  rulebase::RuleBase base;
+  for (const char* id : {"b", "B", "a"}) {
+    base.subRuleList.append(rulebase::SubRuleRecord{});
+    base.subRuleList.back().jointId = id;
+  }
+  EXPECT_EQ(rulebase::pickNames(base, 'S'), (QStringList{"B", "a", "b"}));
 }
 
 TEST_F(RuleWindowsTest, FunctionHelpFindsTheNameInItsExactCase) {

@@ -1,0 +1,159 @@
+// The auto-marking command.
+#include "tarsel/edit/auto_marking_command.h"
+
+#include <QAction>
+#include <QHash>
+
+#include "platform/db/db.h"
+#include "platform/ui/events.h"
+#include "tarsel/edit/auto_marking_dialog.h"
+#include "tarsel/model/grid_model.h"
+#include "tarsel/model/grid_view.h"
+#include "tarsel/model/main_window.h"
+#include "tarsel/model/main_window_extensions.h"
+#include "tarsel/model/messages.h"
+#include "tarsel/model/program_state.h"
+
+namespace tarsel {
+
+namespace {
+
+bool isMarkRow(const GridModel& grid, int row) { return grid.text(row, QStringLiteral("ismp")).trimmed() == QLatin1String("1"); }
+
+// Role → prefix for the kinds that use own prefixes.
+struct PrefixTables {
+  QHash<QString, QString> kmd, km;
+};
+
+PrefixTables readPrefixes(platform::db::Connection& own) {
+  PrefixTables t;
+  platform::db::Recordset rs(own, QStringLiteral("SELECT * FROM funcpref ORDER BY key, rowid"));
+  for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+    if (rs.value(QStringLiteral("USE")).toInt() == 0) continue;
+    const QString role = rs.text(QStringLiteral("FUNC"));
+    if (role.isEmpty()) continue;
+    const QString kmd = rs.text(QStringLiteral("PREFIX")).trimmed(), km = rs.text(QStringLiteral("PREFIXkm")).trimmed();
+    if (!kmd.isEmpty() && !t.kmd.contains(role)) t.kmd.insert(role, kmd);
+    if (!km.isEmpty() && !t.km.contains(role)) t.km.insert(role, km);
+  }
+  return t;
+}
+
+void saveMarkingSettings(ProgramState& state, const MarkingOptions& o) {
+  const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+  setSettingValue(state.settingsList, QStringLiteral("autokmd"), flag(o.kmd != MarkingSource::Off));
+  setSettingValue(state.settingsList, QStringLiteral("autokm"), flag(o.km != MarkingSource::Off));
+  setSettingValue(state.settingsList, QStringLiteral("kmdprac"), flag(o.kmd == MarkingSource::OwnPrefixes));
+  setSettingValue(state.settingsList, QStringLiteral("kmprac"), flag(o.km == MarkingSource::OwnPrefixes));
+  saveSettingsFile(state.settingsFile().toStdString(), state.settingsList);
+}
+
+// Posts one programmatic edit; false when its write-back failed.
+bool post(GridModel& grid, int row, const QVariantHash& values, const char* property) {
+  const int failures = grid.writeBackFailures;
+  PostedEdit edit;
+  edit.property = QString::fromLatin1(property);
+  grid.postEdit(row, values, edit);
+  return grid.writeBackFailures == failures;
+}
+
+}  // namespace
+
+std::vector<MarkingRecord> markingRecords(const GridModel& grid, ProgramState& state, const MarkingOptions& options,
+                                          std::vector<int>* rows) {
+  const PrefixTables prefixes = state.ADOCmdb ? readPrefixes(*state.ADOCmdb) : PrefixTables{};
+  std::vector<MarkingRecord> records;
+  for (int row = 0; row < grid.rowCount(); ++row) {
+    if (!isMarkRow(grid, row)) continue;
+    MarkingRecord r;
+    r.handle = grid.text(row, QStringLiteral("HANDLER"));
+    r.kmdName = grid.text(row, QStringLiteral("mname")).trimmed();
+    r.kmName = grid.text(row, QStringLiteral("KMNAME")).trimmed();
+    const QString role = grid.text(row, QStringLiteral("typ"));
+    const QString host = grid.text(row, QStringLiteral("mprefix_mpn")).trimmed();
+    if (options.kmd == MarkingSource::OwnPrefixes) r.kmdPrefix = prefixes.kmd.value(role);
+    if (options.kmd == MarkingSource::HostNumbers) r.kmdHost = host;
+    if (options.km == MarkingSource::OwnPrefixes) r.kmPrefix = prefixes.km.value(role);
+    if (options.km == MarkingSource::HostNumbers) r.kmHost = host;
+    records.push_back(r);
+    if (rows) rows->push_back(row);
+  }
+  return records;
+}
+
+MarkingRun runAutoMarking(GridModel& grid, ProgramState& state, const MarkingOptions& options, bool useMainPartNumbers) {
+  MarkingRun run;
+  std::vector<int> rows;
+  std::vector<MarkingRecord> records = markingRecords(grid, state, options, &rows);
+  nameMarks(records, options);
+  run.marks = int(records.size());
+  for (size_t i = 0; i < records.size() && !run.stopped; ++i) {
+    const MarkingRecord& r = records[i];
+    const int row = rows[i];
+    bool wrote = false;
+    if (options.kmd != MarkingSource::Off && !r.newKmd.isEmpty()) {
+      const QString name = useMainPartNumbers ? r.kmdPrefix + grid.text(row, QStringLiteral("mp")) : r.newKmd;
+      if (!post(grid, row, {{QStringLiteral("mname"), name}}, "MNAME")) {
+        run.stopped = true;
+        break;
+      }
+      wrote = true;
+    }
+    if (options.km != MarkingSource::Off && !r.newKm.isEmpty()) {
+      if (!post(grid, row, {{QStringLiteral("KMNAME"), r.newKm}}, "KMNAME")) {
+        run.stopped = true;
+        break;
+      }
+      wrote = true;
+      // The assembly's rows without forces count as force-carrying rows of the elements list.
+      const QString assembly = grid.text(row, QStringLiteral("mhandle"));
+      for (int part = row; part < grid.rowCount() && grid.text(part, QStringLiteral("mhandle")) == assembly; ++part) {
+        if (!grid.text(part, QStringLiteral("USILM")).isEmpty() || !grid.text(part, QStringLiteral("USILN")).isEmpty() ||
+            !grid.text(part, QStringLiteral("USILQ")).isEmpty())
+          continue;
+        if (!post(grid, part, {{QStringLiteral("USILM"), QStringLiteral("*")}}, "MNQ")) {
+          run.stopped = true;
+          break;
+        }
+      }
+    }
+    if (wrote && !run.stopped) ++run.written;
+  }
+  return run;
+}
+
+void MIamarkClick(TFall& window) {
+  auto* view = qobject_cast<GridView*>(window.dxDBGrid1);
+  GridModel* grid = window.gridModel();
+  if (!grid || !grid->isOpen() || !view) return;
+  view->finishEdit();
+  if (QAction* mark = window.command(QStringLiteral("TBmark")); mark && mark->isChecked()) mark->trigger();
+  UnhighlightAll(0);
+  MarkingOptions options;
+  bool mainPartNumbers = false;
+  {
+    TFautomnew dialog(window.state(), &window);
+    if (dialog.exec() != QDialog::Accepted) return;
+    options = dialog.options();
+    mainPartNumbers = dialog.useMainPartNumbers();
+  }
+  saveMarkingSettings(window.state(), options);
+  // Every row of every assembly takes part, so the structure filter goes off.
+  if (QAction* structure = window.command(QStringLiteral("TBmhide")); structure && structure->isChecked()) structure->trigger();
+
+  MarkingRun run;
+  view->setEnabled(false);
+  try {
+    platform::ui::WaitCursor wait;
+    run = runAutoMarking(*grid, window.state(), options, mainPartNumbers);
+  } catch (...) {
+    view->setEnabled(true);
+    throw;
+  }
+  view->setEnabled(true);
+  view->selectRow(0);
+  if (run.stopped)
+    ShowInfo(QStringLiteral("Автомаркировка остановлена: новые названия получили %1 из %2 марок.").arg(run.written).arg(run.marks));
+}
+
+}  // namespace tarsel

@@ -1,0 +1,213 @@
+// The categories dialog.
+#include "tarsel/edit/categories_dialog.h"
+
+#include <QAction>
+#include <QDropEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "common/cp1251.h"
+#include "platform/ui/guarded.h"
+#include "tarsel/model/messages.h"
+
+namespace tarsel {
+
+namespace {
+
+int levelOf(const QTreeWidgetItem* item) { return item && item->parent() ? 1 : 0; }
+
+// The tree control: a node dropped on the label of another node of its level goes in front of it.
+class CategoryTreeWidget : public QTreeWidget {
+ public:
+  CategoryTreeWidget(TFcateg* dialog, QWidget* parent) : QTreeWidget(parent), dialog_(dialog) {
+    setHeaderHidden(true);
+    setDragDropMode(QAbstractItemView::InternalMove);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+  }
+
+ protected:
+  void dropEvent(QDropEvent* event) override {
+    QTreeWidgetItem* node = currentItem();
+    QTreeWidgetItem* target = itemAt(event->position().toPoint());
+    platform::ui::guarded([&] { dialog_->moveBefore(node, target); });
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+  }
+
+ private:
+  TFcateg* dialog_;
+};
+
+QTreeWidgetItem* categoryItem(const QString& text) {
+  auto* item = new QTreeWidgetItem(QStringList{text});
+  item->setFlags(item->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+  return item;
+}
+
+QTreeWidgetItem* roleItem(const QString& text) {
+  auto* item = new QTreeWidgetItem(QStringList{text});
+  item->setFlags((item->flags() | Qt::ItemIsDragEnabled) & ~Qt::ItemIsEditable & ~Qt::ItemIsDropEnabled);
+  return item;
+}
+
+}  // namespace
+
+TFcateg::TFcateg(platform::db::Connection& own, QStringList roleNames, QString templateFile, QWidget* parent)
+    : QDialog(parent), own_(own), roleNames_(std::move(roleNames)), templateFile_(std::move(templateFile)) {
+  setWindowTitle(QStringLiteral(" Категории"));
+  resize(640, 480);
+  auto* layout = new QVBoxLayout(this);
+  auto* lists = new QHBoxLayout;
+  TreeView1 = new CategoryTreeWidget(this, this);
+  ListBox1 = new QListWidget(this);
+  lists->addWidget(TreeView1, 3);
+  lists->addWidget(ListBox1, 2);
+  layout->addLayout(lists);
+  auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(close);
+  layout->addLayout(buttons);
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+
+  popup = new QMenu(this);
+  PIaddcat = popup->addAction(QStringLiteral("Добавить категорию"));
+  N1 = popup->addAction(QStringLiteral("Раскрыть все"));
+  PIgetModel = popup->addAction(QStringLiteral("Загрузить из модели"));
+  N4 = popup->addAction(QStringLiteral("Загрузить шаблон"));
+  PIdef = popup->addAction(QStringLiteral("Сохранить как шаблон"));
+  PIdel = popup->addAction(QStringLiteral("Удалить "));
+  TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(TreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    updatePopup();
+    popup->popup(TreeView1->viewport()->mapToGlobal(at));
+  });
+  const auto guardedSlot = [this](void (TFcateg::*step)()) {
+    return [this, step] { platform::ui::guarded([this, step] { (this->*step)(); }); };
+  };
+  connect(PIaddcat, &QAction::triggered, this, guardedSlot(&TFcateg::PIaddcatClick));
+  connect(N1, &QAction::triggered, TreeView1, &QTreeWidget::expandAll);
+  connect(PIgetModel, &QAction::triggered, this, guardedSlot(&TFcateg::LoadCategories));
+  connect(N4, &QAction::triggered, this, guardedSlot(&TFcateg::N4Click));
+  connect(PIdef, &QAction::triggered, this, guardedSlot(&TFcateg::PIdefClick));
+  connect(PIdel, &QAction::triggered, this, guardedSlot(&TFcateg::PIdelClick));
+  connect(ListBox1, &QListWidget::itemDoubleClicked, this,
+          [this](QListWidgetItem* item) { platform::ui::guarded([&] { placeFreeRole(item->text()); }); });
+  connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) {
+    if (levelOf(node) == 1) platform::ui::guarded([&] { freeRoleNode(node); });
+  });
+
+  LoadCategories();
+  loaded_ = tree();
+  if (TreeView1->topLevelItemCount() > 0) TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
+}
+
+CategoryTree TFcateg::tree() const {
+  CategoryTree out;
+  for (int i = 0; i < TreeView1->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* category = TreeView1->topLevelItem(i);
+    out.push_back({category->text(0), 0});
+    for (int j = 0; j < category->childCount(); ++j) out.push_back({category->child(j)->text(0), 1});
+  }
+  return out;
+}
+
+void TFcateg::setTree(const CategoryTree& tree) {
+  TreeView1->clear();
+  QTreeWidgetItem* category = nullptr;
+  for (const CategoryNode& n : tree) {
+    if (n.level == 0 || !category) {
+      category = categoryItem(n.text);
+      TreeView1->addTopLevelItem(category);
+    } else {
+      category->addChild(roleItem(n.text));
+    }
+  }
+  if (TreeView1->topLevelItemCount() == 0) TreeView1->addTopLevelItem(categoryItem(QString::fromUtf8(kOtherCategory)));
+  TreeView1->expandAll();
+  refreshFreeList();
+}
+
+void TFcateg::refreshFreeList() {
+  ListBox1->clear();
+  ListBox1->addItems(freeRoles(roleNames_, tree()));
+}
+
+void TFcateg::LoadCategories() { setTree(loadCategoryTree(own_)); }
+
+void TFcateg::updatePopup() {
+  QTreeWidgetItem* node = TreeView1->currentItem();
+  for (QAction* a : {PIaddcat, N1, PIgetModel, N4, PIdef}) a->setEnabled(node != nullptr);
+  PIdel->setEnabled(node && node->childCount() == 0);
+}
+
+void TFcateg::PIaddcatClick() {
+  QTreeWidgetItem* category = categoryItem(QStringLiteral("???"));
+  TreeView1->addTopLevelItem(category);
+  TreeView1->setCurrentItem(category);
+}
+
+void TFcateg::PIdelClick() {
+  QTreeWidgetItem* node = TreeView1->currentItem();
+  if (!node || node->childCount() > 0) return;
+  if (levelOf(node) == 1) return freeRoleNode(node);
+  delete node;
+}
+
+void TFcateg::placeFreeRole(const QString& role) {
+  QTreeWidgetItem* selected = TreeView1->currentItem();
+  if (!selected) return;
+  QTreeWidgetItem* node = roleItem(role);
+  if (levelOf(selected) == 1) {
+    QTreeWidgetItem* category = selected->parent();
+    category->insertChild(category->indexOfChild(selected), node);
+  } else {
+    selected->addChild(node);
+    selected->setExpanded(true);
+  }
+  TreeView1->setCurrentItem(node);
+  refreshFreeList();
+}
+
+void TFcateg::freeRoleNode(QTreeWidgetItem* node) {
+  if (levelOf(node) != 1) return;
+  delete node;
+  refreshFreeList();
+}
+
+bool TFcateg::moveBefore(QTreeWidgetItem* node, QTreeWidgetItem* target) {
+  if (!node || !target || node == target || levelOf(node) != levelOf(target)) return false;
+  if (levelOf(node) == 0) {
+    const bool expanded = node->isExpanded();
+    TreeView1->takeTopLevelItem(TreeView1->indexOfTopLevelItem(node));
+    TreeView1->insertTopLevelItem(TreeView1->indexOfTopLevelItem(target), node);
+    node->setExpanded(expanded);
+  } else {
+    node->parent()->removeChild(node);
+    target->parent()->insertChild(target->parent()->indexOfChild(target), node);
+  }
+  TreeView1->setCurrentItem(node);
+  return true;
+}
+
+void TFcateg::PIdefClick() { common::cp1251::writeText(templateFile_.toStdString(), common::cp1251::decode(categoryTemplate(tree()))); }
+
+void TFcateg::N4Click() {
+  QFile file(templateFile_);
+  if (!file.open(QIODevice::ReadOnly)) {
+    ShowInfo(QStringLiteral("Не удалось прочитать шаблон %1").arg(templateFile_));
+    return;
+  }
+  const ParsedTemplate parsed = parseCategoryTemplate(file.readAll());
+  setTree(parsed.tree);
+  if (!parsed.error.isEmpty()) ShowInfo(parsed.error);
+}
+
+}  // namespace tarsel

@@ -1,0 +1,63 @@
+// TFcateg, " Категории": roles arranged into construction categories as a two-level tree, the
+// free roles beside it, and the template file.
+#pragma once
+
+#include <QDialog>
+
+#include "tarsel/edit/categories.h"
+
+class QAction;
+class QListWidget;
+class QMenu;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace tarsel {
+
+class TFcateg : public QDialog {
+  Q_OBJECT
+ public:
+  // roleNames: the run names of the host's roles; templateFile the path of "categ_def.txt".
+  TFcateg(platform::db::Connection& own, QStringList roleNames, QString templateFile, QWidget* parent = nullptr);
+
+  QTreeWidget* TreeView1 = nullptr;
+  QListWidget* ListBox1 = nullptr;
+  QMenu* popup = nullptr;
+  QAction* PIaddcat = nullptr;   // "Добавить категорию"
+  QAction* N1 = nullptr;         // "Раскрыть все"
+  QAction* PIgetModel = nullptr; // "Загрузить из модели"
+  QAction* N4 = nullptr;         // "Загрузить шаблон"
+  QAction* PIdef = nullptr;      // "Сохранить как шаблон"
+  QAction* PIdel = nullptr;      // "Удалить "
+
+  // The tree as the dialog shows it.
+  CategoryTree tree() const;
+  void setTree(const CategoryTree& tree);
+  // True when the tree differs from the one loaded.
+  bool changed() const { return tree() != loaded_; }
+
+  // Fills the free list and the tree from categs (at opening and "Загрузить из модели").
+  void LoadCategories();
+  void PIaddcatClick();
+  void PIdelClick();
+  void N4Click();
+  void PIdefClick();
+  // Double click on a free role: placed before the selected role, or last in the selected
+  // category.
+  void placeFreeRole(const QString& role);
+  // Double click on a role node: it goes back to the free list.
+  void freeRoleNode(QTreeWidgetItem* node);
+  // Moves a node in front of another of the same level (the drag and drop); false otherwise.
+  bool moveBefore(QTreeWidgetItem* node, QTreeWidgetItem* target);
+
+ private:
+  void refreshFreeList();
+  void updatePopup();
+
+  platform::db::Connection& own_;
+  QStringList roleNames_;
+  QString templateFile_;
+  CategoryTree loaded_;
+};
+
+}  // namespace tarsel

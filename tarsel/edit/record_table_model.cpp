@@ -1,0 +1,140 @@
+// The table model over one own table.
+#include "tarsel/edit/record_table_model.h"
+
+#include "platform/db/db.h"
+
+namespace tarsel {
+
+using platform::db::Recordset;
+
+RecordTableModel::RecordTableModel(std::vector<RecordColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent), columns_(std::move(columns)) {}
+RecordTableModel::~RecordTableModel() = default;
+
+void RecordTableModel::open(platform::db::Connection& connection, const QString& sql, const QVariantList& params) {
+  beginResetModel();
+  table_ = std::make_unique<Recordset>(connection, sql, params, platform::db::LockType::Optimistic);
+  endResetModel();
+}
+
+void RecordTableModel::close() {
+  beginResetModel();
+  table_.reset();
+  endResetModel();
+}
+
+void RecordTableModel::setFilter(std::function<bool(const Recordset&)> keep) {
+  if (!table_) return;
+  beginResetModel();
+  table_->setFilter(std::move(keep));
+  endResetModel();
+}
+
+void RecordTableModel::setCaption(int column, const QString& caption) {
+  columns_[size_t(column)].caption = caption;
+  emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+int RecordTableModel::columnOf(const QString& field) const {
+  for (size_t i = 0; i < columns_.size(); ++i)
+    if (columns_[i].field.compare(field, Qt::CaseInsensitive) == 0) return int(i);
+  return -1;
+}
+
+QVariant RecordTableModel::value(int row, const QString& field) const {
+  if (!table_ || row < 0 || row >= table_->recordCount()) return {};
+  table_->setPosition(row);
+  return table_->value(field);
+}
+
+int RecordTableModel::findRow(const QString& field, const QString& text) const {
+  const QString wanted = platform::db::foldCase(text);
+  for (int row = 0; row < rowCount(); ++row)
+    if (platform::db::foldCase(this->text(row, field)) == wanted) return row;
+  return -1;
+}
+
+void RecordTableModel::setValue(int row, const QString& field, const QVariant& value) {
+  if (!table_ || row < 0 || row >= table_->recordCount()) return;
+  table_->setPosition(row);
+  table_->setValue(field, value);
+  table_->post();
+  emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+int RecordTableModel::appendRow(const QVariantHash& values) {
+  if (!table_) return -1;
+  const int row = table_->recordCount();
+  beginInsertRows({}, row, row);
+  table_->addNew();
+  for (auto it = values.begin(); it != values.end(); ++it) table_->setValue(it.key(), it.value());
+  table_->post();
+  endInsertRows();
+  return row;
+}
+
+void RecordTableModel::deleteRow(int row) {
+  if (!table_ || row < 0 || row >= table_->recordCount()) return;
+  beginRemoveRows({}, row, row);
+  table_->setPosition(row);
+  table_->deleteCurrent();
+  endRemoveRows();
+}
+
+int RecordTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() || !table_ ? 0 : table_->recordCount();
+}
+int RecordTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
+
+QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const RecordColumn& c = columns_[size_t(index.column())];
+  if (role == Qt::DecorationRole) return decoration ? decoration(index.row(), index.column()) : QVariant();
+  const QVariant v = value(index.row(), c.field);
+  if (c.flag) {
+    if (role == Qt::CheckStateRole) return v.toInt() != 0 ? Qt::Checked : Qt::Unchecked;
+    return {};
+  }
+  if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+  if (!c.pickKeys.isEmpty()) return c.pickNames.value(c.pickKeys.indexOf(v.toString()));
+  return v;
+}
+
+bool RecordTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))) return false;
+  const RecordColumn& c = columns_[size_t(index.column())];
+  if (c.flag && role == Qt::CheckStateRole) {
+    setValue(index.row(), c.field, value.toInt() == Qt::Checked);
+    return true;
+  }
+  if (c.flag || role != Qt::EditRole) return false;
+  QVariant stored = value;
+  if (!c.pickKeys.isEmpty()) {
+    const qsizetype i = c.pickNames.indexOf(value.toString());
+    if (i < 0) return false;
+    stored = c.pickKeys[i];
+  }
+  if (validate) {
+    const QString message = validate(index.row(), c.field, stored);
+    if (!message.isEmpty()) {
+      emit refused(message);
+      return false;
+    }
+  }
+  setValue(index.row(), c.field, stored);
+  return true;
+}
+
+Qt::ItemFlags RecordTableModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (editable_) f |= columns_[size_t(index.column())].flag ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+  return f;
+}
+
+QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount()) return {};
+  return columns_[size_t(section)].caption;
+}
+
+}  // namespace tarsel

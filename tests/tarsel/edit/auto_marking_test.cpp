@@ -1,0 +1,180 @@
+// Auto-marking: the naming core over records, the dialog's option rules, and a run over the
+// grid that writes КМД and КМ names and marks force-less rows.
+#include "tarsel/edit/auto_marking.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/qt_printers.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+
+#include "platform/db/db.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/scripted_ui.h"
+#include "tarsel/edit/auto_marking_command.h"
+#include "tarsel/edit/auto_marking_dialog.h"
+#include "tarsel/edit/record_table_model.h"
+#include "tarsel/model/grid_model.h"
+#include "tarsel/model/program_state.h"
+#include "tests/support/sample_installation.h"
+
+using namespace tarsel;
+
+namespace {
+
+// Records of КМД marks: "name" a kept current name, "+P" a mark of prefix P, "#H" a host number
+// H (with current name after "=": "#Б2=Б2").
+std::vector<MarkingRecord> records(std::initializer_list<const char*> marks) {
+  std::vector<MarkingRecord> out;
+  for (const char* m : marks) {
+    const QString text = QString::fromUtf8(m);
+    MarkingRecord r;
+    if (text.startsWith('+')) r.kmdPrefix = text.mid(1);
+    else if (text.startsWith('#')) r.kmdHost = text.mid(1).section('=', 0, 0), r.kmdName = text.section('=', 1);
+    else r.kmdName = text;
+    out.push_back(r);
+  }
+  return out;
+}
+
+QStringList newNames(const std::vector<MarkingRecord>& rs) {
+  QStringList names;
+  for (const MarkingRecord& r : rs) names << r.newKmd;
+  return names;
+}
+
+}  // namespace
+
+TEST(TarselAutoMarking, NamingCore) {
+  struct Case {
+    const char* what;
+    std::vector<MarkingRecord> marks;
+    bool keep;
+    int digits;
+    MarkingSource source;
+    QStringList expected;
+  };
+  std::vector<MarkingRecord> twelve(12), nine(9);
+  for (auto& r : twelve) r.kmdPrefix = "Б";
+  for (auto& r : nine) r.kmdPrefix = "Б";
+  const QString longPrefix = "ДлинныйПрефикс";  // 14 characters: names cut to 15
+  std::vector<MarkingRecord> longOnes(2);
+  for (auto& r : longOnes) r.kmdPrefix = longPrefix;
+  std::vector<MarkingRecord> cutKept = records({"+ДлинныйПрефикс", "ДлинныйПрефикс1"});
+  const Case cases[] = {
+      {"format К01", records({"+Б", "+Б", "+Б"}), true, 2, MarkingSource::OwnPrefixes, {"Б01", "Б02", "Б03"}},
+      {"auto, 12", twelve, false, 0, MarkingSource::OwnPrefixes, {"Б01", "Б02", "Б03", "Б04", "Б05", "Б06", "Б07", "Б08", "Б09", "Б10", "Б11", "Б12"}},
+      {"auto, 9", nine, false, 0, MarkingSource::OwnPrefixes, {"Б1", "Б2", "Б3", "Б4", "Б5", "Б6", "Б7", "Б8", "Б9"}},
+      {"keep, later Б2", records({"+Б", "+Б", "Б2"}), true, 1, MarkingSource::OwnPrefixes, {"Б1", "Б3", ""}},
+      {"keep, earlier Б2", records({"Б2", "+Б", "+Б"}), true, 1, MarkingSource::OwnPrefixes, {"", "Б1", "Б3"}},
+      {"host equals a later name", records({"#Б5", "#Б7=Б5"}), true, 1, MarkingSource::HostNumbers, {"Б5_1", ""}},
+      {"last host unchanged", records({"#Б1", "#Б5"}), true, 1, MarkingSource::HostNumbers, {"Б1", "Б5"}},
+      {"no role prefix", records({"+Б", "", "+К"}), false, 1, MarkingSource::OwnPrefixes, {"Б1", "", "К1"}},
+      {"cut kept", cutKept, true, 1, MarkingSource::OwnPrefixes, {"ДлинныйПрефикс2", ""}},
+  };
+  for (const Case& c : cases) {
+    std::vector<MarkingRecord> rs = c.marks;
+    MarkingOptions o;
+    o.keep = c.keep;
+    o.digits = c.digits;
+    o.kmd = c.source;
+    nameMarks(rs, o);
+    EXPECT_EQ(newNames(rs), c.expected) << c.what;
+  }
+  EXPECT_EQ(digitsOfFormat("К001"), 3);
+  EXPECT_EQ(digitsOfFormat("авто"), 0);
+}
+
+TEST(TarselAutoMarking, MakeUniqueMarkNameModes) {
+  std::vector<MarkingRecord> rs = records({"Б1", "Б1_1", "К1"});
+  rs[2].kmName = "Б1";
+  EXPECT_EQ(MakeUniqueMarkName(1, "Б1", rs, 0, 2), "Б1_2");
+  EXPECT_EQ(MakeUniqueMarkName(1, "Б1", rs, 2, 2), "Б1");
+  EXPECT_EQ(MakeUniqueMarkName(1, "Б1", rs, 3, 2), "Б1");  // an empty range
+  EXPECT_EQ(MakeUniqueMarkName(2, "Б1", rs, 0, 2), "Б1_1");
+  EXPECT_EQ(MakeUniqueMarkName(11, "К1", rs, 0, 2), "");
+  EXPECT_EQ(MakeUniqueMarkName(11, "К2", rs, 0, 2), "К2");
+  EXPECT_EQ(MakeUniqueMarkName(12, "Б1", rs, 0, 2), "");
+}
+
+namespace {
+struct Sample {
+  testing_support::SampleInstallation sample;
+  platform::ui::ScriptedUi& ui = platform::ui::ScriptedUi::install();
+  ProgramState state;
+  Sample() {
+    state.startUp(platform::registry::Registry::fromEnvironment(),
+                  QString::fromStdString((sample.hostRoot() / "Tavrina/Bin").string()) + '/');
+  }
+};
+}  // namespace
+
+TEST(TarselAutoMarking, DialogRules) {
+  Sample s;
+  TFautomnew dialog(s.state);
+  EXPECT_TRUE(dialog.CBkmd->isChecked());
+  EXPECT_FALSE(dialog.CBkm->isChecked());
+  EXPECT_TRUE(dialog.CBkeep->isChecked());
+  dialog.CBkmd->setChecked(false);
+  EXPECT_TRUE(dialog.CBkm->isChecked());
+  EXPECT_TRUE(dialog.RBkmvorek->isEnabled());
+  EXPECT_FALSE(dialog.RBkmdvorek->isEnabled());
+  dialog.CBkeep->setChecked(false);
+  EXPECT_EQ(dialog.CBmarkform->itemText(0), "авто");
+  dialog.CBmarkform->setCurrentIndex(0);
+  EXPECT_EQ(dialog.options().digits, 0);
+  dialog.CBkeep->setChecked(true);
+  EXPECT_EQ(dialog.CBmarkform->currentText(), "К1");
+
+  RecordTableModel& prefixes = dialog.prefixes();
+  const int rows = prefixes.rowCount();
+  ASSERT_GT(rows, 0);
+  EXPECT_EQ(prefixes.data(prefixes.index(1, 1)).toString(), "Балка");  // the role's name, not its key
+  dialog.ToolButton1Click();
+  ASSERT_EQ(prefixes.rowCount(), rows + 1);
+  EXPECT_EQ(prefixes.text(rows, "PREFIX"), "?");
+  EXPECT_EQ(prefixes.value(rows, "key").toInt(), prefixes.value(rows - 1, "key").toInt() + 1);
+  // An empty prefix is refused and told.
+  s.ui.clear();
+  EXPECT_FALSE(prefixes.setData(prefixes.index(rows, 2), "  "));
+  EXPECT_EQ(prefixes.text(rows, "PREFIX"), "?");
+  ASSERT_EQ(s.ui.shown().size(), 1u);
+  EXPECT_EQ(s.ui.shown()[0].text, "Префикс не может быть пустым");
+  dialog.ToolButton2Click();
+}
+
+TEST(TarselAutoMarking, RunNamesTheGridsMarks) {
+  Sample s;
+  // Two beams (one already named Б2, one not), a column, each with one part without forces.
+  s.state.ADOCmdb->executeScript(
+      "INSERT INTO allm (sortt, mp, ismp, typ, HANDLER, MHANDLE, mprefix_mpn, mname) VALUES "
+      "(1, '1', '1', 'Beam', 'A1', 'A1', 'Б1', ''), (2, '1', '0', 'Beam', 'A2', 'A1', 'Б1', ''),"
+      "(3, '2', '1', 'Beam', 'B1', 'B1', 'Б2', 'Б2'), (4, '2', '0', 'Beam', 'B2', 'B1', 'Б2', ''),"
+      "(5, '3', '1', 'Column', 'C1', 'C1', 'К1', '');"
+      "UPDATE allm SET USILN = '5' WHERE HANDLER = 'B2';");
+  GridModel grid;
+  grid.open(*s.state.ADOCmdb);
+  QStringList posted;
+  QObject::connect(&grid, &GridModel::rowPosted, [&](int row, const PostedEdit& e) {
+    posted << e.property + ":" + grid.text(row, "HANDLER");
+  });
+  MarkingOptions o;
+  o.keep = true;
+  o.digits = 1;
+  o.kmd = MarkingSource::OwnPrefixes;
+  o.km = MarkingSource::HostNumbers;
+  const MarkingRun run = runAutoMarking(grid, s.state, o, false);
+  EXPECT_EQ(run.marks, 3);
+  EXPECT_FALSE(run.stopped);
+  EXPECT_EQ(grid.text(0, "mname"), "Б1");
+  EXPECT_EQ(grid.text(2, "mname"), "Б2");
+  EXPECT_EQ(grid.text(4, "mname"), "К1");
+  EXPECT_EQ(grid.text(0, "KMNAME"), "Б1");
+  EXPECT_EQ(grid.text(1, "USILM"), "*");
+  EXPECT_EQ(grid.text(3, "USILM"), "");  // it carries a force
+  EXPECT_EQ(posted, (QStringList{"MNAME:A1", "KMNAME:A1", "MNQ:A1", "MNQ:A2", "KMNAME:B1", "MNQ:B1", "MNAME:C1", "KMNAME:C1", "MNQ:C1"}));
+  grid.close();
+}

@@ -1,0 +1,104 @@
+// Construction categories: the template parser and writer, the free roles, the change check
+// that compares the tree itself, the rebuild of categs, and the dialog's editing.
+#include "tarsel/edit/categories.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/qt_printers.h"
+
+#include <QListWidget>
+#include <QTreeWidget>
+
+#include "common/cp1251.h"
+#include "platform/db/db.h"
+#include "platform/ui/scripted_ui.h"
+#include "tarsel/edit/categories_dialog.h"
+#include "tests/support/sample_installation.h"
+
+using namespace tarsel;
+
+namespace {
+QString shown(const CategoryTree& tree) {
+  QStringList lines;
+  for (const CategoryNode& n : tree) lines << QString(n.level, '>') + n.text;
+  return lines.join('|');
+}
+}  // namespace
+
+TEST(TarselCategories, TemplateLines) {
+  struct Case {
+    const char* text;
+    const char* tree;
+    bool error;
+  };
+  const Case cases[] = {
+      {"Балки\r\n\tБалка\r\n\tПрогон\r\nКолонны\r\n\tКолонна\r\n", "Балки|>Балка|>Прогон|Колонны|>Колонна", false},
+      {"Балки\n Балка\n\n", "Балки|>Балка", false},              // LF, a blank, an empty line
+      {"\tБалка\r\n\tПрогон\r\n", "Балка|>Прогон", false},         // a role first becomes a category
+      {"Балки\r\n\tБалка\r\n\t\tЛишняя\r\nКолонны\r\n", "Балки|>Балка", true},  // too deep: stops there
+  };
+  for (const Case& c : cases) {
+    const ParsedTemplate parsed = parseCategoryTemplate(common::cp1251::encode(QString::fromUtf8(c.text)));
+    EXPECT_EQ(shown(parsed.tree), c.tree) << c.text;
+    EXPECT_EQ(!parsed.error.isEmpty(), c.error) << c.text;
+  }
+  const CategoryTree tree = {{"Балки", 0}, {"Балка", 1}, {"Прочее", 0}};
+  const QByteArray bytes = categoryTemplate(tree);
+  EXPECT_EQ(bytes, common::cp1251::encode("Балки\r\n\tБалка\r\nПрочее\r\n"));
+  EXPECT_EQ(parseCategoryTemplate(bytes).tree, tree);
+}
+
+TEST(TarselCategories, FreeRolesAndChangeCheck) {
+  const QStringList names = {"Нет", "Колонна", "Балка", "Beam", "Ёлка", "ригель", "Балка", "Прогон"};
+  EXPECT_EQ(freeRoles(names, {{"Балки", 0}, {"Прогон", 1}}), (QStringList{"Балка", "Колонна", "ригель"}));
+  // Moving a role before a role of another category with a name of the same length is a change.
+  const CategoryTree before = {{"Балки", 0}, {"Балка", 1}, {"Фермы", 0}, {"Пояс", 1}};
+  const CategoryTree after = {{"Балки", 0}, {"Фермы", 0}, {"Балка", 1}, {"Пояс", 1}};
+  EXPECT_NE(before, after);
+}
+
+TEST(TarselCategories, RebuildAndDialog) {
+  testing_support::SampleInstallation sample;
+  platform::ui::ScriptedUi& ui = platform::ui::ScriptedUi::install();
+  platform::db::Connection own(QString::fromStdString((sample.hostRoot() / "Tavrina/Data/vorek.mdb").string()));
+  const QStringList keys = {"None", "Beam", "Purlin", "Column"}, names = {"Нет", "Балка", "Прогон", "Колонна"};
+
+  const QStringList skipped =
+      rebuildCategs(own, {{"Балки", 0}, {"Балка", 1}, {"Прогон", 1}, {"Прочее", 0}, {"Нечто", 1}}, keys, names);
+  EXPECT_EQ(skipped, QStringList{"Нечто"});
+  EXPECT_EQ(own.scalar("SELECT group_concat(KEYY || '/' || CATEG || '/' || ROLE, ';') FROM categs").toString(),
+            "-//;Beam/Балки/Балка;Purlin/Балки/Прогон");
+  EXPECT_EQ(shown(loadCategoryTree(own)), "Балки|>Балка|>Прогон");
+
+  const QString templateFile = QString::fromStdString((sample.hostRoot() / "Tavrina/Support/categ_def.txt").string());
+  TFcateg dialog(own, names, templateFile);
+  EXPECT_FALSE(dialog.changed());
+  EXPECT_EQ(dialog.ListBox1->count(), 1);  // Колонна
+  // Renaming a category and back is no change.
+  QTreeWidgetItem* beams = dialog.TreeView1->topLevelItem(0);
+  beams->setText(0, "Балки2");
+  EXPECT_TRUE(dialog.changed());
+  beams->setText(0, "Балки");
+  EXPECT_FALSE(dialog.changed());
+
+  dialog.PIaddcatClick();
+  QTreeWidgetItem* added = dialog.TreeView1->topLevelItem(1);
+  EXPECT_EQ(added->text(0), "???");
+  dialog.placeFreeRole("Колонна");  // the new category is selected: the role goes last into it
+  EXPECT_EQ(shown(dialog.tree()), "Балки|>Балка|>Прогон|???|>Колонна");
+  EXPECT_EQ(dialog.ListBox1->count(), 0);
+  // A role dragged onto a role of another category moves in front of it; a category onto a role does not move.
+  EXPECT_TRUE(dialog.moveBefore(beams->child(0), added->child(0)));
+  EXPECT_FALSE(dialog.moveBefore(added, beams->child(0)));
+  EXPECT_EQ(shown(dialog.tree()), "Балки|>Прогон|???|>Балка|>Колонна");
+  dialog.freeRoleNode(added->child(0));
+  EXPECT_EQ(dialog.ListBox1->item(0)->text(), "Балка");
+
+  dialog.PIdefClick();
+  EXPECT_EQ(common::cp1251::readLines(templateFile.toStdString()), (QStringList{"Балки", "\tПрогон", "???", "\tКолонна"}));
+  dialog.LoadCategories();
+  EXPECT_EQ(shown(dialog.tree()), "Балки|>Балка|>Прогон");
+  dialog.N4Click();
+  EXPECT_EQ(shown(dialog.tree()), "Балки|>Прогон|???|>Колонна");
+  EXPECT_TRUE(ui.shown().empty());
+}

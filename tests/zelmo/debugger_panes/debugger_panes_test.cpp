@@ -1,0 +1,189 @@
+// A joint of the sample installation run through the main window's debugger: the toolbar
+// starts it, the listing and the stacks panes follow the steps, the branch boxes and the
+// comparison form take the answers, a step back and cancel end it.
+#include "platform/db/db.h"
+#include "platform/ui/scripted_ui.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/sample_installation.h"
+#include "zelmo/shell/debug_controller.h"
+#include "zelmo/shell/debug_dialogs.h"
+#include "zelmo/shell/main_window.h"
+#include "zelmo/shell/panes.h"
+#include "zelmo/shell/rule_windows.h"
+#include "zelmo/shell/splash_window.h"
+#include "zelmo/shell/startup.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace zelmo::shell {
+namespace {
+
+using platform::registry::Registry;
+
+QStringList column(const QTreeWidget* view) {
+  QStringList rows;
+  for (int i = 0; i < view->topLevelItemCount(); ++i)
+    rows.append(view->topLevelItem(i)->text(0) + ":" + view->topLevelItem(i)->text(1));
+  return rows;
+}
+
+class DebuggerPanesTest : public ::testing::Test {
+ protected:
+  DebuggerPanesTest() : dataHome_("XDG_DATA_HOME", (dataDir_ / "data").string()) {}
+
+  // Answers the questions of the run as they come: the first branch box offered, and True in
+  // the comparison form.
+  void answerQuestions(MainWindow& window) {
+    auto* answerer = new QTimer(&window);
+    QObject::connect(answerer, &QTimer::timeout, &window, [&window] {
+      DebugPane* pane = window.debugPane();
+      if (pane->ifTrue()->isVisible()) pane->ifTrue()->setChecked(true);
+      if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() == u"Ifing_Prepare")
+        static_cast<QDialog*>(modal)->accept();
+    });
+    answerer->start(10);
+  }
+
+  testing_support::TempDir dataDir_;
+  testing_support::ScopedEnv dataHome_;
+  testing_support::SampleInstallation sample_;
+};
+
+TEST_F(DebuggerPanesTest, FinPlateRunsThroughThePanes) {
+  platform::ui::ScriptedUi& ui = platform::ui::ScriptedUi::install();
+  ZelmoContext context(Registry::fromEnvironment());
+  SplashWindow splash;
+  std::unique_ptr<MainWindow> window = starting::startUp(context, &splash);
+  ASSERT_TRUE(window);
+  DebugPane* pane = window->debugPane();
+  StackPane* stacks = window->stackPane();
+  EXPECT_FALSE(window->toolbarButton(7, "1plus")->isEnabled());
+
+  window->ruleWindows().openCompleteRule("BC_FinPlate");
+  window->toolbarButton(7, "P")->trigger();
+  ASSERT_TRUE(pane->isVisible());
+  EXPECT_TRUE(stacks->isVisible());
+  const int rows = pane->listing()->count();
+  ASSERT_GT(rows, 60);
+  EXPECT_EQ(pane->listing()->item(0)->text(), "**** Start Com Rule ** BC_FinPlate **");
+  EXPECT_EQ(pane->syntax()->count(), rows);
+  EXPECT_TRUE(pane->syntax()->findItems("Error", Qt::MatchExactly).isEmpty());
+  const QList<QListWidgetItem*> marks = pane->marks()->findItems(">", Qt::MatchExactly);
+  ASSERT_EQ(marks.size(), 1);
+  const int breakRow = pane->marks()->row(marks[0]);
+  EXPECT_EQ(pane->listing()->item(breakRow)->text().trimmed(), "rBreak");
+  EXPECT_EQ(column(stacks->cf()).size(), 4);
+  EXPECT_TRUE(window->toolbarButton(7, "1plus")->isEnabled());
+
+  // Part Q: its prompt, its value, its class.
+  for (int k = 0; k < 5; ++k) window->toolbarButton(7, "1plus")->trigger();
+  EXPECT_EQ(pane->listing()->currentRow(), 5);
+  EXPECT_EQ(pane->marks()->currentRow(), 5);
+  EXPECT_EQ(column(stacks->stack()),
+            (QStringList{"Class:Plate", "Double:10.", "Prompt:**End plate thickness**"}));
+
+  answerQuestions(*window);
+  // Nothing can start while the run waits for an answer or runs on after it.
+  bool startEnabledDuringRun = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, window.get(),
+                   [&] { startEnabledDuringRun |= window->toolbarButton(7, "P")->isEnabled(); });
+  watch.start(5);
+  window->toolbarButton(7, "Mark")->trigger();
+  watch.stop();
+  EXPECT_FALSE(startEnabledDuringRun);
+  EXPECT_EQ(pane->listing()->currentRow(), breakRow);
+  EXPECT_EQ(column(stacks->result()),
+            (QStringList{"ZS Object:Notch 30. deep, 50. long", "ZS Object:Fillet weld a=6.", "ZS Object:Hole d=22.",
+                         "ZS Object:Bolt d=20.", "ZS Object:Bolt d=20."}));
+  EXPECT_FALSE(pane->ifTrue()->isVisible());
+  EXPECT_TRUE(window->toolbarButton(7, "1plus")->isEnabled());
+
+  window->toolbarButton(7, "1minus")->trigger();  // the ELSE that jumped over its branch
+  EXPECT_EQ(pane->listing()->currentItem()->text().trimmed(), "fCT_ELSE");
+  window->toolbarButton(7, "10plus")->trigger();  // to the end: the object created last is fetched
+  EXPECT_EQ(column(stacks->stack()).first(), "ZS Object:Notch 30. deep, 50. long");
+  window->grab().save(QString::fromStdString((testing_support::binaryDir() / "zelmo_debugger_panes.png").string()));
+
+  window->toolbarButton(7, "Cancel")->trigger();
+  EXPECT_FALSE(pane->isVisible());
+  EXPECT_EQ(pane->listing()->count(), 0);
+  EXPECT_FALSE(window->toolbarButton(7, "1plus")->isEnabled());
+  EXPECT_TRUE(window->toolbarButton(7, "P")->isEnabled());
+  // The run left no database open, so the exit can compact the rule database.
+  EXPECT_NO_THROW(platform::db::compactDatabase(sample_.hostRoot() / "Tavrina" / "Data" / "MirelRules.mdb"));
+  ASSERT_EQ(ui.shown().size(), 1u);
+  EXPECT_EQ(ui.shown()[0].text, "Next command is not existing");
+}
+
+TEST_F(DebuggerPanesTest, CancelEndsAnOpenBranchQuestion) {
+  platform::ui::ScriptedUi::install();
+  ZelmoContext context(Registry::fromEnvironment());
+  std::unique_ptr<MainWindow> window = starting::startUp(context, nullptr);
+  ASSERT_TRUE(window);
+  window->ruleWindows().openCompleteRule("BC_FinPlate");
+  window->toolbarButton(7, "P")->trigger();
+  QAction* cancel = window->toolbarButton(7, "Cancel");
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, window.get(), [&] {
+    if (!window->debugPane()->ifTrue()->isVisible()) return;
+    poll.stop();
+    EXPECT_TRUE(cancel->isEnabled());
+    EXPECT_FALSE(window->toolbarButton(7, "1plus")->isEnabled());
+    cancel->trigger();
+  });
+  poll.start(10);
+  window->toolbarButton(7, "Mark")->trigger();  // waits at the bolt rows' IF
+  EXPECT_FALSE(window->debugPane()->isVisible());
+  EXPECT_EQ(window->debugPane()->listing()->count(), 0);
+  EXPECT_FALSE(window->debugger().session().running());
+}
+
+TEST_F(DebuggerPanesTest, StartOnAnotherWindowIsRefused) {
+  platform::ui::ScriptedUi& ui = platform::ui::ScriptedUi::install();
+  ZelmoContext context(Registry::fromEnvironment());
+  std::unique_ptr<MainWindow> window = starting::startUp(context, nullptr);
+  ASSERT_TRUE(window);
+  window->ruleWindows().openSubRule("SUB_Hole");
+  window->toolbarButton(7, "P")->trigger();
+  ASSERT_EQ(ui.shown().size(), 1u);
+  EXPECT_EQ(ui.shown()[0].text, "Rule for parsing is not Complete Rule\nor active window no contain Rule");
+  EXPECT_EQ(ui.shown()[0].title, "Parsing");
+  EXPECT_FALSE(window->toolbarButton(7, "1plus")->isEnabled());
+}
+
+TEST(DebuggerForms, NumberFormKeepsAskingUntilTheNumberFits) {
+  platform::ui::ScriptedUi& ui = platform::ui::ScriptedUi::install();
+  NumberDialog form("CRBOLTS", 0.5);
+  EXPECT_EQ(form.windowTitle(), "Input Number - CRBOLTS");
+  for (const char* refused : {"0", "-2", "two", "40000"}) {
+    form.numberBox()->setText(refused);
+    form.accept();
+    EXPECT_EQ(form.result(), QDialog::Rejected) << refused;
+  }
+  ASSERT_EQ(ui.shown().size(), 4u);
+  EXPECT_EQ(ui.shown()[0].text, "Enter Number (Integer)!");
+  form.numberBox()->setText(" 3.5 ");
+  form.accept();
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(form.number(), 4);
+
+  ComparisonDialog comparison("AGISEQUAL");
+  EXPECT_EQ(comparison.answer(), "1");
+  comparison.findChild<QAbstractButton*>("optUnreco")->click();
+  EXPECT_EQ(comparison.answer(), "Unrecognized");
+}
+
+}  // namespace
+}  // namespace zelmo::shell

@@ -1,0 +1,109 @@
+// The language tools in Zelmo's rule windows over the sample installation: colouring with the
+// checks, formatting, break marks, comments, the clipboard, undo and find, through the commands.
+#include "zelmo/language_ui/language_commands.h"
+
+#include "platform/ui/scripted_ui.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/sample_installation.h"
+#include "zelmo/language/colouring.h"
+#include "zelmo/language/setup_settings.h"
+#include "zelmo/shell/main_window.h"
+#include "zelmo/shell/rule_windows.h"
+#include "zelmo/shell/startup.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace zelmo::language_ui {
+namespace {
+
+using editor::RuleWindow;
+
+class RuleWindowToolsTest : public ::testing::Test {
+ protected:
+  RuleWindowToolsTest() : dataHome_("XDG_DATA_HOME", (dataDir_ / "data").string()) {
+    platform::ui::ScriptedUi::install();
+    window_ = shell::starting::startUp(context_, nullptr, {languageCommands()});
+    QCoreApplication::processEvents();  // the tools join the windows
+    rule_ = window_->ruleWindows().openCompleteRule("BC_EndPlate");
+    QCoreApplication::processEvents();
+  }
+  void run(const char* command) { window_->menuCommand(command)->trigger(); }
+  editor::CodeEditor& part(int n) {
+    rule_->setCurrentPart(n);
+    return *rule_->editor(n);
+  }
+
+  testing_support::TempDir dataDir_;
+  testing_support::ScopedEnv dataHome_;
+  testing_support::SampleInstallation sample_;
+  shell::ZelmoContext context_{platform::registry::Registry::fromEnvironment()};
+  std::unique_ptr<shell::MainWindow> window_;
+  RuleWindow* rule_ = nullptr;
+};
+
+TEST_F(RuleWindowToolsTest, TypedTokensAreColouredAndCheckedByTheirPart) {
+  ASSERT_NE(rule_, nullptr);
+  editor::CodeEditor& p = part(0);
+  p.setRuleText("fAIDOUBLE fNOPE i70000 p1001 p4");
+  p.recolour();
+  EXPECT_EQ(p.kindAt(1), int(language::TokenKind::Function));
+  EXPECT_FALSE(p.badAt(1));
+  for (const char* bad : {"fNOPE", "i70000", "p4"}) EXPECT_TRUE(p.badAt(p.ruleText().indexOf(bad) + 1)) << bad;
+  EXPECT_FALSE(p.badAt(p.ruleText().indexOf("p1001") + 1));
+}
+
+TEST_F(RuleWindowToolsTest, FormatLaysThePartOutByThePreferences) {
+  editor::CodeEditor& p = part(0);
+  p.setRuleText("i1 faidouble fCT_IF i2 fAIDOUBLE fCT_ENDIF");
+  run("tlbFormat_Format");
+  EXPECT_EQ(p.ruleText(), QStringLiteral("  i1 fAIDOUBLE\r\n  fCT_IF\r\n      i2 fAIDOUBLE\r\n  fCT_ENDIF"));
+}
+
+TEST_F(RuleWindowToolsTest, BreakMarksAndComments) {
+  editor::CodeEditor& p = part(0);
+  p.setRuleText("i1 fAIDOUBLE");
+  p.setCaretPosition(5);
+  run("tlbEdit_BreakIn");
+  EXPECT_EQ(p.ruleText(), QStringLiteral("i1 rBreak fAIDOUBLE"));
+  run("tlbEdit_BreakOut");
+  EXPECT_EQ(p.ruleText(), QStringLiteral("i1  fAIDOUBLE"));
+  p.selectRange(0, 2);
+  run("tlbEdit_CommentIn");
+  EXPECT_EQ(p.ruleText(), QStringLiteral("ri1  fAIDOUBLE"));
+}
+
+TEST_F(RuleWindowToolsTest, CutWithoutSelectionKeepsTheClipboardAndUndoGoesBack) {
+  editor::CodeEditor& p = part(0);
+  const QString opened = p.ruleText();
+  QApplication::clipboard()->setText("kept");
+  p.setFocus();
+  p.selectRange(0, 0);
+  run("mnuCut");
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+  EXPECT_EQ(p.ruleText(), opened);
+  QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+  QCoreApplication::sendEvent(&p, &end);  // the first key takes the part's first snapshot
+  p.replaceRange(0, p.ruleText().size(), "i1 fAIDOUBLE");
+  run("mnuUndo");  // back to the text the rule was opened with
+  EXPECT_EQ(p.ruleText(), opened);
+}
+
+TEST_F(RuleWindowToolsTest, ReformatOpenRulesUsesTheNewMargin) {
+  editor::CodeEditor& q = part(1);
+  language::setupSettings().margin = 0;
+  window_->commandLock().lockCommands();
+  window_->commandLock().unlockCommands();
+  q.setRuleText("p1001 d15. c5 fAIDOUBLE");
+  ASSERT_NE(window_->menuCommand("mnuFormating"), nullptr);
+  run("mnuFormating");
+  EXPECT_EQ(q.ruleText(), QStringLiteral("p1001\r\nd15. c5 fAIDOUBLE"));
+  language::setupSettings().margin = 2;
+}
+
+}  // namespace
+}  // namespace zelmo::language_ui

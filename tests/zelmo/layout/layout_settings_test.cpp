@@ -1,0 +1,69 @@
+// The stored layout of the main window read back: ratios, shares and the band arrangement.
+#include "zelmo/shell/layout_settings.h"
+
+#include <QHash>
+#include <gtest/gtest.h>
+
+namespace zelmo::shell {
+namespace {
+
+TEST(ParseDecimalText, EitherPointAndExponents) {
+  const struct {
+    const char* text;
+    float value;
+  } cases[] = {{"0.25", 0.25f}, {"0,25", 0.25f}, {"2.5E-01", 0.25f}, {"0.05", 0.05f}, {"3", 3.0f},
+               {"25e-2", 0.25f}, {"", 0.0f},     {"abc", 0.0f},      {"1.5x", 1.5f}};
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(parseDecimalText(c.text), c.value) << c.text;
+}
+
+TEST(NormaliseShares, SumsOfOneStayElseScaledOrThirds) {
+  const struct {
+    double r, c, s, er, ec, es;
+  } cases[] = {
+      {0.5, 0.5, 0.5, 1.0 / 3, 1.0 / 3, 1.0 / 3}, {0.9, 0.05, 0.1, 1.0 / 3, 1.0 / 3, 1.0 / 3},
+      {0.95, 0.04, 0.01, 0.95, 0.04, 0.01},       {0, 0, 0, 1.0 / 3, 1.0 / 3, 1.0 / 3},
+      {1.2, 0.6, 0.6, 0.5, 0.25, 0.25},
+  };
+  for (const auto& c : cases) {
+    const auto shares = normaliseShares(c.r, c.c, c.s);
+    EXPECT_NEAR(shares[0], c.er, 1e-9);
+    EXPECT_NEAR(shares[1], c.ec, 1e-9);
+    EXPECT_NEAR(shares[2], c.es, 1e-9);
+  }
+}
+
+TEST(PaneWidth, HalfTheWindowAtMostAndAMinimum) {
+  EXPECT_EQ(paneWidthTwips(0.7, 20000), 10000);
+  EXPECT_EQ(paneWidthTwips(0.25, 20000), 5000);
+  EXPECT_EQ(paneWidthTwips(0.0, 20000), 2500);
+}
+
+TEST(BandArrangement, UsedOnlyWhenEachToolbarAppearsOnce) {
+  QHash<QString, QString> stored;
+  const auto setting = [&](const QString& section, const QString& key, const QString& fallback) {
+    return stored.value(section + "/" + key, fallback);
+  };
+  auto defaults = storedBandArrangement(setting);
+  ASSERT_TRUE(defaults);
+  EXPECT_EQ((*defaults)[6].toolbarTag, 7);
+
+  stored["ToolBars\\Child/Tool1"] = "7";
+  stored["ToolBars\\Child/Tool7"] = "1";
+  stored["ToolBars\\Visible/Tool3"] = "0";
+  stored["ToolBars\\Row/Tool1"] = "0";
+  stored["ToolBars\\Row/Tool4"] = "1";
+  auto swapped = storedBandArrangement(setting);
+  ASSERT_TRUE(swapped);
+  EXPECT_EQ((*swapped)[0].toolbarTag, 7);
+  EXPECT_EQ((*swapped)[6].toolbarTag, 1);
+  EXPECT_FALSE((*swapped)[2].visible);
+  EXPECT_TRUE((*swapped)[3].newRow);
+
+  for (const char* bad : {"1", "0", "10", "x"}) {  // a repeat, out of range, no number
+    stored["ToolBars\\Child/Tool2"] = bad;
+    EXPECT_FALSE(storedBandArrangement(setting)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace zelmo::shell

@@ -1,0 +1,282 @@
+// The main window's commands that reach other databases and files: export and import of rules
+// through exchange files, the prompt and caption browser and the joint-picture explorer.
+#include "zelmo/shell/main_window.h"
+
+#include "platform/db/db.h"
+#include "platform/process/process.h"
+#include "platform/ui/ui_services.h"
+#include "zelmo/bitmaps/bitmap_explorer.h"
+#include "zelmo/editor/code_editor.h"
+#include "zelmo/editor/rule_window.h"
+#include "zelmo/exchange/export_dialogs.h"
+#include "zelmo/exchange/import_dialog.h"
+#include "zelmo/exchange/import_store.h"
+#include "zelmo/prompts/prompt_dialogs.h"
+#include "zelmo/shell/progress_window.h"
+#include "zelmo/shell/rule_windows.h"
+#include "zelmo/shell/text_tables.h"
+
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+namespace zelmo::shell {
+namespace {
+
+using commands::CommandRow;
+using commands::Workbench;
+using editor::RuleWindow;
+using editor::WindowKind;
+using platform::ui::Buttons;
+using platform::ui::Icon;
+
+const QString kRuleFiles = QStringLiteral("RULE files (*.rul *.mdb)|*.rul;*.mdb");
+
+platform::ui::UiServices& ui() { return platform::ui::current(); }
+void inform(const QString& text) { ui().messageBox(text, msgText(1), Buttons::Ok, Icon::Information); }
+
+// A rule as its window holds it, unsaved edits included.
+exchange::ExportRecord recordOf(const RuleWindow& window, const rulebase::RuleBase& base) {
+  exchange::ExportRecord r;
+  r.jointId = window.ruleId();
+  r.subtypename = window.category();
+  for (int part = 0; part < window.partCount(); ++part) r.parts[static_cast<size_t>(part)] = window.editor(part)->ruleText();
+  for (const rulebase::RuleRecord& entry : base.ruleTable)
+    if (entry.jointId.compare(r.jointId, Qt::CaseInsensitive) == 0) {
+      r.jointName = entry.jointName;
+      r.contents = entry.contents;
+      r.ownerText = entry.ownerText;
+      r.version = entry.version;
+      break;
+    }
+  if (window.kind() == WindowKind::Complete) {
+    r.bitmapKey = static_cast<int32_t>(window.bitmapKeyBox()->text().toDouble());
+    r.version = static_cast<int32_t>(window.versionBox()->text().toDouble());
+  }
+  return r;
+}
+
+// Replaces a row's handler and makes it run under the command lock.
+void bindLocked(commands::CommandTable& table, const QString& id, commands::Handler handler) {
+  if (const CommandRow* row = table.find(id)) {
+    CommandRow locked = *row;
+    locked.flags |= commands::RunsLocked;
+    locked.handler = std::move(handler);
+    table.add(std::move(locked));
+  }
+}
+
+}  // namespace
+
+void MainWindow::bindExchangeRows() {
+  auto environment = [this] {
+    exchange::ExportEnvironment env;
+    env.ruleBase = &context_.ruleBase;
+    env.referenceLists = &context_.references;
+    env.connectionString = context_.lookup();
+    env.databasePath = [this](const QString& name) {
+      for (const DataSource& source : listDataSources(context_.connections))
+        if (source.name.compare(name, Qt::CaseInsensitive) == 0) return source.path;
+      // The environment's own database is known to the connection service only.
+      return platform::db::databasePathFromConnectionString(context_.connections.get(name));
+    };
+    env.openWindowRule = [this](const QString& id) -> std::optional<exchange::ExportRecord> {
+      for (WindowKind kind : {WindowKind::Complete, WindowKind::Sub})
+        if (RuleWindow* w = ruleWindows_->findOpen(kind, id)) return recordOf(*w, context_.ruleBase);
+      return std::nullopt;
+    };
+    env.chooseFile = [] { return ui().saveFileName(capText(18), kRuleFiles, {}, QStringLiteral("rul")); };
+    env.confirm = [this](exchange::ExportChoice& choice) {
+      exchange::ExportConfirmDialog dialog(choice, &capText, this);
+      return dialog.exec() == QDialog::Accepted;
+    };
+    env.showProgress = [this](int min, int max, int text) { working::showWorking(min, max, min, msgText(text), this); };
+    env.setProgress = [](int value, int text) {
+      working::setWorkingValue(value, {});
+      working::setWorkingText(msgText(text));
+    };
+    env.hideProgress = [] { working::hideWorking(); };
+    env.inform = &inform;
+    env.messageText = &msgText;
+    return env;
+  };
+
+  bindLocked(commands_, QStringLiteral("mnuSaveTXT"), [this, environment](Workbench&) {
+    RuleWindow* window = ruleWindows_->active();
+    if (!window) return;
+    exchange::exportRules(exchange::ExportMode::Actual, recordOf(*window, context_.ruleBase), {}, environment());
+  });
+  bindLocked(commands_, QStringLiteral("mnuExportAll"), [this, environment](Workbench&) {
+    QStringList names;
+    {
+      exchange::ExportSelectDialog dialog(context_.ruleBase, &capText, this);
+      if (dialog.exec() != QDialog::Accepted) return;
+      names = dialog.chosen();
+    }
+    exchange::exportRules(exchange::ExportMode::Select, std::nullopt, names, environment());
+  });
+  bindLocked(commands_, QStringLiteral("mnuOpen"), [this, environment](Workbench&) { importRules(environment().databasePath); });
+}
+
+void MainWindow::importRules(const std::function<QString(const QString&)>& databasePath) {
+  const std::optional<QString> file = ui().openFileName(capText(9), kRuleFiles);
+  if (!file || file->isEmpty()) return;
+  const QString rules = context_.connections.get(db_names::kRules);
+  QList<exchange::ImportRow> rows;
+  QList<exchange::ImportTableEntry> tables;
+  QStringList refused;
+  try {
+    const auto windowText = [this](const QString& id, bool sub) -> std::optional<exchange::RuleText> {
+      RuleWindow* w = ruleWindows_->findOpen(sub ? WindowKind::Sub : WindowKind::Complete, id);
+      if (!w) return std::nullopt;
+      std::array<QString, 10> parts;
+      for (int part = 0; part < w->partCount(); ++part) parts[static_cast<size_t>(part)] = w->editor(part)->ruleText();
+      return exchange::ruleText(parts, sub);
+    };
+    working::showWorking(0, 1, 0, capText(225), this);
+    rows = exchange::readImportRules(*file, context_.ruleBase, rules, windowText,
+                                     [](int value, int max) { working::setWorkingMax(max), working::setWorkingValue(value, {}); });
+    tables = exchange::readImportTables(*file, databasePath, language::kCatalogueDatabases, refused);
+    working::hideWorking();
+  } catch (const std::exception& e) {
+    working::hideWorking();
+    ui().messageBox(QString::fromUtf8(e.what()), capText(107), Buttons::Ok, Icon::Critical);
+    return;
+  }
+  if (!refused.isEmpty()) inform(QStringLiteral("Not offered for import:\r\n%1").arg(refused.join(QStringLiteral("\r\n"))));
+
+  const auto isOpen = [this](const QString& id) {
+    return ruleWindows_->findOpen(WindowKind::Complete, id) || ruleWindows_->findOpen(WindowKind::Sub, id);
+  };
+  exchange::ImportDialog dialog(rows, tables, context_.ruleBase, isOpen, &capText, &msgText, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const exchange::ImportChoice& choice = dialog.choice();
+
+  QStringList failures;
+  QList<exchange::ImportTableEntry> chosenTables;
+  for (int i = 0; i < tables.size(); ++i)
+    if (choice.table[i]) chosenTables.append(tables[i]);
+  if (!chosenTables.isEmpty())
+    failures += exchange::importTables(*file, chosenTables, databasePath, [](const exchange::ImportTableEntry& t) {
+      return ui().messageBox(QStringLiteral("The table %1 exists in %2. Replace it with the table of the exchange file?").arg(t.table, t.dataSource),
+                             capText(107), Buttons::YesNo, Icon::Question) == platform::ui::MessageResult::Yes;
+    });
+  try {
+    if (choice.messages) failures += exchange::importMessages(*file, databasePath(QStringLiteral("MIRELCONTROLSTRUCTURE")));
+    if (choice.open.contains(true)) failures += exchange::importSubtypes(*file, databasePath(QStringLiteral("MIRELRULES")));
+  } catch (const platform::db::DbError& e) {
+    failures.append(e.message());
+  }
+
+  // Rules are stored first, so that a window shows "saved" only for a rule really in the database.
+  QStringList stored;
+  if (choice.save.contains(true)) {
+    working::showWorking(0, static_cast<int>(rows.size()), 0, QStringLiteral("save extract to DB"), this);
+    for (int i = 0; i < rows.size(); ++i) {
+      working::setWorkingValue(i + 1, {});
+      if (!choice.save[i] || (!rows[i].idProblem.isEmpty() && rows[i].newName.isEmpty())) continue;
+      try {
+        exchange::storeImportedRule(rows[i], rules, context_.ruleBase,
+                                    {{}, {}, [this](const QString& id, bool sub) {
+                                       if (RuleWindow* w = ruleWindows_->findOpen(sub ? WindowKind::Sub : WindowKind::Complete, id))
+                                         for (int part = 0; part < w->partCount(); ++part) w->markPartModified(part);
+                                     }});
+        stored.append(rows[i].id());
+      } catch (const platform::db::DbError& e) {
+        failures.append(QStringLiteral("%1: %2").arg(rows[i].id(), e.message()));
+      }
+    }
+    working::hideWorking();
+    reloadRuleBase();  // the trees show what the database now holds
+  }
+
+  for (int i = 0; i < rows.size(); ++i) {
+    const exchange::ImportRow& row = rows[i];
+    if (!choice.open[i] || (!row.idProblem.isEmpty() && row.newName.isEmpty())) continue;
+    const WindowKind kind = row.subRule ? WindowKind::Sub : WindowKind::Complete;
+    RuleWindow* window = row.newName.isEmpty() && row.open ? ruleWindows_->findOpen(kind, row.id()) : nullptr;
+    if (!window) window = ruleWindows_->newWindow(kind);
+    window->setLiveChanges(false);
+    window->showRule(row.id(), row.subtypename);
+    for (int part = 0; part < window->partCount(); ++part) {
+      const QString name = RuleWindow::partNames()[static_cast<size_t>(part)];
+      const QStringList lines = [&] {
+        QStringList out;
+        bool inside = false;
+        for (const QString& line : row.exchangeText) {
+          if (line.startsWith(QLatin1String("--part "), Qt::CaseInsensitive)) {
+            inside = line.compare(QStringLiteral("--part %1--").arg(name), Qt::CaseInsensitive) == 0;
+            continue;
+          }
+          if (inside) out.append(line);
+        }
+        return out;
+      }();
+      window->writePart(part, ruleWindows_->formatPart(lines.join(QStringLiteral("\r\n")), name));
+    }
+    if (kind == WindowKind::Complete) {
+      window->bitmapKeyBox()->setText(QString::number(row.bitmapKey));
+      window->versionBox()->setText(QString::number(row.version));
+    }
+    editor::RuleWindowState& state = ruleWindows_->slotsOf(kind).state(window->slot());
+    state.authorName = row.authorName;
+    state.authorText = row.authorText;
+    state.jointName = row.jointName;
+    state.contents = row.contents;
+    state.jointName2nd = row.jointName2nd;
+    state.ruleId = row.id();
+    window->setLiveChanges(true);
+    if (stored.contains(row.id(), Qt::CaseInsensitive)) {
+      window->markSaved();
+    } else {
+      for (int part = 0; part < window->partCount(); ++part) window->markPartModified(part);
+    }
+  }
+  if (!failures.isEmpty())
+    ui().messageBox(QStringLiteral("These items were not imported; what they replace is unchanged:\r\n%1").arg(failures.join(QStringLiteral("\r\n"))),
+                    capText(107), Buttons::Ok, Icon::Warning);
+}
+
+void MainWindow::bindBrowserRows() {
+  bindLocked(commands_, QStringLiteral("mnuPromptCaption"), [this](Workbench&) {
+    auto* browser = new prompts::PromptBrowser(context_.connections.get(db_names::kControlStructure), &capText, &msgText);
+    browser->setAttribute(Qt::WA_DeleteOnClose);
+    if (!browser->bind(QStringLiteral("P"))) {
+      delete browser;
+      return;
+    }
+    mdi_->addSubWindow(browser)->show();
+  });
+  if (const CommandRow* row = commands_.find(QStringLiteral("mnuZelmoBitmap"))) {
+    CommandRow bound = *row;
+    bound.handler = [this](Workbench&) {
+      bitmaps::BitmapExplorer explorer(bitmapServices(), this);
+      explorer.exec();
+    };
+    commands_.add(std::move(bound));
+  }
+}
+
+bitmaps::ExplorerServices MainWindow::bitmapServices() {
+  bitmaps::ExplorerServices s;
+  s.bitmapsConnection = context_.connections.get(db_names::kBitmaps);
+  s.rulesConnection = context_.connections.get(db_names::kRules);
+  s.libraryFolder = platform::process::programFolder();  // libraries load from beside the program
+  s.caption = &capText;
+  s.message = &msgText;
+  s.settings = &context_.settings;
+  return s;
+}
+
+void MainWindow::connectBitmapPicker() {
+  ruleWindows_->setBitmapPicker([this](RuleWindow& window) {
+    bitmaps::BitmapExplorer picker(bitmapServices(), this);
+    const int32_t start = static_cast<int32_t>(window.bitmapKeyBox()->text().toDouble());
+    picker.lKeyStart = picker.lKeyResult = start;
+    picker.exec();
+    if (picker.lKeyStart != start) window.bitmapKeyBox()->setText(QString::number(picker.lKeyStart).trimmed());
+  });
+}
+
+}  // namespace zelmo::shell

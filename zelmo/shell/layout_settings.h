@@ -1,0 +1,37 @@
+// The main window's stored layout read back: ratios in either decimal notation, the three
+// stack-list shares, and the toolbar band arrangement, each checked before it is used.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace zelmo::shell {
+
+// The number a stored ratio holds, with "." or "," as decimal point and an optional exponent:
+// "0,25", "0.25" and "2.5E-01" all give 0.25; no number gives 0.
+float parseDecimalText(const QString& text);
+
+// Shares of the three stack lists: taken as they are when they add up to 1 (within 0.001);
+// otherwise scaled to add up to 1, and made thirds when one of them is then below 0.1.
+std::array<double, 3> normaliseShares(double result, double cf, double stack);
+
+// A pane share of the main window's width: at most half the width, at least minimumTwips.
+int paneWidthTwips(double share, int windowTwips, int minimumTwips = 2500);
+
+struct BandPlace {
+  int toolbarTag = 0;  // the toolbar the band shows (1..9)
+  bool newRow = false;
+  int widthTwips = 0;  // 0 keeps the toolbar's own width
+  bool visible = true;
+};
+
+// The stored arrangement of the nine bands (sections "ToolBars\Child", "Row", "Width" and
+// "Visible", keys "Tool1".."Tool9"), or nothing when the stored toolbars are not each of the
+// nine exactly once: a damaged arrangement is never half applied.
+std::optional<QList<BandPlace>> storedBandArrangement(const std::function<QString(const QString& section, const QString& key,
+                                                                                  const QString& fallback)>& setting);
+
+}  // namespace zelmo::shell

@@ -1,0 +1,47 @@
+// The main window's panes laid out from the stored shares, and their shares stored again when
+// the user drags a splitter.
+#include "zelmo/shell/main_window.h"
+
+#include "zelmo/language/setup_settings.h"
+#include "zelmo/shell/layout_settings.h"
+#include "zelmo/shell/panes.h"
+
+#include <QMdiArea>
+#include <QSplitter>
+
+namespace zelmo::shell {
+namespace {
+constexpr int kTwips = 15;  // twips per pixel
+}
+
+void MainWindow::restorePaneLayout() {
+  auto& s = context_.settings;
+  const QString app = language::kSettingsApp;
+  const auto share = [&](const char* key, const char* fallback) {
+    return static_cast<double>(parseDecimalText(s.getSetting(app, QStringLiteral("Posicion"), QString::fromLatin1(key), QString::fromLatin1(fallback))));
+  };
+  const int windowTwips = width() * kTwips;
+  const int tree = paneWidthTwips(share("TreeScaleMDIw", "0.25"), windowTwips) / kTwips;
+  const int debug = paneWidthTwips(share("DebugScaleMDIw", "0.25"), windowTwips) / kTwips;
+  bodySplitter_->setSizes({tree, std::max(1, width() - tree - debug), debug});
+
+  const double h = std::clamp(share("StacksScaleMDIh", "0.25"), 0.2, 0.8);
+  const int column = centreSplitter_->height();
+  const int stacks = std::max(2000 / kTwips, static_cast<int>(column * h));
+  centreSplitter_->setSizes({std::max(1, column - stacks), stacks});
+  const std::array<double, 3> lists = normaliseShares(share("StackResultScaleMDIw", "0.6"), share("StackCFScaleMDIw", "0.29"), share("StackScaleMDIw", "0.11"));
+  stackPane_->setListShares({lists[0], lists[1], lists[2]});
+
+  connect(bodySplitter_, &QSplitter::splitterMoved, this, [this, app] {
+    const QList<int> sizes = bodySplitter_->sizes();
+    const double total = std::max(1, width());
+    try {
+      context_.settings.saveSetting(app, QStringLiteral("Posicion"), QStringLiteral("TreeScaleMDIw"), QString::number(sizes[0] / total));
+      context_.settings.saveSetting(app, QStringLiteral("Posicion"), QStringLiteral("DebugScaleMDIw"), QString::number(sizes[2] / total));
+    } catch (const std::exception&) {
+      // A share that cannot be stored only means the next start uses the last stored one.
+    }
+  });
+}
+
+}  // namespace zelmo::shell
