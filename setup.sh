@@ -3,6 +3,8 @@
 #   ./setup.sh demo   build, lay out the sample installation and start the suite on it
 #   ./setup.sh test   build and run every test
 #   ./setup.sh build  only install and build
+#   ./setup.sh test-sanitized  build with AddressSanitizer and UndefinedBehaviorSanitizer in
+#                     build-asan (no benchmarks) and run every test there
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -30,17 +32,33 @@ install_packages() {
 
 BUILD=${BUILD_DIR:-build}
 build() {
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
+  local options=()
+  # ccache speeds up rebuilds where it is installed; the build does not need it.
+  if command -v ccache >/dev/null; then
+    options+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "${options[@]}" "$@" >/dev/null
   cmake --build "$BUILD" -j "$(nproc)"
+}
+
+run_tests() {
+  cd "$BUILD" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
 }
 
 case "${1:-}" in
   build) install_packages; build ;;
   test)
-    install_packages; build
-    cd "$BUILD" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)" ;;
+    install_packages; build; run_tests ;;
+  test-sanitized)
+    BUILD=${BUILD_DIR:-build-asan}
+    install_packages; build -DSUITE_SANITIZE=ON -DSUITE_BENCHMARKS=OFF
+    # Leaks of the libraries below us (fontconfig, Qt's plugins) are theirs: see .ci/lsan.supp.
+    export ASAN_OPTIONS=detect_leaks=1
+    export LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp:print_suppressions=0
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    run_tests ;;
   demo)
     install_packages; build
     exec "$BUILD/samples/run-demo" ;;
-  *) echo "usage: $0 demo|test|build" >&2; exit 2 ;;
+  *) echo "usage: $0 demo|test|test-sanitized|build" >&2; exit 2 ;;
 esac

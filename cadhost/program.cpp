@@ -1,12 +1,13 @@
-// cadhost: the CAD stand-in program. Plays the running AutoCAD with the host product and
-// Tarsel's add-on loaded: opens the DXF drawings named on its command line, registers as
+// The CAD stand-in program: plays the running AutoCAD with the host product and the add-ons the
+// caller loads: opens the DXF drawings named on its command line, registers as
 // "AutoCAD.Application.<release>", and serves automation calls and sent commands.
+#include "cadhost/program.h"
+
 #include "cadhost/command_window.h"
 #include "cadhost/drawing_render.h"
 #include "cadhost/host_application.h"
 #include "cadhost/main_window.h"
 #include "common/hostpath.h"
-#include "tarsel/addon/addon.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -61,12 +62,14 @@ void chooseOffscreenWhenHeadless(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace cadhost {
+
+int runProgram(int argc, char** argv, const std::function<void(CommandLine&)>& loadAddOns) {
   chooseOffscreenWhenHeadless(argc, argv);
   QApplication qapp(argc, argv);
   QApplication::setApplicationName("cadhost");
   QCommandLineParser parser;
-  parser.setApplicationDescription("CAD stand-in: plays AutoCAD with the host product and Tarsel's add-on.");
+  parser.setApplicationDescription("CAD stand-in: plays AutoCAD with the host product and its add-ons.");
   parser.addHelpOption();
   parser.addPositionalArgument("drawings", "DXF drawings to open.", "[drawing.dxf...]");
   const QCommandLineOption release("release", "AutoCAD release to register as (16, 16.1, 16.2).", "release", "16");
@@ -84,7 +87,7 @@ int main(int argc, char** argv) {
     if (!point) parser.showHelp(2);
     app.addScriptedPick(*point);
   }
-  tarsel::addon::install(app.commandLine());
+  loadAddOns(app.commandLine());
   QStringList drawings;
   for (const auto& d : parser.positionalArguments()) drawings << (QFileInfo::exists(d) ? d : common::hostpath::toNative(d));
   const QStringList errors = app.open(drawings);
@@ -114,3 +117,5 @@ int main(int argc, char** argv) {
     QTextStream(stderr) << "cadhost: main window not registered: " << commandWindow.errorString() << '\n';
   return qapp.exec();
 }
+
+}  // namespace cadhost

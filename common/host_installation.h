@@ -1,13 +1,9 @@
-// The host product's installations as the registry describes them: keys, target codes and the
-// folders of the regional edition that the programs derive from them.
+// The host product's installations: registry keys, target codes, database names and the folders
+// of the regional edition (installation/host_lookup.h finds them in the registry).
 #pragma once
 
 #include <QString>
 #include <QStringList>
-
-namespace platform::registry {
-class Registry;
-}
 
 namespace common {
 
@@ -64,16 +60,5 @@ struct HostInstallation {
 
   bool found() const { return target > 0; }
 };
-
-// Decides which installation holds exeFolder ("/"-terminated), trying the predecessor, then
-// releases 8.1, 2009 and 2010. A folder matches when bin root + binSubFolder equals exeFolder
-// ignoring case; no other normalisation. Missing keys or values only make a release not match.
-HostInstallation detectHostInstallation(const platform::registry::Registry& registry,
-                                        const QString& exeFolder,
-                                        const QString& binSubFolder = kBinSubFolder);
-
-// The connection text stored for a logical database name under DatabaseConnections; empty
-// when missing.
-QString databaseConnectionText(const platform::registry::Registry& registry, const QString& name);
 
 }  // namespace common

@@ -3,6 +3,7 @@
 
 #include "common/host_installation.h"
 #include "common/hostpath.h"
+#include "installation/host_lookup.h"
 #include "platform/registry/registry.h"
 
 namespace tarsel::addon {
@@ -24,7 +25,7 @@ AddonPaths findAddonPaths() {
     p.ownDatabase = folder(*data) + "Tavrina/Data/vorek.mdb";
     p.exeFolder = folder(*bin) + "Tavrina/Bin/";
     p.supportFolder = folder(*data) + "Tavrina/Support/";
-    const QString connection = common::databaseConnectionText(registry, common::profileConnectionValue(target));
+    const QString connection = installation::databaseConnectionText(registry, common::profileConnectionValue(target));
     p.profileDatabase = common::hostpath::toNative(common::databaseFileOfConnectionText(connection));
     return p;
   }

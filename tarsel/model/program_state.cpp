@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "common/hostpath.h"
+#include "installation/host_lookup.h"
 #include "platform/folders/folders.h"
 #include "platform/registry/registry.h"
 
@@ -36,7 +37,7 @@ QStringList ProgramState::takeProblems() {
 }
 
 int ProgramState::DetectHostInstallation(const platform::registry::Registry& registry, const QString& exeFolder) {
-  host = common::detectHostInstallation(registry, exeFolder, BinSubFolder);
+  host = installation::detectHostInstallation(registry, exeFolder, BinSubFolder);
   HostTarget = host.target;
   return HostTarget;
 }
@@ -59,7 +60,7 @@ int ProgramState::startUp(const platform::registry::Registry& registry, const QS
   baseDatabasePath = common::hostpath::resolveCaseInsensitive(host.hostSteelDataFolder + QString::fromLatin1(kBaseDatabaseFile));
   if (!QFileInfo::exists(baseDatabasePath)) {
     const QString named = common::databaseFileOfConnectionText(
-        common::databaseConnectionText(registry, QStringLiteral("MirelBase")));
+        installation::databaseConnectionText(registry, QStringLiteral("MirelBase")));
     if (!named.isEmpty()) baseDatabasePath = common::hostpath::toNative(named);
   }
 

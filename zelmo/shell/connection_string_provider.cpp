@@ -4,6 +4,7 @@
 
 #include "common/host_installation.h"
 #include "common/hostpath.h"
+#include "installation/host_lookup.h"
 #include "platform/registry/registry.h"
 
 #include <array>
@@ -56,7 +57,7 @@ QString ConnectionStringProvider::connectionString(int index) const {
   if (index < 0 || index >= static_cast<int>(kDatabaseFiles.size()) || index == 15)
     throw std::out_of_range("no host database has the index " + std::to_string(index));
   if (index == kProfilesIndex) {
-    const QString text = common::databaseConnectionText(registry_, common::profileConnectionValue(kTarget));
+    const QString text = installation::databaseConnectionText(registry_, common::profileConnectionValue(kTarget));
     if (!text.isEmpty()) return withNativeDatabasePath(text);
     return kAccessDriverPrefix + dataFolder_ + common::profileDatabaseFile(kTarget);
   }

@@ -3,6 +3,7 @@
 #include "zelmo/shell/connection_strings.h"
 
 #include "common/host_installation.h"
+#include "installation/host_lookup.h"
 #include "platform/registry/registry.h"
 #include "zelmo/language/host_databases.h"
 
@@ -29,7 +30,7 @@ void ConnectionStringService::open() {
   provider->initialise();
   provider_ = std::move(provider);
   // The text is read whole (a long value is no reason to refuse it) and cut at a NUL.
-  const QString text = common::databaseConnectionText(registry_, db_names::kZelmo);
+  const QString text = installation::databaseConnectionText(registry_, db_names::kZelmo);
   ownConnectionString_ = withNativeDatabasePath(text.left(text.indexOf(QChar(u'\0'))));
 }
 

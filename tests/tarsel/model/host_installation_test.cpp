@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "installation/host_lookup.h"
 #include "platform/registry/registry.h"
 #include "tests/support/temp_dir.h"
 
@@ -94,7 +95,7 @@ TEST(HostInstallation, DetectsTheInstallationThatHoldsTheProgram) {
     for (const RegValue& v : c.values)
       ASSERT_EQ(registry.setValue(Hive::LocalMachine, v.key, v.name, Value::string(std::string_view(v.data))),
                 platform::registry::Status::Ok);
-    const common::HostInstallation host = common::detectHostInstallation(registry, QString::fromUtf8(c.exeFolder));
+    const common::HostInstallation host = installation::detectHostInstallation(registry, QString::fromUtf8(c.exeFolder));
     EXPECT_EQ(host.target, c.target);
     EXPECT_EQ(host.exeFolder, QString::fromUtf8(c.exeFolder));
     if (c.target < 0) {
