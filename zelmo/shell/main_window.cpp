@@ -14,6 +14,7 @@
 #include "zelmo/shell/function_help.h"
 #include "zelmo/shell/panes.h"
 #include "zelmo/shell/remembered_rules.h"
+#include "zelmo/shell/rule_saving.h"
 #include "zelmo/shell/rule_trees.h"
 #include "zelmo/shell/rule_windows.h"
 #include "zelmo/shell/session_exit.h"
@@ -82,6 +83,14 @@ MainWindow::MainWindow(ZelmoContext& context, const std::vector<commands::Comman
                         loadProgressMDI_->setRange(1, std::max(1, count));
                         loadProgressMDI_->setValue(position);
                       }});
+  saving_ = std::make_unique<RuleSaving>(this, context_, *ruleWindows_, [this] { trees_->fillRuleTrees(); },
+                                         [this](int panel, const QString& text) {
+                                           if (QLabel* label = statusPanel(panel)) label->setText(text);
+                                         });
+  ruleWindows_->setSaver([this](editor::RuleWindow& window) {
+    return saving_->save(window, saving::SaveCall::SaveAll) == saving::SaveResult::Saved ? SaveOutcome::Saved
+                                                                                       : SaveOutcome::Failed;
+  });
 }
 
 MainWindow::~MainWindow() = default;
@@ -372,7 +381,8 @@ class MainWindow::Exit : public ExitSteps {
   void writeRememberedRules(const QStringList& entries) override {
     shell::writeRememberedRules(w_.context_.settings, entries);
   }
-  bool saveAllRules() override { return w_.ruleWindows_->saveAllOnExit(); }
+  // Keeps the program open unless every chosen window was saved or the user chose No.
+  bool saveAllRules() override { return !w_.saving_->saveAll(true); }
   void writeToolbarBands() override {
     auto& s = w_.context_.settings;
     for (int n = 1; n <= w_.bands_->bandCount(); ++n) {

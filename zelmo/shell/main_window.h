@@ -35,6 +35,7 @@ class DebugController;
 class DebugPane;
 class LogoBanner;
 class RuleTreeController;
+class RuleSaving;
 class RuleWindows;
 class StackPane;
 class TreePane;
@@ -105,6 +106,7 @@ class MainWindow : public QMainWindow, public commands::Workbench {
 
   void addShellRows(commands::CommandTable& table);
   void bindRuleWindowRows();
+  void bindSavingRows();
   // Export, import, the prompt browser and the picture explorer (exchange_commands.cpp).
   void bindExchangeRows();
   void bindBrowserRows();
@@ -136,6 +138,7 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   ZelmoContext& context_;
   CommandLock lock_;
   std::unique_ptr<RuleTreeController> trees_;
+  std::unique_ptr<RuleSaving> saving_;
   std::unique_ptr<DebugController> debugger_;
   RuleWindows* ruleWindows_ = nullptr;
   DatabaseTool* databaseTool_ = nullptr;

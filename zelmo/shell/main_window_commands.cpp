@@ -11,6 +11,7 @@
 #include "zelmo/shell/band_strip.h"
 #include "platform/ui/ui_services.h"
 #include "zelmo/shell/panes.h"
+#include "zelmo/shell/rule_saving.h"
 #include "zelmo/shell/pick_dialog.h"
 #include "zelmo/shell/rule_windows.h"
 #include "zelmo/shell/text_tables.h"
@@ -187,6 +188,28 @@ void MainWindow::addShellRows(commands::CommandTable& table) {
   same("mnuPasteText", "mnuPaste", Menu::TextPopup);
 }
 
+// The rows of saving, renaming and deleting rules and of new categories.
+void MainWindow::bindSavingRows() {
+  auto onActive = [this](const std::function<void(editor::RuleWindow&)>& work) {
+    return [this, work](Workbench&) {
+      if (editor::RuleWindow* w = ruleWindows_->active()) work(*w);
+    };
+  };
+  commands_.bind("mnuSaveDB", onActive([this](editor::RuleWindow& w) { saving_->save(w, saving::SaveCall::Save); }));
+  commands_.bind("mnuSaveAsDB", onActive([this](editor::RuleWindow& w) { saving_->save(w, saving::SaveCall::SaveAs); }));
+  commands_.bind("mnuSaveAllDB", [this](Workbench&) { saving_->saveAll(false); });
+  commands_.bind("mnuRenamingRule", onActive([this](editor::RuleWindow& w) {
+    if (!w.neverNamed()) saving_->renameRule(w.ruleId());
+  }));
+  commands_.bind("mnuDeletingRule", onActive([this](editor::RuleWindow& w) {
+    if (!w.neverNamed()) saving_->deleteRule(w.ruleId());
+  }));
+  // The tree menu carries the id of the node it was opened on.
+  commands_.bind("mnuRenameRule", [this](Workbench&) { saving_->renameRule(menuCommand("mnuRenameRule")->data().toString()); });
+  commands_.bind("mnuDeleteRule", [this](Workbench&) { saving_->deleteRule(menuCommand("mnuDeleteRule")->data().toString()); });
+  commands_.bind("mnuCategorie", [this](Workbench&) { saving_->newCategory(); });
+}
+
 // The rows whose work the rule windows do.
 void MainWindow::bindRuleWindowRows() {
   using editor::WindowKind;
@@ -230,6 +253,7 @@ void MainWindow::buildCommands(const std::vector<commands::CommandProvider>& pro
   useDesktopIconTheme();
   addShellRows(commands_);
   bindRuleWindowRows();
+  bindSavingRows();
   bindExchangeRows();
   bindBrowserRows();
   for (const commands::CommandProvider& provide : providers) provide(commands_, *this);

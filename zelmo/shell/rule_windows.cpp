@@ -268,34 +268,6 @@ void RuleWindows::onClosed(RuleWindow& window) {
   undo_bas::deleteSnapshots(window.ruleId());
 }
 
-bool RuleWindows::saveAllOnExit() {
-  commands::CommandLockGuard guard(lock_);
-  QList<RuleWindow*> changed;
-  QStringList rows;
-  for (RuleWindow* w : openWindows())
-    if (w->partsModified()) {
-      changed.append(w);
-      rows.append((w->kind() == WindowKind::Complete ? "CR - " : "SR - ") + w->ruleId());
-    }
-  if (changed.isEmpty()) return false;
-  const platform::ui::MessageResult answer = platform::ui::current().messageBox(
-      rows.join(u'\n'), capText(17), platform::ui::Buttons::YesNoCancel, platform::ui::Icon::Question);
-  if (answer == platform::ui::MessageResult::No) return false;
-  if (answer != platform::ui::MessageResult::Yes) return true;
-  bool allSaved = true;
-  for (RuleWindow* w : changed) {
-    mdi_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
-    const SaveOutcome outcome = saver_ ? saver_(*w) : SaveOutcome::NotAvailable;
-    if (outcome == SaveOutcome::NotAvailable) {
-      platform::ui::current().messageBox(capText(17) + ":\nthis command is not available yet.", capText(1),
-                                         platform::ui::Buttons::Ok, platform::ui::Icon::Information);
-      return true;
-    }
-    allSaved = allSaved && outcome == SaveOutcome::Saved;
-  }
-  return !allSaved;
-}
-
 void RuleWindows::closeAll() {
   for (RuleWindow* window : openWindows()) {
     QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());

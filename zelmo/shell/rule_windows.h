@@ -60,10 +60,6 @@ class RuleWindows : public QObject {
   editor::WindowSlots& slotsOf(editor::WindowKind kind) { return kind == editor::WindowKind::Complete ? complete_ : sub_; }
   QList<editor::RuleWindow*> openWindows() const;  // complete-rule windows first, by slot
   void closeAll();
-  // The exit's question over the windows with changed parts ("CR - " and "SR - " rows, in slot
-  // order): Yes saves them, No leaves them, Cancel keeps the program open. True: cancelled,
-  // also when a save does not happen.
-  bool saveAllOnExit();
   void minimiseAll();
 
  private:

@@ -5,6 +5,7 @@
 
 #include "platform/ui/scripted_ui.h"
 #include "tests/support/sample_installation.h"
+#include "zelmo/rulebase/stored_rule.h"
 #include "platform/process/process.h"
 #include "zelmo/shell/database_tool.h"
 #include "zelmo/shell/function_help.h"
@@ -26,6 +27,8 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace zelmo::shell {
@@ -99,12 +102,11 @@ TEST_F(RuleWindowsTest, ClosingAsksAndFreesItsOwnSlotWhichTheNextWindowReuses) {
 
   ui_->answer(MessageResult::Cancel);
   EXPECT_FALSE(frameB->close());
-  ui_->answer(MessageResult::Yes);  // no save service yet: the window stays, still modified
-  EXPECT_FALSE(frameB->close());
-  EXPECT_TRUE(b->isModified());
-  EXPECT_EQ(ui_->shown().back().text, QStringLiteral("Save DB:\nthis command is not available yet."));
-  ui_->answer(MessageResult::No);
+  ui_->answer(MessageResult::Yes);  // a known rule is saved without a further question
   EXPECT_TRUE(frameB->close());
+  const auto stored = rulebase::readStoredRule(context_.lookup(), "SUB_Welds");
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(stored->parts[0].startsWith(QStringLiteral("i1 "))) << stored->parts[0].toStdString();
   QCoreApplication::processEvents();
   EXPECT_FALSE(windows().slotsOf(WindowKind::Sub).inUse(2));
 
@@ -155,7 +157,10 @@ TEST_F(RuleWindowsTest, NewWindowsRememberedRulesReloadAndTheExitList) {
   ui_->answer(MessageResult::Cancel);
   EXPECT_FALSE(window_->exitSequence());
   EXPECT_EQ(ui_->shown()[0].text, QStringLiteral("CR - UntitledC1"));
-  ui_->answer(MessageResult::Yes);
+  ui_->answer(MessageResult::Yes);  // the unnamed rule's naming dialog is cancelled
+  QTimer::singleShot(0, [] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+  });
   EXPECT_FALSE(window_->exitSequence());
   // No leaves the changes; the exit remembers named rules only, and closes nothing itself.
   ui_->answer(MessageResult::No);

@@ -1,0 +1,119 @@
+// The category check of part Q and the new-name check.
+#include "zelmo/saving/save_checks.h"
+
+#include "platform/db/db.h"
+
+#include <gtest/gtest.h>
+
+namespace zelmo::saving {
+namespace {
+
+using rulebase::RuleBase;
+
+language::TokenRows signatureOf(const char* q) {
+  language::TokenRows rows = language::formating::splitPart(QString::fromUtf8(q), "Q", false);
+  rulebase::categories::cleanQSignature(rows);
+  return rows;
+}
+
+RuleBase baseWithCategories() {
+  RuleBase base;
+  base.categoryTable = {{"Alpha", signatureOf("p1 i1 fA"), "OK", {"One", "Two"}},
+                        {"Solo", signatureOf("p1 i1 fA"), "OK", {"Only"}},
+                        {"Bare", {}, "OK", {}}};
+  base.ruleTable.append(rulebase::RuleRecord());
+  base.ruleTable[0].jointId = "One";
+  base.ruleTable[0].subtypename = "Alpha";
+  return base;
+}
+
+TEST(CheckCategoryQ, ComparesCleanedSignaturesAndGivesTheStoredSpelling) {
+  struct Case {
+    const char* category;
+    const char* q;
+    bool fits;
+    const char* comesBack;
+  } cases[] = {
+      {"alpha", "p7 i3 fA", true, "Alpha"},
+      {"Alpha", "p1 rNote i1 fA", true, "Alpha"},  // a comment does not count
+      {"Alpha", "p1 d1 fA", false, "Alpha"},
+      {"Alpha", "p1 i1 fA p2 i2 fA", false, "Alpha"},
+      {"Solo", "p1 d1 d2 fB", true, "Solo"},  // the only rule of its category sets the signature
+      {"Bare", "p1 i1 fA", false, "Bare"},
+  };
+  for (const Case& c : cases) {
+    RuleBase base = baseWithCategories();
+    QString category = QString::fromUtf8(c.category);
+    const bool fits = checkCategoryQ(base, [](const QString&, const QString&) { FAIL(); }, category, c.q);
+    EXPECT_EQ(fits, c.fits) << c.category << " " << c.q;
+    EXPECT_EQ(category, QString::fromUtf8(c.comesBack));
+  }
+}
+
+TEST(CheckCategoryQ, ANewCategoryIsWrittenAndAcceptsItsFirstRule) {
+  RuleBase base = baseWithCategories();
+  QStringList written;
+  const CategoryWriter write = [&](const QString& name, const QString& description) { written << name << description; };
+  QString category = "Fresh";
+  EXPECT_TRUE(checkCategoryQ(base, write, category, "p1 i1 rNote fA"));
+  EXPECT_EQ(written, QStringList({"Fresh", "nothing"}));
+  ASSERT_EQ(base.categoryTable.last().subtypename, "Fresh");
+  EXPECT_EQ(base.categoryTable.last().qSignature, signatureOf("p1 i1 fA"));
+  EXPECT_TRUE(checkCategoryQ(base, write, category, "p2 i2 fA"));
+  EXPECT_FALSE(checkCategoryQ(base, write, category, "p2 d2 fA"));
+}
+
+TEST(CheckCategoryQ, AFailedCategoryWriteLeavesTheRuleBaseAlone) {
+  RuleBase base = baseWithCategories();
+  QString category = "Fresh";
+  const CategoryWriter refuse = [](const QString&, const QString&) { throw platform::db::DbError("locked"); };
+  EXPECT_THROW(checkCategoryQ(base, refuse, category, "p1 i1 fA"), platform::db::DbError);
+  EXPECT_EQ(base.categoryTable.size(), 3);
+}
+
+TEST(CheckNewName, RefusesNamesThatWouldCollide) {
+  const RuleBase base = baseWithCategories();
+  const QStringList open = {"OpenRule"};
+  struct Case {
+    QString name;
+    NameProblem problem;
+  } cases[] = {
+      {"Fresh", NameProblem::None},
+      {QString(32, u'a'), NameProblem::None},
+      {QString(33, u'a'), NameProblem::TooLong},
+      {"", NameProblem::Empty},
+      {"  ", NameProblem::Empty},
+      {"two words", NameProblem::HasBlanks},
+      {"UntitledBeam", NameProblem::Unnamed},
+      {"ONE", NameProblem::Existing},
+      {"openrule", NameProblem::Opened},
+  };
+  for (const Case& c : cases) EXPECT_EQ(checkNewName(base, c.name, open), c.problem) << c.name.toStdString();
+  EXPECT_EQ(messageOf(NameProblem::Existing), 5);
+  EXPECT_EQ(messageOf(NameProblem::Opened), 6);
+}
+
+TEST(RegisterRule, ANewNameKeepsTheOldRulesDescriptionsAndCountsOnlyTheCheckedParts) {
+  RuleBase base = baseWithCategories();
+  base.ruleTable[0].jointName = "short";
+  base.ruleTable[0].dependsOn = {"Leaf"};
+  NewRuleEntry entry;
+  entry.id = "Copy";
+  entry.oldId = "one";
+  entry.category = "Alpha";
+  entry.parts[rulebase::P] = "i1\r\nfA";
+  entry.parts[rulebase::Q] = "p1 i1 fA";
+  entry.parts[rulebase::Convert] = "i2";
+  registerRule(base, entry);
+  const rulebase::RuleRecord& rule = base.ruleTable.last();
+  EXPECT_EQ(rule.jointId, "Copy");
+  EXPECT_TRUE(rule.has[rulebase::P] && rule.has[rulebase::Q]);
+  EXPECT_FALSE(rule.has[rulebase::Convert]);
+  EXPECT_EQ(rule.pText, "i1  fA");
+  EXPECT_EQ(rule.jointName, "short");
+  EXPECT_EQ(base.completeRuleList.last().dependsOn, QStringList{"Leaf"});
+  EXPECT_TRUE(base.categoryTable[0].rules.contains("Copy"));
+}
+
+}  // namespace
+}  // namespace zelmo::saving

@@ -1,0 +1,264 @@
+// Saving a rule window against a fixture rule database: the branches of the save, the rows
+// written, a refused write in the middle of a save, rename and delete, and a round trip
+// through the loader.
+#include "zelmo/saving/save_rule.h"
+
+#include "platform/db/db.h"
+#include "platform/db/reader.h"
+#include "tests/support/temp_dir.h"
+#include "zelmo/rulebase/rule_base_loader.h"
+#include "zelmo/rulebase/stored_rule.h"
+#include "zelmo/saving/rule_writer.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace zelmo::saving {
+namespace {
+
+using platform::db::Connection;
+
+QString schema() {
+  QFile f(QString::fromStdString(
+      (testing_support::sourceDir() / "samples/databases/Tavrina/Data/MirelRules.mdb/10-zelmo-schema.sql").string()));
+  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("missing schema");
+  return QString::fromUtf8(f.readAll());
+}
+
+// Answers as scripted and records what it was asked.
+struct ScriptedQuestions : SaveQuestions {
+  std::optional<Naming> naming;
+  std::optional<QString> saveAs;
+  SaveAnswer answer = SaveAnswer::Yes;
+  bool despite = true;
+  QStringList asked;
+  std::optional<Naming> nameNewRule(const WindowRule&) override {
+    asked << "NewRule";
+    return naming;
+  }
+  std::optional<QString> saveAsName(const WindowRule&) override {
+    asked << "SaveAs";
+    return saveAs;
+  }
+  SaveAnswer askSave(const QString& id, bool) override {
+    asked << "Save " + id;
+    return answer;
+  }
+  bool saveDespiteCategory(const QString& category) override {
+    asked << "Category " + category;
+    return despite;
+  }
+  void tell(const QString& text) override { asked << "Told: " + text.section(u'\n', 0, 0); }
+};
+
+class SaveRuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file_ = dir_ / ("MirelRules" + std::to_string(++fixtures_) + ".mdb");
+    Connection::create(file_).executeScript(schema() + R"(
+      INSERT INTO RulesSubtypes VALUES ('Alpha','-'), ('Subrules','-');
+      INSERT INTO Rules2nd VALUES ('Beam','beam 2nd','Alpha'), ('Leaf','leaf 2nd','Subrules');
+      INSERT INTO RulesNew (JointID,JointName,Contents,Subtypename,Version,P,Q,OwnerText,BitmapKey) VALUES
+        ('Beam','short','long','Alpha',1,'i1 fA','p1 i1 fA','Owner',7),
+        ('Leaf',' ',' ','Subrules',0,'i2 fA',NULL,' ',0);
+    )");
+    lookup_ = [this](const QString&) { return "DRIVER={Microsoft Access Driver (*.mdb)};DBQ=" + path(); };
+    reload();
+  }
+  QString path() const { return QString::fromStdString(file_.string()); }
+  void reload() {
+    base_ = {};
+    rulebase::RuleBaseLoader loader(lookup_, base_);
+    loader.loadCategories();
+    loader.loadRuleIndex();
+    loader.loadRuleParts();
+    loader.classifyRules();
+  }
+  WindowRule beam() {
+    WindowRule rule;
+    rule.id = "Beam";
+    rule.category = "Alpha";
+    rule.modified = true;
+    rule.parts[0] = "i1\r\nfAAX";
+    rule.parts[1] = "p1 i1 fA";
+    rule.version = "2.5";
+    rule.bitmapKey = "12.9";
+    rule.jointName = "short";
+    rule.contents = "long";
+    rule.jointName2nd = "beam 2nd";
+    return rule;
+  }
+  SaveReport save(const WindowRule& rule, SaveCall call) {
+    SaveContext context{lookup_, base_, {}};
+    return saveRuleWindow(context, rule, call, questions_);
+  }
+  QStringList rows(const QString& sql) {
+    Connection connection(path());
+    platform::db::Reader reader(connection, sql);
+    QStringList out;
+    while (reader.next()) {
+      QStringList fields;
+      for (int i = 0; i < reader.columnCount(); ++i) fields << (reader.isNull(i) ? "NULL" : reader.text(i));
+      out << fields.join(u'|');
+    }
+    return out;
+  }
+  QStringList rulesNew() { return rows("select JointID,P,Q,Version,BitmapKey,Subtypename from RulesNew order by JointID"); }
+  QStringList rules2nd() { return rows("select JointID,JointName,Subtypename from Rules2nd order by JointID"); }
+
+  testing_support::TempDir dir_;
+  std::filesystem::path file_;
+  int fixtures_ = 0;
+  ConnectionStringLookup lookup_;
+  rulebase::RuleBase base_;
+  ScriptedQuestions questions_;
+};
+
+TEST_F(SaveRuleTest, SaveOfAKnownRuleUpdatesBothRowsWithoutAQuestion) {
+  for (SaveCall call : {SaveCall::Save, SaveCall::SaveAll}) {
+    const SaveReport report = save(beam(), call);
+    EXPECT_EQ(report.result, SaveResult::Saved);
+    EXPECT_TRUE(questions_.asked.isEmpty()) << questions_.asked.join(", ").toStdString();
+  }
+  EXPECT_EQ(rulesNew(), QStringList({"Beam|i1 fAX|p1 i1 fA|2.5|12|Alpha", "Leaf|i2 fA|NULL|0|0|Subrules"}));
+  EXPECT_EQ(rules2nd(), QStringList({"Beam|beam 2nd|Alpha", "Leaf|leaf 2nd|Subrules"}));
+}
+
+TEST_F(SaveRuleTest, BranchesByCallAndAnswer) {
+  struct Case {
+    const char* name;
+    SaveCall call;
+    bool modified;
+    SaveAnswer answer;
+    std::optional<QString> saveAs;
+    SaveResult result;
+    QStringList asked;
+    bool written;
+  } cases[] = {
+      {"unmodified save", SaveCall::Save, false, SaveAnswer::Yes, {}, SaveResult::NotSaved, {}, false},
+      {"close, yes", SaveCall::Closing, true, SaveAnswer::Yes, {}, SaveResult::Saved, {"Save Beam"}, true},
+      {"close, no", SaveCall::Closing, true, SaveAnswer::No, {}, SaveResult::NotSaved, {"Save Beam"}, false},
+      {"close, cancel", SaveCall::Closing, true, SaveAnswer::Cancel, {}, SaveResult::Cancelled, {"Save Beam"}, false},
+      {"save as cancelled", SaveCall::SaveAs, false, SaveAnswer::Yes, std::nullopt, SaveResult::NotSaved, {"SaveAs"}, false},
+      {"save as taken", SaveCall::SaveAs, false, SaveAnswer::Yes, QString("LEAF"), SaveResult::Failed,
+       {"SaveAs", "Told: This Rule existing !"}, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    questions_ = ScriptedQuestions();
+    questions_.answer = c.answer;
+    questions_.saveAs = c.saveAs;
+    WindowRule rule = beam();
+    rule.modified = c.modified;
+    EXPECT_EQ(save(rule, c.call).result, c.result) << c.name;
+    EXPECT_EQ(questions_.asked, c.asked) << c.name;
+    EXPECT_EQ(rulesNew().first().startsWith("Beam|i1 fAX"), c.written) << c.name;
+  }
+}
+
+TEST_F(SaveRuleTest, SaveAsWritesANewRuleAndKeepsTheOldOne) {
+  questions_.saveAs = "Girder";
+  const SaveReport report = save(beam(), SaveCall::SaveAs);
+  EXPECT_EQ(report.result, SaveResult::Saved);
+  EXPECT_EQ(report.id, "Girder");
+  EXPECT_EQ(rulesNew().size(), 3);
+  EXPECT_EQ(rules2nd(), QStringList({"Beam|beam 2nd|Alpha", "Girder|beam 2nd|Alpha", "Leaf|leaf 2nd|Subrules"}));
+  ASSERT_GE(base_.findRule("Girder"), 0);
+  EXPECT_EQ(base_.ruleTable[base_.findRule("Girder")].jointName, "short");
+  EXPECT_TRUE(base_.categoryTable[base_.findCategory("Alpha")].rules.contains("Girder"));
+}
+
+TEST_F(SaveRuleTest, ANeverNamedWindowIsNamedFirstAndItsNewCategoryIsCreated) {
+  WindowRule rule;
+  rule.id = "UntitledC1";
+  rule.neverNamed = true;
+  rule.category = "Untitled";
+  rule.modified = true;
+  rule.parts[1] = "p1 d1 fA";
+  EXPECT_EQ(save(rule, SaveCall::Save).result, SaveResult::Failed);  // naming cancelled
+  EXPECT_EQ(questions_.asked.last(), "Told: Rule have not name !");
+  questions_.naming = SaveQuestions::Naming{"Column", "Posts"};
+  const SaveReport report = save(rule, SaveCall::Save);
+  EXPECT_EQ(report.result, SaveResult::Saved);
+  EXPECT_EQ(report.category, "Posts");
+  EXPECT_EQ(rows("select Subtypename, Description from RulesSubtypes where Subtypename = 'Posts'"),
+            QStringList{"Posts|nothing"});
+  EXPECT_TRUE(rules2nd().contains("Column| |Posts"));
+  reload();
+  EXPECT_GE(base_.findRule("Column"), 0);
+}
+
+TEST_F(SaveRuleTest, AnEmptiedRuleKeepsOnlyItsRules2ndRowAndANewEmptyRuleGetsOnlyThat) {
+  WindowRule rule = beam();
+  rule.parts = {};
+  EXPECT_EQ(save(rule, SaveCall::Save).result, SaveResult::Saved);
+  EXPECT_EQ(rulesNew(), QStringList({"Leaf|i2 fA|NULL|0|0|Subrules"}));
+  EXPECT_EQ(rules2nd().first(), "Beam|beam 2nd|Alpha");
+  EXPECT_EQ(writeRule(lookup_, "Nothing", "Alpha", {}, WriteMode::New), RowChange::None);
+  EXPECT_EQ(rules2nd().size(), 3);
+}
+
+TEST_F(SaveRuleTest, QDifferingFromTheCategoryIsSavedOnlyAfterYes) {
+  // Beam is not the category's only rule once a second rule joins it.
+  base_.categoryTable[base_.findCategory("Alpha")].rules << "Other";
+  WindowRule rule = beam();
+  rule.parts[1] = "p1 d1 d2 fA";
+  questions_.despite = false;
+  EXPECT_EQ(save(rule, SaveCall::Save).result, SaveResult::NotSaved);
+  EXPECT_EQ(rulesNew().first(), "Beam|i1 fA|p1 i1 fA|1|7|Alpha");
+  questions_.despite = true;
+  EXPECT_EQ(save(rule, SaveCall::Save).result, SaveResult::Saved);
+  EXPECT_EQ(rulesNew().first(), "Beam|i1 fAX|p1 d1 d2 fA|2.5|12|Alpha");
+}
+
+TEST_F(SaveRuleTest, APartTooLongIsToldAndNothingIsWritten) {
+  WindowRule rule = beam();
+  rule.parts[3] = u's' + QString(40000, u'x');
+  EXPECT_EQ(save(rule, SaveCall::Closing).result, SaveResult::Failed);
+  EXPECT_EQ(questions_.asked.last(), "Told: Part A is too long: its last 1 rows do not fit.");
+  EXPECT_EQ(rulesNew().first(), "Beam|i1 fA|p1 i1 fA|1|7|Alpha");
+}
+
+TEST_F(SaveRuleTest, ARefusedWriteInTheMiddleLeavesDatabaseAndRuleBaseUnchanged) {
+  Connection(path()).execute(
+      "CREATE TRIGGER refuse BEFORE INSERT ON Rules2nd BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  const QStringList before = rulesNew();
+  questions_.saveAs = "Girder";  // RulesNew gets its row first, then Rules2nd refuses
+  const SaveReport report = save(beam(), SaveCall::SaveAs);
+  EXPECT_EQ(report.result, SaveResult::Failed);
+  EXPECT_TRUE(questions_.asked.last().startsWith("Told: The rule database refused the save"));
+  EXPECT_EQ(rulesNew(), before);
+  EXPECT_EQ(base_.findRule("Girder"), -1);
+}
+
+TEST_F(SaveRuleTest, RenameCopiesBeforeItDeletesAndDeleteIgnoresCase) {
+  EXPECT_TRUE(renameRuleRows(lookup_, "beam", "Girder"));
+  EXPECT_EQ(rulesNew(), QStringList({"Girder|i1 fA|p1 i1 fA|1|7|Alpha", "Leaf|i2 fA|NULL|0|0|Subrules"}));
+  EXPECT_EQ(rows("select JointName, Contents, OwnerText from RulesNew where JointID = 'Girder'"),
+            QStringList{"short|long|Owner"});
+  EXPECT_EQ(rules2nd(), QStringList({"Girder|beam 2nd|Alpha", "Leaf|leaf 2nd|Subrules"}));
+  EXPECT_FALSE(renameRuleRows(lookup_, "Nowhere", "Else"));
+  Connection(path()).execute("CREATE TRIGGER refuse BEFORE DELETE ON Rules2nd BEGIN SELECT RAISE(ABORT, 'no'); END");
+  EXPECT_THROW(renameRuleRows(lookup_, "Girder", "Joist"), platform::db::DbError);
+  EXPECT_EQ(rulesNew().first(), "Girder|i1 fA|p1 i1 fA|1|7|Alpha");
+  Connection(path()).execute("DROP TRIGGER refuse");
+  EXPECT_EQ(deleteRuleRows(lookup_, "LEAF"), 1);
+  EXPECT_EQ(rules2nd(), QStringList({"Girder|beam 2nd|Alpha"}));
+}
+
+TEST_F(SaveRuleTest, RoundTripThroughTheLoader) {
+  WindowRule rule = beam();
+  rule.parts[2] = "d1\r\nd2";
+  ASSERT_EQ(save(rule, SaveCall::Save).result, SaveResult::Saved);
+  reload();
+  const auto stored = rulebase::readStoredRule(lookup_, "Beam");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->parts[0], "i1 fAX");
+  EXPECT_EQ(stored->parts[2], "d1 d2");
+  EXPECT_EQ(stored->version, "2.5");
+  EXPECT_EQ(stored->jointName2nd, "beam 2nd");
+  EXPECT_TRUE(base_.ruleTable[base_.findRule("Beam")].has[rulebase::D]);
+}
+
+}  // namespace
+}  // namespace zelmo::saving

@@ -1,0 +1,50 @@
+// Writing rules to the rule database: one rule's RulesNew and Rules2nd rows, a rename (copy
+// then delete), a delete and a new category, each in one transaction.
+#pragma once
+
+#include "zelmo/language/host_databases.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace zelmo::saving {
+
+// The parts of one rule as they are written. Parts are in editor order (P, Q, D, A, T, TPQ,
+// TPG, TPS, Convert, NF) and already in their stored form.
+struct RuleSaveRecord {
+  QString jointName;     // short description (RulesNew)
+  QString contents;      // long description
+  QString jointName2nd;  // description kept in Rules2nd
+  std::array<QString, 10> parts;
+  QString ownerText;
+  int32_t bitmapKey = 0;
+  double version = 0;
+};
+
+// How the caller expects the rule to be written: a first save inserts, a known rule updates.
+// A missing row is inserted either way.
+enum class WriteMode { New, Edit };
+
+// What became of the RulesNew row: an emptied rule loses it and stays as an empty rule
+// (Rules2nd only); a new rule without any part gets no RulesNew row.
+enum class RowChange { Inserted, Updated, Deleted, None };
+
+// Writes both rows of the rule in one transaction and gives what happened to the RulesNew
+// row. Ids are compared ignoring letter case, as the database does. DbError when the database
+// refuses anything; it is then unchanged.
+RowChange writeRule(const ConnectionStringLookup& connectionString, const QString& id, const QString& category,
+                    const RuleSaveRecord& record, WriteMode mode);
+
+// Deletes the rule's RulesNew and Rules2nd rows; the number of RulesNew rows removed.
+int deleteRuleRows(const ConnectionStringLookup& connectionString, const QString& id);
+
+// Copies the rule's rows under the new id and then deletes the old ones, all in one
+// transaction. False (and nothing changed) when the rule has no row in either table.
+bool renameRuleRows(const ConnectionStringLookup& connectionString, const QString& oldId, const QString& newId);
+
+// Adds a RulesSubtypes row; an empty description is stored as "-". DbError on failure.
+void addCategoryRow(const ConnectionStringLookup& connectionString, const QString& name, const QString& description);
+
+}  // namespace zelmo::saving

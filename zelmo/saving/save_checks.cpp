@@ -1,0 +1,134 @@
+// The checks before a save and the registration of a new rule.
+#include "zelmo/saving/save_checks.h"
+
+#include "zelmo/language/token_rows.h"
+
+namespace zelmo::saving {
+
+using rulebase::RuleBase;
+
+namespace {
+
+language::TokenRows cleanedQ(const QString& qText) {
+  language::TokenRows rows = language::formating::splitPart(qText, QStringLiteral("Q"), false);
+  rulebase::categories::cleanQSignature(rows);
+  return rows;
+}
+
+int findCategoryIgnoringCase(const RuleBase& base, const QString& name) {
+  for (int i = 0; i < base.categoryTable.size(); ++i)
+    if (base.categoryTable[i].subtypename.compare(name, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+int findRuleIgnoringCase(const RuleBase& base, const QString& id) {
+  for (int i = 0; i < base.ruleTable.size(); ++i)
+    if (base.ruleTable[i].jointId.compare(id, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+QString oneLine(QString text) { return language::formating::lineBreaksToBlanks(text).trimmed(); }
+
+}  // namespace
+
+void addCategory(RuleBase& base, const CategoryWriter& write, const QString& name, const QString& description) {
+  write(name, description);
+  rulebase::CategoryRecord category;
+  category.subtypename = name;
+  category.status = QStringLiteral("OK");
+  base.categoryTable.append(category);
+}
+
+bool checkCategoryQ(RuleBase& base, const CategoryWriter& write, QString& category, const QString& qText) {
+  const language::TokenRows rows = cleanedQ(qText);
+  int index = findCategoryIgnoringCase(base, category);
+  if (index < 0) {
+    if (category.trimmed().isEmpty()) return false;
+    addCategory(base, write, category, QStringLiteral("nothing"));
+    base.categoryTable.last().qSignature = rows;
+    return true;
+  }
+  rulebase::CategoryRecord& record = base.categoryTable[index];
+  category = record.subtypename;
+  if (record.rules.size() == 1) {
+    record.qSignature = rows;
+    return true;
+  }
+  return rulebase::categories::sameQSignature(record.qSignature, rows);
+}
+
+NameProblem checkNewName(const RuleBase& base, const QString& name, const QStringList& openRuleIds) {
+  if (name.trimmed().isEmpty()) return NameProblem::Empty;
+  if (name.size() > kMaxRuleNameLength) return NameProblem::TooLong;
+  if (name.contains(u' ')) return NameProblem::HasBlanks;
+  if (name.startsWith(u"Untitled", Qt::CaseInsensitive)) return NameProblem::Unnamed;
+  if (findRuleIgnoringCase(base, name) >= 0) return NameProblem::Existing;
+  if (openRuleIds.contains(name, Qt::CaseInsensitive)) return NameProblem::Opened;
+  return NameProblem::None;
+}
+
+int messageOf(NameProblem problem) {
+  switch (problem) {
+    case NameProblem::Existing: return 5;
+    case NameProblem::Opened: return 6;
+    default: return 0;
+  }
+}
+
+QString describe(NameProblem problem) {
+  switch (problem) {
+    case NameProblem::None: return {};
+    case NameProblem::Empty: return QStringLiteral("Rule have not name !");
+    case NameProblem::TooLong: return QStringLiteral("A rule name has at most 32 characters.");
+    case NameProblem::HasBlanks: return QStringLiteral("A rule name has no blanks.");
+    case NameProblem::Unnamed: return QStringLiteral("A rule name may not begin with \"Untitled\".");
+    case NameProblem::Existing: return QStringLiteral("This Rule existing !");
+    case NameProblem::Opened: return QStringLiteral("This Rule opened !");
+  }
+  return {};
+}
+
+void registerRule(RuleBase& base, const NewRuleEntry& entry) {
+  rulebase::RuleRecord rule;
+  rule.jointId = entry.id;
+  rule.subtypename = entry.category;
+  const int partsLooked = entry.complete ? rulebase::Convert : 1;  // Convert and NF do not count
+  for (int part = 0; part < partsLooked; ++part) rule.has[part] = !oneLine(entry.parts[part]).isEmpty();
+  if (rule.has[rulebase::P]) rule.pText = oneLine(entry.parts[rulebase::P]);
+  if (const int old = findRuleIgnoringCase(base, entry.oldId); old >= 0) {
+    const rulebase::RuleRecord& from = base.ruleTable[old];
+    rule.usedBy = from.usedBy;
+    rule.dependsOn = from.dependsOn;
+    rule.jointName = from.jointName;
+    rule.contents = from.contents;
+    rule.jointName2nd = from.jointName2nd;
+  }
+  base.ruleTable.append(rule);
+  const int categoryIndex = base.findCategory(entry.category);
+  if (categoryIndex >= 0) base.categoryTable[categoryIndex].rules.append(entry.id);
+  if (entry.complete) {
+    rulebase::CompleteRuleRecord listed;
+    listed.jointId = rule.jointId;
+    listed.subtypename = rule.subtypename;
+    listed.has = rule.has;
+    listed.pText = rule.pText;
+    listed.usedBy = rule.usedBy;
+    listed.dependsOn = rule.dependsOn;
+    base.completeRuleList.append(listed);
+    if (rule.has[rulebase::Q]) {
+      language::TokenRows rows = language::formating::splitPart(entry.parts[rulebase::Q], QStringLiteral("Q"), false);
+      base.mergeQSignature(rows, entry.category);
+    }
+  } else {
+    rulebase::SubRuleRecord listed;
+    listed.jointId = rule.jointId;
+    listed.subtypename = rule.subtypename;
+    listed.hasP = rule.has[rulebase::P];
+    listed.pText = rule.pText;
+    listed.usedBy = rule.usedBy;
+    listed.dependsOn = rule.dependsOn;
+    base.subRuleList.append(listed);
+  }
+}
+
+}  // namespace zelmo::saving

@@ -1,0 +1,49 @@
+// The checks run before a rule is saved: its part Q against its category, and a new rule name;
+// and the registration of a saved rule in the in-memory rule base.
+#pragma once
+
+#include "zelmo/rulebase/rule_base.h"
+
+#include <array>
+#include <functional>
+
+namespace zelmo::saving {
+
+// Writes a new category's database row; throws platform::db::DbError when it cannot.
+using CategoryWriter = std::function<void(const QString& name, const QString& description)>;
+
+// Adds a category to the database and then to the rule base (no signature yet, status "OK").
+// A failed write throws and leaves the rule base without it.
+void addCategory(rulebase::RuleBase& base, const CategoryWriter& write, const QString& name,
+                 const QString& description);
+
+// True when part Q fits the category. The category is looked up ignoring case and comes back
+// in its stored spelling; a missing one is created (description "nothing") and accepts the
+// rule. A category of exactly one rule takes this part Q as its signature. Signatures are
+// compared and stored cleaned of comments and empty tokens.
+bool checkCategoryQ(rulebase::RuleBase& base, const CategoryWriter& write, QString& category, const QString& qText);
+
+// Why a new rule name is refused; None when it may be used.
+enum class NameProblem { None, Empty, TooLong, HasBlanks, Unnamed, Existing, Opened };
+inline constexpr int kMaxRuleNameLength = 32;
+// A name is refused when empty, longer than 32 characters, with blanks, beginning with
+// "Untitled", held by a rule of the rule base or shown by an open window (ignoring case).
+NameProblem checkNewName(const rulebase::RuleBase& base, const QString& name, const QStringList& openRuleIds);
+// The message number that explains a refusal (5 "This Rule existing !", 6 "This Rule opened !"),
+// 0 for the problems without one in the message table.
+int messageOf(NameProblem problem);
+QString describe(NameProblem problem);
+
+// Enters a rule that was just written under a new name: rule table, kind list, the
+// category's rule list and signature; descriptions and dependencies come from the rule of
+// the old name when there is one.
+struct NewRuleEntry {
+  QString id;
+  QString oldId;  // the name the window showed before; may equal id
+  QString category;
+  bool complete = true;
+  std::array<QString, 10> parts;  // as the window shows them
+};
+void registerRule(rulebase::RuleBase& base, const NewRuleEntry& entry);
+
+}  // namespace zelmo::saving

@@ -1,0 +1,80 @@
+// Saving the rule of one rule window: whether and under which name it is saved, the checks,
+// the one-transaction write, and then the in-memory rule base. Free of widgets: the window is
+// read into a WindowRule and the questions go through SaveQuestions.
+#pragma once
+
+#include "zelmo/rulebase/rule_base.h"
+#include "zelmo/language/host_databases.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace zelmo::saving {
+
+// What the save reads of a rule window.
+struct WindowRule {
+  bool complete = true;  // a complete-rule window; else a sub-rule window
+  QString id;
+  bool neverNamed = false;
+  QString category;
+  bool modified = false;
+  std::array<QString, 10> parts;  // a sub rule has only P
+  QString version;
+  QString bitmapKey;
+  QString ownerText;
+  QString jointName;
+  QString contents;
+  QString jointName2nd;
+};
+
+// Who asks: the Save command, Save As, the Save All dialog (no question) or a closing window.
+enum class SaveCall { Save, SaveAs, SaveAll, Closing };
+
+enum class SaveResult {
+  Saved,      // written; the window is saved under `id` and `category`
+  NotSaved,   // nothing to save, or the user chose not to save (No): nothing is lost
+  Cancelled,  // the user cancelled: a closing window stays open
+  Failed,     // the user wanted it saved and it was not; the window keeps its edits
+};
+
+struct SaveReport {
+  SaveResult result = SaveResult::NotSaved;
+  QString id;
+  QString category;
+};
+
+enum class SaveAnswer { Yes, No, Cancel };
+
+// The dialogs and boxes the save needs. Dialogs check the names they give back.
+class SaveQuestions {
+ public:
+  virtual ~SaveQuestions() = default;
+  // Names a never-named window and picks its category; nullopt when cancelled.
+  struct Naming {
+    QString id;
+    QString category;
+  };
+  virtual std::optional<Naming> nameNewRule(const WindowRule& rule) = 0;
+  // A new name for Save As; nullopt when cancelled.
+  virtual std::optional<QString> saveAsName(const WindowRule& rule) = 0;
+  virtual SaveAnswer askSave(const QString& id, bool cancelAllowed) = 0;
+  // The rule's part Q differs from its category: save anyway?
+  virtual bool saveDespiteCategory(const QString& category) = 0;
+  // Tells why nothing was saved.
+  virtual void tell(const QString& text) = 0;
+};
+
+// The rule database, the rule base and the open windows' rule ids the save works with.
+struct SaveContext {
+  ConnectionStringLookup connectionString;
+  rulebase::RuleBase& base;
+  QStringList openRuleIds;  // of every open window but the one being saved
+};
+
+// The whole save of one window. Database failures are told through `tell` and give Failed;
+// the database and the rule base are then as they were.
+SaveReport saveRuleWindow(SaveContext& context, const WindowRule& rule, SaveCall call, SaveQuestions& questions);
+
+}  // namespace zelmo::saving

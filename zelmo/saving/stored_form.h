@@ -1,0 +1,26 @@
+// The one-line form in which the rule database keeps a rule part, and the rewrite of doubled
+// function letters applied on the way in.
+#pragma once
+
+#include <QString>
+
+namespace zelmo::saving {
+
+// The longest stored part, counted with the blank after every token.
+inline constexpr int kMaxStoredPartLength = 32768;
+
+struct StoredPart {
+  QString text;         // the stored form when it fits
+  int rowsLeftOver = 0;  // rows from the first one that does not fit to the last; 0 when it fits
+  bool fits() const { return rowsLeftOver == 0; }
+};
+
+// Splits the part into rows (comments kept), writes every token followed by one blank, the
+// rows one after the other, and drops the trailing blanks; line breaks never survive.
+StoredPart storedPartForm(const QString& text, const QString& partName);
+
+// A function token written with a doubled A or C after its f ("fAA...", "fCC...") is stored
+// with the single letter, at the start of the part as well as after a blank.
+QString rewriteFunctionTokens(const QString& part);
+
+}  // namespace zelmo::saving

@@ -1,0 +1,146 @@
+// The dialogs of saving and naming rules.
+#include "zelmo/shell/rule_dialogs.h"
+
+#include "platform/ui/ui_services.h"
+#include "zelmo/shell/text_tables.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zelmo::shell {
+
+namespace {
+
+constexpr int kMaxNameLength = 32;
+
+// A name box that keeps at most 32 characters and no blanks.
+QLineEdit* nameBox(QWidget* parent) {
+  auto* box = new QLineEdit(parent);
+  box->setObjectName("txtNameR");
+  box->setMaxLength(kMaxNameLength);
+  QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
+    if (text.contains(u' ')) box->setText(QString(text).remove(u' '));
+  });
+  return box;
+}
+
+// OK and Cancel; OK runs `accept` which decides whether the dialog closes.
+QDialogButtonBox* okCancel(QDialog& dialog, const std::function<bool()>& accept) {
+  auto* buttons = new QDialogButtonBox(&dialog);
+  buttons->addButton(capText(61), QDialogButtonBox::AcceptRole)->setObjectName("btnOK");
+  buttons->addButton(capText(62), QDialogButtonBox::RejectRole)->setObjectName("btnCancel");
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, accept] {
+    if (accept()) dialog.accept();
+  });
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  return buttons;
+}
+
+// Shows the refusal of a name; true when there is none.
+bool nameAccepted(const NameCheck& check, const QString& name) {
+  const QString problem = check(name);
+  if (problem.isEmpty()) return true;
+  platform::ui::current().messageBox(problem, msgText(1), platform::ui::Buttons::Ok, platform::ui::Icon::Critical);
+  return false;
+}
+
+}  // namespace
+
+std::optional<NewRuleChoice> askNewRule(QWidget* parent, const QStringList& categories, const QString& category,
+                                        const NameCheck& check) {
+  QDialog dialog(parent);
+  dialog.setObjectName("NewRule");
+  dialog.setWindowTitle(capText(90));
+  auto* form = new QFormLayout(&dialog);
+  QLineEdit* name = nameBox(&dialog);
+  auto* list = new QListWidget(&dialog);
+  list->setObjectName("lstCat");
+  list->addItems(categories);
+  const auto match = list->findItems(category, Qt::MatchFixedString);
+  list->setCurrentItem(match.isEmpty() ? list->item(0) : match.first());
+  form->addRow(capText(91), name);
+  form->addRow(capText(92), list);
+  NewRuleChoice choice;
+  form->addRow(okCancel(dialog, [&] {
+    choice.id = name->text().trimmed();
+    choice.category = list->currentItem() ? list->currentItem()->text() : QString();
+    return nameAccepted(check, choice.id);
+  }));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return choice;
+}
+
+std::optional<QString> askSaveAsName(QWidget* parent, const QString& ruleId, const NameCheck& check) {
+  QDialog dialog(parent);
+  dialog.setObjectName("SaveAsDB");
+  dialog.setWindowTitle(capText(111) + " - " + ruleId);
+  auto* form = new QFormLayout(&dialog);
+  QLineEdit* name = nameBox(&dialog);
+  name->setObjectName("txtSaveAs");
+  form->addRow(capText(112), name);
+  QString chosen;
+  form->addRow(okCancel(dialog, [&] {
+    chosen = name->text().trimmed();
+    return nameAccepted(check, chosen);
+  }));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return chosen;
+}
+
+std::optional<QList<int>> askSaveAll(QWidget* parent, const QStringList& rows, bool cancelAllowed) {
+  QDialog dialog(parent);
+  dialog.setObjectName("SaveAll");
+  dialog.setWindowTitle(capText(110));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* list = new QListWidget(&dialog);
+  list->setObjectName("lstSaveAll");
+  for (const QString& row : rows) {
+    auto* item = new QListWidgetItem(row, list);
+    item->setCheckState(Qt::Checked);
+  }
+  layout->addWidget(list);
+  auto* buttons = new QDialogButtonBox(&dialog);
+  QPushButton* ok = buttons->addButton(capText(61), QDialogButtonBox::AcceptRole);
+  QPushButton* no = buttons->addButton(msgText(118), QDialogButtonBox::DestructiveRole);
+  QPushButton* cancel = buttons->addButton(capText(62), QDialogButtonBox::RejectRole);
+  cancel->setEnabled(cancelAllowed);
+  layout->addWidget(buttons);
+  enum { Cancelled, Yes, No } answer = Cancelled;
+  QObject::connect(ok, &QPushButton::clicked, &dialog, [&] { answer = Yes; dialog.accept(); });
+  QObject::connect(no, &QPushButton::clicked, &dialog, [&] { answer = No; dialog.accept(); });
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+  dialog.exec();
+  if (answer == Cancelled && cancelAllowed) return std::nullopt;
+  QList<int> ticked;
+  if (answer == Yes)
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->checkState() == Qt::Checked) ticked << i;
+  return ticked;
+}
+
+std::optional<NewCategory> askNewCategory(QWidget* parent, const NameCheck& check) {
+  QDialog dialog(parent);
+  dialog.setObjectName("newCategorie");
+  dialog.setWindowTitle(capText(59));
+  auto* form = new QFormLayout(&dialog);
+  auto* name = new QLineEdit(&dialog);
+  name->setMaxLength(50);
+  auto* description = new QLineEdit(&dialog);
+  description->setMaxLength(255);
+  form->addRow(capText(92), name);
+  form->addRow(capText(85), description);
+  NewCategory chosen;
+  form->addRow(okCancel(dialog, [&] {
+    chosen = {name->text().trimmed(), description->text().trimmed()};
+    return nameAccepted(check, chosen.name);
+  }));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return chosen;
+}
+
+}  // namespace zelmo::shell

@@ -1,0 +1,42 @@
+// The small modal dialogs of saving and naming rules: NewRule (name and category of a new
+// rule), SaveAsDB (a new name), SaveAll (which changed windows to save) and newCategorie.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace zelmo::shell {
+
+// Tells why a name cannot be used, or the empty text when it can; the dialogs stay open
+// until the name passes or the user cancels.
+using NameCheck = std::function<QString(const QString& name)>;
+
+struct NewRuleChoice {
+  QString id;
+  QString category;
+};
+// NewRule: a name (at most 32 characters, blanks removed) and a category of the list; the
+// preselected category is the given one when listed, else the first.
+std::optional<NewRuleChoice> askNewRule(QWidget* parent, const QStringList& categories, const QString& category,
+                                        const NameCheck& check);
+
+// SaveAsDB: a new name for the rule; the caption names the rule it is asked for.
+std::optional<QString> askSaveAsName(QWidget* parent, const QString& ruleId, const NameCheck& check);
+
+// SaveAll: the rows ticked by the user (all ticked at first). nullopt for Cancel (offered only
+// when cancelAllowed); an empty list for No.
+std::optional<QList<int>> askSaveAll(QWidget* parent, const QStringList& rows, bool cancelAllowed);
+
+// newCategorie: a new category's name and description.
+struct NewCategory {
+  QString name;
+  QString description;
+};
+std::optional<NewCategory> askNewCategory(QWidget* parent, const NameCheck& check);
+
+}  // namespace zelmo::shell

@@ -1,0 +1,246 @@
+// Saving, renaming and deleting rules from the rule windows and the trees.
+#include "zelmo/shell/rule_saving.h"
+
+#include "platform/db/db.h"
+#include "platform/ui/ui_services.h"
+#include "zelmo/editor/rule_window.h"
+#include "zelmo/saving/rule_writer.h"
+#include "zelmo/saving/save_checks.h"
+#include "zelmo/shell/rule_dialogs.h"
+#include "zelmo/shell/rule_windows.h"
+#include "zelmo/shell/text_tables.h"
+#include "zelmo/shell/zelmo_context.h"
+
+#include <QLineEdit>
+
+namespace zelmo::shell {
+
+using editor::RuleWindow;
+using editor::WindowKind;
+using platform::ui::Buttons;
+using platform::ui::Icon;
+using platform::ui::MessageResult;
+using saving::SaveCall;
+using saving::SaveResult;
+
+namespace {
+
+void tell(const QString& text, Icon icon = Icon::Information) {
+  platform::ui::current().messageBox(text, msgText(1), Buttons::Ok, icon);
+}
+
+// The dialogs of a save, on top of the window's rule base and open windows.
+class DialogQuestions : public saving::SaveQuestions {
+ public:
+  DialogQuestions(QWidget* parent, const rulebase::RuleBase& base, NameCheck check)
+      : parent_(parent), base_(base), check_(std::move(check)) {}
+  std::optional<Naming> nameNewRule(const saving::WindowRule& rule) override {
+    QStringList categories;
+    for (const rulebase::CategoryRecord& c : base_.categoryTable) categories << c.subtypename;
+    // An unnamed window's "Untitled" is no choice: a complete rule starts at the first
+    // category, a sub rule at "Subrules".
+    QString preselected = rule.category;
+    if (preselected.startsWith(u"Untitled", Qt::CaseInsensitive))
+      preselected = rule.complete ? categories.value(0) : QStringLiteral("Subrules");
+    const auto choice = askNewRule(parent_, categories, preselected, check_);
+    if (!choice) return std::nullopt;
+    return Naming{choice->id, choice->category};
+  }
+  std::optional<QString> saveAsName(const saving::WindowRule& rule) override {
+    return askSaveAsName(parent_, rule.id, check_);
+  }
+  saving::SaveAnswer askSave(const QString& id, bool cancelAllowed) override {
+    const MessageResult answer = platform::ui::current().messageBox(
+        id, capText(15), cancelAllowed ? Buttons::YesNoCancel : Buttons::YesNo, Icon::Question);
+    if (answer == MessageResult::Yes) return saving::SaveAnswer::Yes;
+    return answer == MessageResult::No ? saving::SaveAnswer::No : saving::SaveAnswer::Cancel;
+  }
+  bool saveDespiteCategory(const QString& category) override {
+    return platform::ui::current().messageBox(msgText(21) + " " + category + " " + msgText(22) + "\n" + msgText(23),
+                                              msgText(1), Buttons::YesNo, Icon::Question) == MessageResult::Yes;
+  }
+  void tell(const QString& text) override { shell::tell(text); }
+
+ private:
+  QWidget* parent_;
+  const rulebase::RuleBase& base_;
+  NameCheck check_;
+};
+
+template <typename List>
+void removeById(List& list, const QString& id) {
+  list.removeIf([&](const auto& entry) { return entry.jointId.compare(id, Qt::CaseInsensitive) == 0; });
+}
+
+}  // namespace
+
+RuleSaving::RuleSaving(QWidget* parent, ZelmoContext& context, RuleWindows& windows, std::function<void()> refreshTrees,
+                       StatusPanel status)
+    : parent_(parent),
+      context_(context),
+      windows_(windows),
+      refreshTrees_(std::move(refreshTrees)),
+      status_(std::move(status)) {}
+
+saving::WindowRule RuleSaving::readWindow(RuleWindow& window) const {
+  saving::WindowRule rule;
+  rule.complete = window.kind() == WindowKind::Complete;
+  rule.id = window.ruleId();
+  rule.neverNamed = window.neverNamed();
+  rule.category = window.category();
+  rule.modified = window.isModified();
+  for (int part = 0; part < window.partCount(); ++part) rule.parts[part] = window.editor(part)->ruleText();
+  if (rule.complete) {
+    rule.version = window.versionBox()->text();
+    rule.bitmapKey = window.bitmapKeyBox()->text();
+  }
+  const editor::RuleWindowState& state = windows_.slotsOf(window.kind()).state(window.slot());
+  rule.ownerText = state.authorText;
+  rule.jointName = state.jointName;
+  rule.contents = state.contents;
+  rule.jointName2nd = state.jointName2nd;
+  return rule;
+}
+
+QStringList RuleSaving::otherOpenIds(const RuleWindow* except) const {
+  QStringList ids;
+  for (const RuleWindow* w : windows_.openWindows())
+    if (w != except && !w->neverNamed()) ids << w->ruleId();
+  return ids;
+}
+
+QString RuleSaving::nameProblem(const QString& name, const RuleWindow* except) const {
+  const saving::NameProblem problem = saving::checkNewName(context_.ruleBase, name, otherOpenIds(except));
+  if (problem == saving::NameProblem::None) return {};
+  const int message = saving::messageOf(problem);
+  return message ? msgText(message) : saving::describe(problem);
+}
+
+SaveResult RuleSaving::save(RuleWindow& window, SaveCall call) {
+  saving::SaveContext context{context_.lookup(), context_.ruleBase, otherOpenIds(&window)};
+  DialogQuestions questions(parent_, context_.ruleBase,
+                            [this, &window](const QString& name) { return nameProblem(name, &window); });
+  const saving::SaveReport report = saving::saveRuleWindow(context, readWindow(window), call, questions);
+  if (report.result != SaveResult::Saved) return report.result;
+  const bool renamed = window.ruleId() != report.id || window.neverNamed();
+  window.showRule(report.id, report.category);
+  window.markSaved();
+  windows_.slotsOf(window.kind()).state(window.slot()).ruleId = report.id;
+  if (status_) {
+    status_(1, msgText(126) + " " + report.id);
+    status_(2, msgText(127) + " " + report.category);
+  }
+  if (renamed && refreshTrees_) refreshTrees_();
+  return SaveResult::Saved;
+}
+
+bool RuleSaving::saveAll(bool atExit) {
+  QList<RuleWindow*> changed;
+  QStringList rows;
+  for (RuleWindow* w : windows_.openWindows()) {
+    if (!w->isModified()) continue;
+    changed << w;
+    rows << (w->kind() == WindowKind::Complete ? "CR - " : "SR - ") + w->ruleId();
+  }
+  if (changed.isEmpty()) return true;
+  // The exit asks one question over all changed windows; the command lets the user choose.
+  std::optional<QList<int>> ticked;
+  if (atExit) {
+    const MessageResult answer =
+        platform::ui::current().messageBox(rows.join(u'\n'), capText(17), Buttons::YesNoCancel, Icon::Question);
+    if (answer == MessageResult::No) return true;
+    if (answer != MessageResult::Yes) return false;
+    ticked.emplace();
+    for (int i = 0; i < changed.size(); ++i) ticked->append(i);
+  } else {
+    ticked = askSaveAll(parent_, rows, false);
+  }
+  if (!ticked) return false;
+  QStringList notSaved;
+  for (int row : *ticked) {
+    const SaveResult result = save(*changed[row], SaveCall::SaveAll);
+    if (result != SaveResult::Saved && result != SaveResult::NotSaved) notSaved << changed[row]->ruleId();
+  }
+  if (notSaved.isEmpty()) return true;
+  tell("These rules were not saved:\n" + notSaved.join(u'\n'), Icon::Warning);
+  return false;
+}
+
+void RuleSaving::renameRule(const QString& id) {
+  if (id.isEmpty() || id.startsWith(u"Untitled", Qt::CaseInsensitive)) return;
+  const auto newId = askSaveAsName(parent_, id, [this](const QString& name) { return nameProblem(name, nullptr); });
+  if (!newId) return;
+  try {
+    if (!saving::renameRuleRows(context_.lookup(), id, *newId)) {
+      tell("The rule " + id + " is not in the rule database.", Icon::Warning);
+      return;
+    }
+  } catch (const platform::db::DbError& error) {
+    tell("The rule database refused the rename:\n" + error.message(), Icon::Critical);
+    return;
+  }
+  // The database holds the new name only: so does the rule base.
+  rulebase::RuleBase& base = context_.ruleBase;
+  auto rename = [&](auto& list) {
+    for (auto& entry : list)
+      if (entry.jointId.compare(id, Qt::CaseInsensitive) == 0) entry.jointId = *newId;
+  };
+  rename(base.ruleTable);
+  rename(base.completeRuleList);
+  rename(base.emptyRuleList);
+  rename(base.subRuleList);
+  for (rulebase::CategoryRecord& category : base.categoryTable)
+    for (QString& rule : category.rules)
+      if (rule.compare(id, Qt::CaseInsensitive) == 0) rule = *newId;
+  for (RuleWindow* w : windows_.openWindows()) {
+    if (w->neverNamed() || w->ruleId().compare(id, Qt::CaseInsensitive) != 0) continue;
+    w->showRule(*newId, w->category());
+    windows_.slotsOf(w->kind()).state(w->slot()).ruleId = *newId;
+  }
+  if (refreshTrees_) refreshTrees_();
+}
+
+void RuleSaving::deleteRule(const QString& id) {
+  if (id.isEmpty() || id.startsWith(u"Untitled", Qt::CaseInsensitive)) return;
+  if (platform::ui::current().messageBox(id, capText(271), Buttons::YesNo, Icon::Question) != MessageResult::Yes)
+    return;
+  try {
+    saving::deleteRuleRows(context_.lookup(), id);
+  } catch (const platform::db::DbError& error) {
+    tell("The rule database refused the delete:\n" + error.message(), Icon::Critical);
+    return;
+  }
+  rulebase::RuleBase& base = context_.ruleBase;
+  removeById(base.ruleTable, id);
+  removeById(base.completeRuleList, id);
+  removeById(base.emptyRuleList, id);
+  removeById(base.subRuleList, id);
+  for (rulebase::CategoryRecord& category : base.categoryTable)
+    category.rules.removeIf([&](const QString& rule) { return rule.compare(id, Qt::CaseInsensitive) == 0; });
+  if (refreshTrees_) refreshTrees_();
+  for (RuleWindow* w : windows_.openWindows()) {
+    if (w->neverNamed() || w->ruleId().compare(id, Qt::CaseInsensitive) != 0) continue;
+    w->parentWidget()->close();  // a modified window still asks whether to save
+    break;
+  }
+}
+
+void RuleSaving::newCategory() {
+  const auto chosen = askNewCategory(parent_, [this](const QString& name) {
+    return context_.ruleBase.isNewCategoryName(name) ? QString() : msgText(16);
+  });
+  if (!chosen) return;
+  try {
+    saving::addCategory(context_.ruleBase,
+                        [this](const QString& name, const QString& description) {
+                          saving::addCategoryRow(context_.lookup(), name, description);
+                        },
+                        chosen->name, chosen->description);
+  } catch (const platform::db::DbError& error) {
+    tell("The rule database refused the new category:\n" + error.message(), Icon::Critical);
+    return;
+  }
+  if (refreshTrees_) refreshTrees_();
+}
+
+}  // namespace zelmo::shell
