@@ -51,7 +51,9 @@ case "${1:-}" in
     install_packages; build; run_tests ;;
   test-sanitized)
     BUILD=${BUILD_DIR:-build-asan}
-    install_packages; build -DSUITE_SANITIZE=ON -DSUITE_BENCHMARKS=OFF
+    # GCC warns of maybe-uninitialized values in instrumented code that are not: warnings stop
+    # the plain build (-Werror) and are only reported here.
+    install_packages; build -DSUITE_SANITIZE=ON -DSUITE_BENCHMARKS=OFF -DSUITE_WERROR=OFF
     # Leaks of the libraries below us (fontconfig, Qt's plugins) are theirs: see .ci/lsan.supp.
     export ASAN_OPTIONS=detect_leaks=1
     export LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp:print_suppressions=0
