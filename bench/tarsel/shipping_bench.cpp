@@ -127,11 +127,11 @@ void BM_ShippingSpecVsPlainQuery(benchmark::State& state) {
   double specSeconds = 0, plainSeconds = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    const ShippingSpecResult spec =
+    const ShippingSpecResult shippingSpec =
         BuildShippingSpec(readShippingPartRows(own), readShippingWeldRows(own, 20015), m.marks, ShippingSpecSettings{});
-    benchmark::DoNotOptimize(spec.lines.size());
+    benchmark::DoNotOptimize(shippingSpec.lines.size());
     specSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (spec.code != 0) state.SkipWithError(spec.message.toStdString().c_str());
+    if (shippingSpec.code != 0) state.SkipWithError(shippingSpec.message.toStdString().c_str());
 
     start = std::chrono::steady_clock::now();
     platform::db::Reader rows(own, "SELECT mname, mprefix_mpn, qty, HANDLER, ismp, BE_PL, LENGTH, WIDTH, THICK, mprefix_spn, "

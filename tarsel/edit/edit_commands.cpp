@@ -112,9 +112,9 @@ void saveCategories(TFall& window, const CategoryTree& tree) {
 std::vector<CommandSpec> editCommandRows() {
   using M = CommandMenu;
   const QString none;
-  const auto row = [](CommandSpec spec, void (*click)(TFall&)) {
-    spec.handler = [click](CommandContext& context) { click(windowOf(context)); };
-    return spec;
+  const auto row = [](CommandSpec command, void (*click)(TFall&)) {
+    command.handler = [click](CommandContext& context) { click(windowOf(context)); };
+    return command;
   };
   return {
       row(commandRow("TBautomark", "MIamark", QStringLiteral("Автомаркировка..."), none, M::Model, true), MIamarkClick),

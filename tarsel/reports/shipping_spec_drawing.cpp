@@ -331,25 +331,25 @@ FrameSteps specSteps() {
 void runShippingSpecDrawing(ReportContext& context) {
   if (!context.own || !context.own() || (context.modelOpen && !context.modelOpen())) return;
   ReportFrame frame(context, specSteps());
-  const std::optional<ShippingSpecResult> spec = pickAndBuild(context, frame);
-  if (!spec) return;
+  const std::optional<ShippingSpecResult> shippingSpec = pickAndBuild(context, frame);
+  if (!shippingSpec) return;
   MyAcadDraw draw(frame.drawEnvironment());
   draw.AttachDocument(frame.acad(), context.workDrawingName);
   Tspecparams params = frame.startParameters();
   const QString soe = context.settings ? settingValue(*context.settings, QStringLiteral("soe")) : QString();
   if (draw.Start(QString::fromLatin1(kCodeSoe), shippingSpecWidths(soe), 10, params) == 1) return;
-  drawShippingSpec(draw, spec->lines, specSettings(context).prec9);
+  drawShippingSpec(draw, shippingSpec->lines, specSettings(context).prec9);
   draw.Finish(2);
 }
 
 void runShippingSpecExcel(ReportContext& context) {
   if (!context.own || !context.own() || (context.modelOpen && !context.modelOpen())) return;
   ReportFrame frame(context, specSteps());
-  const std::optional<ShippingSpecResult> spec = pickAndBuild(context, frame);
-  if (!spec) return;
+  const std::optional<ShippingSpecResult> shippingSpec = pickAndBuild(context, frame);
+  if (!shippingSpec) return;
   const ExcelAttachment excel = AttachExcel(QString::fromLatin1(kExcelProgId));
   if (excel.code != 0 || !excel.worksheet) refuse(frame, QStringLiteral("Не удалось открыть Excel"));
-  writeShippingSpecSheet(*excel.worksheet, spec->lines);
+  writeShippingSpecSheet(*excel.worksheet, shippingSpec->lines);
 }
 
 }  // namespace tarsel::reports

@@ -121,7 +121,7 @@ TEST(ShippingDocumentsOnCadhost, DrawPlaceSaveAndCheckIndependently) {
   drawAndSave("veldwg", reports::runElementsListOfDrawing, "ZS_VEL");
   drawAndSave("veltable", reports::runElementsListTable, "ZS_VEL");
 
-  // The workbooks, written as Excel would keep them (the specification asks AutoCAD too).
+  // The workbooks, written as Excel would keep them (the shipping specification asks AutoCAD too).
   platform::ui::guarded([&] { reports::runShippingSpecExcel(context); });
   const auto flush = [] {
     platform::excel::Application* excel = platform::excel::Application::getActiveObject("Excel.Application");

@@ -261,9 +261,9 @@ TEST(ShippingSpecDrawing, GroupsStatementJoinedByMarkAndTotals) {
                                     mainPart("КМ-1234", "1", "HK", 1000, 3)};
   rows[0].note = "на монтаже по месту";
   const std::vector<ShippingWeldRow> welds{{"HA", "6", 600, false}, {"HB", "8", 300, false}};
-  const ShippingSpecResult spec = BuildShippingSpec(rows, welds, {"КМ-1234", "B1", "a1"}, settings());
-  ASSERT_EQ(spec.code, 0);
-  DrawnSpec d(spec.lines);
+  const ShippingSpecResult shippingSpec = BuildShippingSpec(rows, welds, {"КМ-1234", "B1", "a1"}, settings());
+  ASSERT_EQ(shippingSpec.code, 0);
+  DrawnSpec d(shippingSpec.lines);
   const QStringList drawn = drawnRows(d.f, "ZS_SOE");
   const QString all = drawn.join("\n");
   EXPECT_TRUE(drawn.contains("СПЕЦИФИКАЦИЯ")) << all.toStdString();
@@ -297,9 +297,9 @@ TEST(ShippingSpecSheet, PartRowsAndMarkCells) {
                                     part("К1", "К3", "plate", 100, 1), mainPart("Б1", "2", "H2", 500, 3),
                                     part("Б1", "Б2", "plate", 100, 1)};
   rows[2].note = "на монтаже по месту";
-  const ShippingSpecResult spec = BuildShippingSpec(rows, {}, {"К1", "Б1"}, settings());
+  const ShippingSpecResult shippingSpec = BuildShippingSpec(rows, {}, {"К1", "Б1"}, settings());
   platform::excel::Worksheet sheet("Лист1");
-  writeShippingSpecSheet(sheet, spec.lines);
+  writeShippingSpecSheet(sheet, shippingSpec.lines);
   EXPECT_EQ(sheet.value("D1").toString(), "СПЕЦИФИКАЦИЯ");
   EXPECT_EQ(sheet.value("I5").toString(), "та");
   // Marks in name order: Б1 (rows 6-7), then К1 (rows 8-10).
