@@ -24,12 +24,6 @@ language::TokenRows rowsOf(const QString& part, const QString& partName) {
   return fmt::splitPart(fmt::lineBreaksToBlanks(text).trimmed(), partName, true);
 }
 
-bool containsIgnoringCase(const QList<ExportRecord>& records, const QString& id) {
-  for (const ExportRecord& r : records)
-    if (r.jointId.compare(id, Qt::CaseInsensitive) == 0) return true;
-  return false;
-}
-
 // The whole-number value of the text after a token's kind letter, as the rule language reads
 // numbers (leading digits; no number reads as 0).
 qint64 numberAfterLetter(const QString& token) {
@@ -64,13 +58,19 @@ QStringList calledSubRules(const ExportRecord& record) {
 
 void followSubRules(QList<ExportRecord>& records, const RuleFinder& find,
                     const std::function<void(int, int)>& progress) {
+  QSet<QString> listed;  // ids in the list, letter case folded
+  for (const ExportRecord& r : records) listed.insert(r.jointId.toCaseFolded());
   // The end is read anew each time: records appended here are scanned as well.
   for (qsizetype i = 0; i < records.size(); ++i) {
     if (progress) progress(static_cast<int>(i + 1), static_cast<int>(records.size()));
     const QStringList called = calledSubRules(records[i]);
     for (const QString& name : called) {
-      if (containsIgnoringCase(records, name)) continue;
-      if (std::optional<ExportRecord> found = find(name)) records.append(std::move(*found));
+      if (listed.contains(name.toCaseFolded())) continue;
+      if (std::optional<ExportRecord> found = find(name)) {
+        listed.insert(found->jointId.toCaseFolded());
+        listed.insert(name.toCaseFolded());
+        records.append(std::move(*found));
+      }
     }
   }
 }

@@ -1,0 +1,108 @@
+// Exporting 5,000 rules with their sub-rule closure into an exchange file, against copying the
+// same rows with plain SQLite (ATTACH + INSERT ... SELECT).
+#include "platform/db/db.h"
+#include "platform/db/reader.h"
+#include "zelmo/exchange/export_writer.h"
+#include "zelmo/exchange/reference_collection.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kRules = 5000;
+
+class RuleDatabase {
+ public:
+  RuleDatabase() {
+    file_ = dir_.filePath("MirelRules.mdb");
+    platform::db::Connection db = platform::db::Connection::create(file_.toStdString());
+    db.executeScript(
+        "CREATE TABLE RulesSubtypes (Subtypename VARCHAR(50) COLLATE NOCASE, Description VARCHAR(255));"
+        "CREATE TABLE Rules2nd (JointID VARCHAR(32) COLLATE NOCASE, JointName VARCHAR(64), Subtypename VARCHAR(50) COLLATE NOCASE);"
+        "CREATE TABLE RulesNew (Key INTEGER PRIMARY KEY AUTOINCREMENT, JointID VARCHAR(32) COLLATE NOCASE, JointName VARCHAR(255),"
+        " Contents MEMO, Subtypename VARCHAR(50) COLLATE NOCASE, Version DOUBLE, P MEMO, Q MEMO, D MEMO, A MEMO, T MEMO,"
+        " TPQ MEMO, TPG MEMO, TPS MEMO, NF MEMO, Convert MEMO, OwnerText VARCHAR(255), BitmapKey INTEGER);"
+        "CREATE INDEX RulesNew_JointID ON RulesNew(JointID);");
+    db.begin();
+    for (int c = 0; c < 20; ++c) db.execute("INSERT INTO RulesSubtypes VALUES (?, '-')", {QStringLiteral("Cat%1").arg(c)});
+    for (int i = 0; i < kRules; ++i) {
+      const bool sub = i % 3 == 0;
+      const QString id = QStringLiteral("R%1").arg(i);
+      // Complete rules call the sub rule before them; the closure finds them in the list.
+      const QString p = sub ? QStringLiteral("d%1. fAIDOUBLE i1 fAIDOUBLE").arg(i)
+                            : QStringLiteral("p1003 fAIGETVAR sR%1 fMRVSUB1 d400. fAIDOUBLE").arg(i - i % 3);
+      db.execute("INSERT INTO RulesNew (JointID, JointName, Subtypename, Version, P, Q, D, A, BitmapKey) VALUES (?, ?, ?, 1, ?, ?, ?, ?, 0)",
+                 {id, "Joint " + id, QStringLiteral("Cat%1").arg(i % 20), p, sub ? QVariant() : QVariant("i1 d2. s\"a b\""),
+                  sub ? QVariant() : QVariant("i0 i201 i202"),
+                  sub ? QVariant() : QVariant("i201 i1 i1 i20 i100 i1200 i4 sNone i202 i2 i1 i20 i100 i1200 i3 sNone")});
+      db.execute("INSERT INTO Rules2nd VALUES (?, ?, ?)", {id, "JOINT " + id, QStringLiteral("Cat%1").arg(i % 20)});
+    }
+    db.commit();
+  }
+  QString file() const { return file_; }
+  QString out(const char* name) const { return dir_.filePath(name); }
+
+ private:
+  QTemporaryDir dir_;
+  QString file_;
+};
+
+RuleDatabase& database() {
+  static RuleDatabase db;
+  return db;
+}
+
+void BM_ExportWithClosure(benchmark::State& state) {
+  const QString rules = database().file();
+  for (auto _ : state) {
+    platform::db::Connection db = platform::db::Connection::openReadOnly(rules);
+    QList<zelmo::exchange::ExportRecord> records;
+    QHash<QString, zelmo::exchange::ExportRecord> byId;
+    platform::db::Reader row(db, "SELECT JointID, JointName, Subtypename, P, Q, D, A, Version FROM RulesNew");
+    while (row.next()) {
+      zelmo::exchange::ExportRecord r;
+      r.jointId = row.text(0);
+      r.jointName = row.text(1);
+      r.subtypename = row.text(2);
+      for (int p = 0; p < 4; ++p) r.parts[static_cast<size_t>(p)] = row.text(3 + p);
+      r.version = static_cast<int32_t>(row.integer(7));
+      byId.insert(r.jointId.toLower(), r);
+      if (!r.isSubRule()) records.append(r);
+    }
+    zelmo::exchange::followSubRules(records, [&](const QString& id) -> std::optional<zelmo::exchange::ExportRecord> {
+      const auto it = byId.constFind(id.toLower());
+      if (it == byId.constEnd()) return std::nullopt;
+      return *it;
+    });
+    zelmo::exchange::ExportContent content{records, {}, false, {}};
+    zelmo::exchange::ExportSources sources;
+    sources.databasePath = [&](const QString& name) { return name.toUpper() == "MIRELRULES" ? rules : QString(); };
+    QFile::remove(database().out("bench.rul"));
+    zelmo::exchange::writeExchangeFile(database().out("bench.rul").toStdString(), content, sources);
+    benchmark::DoNotOptimize(records.size());
+  }
+}
+BENCHMARK(BM_ExportWithClosure)->Unit(benchmark::kMillisecond);
+
+void BM_PlainSqliteCopy(benchmark::State& state) {
+  const QByteArray rules = database().file().toUtf8();
+  const QByteArray target = database().out("plain.rul").toUtf8();
+  for (auto _ : state) {
+    QFile::remove(target);
+    sqlite3* db = nullptr;
+    sqlite3_open(target.constData(), &db);
+    const QByteArray sql = "ATTACH DATABASE '" + rules + "' AS src;"
+                           "CREATE TABLE RulesNew AS SELECT * FROM src.RulesNew;"
+                           "CREATE TABLE Rules2nd AS SELECT * FROM src.Rules2nd;"
+                           "CREATE TABLE RulesSubtypes AS SELECT * FROM src.RulesSubtypes;"
+                           "DETACH DATABASE src;";
+    sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+}
+BENCHMARK(BM_PlainSqliteCopy)->Unit(benchmark::kMillisecond);
+
+}  // namespace
