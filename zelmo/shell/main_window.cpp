@@ -93,7 +93,11 @@ MainWindow::MainWindow(ZelmoContext& context, const std::vector<commands::Comman
   });
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // The rule windows close while the child widgets go; their activation signals must not reach
+  // this window, which is half destroyed by then.
+  if (mdi_) mdi_->disconnect();
+}
 
 void MainWindow::buildPanes() {
   auto* central = new QWidget(this);
