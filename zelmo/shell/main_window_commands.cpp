@@ -286,7 +286,9 @@ void MainWindow::buildToolbars() {
     toolbars_.insert(def.tag, toolbar);
   }
   // The bands as the last run left them, when what is stored names each toolbar once.
-  const std::optional<QList<BandPlace>> stored = storedBandArrangement([this](const QString& section, const QString& key, const QString& fallback) {
+  // A first run has stored nothing and keeps the bands' own rows.
+  const bool anythingStored = !context_.settings.getSetting(kApp, QStringLiteral("ToolBars\\Child"), QStringLiteral("Tool1")).isEmpty();
+  const std::optional<QList<BandPlace>> stored = !anythingStored ? std::nullopt : storedBandArrangement([this](const QString& section, const QString& key, const QString& fallback) {
     return context_.settings.getSetting(kApp, section, key, fallback);
   });
   if (stored) {
