@@ -69,6 +69,7 @@ std::optional<saving::RuleDescriptions> askDescriptions(QWidget* parent, const s
   auto* longText = new QPlainTextEdit(current.longText, rulesNew);
   longText->setObjectName("txtDR2");
   longText->setFixedHeight(120);
+  longText->setTabChangesFocus(true);
   first->addRow(label(capText(82), "lblDR1", rulesNew), shortText);
   first->addRow(label(capText(83), "lblDR2", rulesNew), longText);
   layout->addWidget(rulesNew);

@@ -127,6 +127,30 @@ TEST_F(RuleDetailTest, ACategoryMoveChangesTheRuleBaseTogetherAndTheDatabaseOnSa
   EXPECT_EQ(stored("select Subtypename from Rules2nd where JointID = ?", "BC_FinPlate").toString(), "Bracing");
 }
 
+TEST_F(RuleDetailTest, OkWithQTakesTheCategorysSignatureAndNeverAnEmptyOne) {
+  RuleWindow* w = windows().openCompleteRule("BC_FinPlate");
+  ASSERT_NE(w, nullptr);
+  const QString ownQ = w->editor(rulebase::Q)->ruleText();
+  context_.ruleBase.categoryTable.append({"Blank", {}, "OK", {}});
+  whenModalShown("ActualCategorie", [](QWidget& d) {
+    pick(child<QListWidget>(d, "lstCatN"), "Blank");
+    child<QAbstractButton>(d, "btnOKQ")->click();
+  });
+  run("mnucategorieForActualRule");
+  EXPECT_EQ(w->category(), "Blank");
+  EXPECT_EQ(w->editor(rulebase::Q)->ruleText(), ownQ);
+
+  whenModalShown("ActualCategorie", [](QWidget& d) {
+    child<QCheckBox>(d, "chAll")->setChecked(true);
+    pick(child<QListWidget>(d, "lstCatU"), "Bracing");
+    child<QAbstractButton>(d, "btnOKQ")->click();
+  });
+  run("mnucategorieForActualRule");
+  EXPECT_EQ(w->category(), "Bracing");
+  EXPECT_TRUE(w->editor(rulebase::Q)->ruleText().startsWith("  p1030")) << w->editor(rulebase::Q)->ruleText().toStdString();
+  EXPECT_TRUE(w->partModified(rulebase::Q));
+}
+
 TEST_F(RuleDetailTest, TheDeleteQuestionIgnoresEscapeAndNoKeepsTheRule) {
   ASSERT_NE(windows().openSubRule("SUB_Notch"), nullptr);
   whenModalShown("SaveDeleteYesNoCancel", [](QWidget& d) {
