@@ -21,13 +21,25 @@ namespace zelmo::saving {
 
 namespace {
 
-// Rule ids as the rule base compares them: ignoring letter case.
-QString folded(const QString& id) { return id.toCaseFolded(); }
+// A rule id as the rule base compares ids: ignoring letter case (without a folded copy).
+struct RuleIdKey {
+  QString id;
+  bool operator==(const RuleIdKey& other) const { return id.compare(other.id, Qt::CaseInsensitive) == 0; }
+};
 
-QSet<QString> storedIds(const rulebase::RuleBase& base) {
-  QSet<QString> ids;
+// Agrees with that comparison: each character of the basic plane by its case fold; the others
+// (surrogates) only fold among themselves and are left out.
+size_t qHash(const RuleIdKey& key, size_t seed = 0) noexcept {
+  size_t hash = seed;
+  for (const QChar c : key.id)
+    if (!c.isSurrogate()) hash = hash * 31 + c.toCaseFolded().unicode();
+  return hash;
+}
+
+QSet<RuleIdKey> storedIds(const rulebase::RuleBase& base) {
+  QSet<RuleIdKey> ids;
   ids.reserve(base.ruleTable.size());
-  for (const rulebase::RuleRecord& rule : base.ruleTable) ids.insert(folded(rule.jointId));
+  for (const rulebase::RuleRecord& rule : base.ruleTable) ids.insert({rule.jointId});
   return ids;
 }
 
@@ -57,8 +69,8 @@ std::optional<RuleSaveRecord> collectRecord(const WindowRule& rule, QString& pro
   return record;
 }
 
-// The records written, by folded rule id.
-using SavedRecords = QHash<QString, const RuleSaveRecord*>;
+// The records written, by rule id.
+using SavedRecords = QHash<RuleIdKey, const RuleSaveRecord*>;
 
 // Sets a field of the entry at `index` when it differs: a list shared with a snapshot is
 // copied only when something in it changes.
@@ -69,8 +81,9 @@ void update(List& list, qsizetype index, Field field, const QString& value) {
 
 template <typename List>
 void storeOwners(List& list, const SavedRecords& saved) {
+  if (saved.isEmpty()) return;
   for (qsizetype i = 0; i < list.size(); ++i)
-    if (const auto it = saved.constFind(folded(std::as_const(list)[i].jointId)); it != saved.cend())
+    if (const auto it = saved.constFind({std::as_const(list)[i].jointId}); it != saved.cend())
       update(list, i, &List::value_type::ownerText, (*it)->ownerText);
 }
 
@@ -78,17 +91,22 @@ void storeOwners(List& list, const SavedRecords& saved) {
 void storeDescriptions(rulebase::RuleBase& base, const SavedRecords& saved) {
   if (saved.isEmpty()) return;
   QList<rulebase::RuleRecord>& rules = base.ruleTable;
+  SavedRecords newOwners;
   for (qsizetype i = 0; i < rules.size(); ++i) {
-    const auto it = saved.constFind(folded(std::as_const(rules)[i].jointId));
+    const auto it = saved.constFind({std::as_const(rules)[i].jointId});
     if (it == saved.cend()) continue;
     update(rules, i, &rulebase::RuleRecord::jointName, (*it)->jointName.trimmed());
     update(rules, i, &rulebase::RuleRecord::contents, (*it)->contents.trimmed());
     update(rules, i, &rulebase::RuleRecord::jointName2nd, (*it)->jointName2nd.trimmed());
+    if (std::as_const(rules)[i].ownerText != (*it)->ownerText) {
+      update(rules, i, &rulebase::RuleRecord::ownerText, (*it)->ownerText);
+      newOwners.insert(it.key(), *it);
+    }
   }
-  storeOwners(base.ruleTable, saved);
-  storeOwners(base.completeRuleList, saved);
-  storeOwners(base.emptyRuleList, saved);
-  storeOwners(base.subRuleList, saved);
+  // The kind lists are copies of the rule table: only a changed owner needs looking for there.
+  storeOwners(base.completeRuleList, newOwners);
+  storeOwners(base.emptyRuleList, newOwners);
+  storeOwners(base.subRuleList, newOwners);
 }
 
 // A rule the save has decided to write: the name and category it is written under and what
@@ -103,7 +121,7 @@ struct PendingSave {
 // Everything before the database: whether and under which name the rule is saved, the name
 // check and the stored form of its parts. The questions are asked here, with no write lock
 // held. Gives the report when the rule is not to be written.
-std::optional<PendingSave> decide(const SaveContext& context, const QSet<QString>& stored, const WindowRule& rule,
+std::optional<PendingSave> decide(const SaveContext& context, const QSet<RuleIdKey>& stored, const WindowRule& rule,
                                   SaveCall call, SaveQuestions& questions, SaveReport& report) {
   report = {SaveResult::NotSaved, rule.id, rule.category};
   if (!rule.modified && call != SaveCall::SaveAs) return std::nullopt;
@@ -136,7 +154,7 @@ std::optional<PendingSave> decide(const SaveContext& context, const QSet<QString
     pending.isNew = true;
     if (!rule.complete && pending.category.compare(rulebase::kCategoryUntitled, Qt::CaseInsensitive) == 0)
       pending.category = QStringLiteral("Subrules");
-  } else if (!stored.contains(folded(rule.id))) {
+  } else if (!stored.contains({rule.id})) {
     pending.isNew = true;
   }
   if (pending.isNew) {
@@ -189,7 +207,7 @@ QList<SaveReport> saveRuleWindows(SaveContext& context, const QList<WindowRule>&
   QList<SaveReport> reports(rules.size());
   QList<std::optional<PendingSave>> pending;
   const QStringList openIds = context.openRuleIds;
-  const QSet<QString> stored = storedIds(context.base);
+  const QSet<RuleIdKey> stored = storedIds(context.base);
   for (int i = 0; i < rules.size(); ++i) {
     pending.append(decide(context, stored, rules[i], call, questions, reports[i]));
     // A name given in this run is taken for the rules after it.
@@ -218,7 +236,7 @@ QList<SaveReport> saveRuleWindows(SaveContext& context, const QList<WindowRule>&
       try {
         reports[i] = write(connection, writer, context, rules[i], *pending[i], questions);
         release.execute();
-        if (reports[i].result == SaveResult::Saved) saved.insert(folded(pending[i]->id), &pending[i]->record);
+        if (reports[i].result == SaveResult::Saved) saved.insert({pending[i]->id}, &pending[i]->record);
       } catch (const platform::db::DbError& error) {
         connection.execute(QStringLiteral("ROLLBACK TO rule_save"));
         release.execute();
