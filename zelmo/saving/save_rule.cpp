@@ -6,12 +6,12 @@
 #include "platform/db/prepared_statement.h"
 #include "platform/db/transaction.h"
 #include "zelmo/language/token_rows.h"
+#include "zelmo/saving/category_move.h"
 #include "zelmo/saving/rule_writer.h"
 #include "zelmo/saving/save_checks.h"
 #include "zelmo/saving/stored_form.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -36,11 +36,13 @@ size_t qHash(const RuleIdKey& key, size_t seed = 0) noexcept {
   return hash;
 }
 
-QSet<RuleIdKey> storedIds(const rulebase::RuleBase& base) {
-  QSet<RuleIdKey> ids;
-  ids.reserve(base.ruleTable.size());
-  for (const rulebase::RuleRecord& rule : base.ruleTable) ids.insert({rule.jointId});
-  return ids;
+// The category of every rule in the rule table (the first entry of an id).
+using StoredCategories = QHash<RuleIdKey, QString>;
+StoredCategories storedCategories(const rulebase::RuleBase& base) {
+  StoredCategories categories;
+  categories.reserve(base.ruleTable.size());
+  for (const rulebase::RuleRecord& rule : base.ruleTable) categories.insert({rule.jointId}, rule.subtypename);
+  return categories;
 }
 
 // The record to write, or the text that tells which part does not fit.
@@ -121,7 +123,7 @@ struct PendingSave {
 // Everything before the database: whether and under which name the rule is saved, the name
 // check and the stored form of its parts. The questions are asked here, with no write lock
 // held. Gives the report when the rule is not to be written.
-std::optional<PendingSave> decide(const SaveContext& context, const QSet<RuleIdKey>& stored, const WindowRule& rule,
+std::optional<PendingSave> decide(const SaveContext& context, const StoredCategories& stored, const WindowRule& rule,
                                   SaveCall call, SaveQuestions& questions, SaveReport& report) {
   report = {SaveResult::NotSaved, rule.id, rule.category};
   if (!rule.modified && call != SaveCall::SaveAs) return std::nullopt;
@@ -180,8 +182,8 @@ std::optional<PendingSave> decide(const SaveContext& context, const QSet<RuleIdK
 // The category check and the rows, inside the caller's transaction, and a new rule's entry in
 // the rule base (the descriptions follow for all rules together).
 // DbError when the database refuses; the caller undoes what this rule changed.
-SaveReport write(platform::db::Connection& rules, RuleRowWriter& writer, SaveContext& context, const WindowRule& rule,
-                 PendingSave& pending, SaveQuestions& questions) {
+SaveReport write(platform::db::Connection& rules, RuleRowWriter& writer, SaveContext& context,
+                 const StoredCategories& stored, const WindowRule& rule, PendingSave& pending, SaveQuestions& questions) {
   const CategoryWriter writeCategory = [&rules](const QString& name, const QString& description) {
     addCategoryRow(rules, name, description);
   };
@@ -192,8 +194,15 @@ SaveReport write(platform::db::Connection& rules, RuleRowWriter& writer, SaveCon
   else if (!questions.saveDespiteCategory(pending.category))
     return {SaveResult::NotSaved, rule.id, rule.category};
   writer.write(pending.id, pending.category, pending.record, pending.isNew ? WriteMode::New : WriteMode::Edit);
-  if (pending.isNew) registerRule(context.base, {pending.id, rule.id, pending.category, rule.complete, rule.parts});
-  return {SaveResult::Saved, pending.id, pending.category};
+  bool placeChanged = pending.isNew;
+  if (pending.isNew) {
+    registerRule(context.base, {pending.id, rule.id, pending.category, rule.complete, rule.parts});
+  } else if (const QString from = stored.value({pending.id}); from != pending.category) {
+    // A rule given another category leaves the old one now that the database has it.
+    applyCategoryMove(context.base, {pending.id, from, pending.category});
+    placeChanged = true;
+  }
+  return {SaveResult::Saved, pending.id, pending.category, placeChanged};
 }
 
 QString refusal(const platform::db::DbError& error) {
@@ -207,7 +216,7 @@ QList<SaveReport> saveRuleWindows(SaveContext& context, const QList<WindowRule>&
   QList<SaveReport> reports(rules.size());
   QList<std::optional<PendingSave>> pending;
   const QStringList openIds = context.openRuleIds;
-  const QSet<RuleIdKey> stored = storedIds(context.base);
+  const StoredCategories stored = storedCategories(context.base);
   for (int i = 0; i < rules.size(); ++i) {
     pending.append(decide(context, stored, rules[i], call, questions, reports[i]));
     // A name given in this run is taken for the rules after it.
@@ -234,7 +243,7 @@ QList<SaveReport> saveRuleWindows(SaveContext& context, const QList<WindowRule>&
       const QList<rulebase::CategoryRecord> categories = context.base.categoryTable;
       savepoint.execute();
       try {
-        reports[i] = write(connection, writer, context, rules[i], *pending[i], questions);
+        reports[i] = write(connection, writer, context, stored, rules[i], *pending[i], questions);
         release.execute();
         if (reports[i].result == SaveResult::Saved) saved.insert({pending[i]->id}, &pending[i]->record);
       } catch (const platform::db::DbError& error) {

@@ -43,6 +43,7 @@ struct SaveReport {
   SaveResult result = SaveResult::NotSaved;
   QString id;
   QString category;
+  bool placeChanged = false;  // saved as a new rule, or into another category: the trees change
 };
 
 enum class SaveAnswer { Yes, No, Cancel };

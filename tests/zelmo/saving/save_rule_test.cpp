@@ -238,7 +238,7 @@ TEST_F(SaveRuleTest, SaveAllUndoesARefusedRuleAloneAndKeepsTheOthersSaves) {
   WindowRule leaf;
   leaf.complete = false;
   leaf.id = "Leaf";
-  leaf.category = "Subrules";
+  leaf.category = "Alpha";  // moved to another category, which its refused save must not do
   leaf.modified = true;
   leaf.parts[0] = "i9 fA";
   WindowRule fresh = beam();
@@ -256,6 +256,8 @@ TEST_F(SaveRuleTest, SaveAllUndoesARefusedRuleAloneAndKeepsTheOthersSaves) {
   EXPECT_EQ(rows("select Subtypename from RulesSubtypes where Subtypename = 'Beta'"), QStringList{"Beta"});
   EXPECT_NE(base_.findRule("Girder"), -1);
   EXPECT_NE(base_.findCategory("Beta"), -1);
+  EXPECT_EQ(base_.ruleTable[base_.findRule("Leaf")].subtypename, "Subrules");
+  EXPECT_FALSE(base_.categoryTable[base_.findCategory("Alpha")].rules.contains("Leaf"));
 }
 
 TEST_F(SaveRuleTest, SaveAllWhoseCommitFailsSavesNoneAndLeavesTheRuleBase) {
