@@ -107,6 +107,11 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   void addShellRows(commands::CommandTable& table);
   void bindRuleWindowRows();
   void bindSavingRows();
+  // The description, author and category of the active rule (rule_detail_commands.cpp).
+  void bindRuleDetailRows();
+  void editRuleDescriptions();
+  void editRuleAuthor();
+  void moveRuleToCategory();
   // Export, import, the prompt browser and the picture explorer (exchange_commands.cpp).
   void bindExchangeRows();
   void bindBrowserRows();
