@@ -87,19 +87,34 @@ void BM_ExportWithClosure(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportWithClosure)->Unit(benchmark::kMillisecond);
 
+// The same work done with plain SQLite as a careful program would: a new file with the same
+// table definitions and index, every row copied by INSERT ... SELECT in one transaction, with
+// SQLite's default settings (rollback journal, synced commit).
 void BM_PlainSqliteCopy(benchmark::State& state) {
   const QByteArray rules = database().file().toUtf8();
   const QByteArray target = database().out("plain.rul").toUtf8();
+  const auto run = [&](sqlite3* db, const QByteArray& sql) {
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    state.SkipWithError(sqlite3_errmsg(db));
+    return false;
+  };
   for (auto _ : state) {
     QFile::remove(target);
     sqlite3* db = nullptr;
     sqlite3_open(target.constData(), &db);
-    const QByteArray sql = "ATTACH DATABASE '" + rules + "' AS src;"
-                           "CREATE TABLE RulesNew AS SELECT * FROM src.RulesNew;"
-                           "CREATE TABLE Rules2nd AS SELECT * FROM src.Rules2nd;"
-                           "CREATE TABLE RulesSubtypes AS SELECT * FROM src.RulesSubtypes;"
-                           "DETACH DATABASE src;";
-    sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    QByteArray schema, rows;
+    if (run(db, "ATTACH DATABASE '" + rules + "' AS src")) {
+      sqlite3_stmt* statement = nullptr;
+      sqlite3_prepare_v2(db, "SELECT type, name, sql FROM src.sqlite_master WHERE sql NOT NULL AND name NOT LIKE 'sqlite%' ORDER BY type DESC", -1, &statement, nullptr);
+      while (sqlite3_step(statement) == SQLITE_ROW) {
+        const QByteArray type = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        const QByteArray name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+        schema += QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 2))) + ";";
+        if (type == "table") rows += "INSERT INTO main." + name + " SELECT * FROM src." + name + ";";
+      }
+      sqlite3_finalize(statement);
+      if (run(db, "BEGIN;" + schema + rows + "COMMIT;")) run(db, "DETACH DATABASE src");
+    }
     sqlite3_close(db);
   }
 }
