@@ -2,6 +2,7 @@
 // same rows with plain SQLite (ATTACH + INSERT ... SELECT).
 #include "platform/db/db.h"
 #include "platform/db/reader.h"
+#include "zelmo/exchange/export_run.h"
 #include "zelmo/exchange/export_writer.h"
 #include "zelmo/exchange/reference_collection.h"
 
@@ -55,34 +56,23 @@ RuleDatabase& database() {
   return db;
 }
 
+// "Export All" of every complete rule: each read from the rule database, the sub-rules they
+// call found and read, and the exchange file written.
 void BM_ExportWithClosure(benchmark::State& state) {
   const QString rules = database().file();
+  QStringList completeRules;
+  for (int i = 0; i < kRules; ++i)
+    if (i % 3 != 0) completeRules.append(QStringLiteral("R%1").arg(i));
   for (auto _ : state) {
-    platform::db::Connection db = platform::db::Connection::openReadOnly(rules);
+    zelmo::exchange::RuleReader reader(rules);
     QList<zelmo::exchange::ExportRecord> records;
-    QHash<QString, zelmo::exchange::ExportRecord> byId;
-    platform::db::Reader row(db, "SELECT JointID, JointName, Subtypename, P, Q, D, A, Version FROM RulesNew");
-    while (row.next()) {
-      zelmo::exchange::ExportRecord r;
-      r.jointId = row.text(0);
-      r.jointName = row.text(1);
-      r.subtypename = row.text(2);
-      for (int p = 0; p < 4; ++p) r.parts[static_cast<size_t>(p)] = row.text(3 + p);
-      r.version = static_cast<int32_t>(row.integer(7));
-      byId.insert(r.jointId.toLower(), r);
-      if (!r.isSubRule()) records.append(r);
-    }
-    zelmo::exchange::followSubRules(records, [&](const QString& id) -> std::optional<zelmo::exchange::ExportRecord> {
-      const auto it = byId.constFind(id.toLower());
-      if (it == byId.constEnd()) return std::nullopt;
-      return *it;
-    });
+    for (const QString& id : completeRules) records.append(*reader.read(id, false));
+    zelmo::exchange::followSubRules(records, [&](const QString& id) { return reader.read(id, true); });
     zelmo::exchange::ExportContent content{records, {}, false, {}};
     zelmo::exchange::ExportSources sources;
     sources.databasePath = [&](const QString& name) { return name.toUpper() == "MIRELRULES" ? rules : QString(); };
-    QFile::remove(database().out("bench.rul"));
     zelmo::exchange::writeExchangeFile(database().out("bench.rul").toStdString(), content, sources);
-    benchmark::DoNotOptimize(records.size());
+    if (records.size() != kRules) state.SkipWithError("the closure did not find every sub-rule");
   }
 }
 BENCHMARK(BM_ExportWithClosure)->Unit(benchmark::kMillisecond);
