@@ -2,6 +2,7 @@
 #include "zelmo/designer_ui/caption_picker.h"
 
 #include "platform/ui/ui_services.h"
+#include "zelmo/designer_ui/picker_position.h"
 #include "zelmo/language/host_databases.h"
 
 #include <QHBoxLayout>
@@ -170,7 +171,7 @@ void CaptionPicker::add() {
 
 std::optional<int> pickCaption(QWidget* parent, const CaptionContext& context, int currentNumber) {
   CaptionPicker picker(context, currentNumber, parent);
-  if (picker.exec() != QDialog::Accepted) return std::nullopt;
+  if (execRememberingPosition(picker, u"DesignCaption"_s, context.settings) != QDialog::Accepted) return std::nullopt;
   return picker.resultNumber();
 }
 

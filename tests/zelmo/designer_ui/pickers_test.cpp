@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "platform/db/db.h"
+#include "platform/settings/settings.h"
 #include "platform/ui/scripted_ui.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/sample_installation.h"
@@ -162,7 +163,8 @@ class CaptionPickerTest : public ::testing::Test {
 
   testing_support::SampleInstallation sample;
   platform::ui::ScriptedUi& ui = platform::ui::ScriptedUi::install();
-  CaptionContext context{u"DBQ="_s + database(), caption, message};
+  platform::settings::SettingsStore store = platform::settings::SettingsStore::fromEnvironment();
+  CaptionContext context{u"DBQ="_s + database(), caption, message, &store};
 };
 
 TEST_F(CaptionPickerTest, CancelChangesNothingAlsoAfterAPreselection) {
@@ -176,6 +178,8 @@ TEST_F(CaptionPickerTest, CancelChangesNothingAlsoAfterAPreselection) {
   EXPECT_FALSE(pickCaption(nullptr, context, 203));
   whenModal([](QDialog& d) { buttonOf(d, caption(61))->click(); });
   EXPECT_EQ(pickCaption(nullptr, context, 203), 203);
+  // It leaves its position behind when it closes.
+  EXPECT_FALSE(store.getSetting(u"Zelmo"_s, u"Posicion"_s, u"DesignCaptionLeft"_s, {}).isEmpty());
 }
 
 TEST_F(CaptionPickerTest, HiddenPagesFindAndNext) {
