@@ -52,13 +52,15 @@ CaptionPicker::CaptionPicker(const CaptionContext& context, int currentNumber, Q
   grid_ = prompts::newPromptGrid(model_, this);
   result_ = new QLineEdit(this);
   result_->setReadOnly(true);
-  result_->setMaximumWidth(6 * fontMetrics().averageCharWidth() + 8);
+  result_->setFixedWidth(7 * fontMetrics().averageCharWidth() + 8);
   find_ = new QLineEdit(this);
 
   auto* row = new QHBoxLayout;
   const auto button = [&](int caption, const std::function<void()>& onClick) {
     auto* b = new QPushButton(context.caption(caption), this);
     b->setAutoDefault(false);
+    // Eight controls share one row of a small window: each button as wide as its text.
+    b->setFixedWidth(std::max(48, b->fontMetrics().horizontalAdvance(b->text()) + 20));
     connect(b, &QPushButton::clicked, this, onClick);
     row->addWidget(b);
     return b;

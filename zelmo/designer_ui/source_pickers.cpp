@@ -79,6 +79,7 @@ TablePicker::TablePicker(const QList<TableChoice>& choices, const TableChoice& c
   for (qsizetype i = 0; i < choices_.size(); ++i) {
     auto* entry = new QListWidgetItem(choices_[i].table, list_);
     entry->setData(Qt::UserRole, int(i));
+    entry->setToolTip(choices_[i].database);  // tells tables of one name apart
   }
   list_->sortItems();
   for (int row = 0; row < list_->count(); ++row) {

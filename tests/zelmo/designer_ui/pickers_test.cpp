@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QPainter>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -29,7 +31,7 @@ using designer::ComboRecord;
 QString caption(int n) { return u"C%1"_s.arg(n); }
 QString message(int n) { return n == 113 ? u"Hide Page"_s : u"M%1"_s.arg(n); }
 
-SourceContext context() {
+SourceContext sourceContext() {
   SourceContext c;
   c.catalogue = {{u"Material"_s, {}, {}, u"MirelRules"_s}, {u"Bolts"_s, {}, {}, u"MirelRules"_s},
                  {u"Material"_s, {}, {}, u"MirelBase"_s}};
@@ -54,7 +56,7 @@ QPushButton* buttonOf(QDialog& dialog, const QString& text) {
 }
 
 TEST(TablePicker, CancelAndNoTableGiveNothing) {
-  const SourceContext c = context();
+  const SourceContext c = sourceContext();
   const QList<TableChoice> choices = designer::listTableChoices(c.catalogue);
   whenModal([](QDialog& d) { d.reject(); });
   EXPECT_FALSE(pickTable(nullptr, choices, {u"Bolts"_s, {}, {}}, c));
@@ -63,7 +65,7 @@ TEST(TablePicker, CancelAndNoTableGiveNothing) {
 }
 
 TEST(TablePicker, TablesOfOneNameKeepTheirDatabases) {
-  const SourceContext c = context();
+  const SourceContext c = sourceContext();
   TablePicker picker(designer::listTableChoices(c.catalogue), {u"Material"_s, {}, {}}, c);
   EXPECT_EQ(picker.list()->item(0)->text(), u"Bolts");  // sorted
   EXPECT_EQ(picker.tableBox()->text(), u"Material");   // the current table preselected
@@ -76,7 +78,7 @@ TEST(TablePicker, TablesOfOneNameKeepTheirDatabases) {
 }
 
 TEST(RecordPicker, FindsTheCurrentKeyAndQuotesKeysWithBlanks) {
-  const SourceContext c = context();
+  const SourceContext c = sourceContext();
   const QList<ComboRecord> records{{u"M16"_s, u"Bolt M16"_s}, {u"M20 HV"_s, u"Bolt M20"_s}};
   RecordPicker missing(records, u"M24"_s, c);
   EXPECT_EQ(missing.grid()->currentRow(), 0);
@@ -91,7 +93,7 @@ TEST(RecordPicker, FindsTheCurrentKeyAndQuotesKeysWithBlanks) {
 
 TEST(RecordPicker, AFailedReadIsShownAndCancelGivesNothing) {
   auto& ui = platform::ui::ScriptedUi::install();
-  SourceContext c = context();
+  SourceContext c = sourceContext();
   c.readRecords = [](const TableChoice&) -> QList<ComboRecord> { throw platform::db::DbError(u"disk I/O error"_s); };
   QStringList reported;
   c.dbError = [&](const QString& database, int consequence, const QString& detail) {
@@ -106,7 +108,7 @@ TEST(RecordPicker, AFailedReadIsShownAndCancelGivesNothing) {
 
 TEST(ValuePicker, RefusesAValueOfTheWrongKindAndKeepsTheChosenKind) {
   auto& ui = platform::ui::ScriptedUi::install();
-  const SourceContext c = context();
+  const SourceContext c = sourceContext();
   ValuePicker picker(u"i42"_s, ValueKind::Integer, c);
   picker.copyOldValue();
   EXPECT_EQ(picker.newBox()->text(), u"42");
@@ -224,6 +226,33 @@ TEST_F(CaptionPickerTest, EditWritesTheRowAndItsCancelChangesNothing) {
   picker.edit();
   EXPECT_EQ(stored(202), u"Height of plate| |DE");  // an empty note is kept as one blank
   EXPECT_EQ(picker.resultText(), u"Height of plate");
+}
+
+TEST_F(CaptionPickerTest, PicturesOfThePickersAreSaved) {
+  const SourceContext c = sourceContext();
+  CaptionPicker captions(context, 202, nullptr);
+  TablePicker tables(designer::listTableChoices(c.catalogue), {u"Bolts"_s, {}, {}}, c);
+  RecordPicker records({{u"M16"_s, u"Bolt M16"_s}, {u"M20 HV"_s, u"Bolt M20"_s}}, u"M16"_s, c);
+  ValuePicker value(u"i42"_s, ValueKind::Integer, c);
+  const QList<QDialog*> dialogs{&captions, &tables, &records, &value};
+  int width = 0, height = 0;
+  for (QDialog* d : dialogs) {
+    d->show();
+    width = std::max(width, d->width());
+    height += d->height();
+  }
+  QImage all(width, height, QImage::Format_RGB32);
+  all.fill(Qt::white);
+  QPainter painter(&all);
+  int top = 0;
+  for (QDialog* d : dialogs) {
+    painter.drawPixmap(0, top, d->grab());
+    top += d->height();
+  }
+  painter.end();
+  const QDir artifacts(QString::fromStdString((testing_support::binaryDir() / "artifacts").string()));
+  ASSERT_TRUE(artifacts.mkpath(u"."_s));
+  EXPECT_TRUE(all.save(artifacts.filePath(u"designer_pickers.png"_s)));
 }
 
 }  // namespace
