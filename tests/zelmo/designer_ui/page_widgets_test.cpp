@@ -119,9 +119,17 @@ TEST_F(AllItemsPage, OnePageIsShownAtATime) {
     for (const ItemWidgets& item : widgets.items())
       for (ItemPartWidget* part : item.parts()) EXPECT_EQ(part->isVisible(), item.page == shown) << item.item;
   }
+  // A new item on the shown page appears there and stacks below the others.
+  widgets.showPage(1);
+  page.items.append({u"i230 i1 i0 i0 i0 i0 i4 sNone"_s.split(u' '), {}});
+  widgets.addItem(page, 11);
+  widgets.arrangePage(page, 1);
+  ASSERT_NE(widgets.find(11), nullptr);
+  EXPECT_TRUE(widgets.find(11)->value->isVisible());
+  EXPECT_EQ(widgets.find(11)->caption->pageRect(), (TwipRect{0, 3 * 360, 2160, 300}));
   // Removing item 3 renumbers those behind it.
   widgets.removeItem(3);
-  EXPECT_EQ(widgets.items().size(), 9);
+  EXPECT_EQ(widgets.items().size(), 10);
   EXPECT_EQ(widgets.find(3)->kind, ItemKind::EditInteger);
   EXPECT_EQ(widgets.find(3)->value->item(), 3);
 }
@@ -146,6 +154,11 @@ TEST_F(AllItemsPage, CaptionsValuesAndColoursFollowTheOptions) {
   EXPECT_EQ(widgets.find(3)->value->text(), u"Double");
   EXPECT_TRUE(widgets.find(9)->value->image().isNull());
   EXPECT_EQ(widgets.find(9)->value->text(), u"9");
+  options.labels = LabelMode::PromptNumbers;
+  widgets.refresh(page, options, judge);
+  EXPECT_EQ(widgets.find(4)->caption->text(), u"204");
+  EXPECT_FALSE(widgets.find(9)->value->image().isNull());  // drawn again
+  EXPECT_TRUE(widgets.find(9)->value->text().isEmpty());
 
   // A String in the Integer box of item 4 is wrong once values are judged.
   page.values[3] = {u"String"_s, u"x"_s, {}};
