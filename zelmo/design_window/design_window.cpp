@@ -687,10 +687,18 @@ void DesignWindow::onPress(ItemPart& part, QMouseEvent* event) {
 }
 
 void DesignWindow::onMove(ItemPart& part, QMouseEvent* event) {
-  if (!drag_.active || selected_ != part.item() || event->buttons() != drag_.button) return;
   const QPoint at = twipsOf(event->position());
   const ItemControls c = controlsOf(part.item());
   const TwipRect control = controlRect(part, c);
+  if (event->buttons() == Qt::NoButton) {  // the pointer shows where a press would resize
+    const DragPart dragPart = dragPartOf(part);
+    const bool resizes = dragPart != DragPart::CheckOrRadio &&
+                         designer::dragModeAt(dragPart, at.x(), control.width) == DragMode::Resize;
+    if (resizes) part.setCursor(Qt::SizeHorCursor);
+    else part.unsetCursor();
+    return;
+  }
+  if (!drag_.active || selected_ != part.item() || event->buttons() != drag_.button) return;
   const std::vector<designer::BoxWrite> writes = designer::dragWrites(
       drag_.part, drag_.mode, control, c.caption.width, c.value.width, at.x() - drag_.start.x(), at.y() - drag_.start.y());
   if (writes.empty()) return;

@@ -9,7 +9,7 @@ namespace zelmo::design_window {
 ItemPart::ItemPart(int item, PartRole role, ItemKind kind, QWidget* surface)
     : QWidget(surface), item_(item), role_(role), kind_(kind) {
   setFocusPolicy(Qt::NoFocus);
-  setAttribute(Qt::WA_Hover, false);
+  setMouseTracking(true);  // the window shows the resize pointer over the right edge
   const char* roles[] = {"caption", "value", "extra"};
   setObjectName(QStringLiteral("item%1_%2").arg(item).arg(QLatin1String(roles[int(role)])));
 }
