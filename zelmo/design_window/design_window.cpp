@@ -80,17 +80,6 @@ void setColours(QWidget* w, bool highlighted) {
   w->setPalette(pal);
 }
 
-// The item's text of a number token: the number, or the token itself when it is none.
-QString numberText(const QString& token) {
-  const std::optional<int> n = designer::tokenNumber(token);
-  return n ? QString::number(*n) : token.mid(1);
-}
-
-bool isEdit(ItemKind kind) {
-  return kind == ItemKind::EditDouble || kind == ItemKind::EditInteger || kind == ItemKind::EditSql ||
-         kind == ItemKind::EditString;
-}
-
 }  // namespace
 
 DesignWindow::DesignWindow(DialogPage& page, DesignerServices services, QWidget* parent)
@@ -306,12 +295,7 @@ void DesignWindow::applyLayout() {
 
 void DesignWindow::refreshTitleAndTabs() {
   const auto shown = [this](int p) {
-    switch (labelMode_) {
-      case LabelMode::Captions: return page_.pages.captions.value(p);
-      case LabelMode::Numbers: return numberText(page_.pages.tokens.value(p));
-      case LabelMode::Order: return QString::number(p);
-    }
-    return QString();
+    return p == 0 ? designer::titleText(page_.pages, labelMode_) : designer::pageTabText(page_.pages, p, labelMode_);
   };
   title_->setText(shown(0));
   title_->setToolTip(page_.pages.captions.value(0));
@@ -333,7 +317,7 @@ void DesignWindow::showPage(int page) {
   rebuildSurface();
 }
 
-ItemPart* DesignWindow::part(int item, PartRole role) const {
+ItemPartWidget* DesignWindow::part(int item, PartRole role) const {
   const auto found = parts_.find(item);
   if (found == parts_.end()) return nullptr;
   return role == PartRole::Caption ? found->caption : role == PartRole::Value ? found->value : found->extra;
@@ -345,24 +329,29 @@ QLabel* DesignWindow::pageTab(int page) const { return tabs_.value(page); }
 // ---- the surface ----
 
 void DesignWindow::rebuildSurface() {
-  for (const ItemParts& parts : std::as_const(parts_))
-    for (ItemPart* p : {parts.caption, parts.value, parts.extra})
-      if (p) {
-        p->hide();
-        p->deleteLater();  // the part may be handling the event that got us here
-      }
+  for (const designer_ui::ItemWidgets& widgets : std::as_const(parts_))
+    for (ItemPartWidget* p : widgets.parts()) {
+      p->hide();
+      p->deleteLater();  // the part may be handling the event that got us here
+    }
   parts_.clear();
   for (int k = 1; k <= page_.items.size(); ++k) {
     const DialogItem& item = page_.items[k - 1];
     const std::optional<ItemKind> kind = item.kind();
     if (!kind || item.number(DialogItem::Page) != currentPage_) continue;
-    const ItemParts parts = createItemParts(surface_, k, *kind);
-    for (ItemPart* p : {parts.caption, parts.value, parts.extra})
-      if (p) {
-        p->installEventFilter(this);
-        p->show();
-      }
-    parts_.insert(k, parts);
+    designer_ui::ItemWidgets widgets{k, currentPage_, *kind};
+    if (*kind != ItemKind::Image) widgets.caption = new ItemPartWidget(*kind, PartRole::Caption, surface_);
+    widgets.value = new ItemPartWidget(*kind, PartRole::Value, surface_);
+    if (*kind == ItemKind::Combo || *kind == ItemKind::List) widgets.extra = new ItemPartWidget(*kind, PartRole::Extra, surface_);
+    for (ItemPartWidget* p : widgets.parts()) {
+      p->setTag(currentPage_, k);
+      p->setObjectName(u"item%1_%2"_s.arg(k).arg(p == widgets.caption ? u"caption" : p == widgets.value ? u"value" : u"extra"));
+      p->setMouseTracking(true);  // the resize pointer over a right edge
+      p->installEventFilter(this);
+      p->show();
+    }
+    widgets.value->raise();  // a list's field stays readable where its picture overlaps it
+    parts_.insert(k, widgets);
   }
   placeParts();
 }
@@ -388,96 +377,43 @@ ItemControls DesignWindow::controlsOf(int item) const {
 
 void DesignWindow::placeParts() {
   // Bitmaps are read once per run, before the geometry needs their sizes.
-  for (const auto& [k, parts] : parts_.asKeyValueRange()) {
-    const DialogItem& item = page_.items[k - 1];
-    const int key = item.source().toInt();
-    if (parts.value->kind() == ItemKind::Image && key > 0 && !pictures_.contains(key))
+  for (const designer_ui::ItemWidgets& widgets : std::as_const(parts_)) {
+    const int key = page_.items[widgets.item - 1].source().toInt();
+    if (widgets.kind == ItemKind::Image && key > 0 && !pictures_.contains(key))
       pictures_.insert(key, services_.bitmap ? services_.bitmap(key) : QImage());
   }
-  for (const auto& [k, parts] : parts_.asKeyValueRange()) {
-    const ItemControls c = controlsOf(k);
-    const auto place = [](ItemPart* p, const TwipRect& r) {
-      if (p) p->setGeometry(pxRect(designer::kSurfaceOrigin + r.left, designer::kSurfaceOrigin + r.top, r.width, r.height));
-    };
-    place(parts.caption, c.caption);
-    place(parts.value, c.value);
-    if (c.extra) place(parts.extra, *c.extra);
-    for (PartRole role : {PartRole::Caption, PartRole::Value, PartRole::Extra})
-      if (ItemPart* p = part(k, role)) p->setLook(lookOf(k, role));
-  }
+  for (const designer_ui::ItemWidgets& widgets : std::as_const(parts_)) showItem(widgets);
 }
 
-QString DesignWindow::captionShown(int item) const {
-  const DialogItem& row = page_.items[item - 1];
-  switch (labelMode_) {
-    case LabelMode::Captions: return row.caption;
-    case LabelMode::Numbers: return numberText(row.tokens.value(DialogItem::Caption));
-    case LabelMode::Order: return QString::number(item);
-  }
-  return {};
-}
+// Places an item's widgets from the model and shows its caption, value and colours.
+void DesignWindow::showItem(const designer_ui::ItemWidgets& w) {
+  const int k = w.item;
+  const ItemControls c = controlsOf(k);
+  if (w.caption) w.caption->setPageRect(c.caption);
+  w.value->setPageRect(c.value);
+  if (w.extra && c.extra) w.extra->setPageRect(*c.extra);
 
-PartLook DesignWindow::lookOf(int item, PartRole role) const {
-  const DialogItem& row = page_.items[item - 1];
-  const ItemKind kind = row.kind().value_or(ItemKind::EditString);
-  const designer::ItemValueRow value = page_.values.value(item - 1);
-  QString v = designer::valueText(page_, item);
-  PartLook look;
-  const designer::ValueState state =
-      services_.judgeValues ? designer::itemValueState(page_, item, services_.judge) : designer::ValueState::Normal;
-  if (role != PartRole::Extra) {
-    if (state == designer::ValueState::Wrong) {
-      look.back = services_.wrongBack;
-      look.fore = services_.wrongText;
-    } else if (state == designer::ValueState::Missing) {
-      look.back = services_.missingBack;
-      look.fore = services_.missingText;
-    }
-    const bool captionOnly = kind == ItemKind::CheckBox || kind == ItemKind::Radio;
-    if (item == selected_ && kind != ItemKind::Image && (role == PartRole::Caption || !captionOnly)) {
-      look.back = QApplication::palette().color(QPalette::Highlight);
-      look.fore = QApplication::palette().color(QPalette::HighlightedText);
-    }
+  const designer::ItemValueDisplay shown = designer::itemValueDisplay(page_, k, valueDisplay_);
+  for (ItemPartWidget* p : w.parts()) p->setToolTip(shown.toolTip);
+  if (w.caption) w.caption->setText(designer::itemCaptionText(page_, k, labelMode_));
+  if (w.kind == ItemKind::Image) {  // an image shows its picture, or its number in the order mode
+    const bool numbered = labelMode_ == LabelMode::OrderNumbers;
+    w.value->setImage(numbered ? QImage() : pictures_.value(page_.items[k - 1].source().toInt()));
+    w.value->setText(numbered ? QString::number(k) : QString());
+    return;
   }
-  const QString source = value.source.isEmpty() ? row.source() : value.source;
-  if (role == PartRole::Caption) {
-    look.text = captionShown(item);
-    look.tooltip = isEdit(kind) ? (v.size() > 1 ? v : QString()) : QString();
-    return look;
-  }
-  switch (kind) {
-    case ItemKind::EditDouble: case ItemKind::EditInteger: case ItemKind::EditSql: case ItemKind::EditString: {
-      const int i = kind == ItemKind::EditDouble ? 0 : kind == ItemKind::EditInteger ? 1 : kind == ItemKind::EditSql ? 2 : 3;
-      static const char* const prefixes[] = {"D/", "I/", "SQL/", "S/"};
-      static const char* const typeNames[] = {"Double", "Integer", "SQL", "String"};
-      if (v.size() <= 1) v.clear();
-      look.text = valueDisplay_ ? QString::fromLatin1(prefixes[i]) + v : QString::fromLatin1(typeNames[i]);
-      look.tooltip = v;
-      break;
-    }
-    case ItemKind::Combo:
-      look.text = source + u'/' + (valueDisplay_ ? v : QString());
-      look.tooltip = source + u'/' + v;
-      break;
-    case ItemKind::List:
-      look.text = look.tooltip = source;
-      break;
-    case ItemKind::CheckBox: {
-      bool ok = false;
-      const int n = value.value.trimmed().toInt(&ok);
-      look.state = !ok ? 2 : n == 0 ? 0 : n == 1 ? 1 : 2;
-      break;
-    }
-    case ItemKind::Radio:
-      look.state = value.value.trimmed().toDouble() != 0 ? 1 : 0;
-      break;
-    case ItemKind::Image:
-      if (labelMode_ == LabelMode::Order) look.text = QString::number(item);
-      else look.picture = pictures_.value(row.source().toInt());
-      look.tooltip = row.source();
-      break;
-  }
-  return look;
+  w.value->setText(shown.fieldText);
+  w.value->setCheckState(shown.state);
+  const designer::DisplayOptions options{labelMode_, valueDisplay_, services_.judgeValues, services_.colours, selected_};
+  const designer_ui::StateColours colours =
+      designer_ui::stateColours(designer::shownValueState(page_, k, services_.judge, options), services_.colours);
+  const QPalette& pal = QApplication::palette();
+  const bool selected = k == selected_;
+  const bool captionOnly = w.kind == ItemKind::CheckBox || w.kind == ItemKind::Radio;
+  w.caption->setColours(selected ? pal.color(QPalette::Highlight) : colours.back,
+                        selected ? pal.color(QPalette::HighlightedText) : colours.text);
+  w.value->setColours(selected && !captionOnly ? pal.color(QPalette::Highlight) : colours.back,
+                      selected && !captionOnly ? pal.color(QPalette::HighlightedText) : colours.text);
 }
 
 // ---- selection and the property boxes ----
@@ -562,7 +498,7 @@ void DesignWindow::confirmPageCount() {
 }
 
 void DesignWindow::showPopup(int item) {
-  const bool order = labelMode_ == LabelMode::Order;
+  const bool order = labelMode_ == LabelMode::OrderNumbers;
   const int entries = order ? int(page_.items.size()) : page_.pages.pageCount;
   if (entries < 1) return;
   QMenu menu(this);
@@ -608,9 +544,9 @@ void DesignWindow::giveSelectedOrder(int order) {
 
 namespace {
 
-DragPart dragPartOf(const ItemPart& part) {
-  if (part.role() == PartRole::Caption) return DragPart::Caption;
-  const bool extra = part.role() == PartRole::Extra;
+DragPart dragPartOf(const ItemPartWidget& part) {
+  if (part.part() == PartRole::Caption) return DragPart::Caption;
+  const bool extra = part.part() == PartRole::Extra;
   switch (part.kind()) {
     case ItemKind::Combo: return extra ? DragPart::ComboArrow : DragPart::ComboField;
     case ItemKind::List: return DragPart::ListField;  // the list's picture drags the list
@@ -621,9 +557,9 @@ DragPart dragPartOf(const ItemPart& part) {
 }
 
 // The control the drag arithmetic reads for a part.
-TwipRect controlRect(const ItemPart& part, const ItemControls& c) {
-  if (part.role() == PartRole::Caption) return c.caption;
-  if (part.role() == PartRole::Extra && part.kind() == ItemKind::Combo) return c.extra.value_or(TwipRect{});
+TwipRect controlRect(const ItemPartWidget& part, const ItemControls& c) {
+  if (part.part() == PartRole::Caption) return c.caption;
+  if (part.part() == PartRole::Extra && part.kind() == ItemKind::Combo) return c.extra.value_or(TwipRect{});
   return c.value;
 }
 
@@ -635,7 +571,7 @@ bool DesignWindow::eventFilter(QObject* watched, QEvent* event) {
                      type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
   if (!mouse) return QDialog::eventFilter(watched, event);
   auto* me = static_cast<QMouseEvent*>(event);
-  if (auto* p = qobject_cast<ItemPart*>(watched)) {
+  if (auto* p = dynamic_cast<ItemPartWidget*>(watched)) {
     if (type == QEvent::MouseButtonPress) onPress(*p, me);
     else if (type == QEvent::MouseMove) onMove(*p, me);
     else if (type == QEvent::MouseButtonRelease) onRelease(*p, me);
@@ -665,7 +601,7 @@ void DesignWindow::mousePressEvent(QMouseEvent* event) {
   QDialog::mousePressEvent(event);
 }
 
-void DesignWindow::onPress(ItemPart& part, QMouseEvent* event) {
+void DesignWindow::onPress(ItemPartWidget& part, QMouseEvent* event) {
   const int k = part.item();
   drag_.active = false;
   select(k);
@@ -676,17 +612,17 @@ void DesignWindow::onPress(ItemPart& part, QMouseEvent* event) {
     drag_ = {true, dragPart, mode, at, event->button()};
     part.setCursor(mode == DragMode::Move ? Qt::SizeAllCursor : Qt::SizeHorCursor);
   }
-  const bool valueControl = part.role() == PartRole::Value;
-  if (event->button() == Qt::RightButton && (part.role() == PartRole::Caption || part.kind() == ItemKind::Image)) {
+  const bool valueControl = part.part() == PartRole::Value;
+  if (event->button() == Qt::RightButton && (part.part() == PartRole::Caption || part.kind() == ItemKind::Image)) {
     drag_.active = false;
     showPopup(k);
   } else if (event->button() == Qt::LeftButton && valueControl &&
              (part.kind() == ItemKind::Radio || part.kind() == ItemKind::CheckBox)) {
-    setClickedValue(k, part.look().state == 1 ? 0 : 1);
+    setClickedValue(k, part.checkState() == designer::CheckState::On ? 0 : 1);
   }
 }
 
-void DesignWindow::onMove(ItemPart& part, QMouseEvent* event) {
+void DesignWindow::onMove(ItemPartWidget& part, QMouseEvent* event) {
   const QPoint at = twipsOf(event->position());
   const ItemControls c = controlsOf(part.item());
   const TwipRect control = controlRect(part, c);
@@ -707,7 +643,7 @@ void DesignWindow::onMove(ItemPart& part, QMouseEvent* event) {
   placeParts();
 }
 
-void DesignWindow::onRelease(ItemPart& part, QMouseEvent* event) {
+void DesignWindow::onRelease(ItemPartWidget& part, QMouseEvent* event) {
   if (event->button() != drag_.button) return;
   drag_.active = false;
   part.unsetCursor();
@@ -719,13 +655,13 @@ void DesignWindow::setClickedValue(int item, int state) {
   placeParts();
 }
 
-void DesignWindow::onDoubleClick(ItemPart& part) {
+void DesignWindow::onDoubleClick(ItemPartWidget& part) {
   const int k = part.item();
-  if (part.role() == PartRole::Caption) {
+  if (part.part() == PartRole::Caption) {
     pickItemCaption(k);
     return;
   }
-  if (part.role() != PartRole::Value) return;
+  if (part.part() != PartRole::Value) return;
   DialogItem& row = page_.items[k - 1];
   designer::ItemValueRow& value = page_.values[k - 1];
   switch (part.kind()) {
@@ -765,10 +701,15 @@ void DesignWindow::onDoubleClick(ItemPart& part) {
 
 void DesignWindow::pickItemValue(int item) {
   if (!services_.pickValue) return;
-  const int code = page_.items[item - 1].number(DialogItem::Type);
-  const QString letter = code == 3 ? u"d"_s : code == 4 ? u"i"_s : code == 8 ? u"sql"_s : u"s"_s;
-  const std::optional<QString> typed = services_.pickValue(designer::valueText(page_, item), letter);
-  if (!typed || !designer::setItemValue(page_, item, *typed)) return;
+  using designer::ValueKind;
+  const ItemKind kind = page_.items[item - 1].kind().value_or(ItemKind::EditString);
+  const ValueKind valueKind = kind == ItemKind::EditDouble    ? ValueKind::Double
+                              : kind == ItemKind::EditInteger ? ValueKind::Integer
+                              : kind == ItemKind::EditSql     ? ValueKind::Sql
+                                                              : ValueKind::String;
+  const std::optional<designer_ui::TypedValue> picked =
+      services_.pickValue(designer::itemValueText(page_.values, item), valueKind);
+  if (!picked || !designer::setItemValue(page_, item, picked->kind, picked->value)) return;
   rebuildSurface();  // the item may have become an edit box of another kind
   select(item);
 }
@@ -798,7 +739,7 @@ void DesignWindow::pickPageCaption(int page) {
 // ---- closing ----
 
 void DesignWindow::closeWithValues() {
-  const designer::ValuesCheck check = designer::checkAllItems(page_, services_.judge);
+  const designer::ItemsCheck check = designer::checkAllItems(page_, services_.judge);
   page_.values.resize(page_.items.size());
   const auto msg = [this](int n, const char* fallback) {
     const QString t = services_.message ? services_.message(n) : QString();

@@ -3,8 +3,10 @@
 // closing buttons. It edits the model it is given and leaves a result for the write-back.
 #pragma once
 
-#include "zelmo/design_window/item_parts.h"
 #include "zelmo/designer/design_editing.h"
+#include "zelmo/designer/item_display.h"
+#include "zelmo/designer_ui/page_widgets.h"
+#include "zelmo/designer_ui/source_pickers.h"
 
 #include <QDialog>
 #include <QHash>
@@ -29,7 +31,11 @@ class SettingsStore;
 namespace zelmo::design_window {
 
 using designer::DialogPage;
+using designer::ItemKind;
+using designer::LabelMode;
 using designer::PropertyBox;
+using designer_ui::ItemPartWidget;
+using PartRole = designer_ui::ItemPart;
 
 // A caption chosen in the caption picker: its prompt number (-1 hides a page) and its text.
 struct PickedCaption {
@@ -49,13 +55,12 @@ struct DesignerServices {
   std::function<QString(int)> message;        // message texts by number
   std::function<QString(int)> promptCaption;  // the caption text of a prompt number
   bool judgeValues = false;                   // section Q was loaded: values are shown and judged
-  designer::ValueJudge judge;
-  QColor wrongBack, wrongText, missingBack, missingText;
+  designer::SourceJudge judge;
+  designer::DesignerColours colours;
   std::function<QImage(int key)> bitmap;
   std::function<std::optional<PickedCaption>(const PickedCaption& current)> pickCaption;
-  // The old typed value ("i7") and the item's type letter ("d", "i", "sql", "s"); answers the
-  // new typed value.
-  std::function<std::optional<QString>(const QString& typedValue, const QString& typeLetter)> pickValue;
+  // The old typed value ("i7") and the item's kind; answers the new value and its kind.
+  std::function<std::optional<designer_ui::TypedValue>(const QString& typedValue, designer::ValueKind kind)> pickValue;
   std::function<std::optional<PickedComboValue>(const PickedComboValue& current)> pickCombo;
   std::function<std::optional<QString>(const QString& table)> pickListTable;
   std::function<std::optional<int>(int key)> pickBitmap;
@@ -63,7 +68,6 @@ struct DesignerServices {
 };
 
 enum class DesignResult { Cancelled = 0, WriteDA = 1, WriteQDA = 2 };
-enum class LabelMode { Captions, Numbers, Order };
 
 class DesignWindow : public QDialog {
   Q_OBJECT
@@ -77,7 +81,7 @@ class DesignWindow : public QDialog {
   int pageCount() const { return page_.pages.pageCount; }
   QWidget* surface() const { return surface_; }
   // The part of item k on the shown page, or nullptr.
-  ItemPart* part(int item, PartRole role) const;
+  ItemPartWidget* part(int item, PartRole role) const;
   QLineEdit* box(PropertyBox box) const { return boxes_[int(box)]; }
   QLineEdit* pageCountBox() const { return pageCountBox_; }
   QAction* paletteAction(const QString& key) const;
@@ -111,8 +115,7 @@ class DesignWindow : public QDialog {
   void rebuildSurface();
   void placeParts();
   designer::ItemControls controlsOf(int item) const;
-  PartLook lookOf(int item, PartRole role) const;
-  QString captionShown(int item) const;
+  void showItem(const designer_ui::ItemWidgets& widgets);
   void refreshTitleAndTabs();
 
   void select(int item);
@@ -130,10 +133,10 @@ class DesignWindow : public QDialog {
   void moveSelectedToPage(int page);
   void giveSelectedOrder(int order);
 
-  void onPress(ItemPart& part, QMouseEvent* event);
-  void onMove(ItemPart& part, QMouseEvent* event);
-  void onRelease(ItemPart& part, QMouseEvent* event);
-  void onDoubleClick(ItemPart& part);
+  void onPress(ItemPartWidget& part, QMouseEvent* event);
+  void onMove(ItemPartWidget& part, QMouseEvent* event);
+  void onRelease(ItemPartWidget& part, QMouseEvent* event);
+  void onDoubleClick(ItemPartWidget& part);
   void setClickedValue(int item, int state);
   void pickItemCaption(int item);
   void pickPageCaption(int page);
@@ -151,7 +154,7 @@ class DesignWindow : public QDialog {
   int selected_ = 0;
   bool titleHighlighted_ = false;
   Drag drag_;
-  QHash<int, ItemParts> parts_;
+  QHash<int, designer_ui::ItemWidgets> parts_;  // the items of the shown page
   QHash<int, QImage> pictures_;  // bitmaps by key, read once per run
 
   QGroupBox* tools_ = nullptr;

@@ -19,17 +19,6 @@ int floorUnits(int twips) { return int(std::floor(double(twips) / kTwipsPerUnit)
 
 bool validItem(const DialogPage& page, int item) { return item >= 1 && item <= page.items.size(); }
 
-const ItemValueRow* valueRow(const DialogPage& page, int item) {
-  return item >= 1 && item <= page.values.size() ? &page.values[item - 1] : nullptr;
-}
-
-// The number a value text reads as; nullopt when it is none.
-std::optional<double> valueNumber(const QString& value) {
-  bool ok = false;
-  const double n = value.trimmed().toDouble(&ok);
-  return ok ? std::optional<double>(n) : std::nullopt;
-}
-
 }  // namespace
 
 std::optional<ItemKind> paletteKind(QStringView key) {
@@ -167,63 +156,6 @@ std::vector<BoxWrite> dragWrites(DragPart part, DragMode mode, const TwipRect& c
   const int x = floorUnits(control.left + dx - (rightOfCaption ? captionWidth : 0));
   const int y = floorUnits(control.top + dy) - (part == DragPart::ListField ? kListBelowCaption : 0);
   return {{PropertyBox::X, x}, {PropertyBox::Y, y}};
-}
-
-QString valueText(const DialogPage& page, int item) {
-  const ItemValueRow* row = valueRow(page, item);
-  if (!row || row->type.isEmpty()) return row ? row->value : QString();
-  return (row->type == u"SQL" ? u"s"_s : row->type.left(1).toLower()) + row->value;
-}
-
-ValueState itemValueState(const DialogPage& page, int item, const ValueJudge& judge) {
-  if (!validItem(page, item)) return ValueState::Normal;
-  const std::optional<ItemKind> kind = page.items[item - 1].kind();
-  const ItemValueRow empty;
-  const ItemValueRow& row = valueRow(page, item) ? *valueRow(page, item) : empty;
-  const QString v = valueText(page, item);
-  const bool typed = !row.type.isEmpty() && !row.value.isEmpty();
-  switch (kind.value_or(ItemKind::Image)) {
-    case ItemKind::EditDouble: case ItemKind::EditInteger: case ItemKind::EditSql: case ItemKind::EditString: {
-      if (v.size() <= 1) return ValueState::Missing;
-      const QChar expected = kind == ItemKind::EditDouble ? u'd' : kind == ItemKind::EditInteger ? u'i' : u's';
-      return v.front().toLower() == expected ? ValueState::Normal : ValueState::Wrong;
-    }
-    case ItemKind::CheckBox: {
-      if (row.value.isEmpty()) return ValueState::Missing;
-      const std::optional<double> n = valueNumber(row.value);
-      const bool wrong = typed && (!n || *n > 1 || *n < 0 || row.type.left(7) != u"Integer");
-      return wrong ? ValueState::Wrong : ValueState::Normal;
-    }
-    case ItemKind::Radio: {
-      if (row.type.isEmpty()) return ValueState::Missing;
-      const std::optional<double> n = valueNumber(row.value);
-      const bool wrong = typed && (row.type != u"Integer" || !n || *n < 0 || *n > 1);
-      return wrong ? ValueState::Wrong : ValueState::Normal;
-    }
-    case ItemKind::Combo:
-      if (v.isEmpty()) return ValueState::Missing;
-      return judge.comboSourceUsable && !judge.comboSourceUsable(page.items[item - 1].source()) ? ValueState::Wrong
-                                                                                              : ValueState::Normal;
-    case ItemKind::List: {
-      const QString table = page.items[item - 1].source();
-      const QString lastWord = row.value.trimmed().section(u' ', -1);
-      if (!lastWord.isEmpty() && judge.listTableKnown && !judge.listTableKnown(table)) return ValueState::Wrong;
-      return lastWord.compare(table, Qt::CaseInsensitive) == 0 ? ValueState::Normal : ValueState::Missing;
-    }
-    case ItemKind::Image:
-      return ValueState::Normal;
-  }
-  return ValueState::Normal;
-}
-
-ValuesCheck checkAllItems(const DialogPage& page, const ValueJudge& judge) {
-  ValuesCheck check;
-  for (int k = 1; k <= page.items.size(); ++k) {
-    const ValueState state = itemValueState(page, k, judge);
-    check.allValid &= state != ValueState::Wrong;
-    check.allEntered &= state != ValueState::Missing;
-  }
-  return check;
 }
 
 }  // namespace zelmo::designer

@@ -1,11 +1,9 @@
 // What the designer window's commands do to the dialog-page model: inserting and deleting items,
-// the page count, moving an item to a page, the property boxes, mouse drags kept on the page,
-// and judging the item values before section Q is written.
+// the page count, moving an item to a page, the property boxes and mouse drags kept on the page.
 #pragma once
 
 #include "zelmo/designer/page_geometry.h"
 
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -79,22 +77,5 @@ struct BoxWrite {
 // comboWidth the combo field's width (for the arrow).
 std::vector<BoxWrite> dragWrites(DragPart part, DragMode mode, const TwipRect& control, int captionWidth, int comboWidth,
                                  int dx, int dy);
-
-// How an item's value looks to the check before Q is written.
-enum class ValueState { Normal, Wrong, Missing };
-struct ValueJudge {
-  std::function<bool(const QString& source)> comboSourceUsable;
-  std::function<bool(const QString& table)> listTableKnown;
-};
-// The value text of item k: the type's first letter in lower case and the value ("s" for SQL);
-// empty without a value row.
-QString valueText(const DialogPage& page, int item);
-ValueState itemValueState(const DialogPage& page, int item, const ValueJudge& judge);
-struct ValuesCheck {
-  bool allValid = true;
-  bool allEntered = true;
-};
-// Every item but images judged; the value rows are not changed.
-ValuesCheck checkAllItems(const DialogPage& page, const ValueJudge& judge);
 
 }  // namespace zelmo::designer

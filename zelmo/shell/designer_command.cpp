@@ -8,6 +8,8 @@
 #include "zelmo/bitmaps/bitmap_explorer.h"
 #include "zelmo/bitmaps/bitmap_library.h"
 #include "zelmo/design_window/design_run.h"
+#include "zelmo/designer_ui/caption_picker.h"
+#include "zelmo/designer_ui/source_pickers.h"
 #include "zelmo/designer/dependency_check.h"
 #include "zelmo/editor/code_editor.h"
 #include "zelmo/language/setup_settings.h"
@@ -23,8 +25,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kPartQ = 1, kPartD = 2, kPartA = 3;
-
-QColor fromColourRef(uint32_t v) { return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF)); }
 
 // The caption texts ("UPS" prompts) by number, read once per designer run.
 QHash<qint64, QString> readCaptions(const QString& connection) {
@@ -72,17 +72,14 @@ void MainWindow::openDesigner() {
   s.promptCaption = [captions](int n) { return n == -1 ? msgText(113) : captions->value(n); };
   s.judgeValues = withQ;
   const auto usable = std::make_shared<QHash<QString, bool>>();  // each combo table is checked once a run
-  s.judge.comboSourceUsable = [usable, catalogue = run.catalogue, reader = run.readColumns](const QString& source) {
+  s.judge.comboUsable = [usable, catalogue = run.catalogue, reader = run.readColumns](const QString& source) {
     if (!usable->contains(source)) usable->insert(source, designer::validateComboSource(source, catalogue, reader).usable());
     return usable->value(source);
   };
-  s.judge.listTableKnown = [catalogue = run.catalogue](const QString& table) {
+  s.judge.listCatalogued = [catalogue = run.catalogue](const QString& table) {
     return designer::resolveListTable(table, catalogue) != designer::kNoSource;
   };
-  s.wrongBack = fromColourRef(setup.designerWrongBack);
-  s.wrongText = fromColourRef(setup.designerWrongText);
-  s.missingBack = fromColourRef(setup.designerMissingBack);
-  s.missingText = fromColourRef(setup.designerMissingText);
+  s.colours = {setup.designerWrongBack, setup.designerWrongText, setup.designerMissingBack, setup.designerMissingText};
   const auto library = std::make_shared<bitmaps::BitmapLibrary>(context_.connections.get(db_names::kBitmaps),
                                                                 platform::process::programFolder());
   s.bitmap = [library](int key) {
@@ -98,6 +95,32 @@ void MainWindow::openDesigner() {
     picker.exec();
     if (picker.lKeyStart == key || picker.lKeyStart < 0) return std::nullopt;
     return picker.lKeyStart;
+  };
+  const auto captionContext = std::make_shared<designer_ui::CaptionContext>(
+      designer_ui::CaptionContext{context_.connections.get(db_names::kControlStructure), &capText, &msgText});
+  s.pickCaption = [this, captionContext](const design_window::PickedCaption& current)
+      -> std::optional<design_window::PickedCaption> {
+    const std::optional<int> number = designer_ui::pickCaption(this, *captionContext, current.number);
+    if (!number) return std::nullopt;
+    return design_window::PickedCaption{*number, designer_ui::promptCaption(*captionContext, *number)};
+  };
+  const auto sources = std::make_shared<designer_ui::SourceContext>(
+      designer_ui::hostSourceContext(run.catalogue, context_.lookup(), &capText, &msgText));
+  s.pickValue = [this, sources](const QString& typed, designer::ValueKind kind) {
+    return designer_ui::pickItemValue(this, typed, kind, *sources);
+  };
+  s.pickCombo = [this, sources](const design_window::PickedComboValue& current)
+      -> std::optional<design_window::PickedComboValue> {
+    const std::optional<designer::TableChoice> table = designer_ui::chooseComboTable(this, current.source, *sources);
+    if (!table) return std::nullopt;
+    const QString source = table->database.isEmpty() ? table->table : table->database + u'.' + table->table;
+    const std::optional<QString> key = designer_ui::chooseComboRecord(this, *table, current.key, *sources);
+    return design_window::PickedComboValue{source, key.value_or(current.key)};
+  };
+  s.pickListTable = [this, sources](const QString& table) -> std::optional<QString> {
+    const std::optional<designer::TableChoice> chosen = designer_ui::chooseListTable(this, table, *sources);
+    if (!chosen) return std::nullopt;
+    return chosen->table;
   };
   s.settings = &context_.settings;
   design_window::designActiveRule(*window, run, this);

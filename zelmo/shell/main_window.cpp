@@ -211,6 +211,7 @@ void MainWindow::load(QWidget* splash) {
   odbcSeparator_->setVisible(!dataSources_.isEmpty());
 
   fitToolbarBands();
+  restoreBandWidths();
   picLogo_->setCaption("Zelmo");
   restoreStackLayout_ = true;
 

@@ -117,6 +117,10 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   void openDesigner();
   // Pane widths and the stacks pane from the stored shares (main_window_layout.cpp).
   void restorePaneLayout();
+  // The toolbar bands in the stored order, rows and visibility; false when nothing usable is
+  // stored. Their stored widths follow once the bands have been fitted to their buttons.
+  bool placeStoredToolbarBands();
+  void restoreBandWidths();
   void buildCommands(const std::vector<commands::CommandProvider>& providers);
   void buildPanes();
   void buildToolbars();

@@ -3,6 +3,7 @@
 #include "zelmo/shell/main_window.h"
 
 #include "zelmo/language/setup_settings.h"
+#include "zelmo/shell/band_strip.h"
 #include "zelmo/shell/layout_settings.h"
 #include "zelmo/shell/panes.h"
 
@@ -12,6 +13,30 @@
 namespace zelmo::shell {
 namespace {
 constexpr int kTwips = 15;  // twips per pixel
+
+// The bands as the last run left them, when what is stored names each toolbar once. A first
+// run has stored nothing and keeps the bands' own rows.
+std::optional<QList<BandPlace>> storedBands(platform::settings::SettingsStore& settings) {
+  const QString app = language::kSettingsApp;
+  if (settings.getSetting(app, QStringLiteral("ToolBars\\Child"), QStringLiteral("Tool1")).isEmpty()) return std::nullopt;
+  return storedBandArrangement([&](const QString& section, const QString& key, const QString& fallback) {
+    return settings.getSetting(app, section, key, fallback);
+  });
+}
+}  // namespace
+
+bool MainWindow::placeStoredToolbarBands() {
+  const std::optional<QList<BandPlace>> stored = storedBands(context_.settings);
+  if (!stored) return false;
+  for (const BandPlace& band : *stored) bands_->addBand(toolbars_.value(band.toolbarTag), band.newRow);
+  for (int n = 1; n <= stored->size(); ++n) bands_->setBandVisible(n, (*stored)[n - 1].visible);
+  return true;
+}
+
+void MainWindow::restoreBandWidths() {
+  const std::optional<QList<BandPlace>> stored = storedBands(context_.settings);
+  if (!stored) return;
+  for (int n = 1; n <= stored->size(); ++n) bands_->setBandWidth(n, (*stored)[n - 1].widthTwips);
 }
 
 void MainWindow::restorePaneLayout() {

@@ -74,8 +74,8 @@ class DesignWindowTest : public ::testing::Test {
   }
 
   QString part(int p) const { return rule_->editor(p)->ruleText(); }
-  ItemPart* itemPart(int item, PartRole role) const {
-    ItemPart* p = window_->part(item, role);
+  ItemPartWidget* itemPart(int item, PartRole role) const {
+    ItemPartWidget* p = window_->part(item, role);
     EXPECT_NE(p, nullptr) << item;
     return p;
   }
@@ -116,7 +116,7 @@ TEST_F(DesignWindowTest, PaletteInsertsOneItemOfEachKindOnTheShownPage) {
 
 TEST_F(DesignWindowTest, DraggingACaptionMovesTheItemAndItsRightEdgeResizes) {
   DesignWindow& w = open();
-  ItemPart* caption = itemPart(1, PartRole::Caption);
+  ItemPartWidget* caption = itemPart(1, PartRole::Caption);
   const QPoint start(5, 5);
   QTest::mousePress(caption, Qt::LeftButton, {}, start);
   EXPECT_EQ(w.selectedItem(), 1);
@@ -126,7 +126,7 @@ TEST_F(DesignWindowTest, DraggingACaptionMovesTheItemAndItsRightEdgeResizes) {
   EXPECT_EQ(w.box(PropertyBox::X)->text(), u"20"_s);
   EXPECT_EQ(w.box(PropertyBox::Y)->text(), u"10"_s);
 
-  ItemPart* field = itemPart(1, PartRole::Value);
+  ItemPartWidget* field = itemPart(1, PartRole::Value);
   const QPoint edge(field->width() - 2, 5);  // in the right-most 48 twips
   QTest::mousePress(field, Qt::LeftButton, {}, edge);
   QTest::mouseMove(field, edge + QPoint(10, 0));
@@ -139,7 +139,7 @@ TEST_F(DesignWindowTest, DraggingACaptionMovesTheItemAndItsRightEdgeResizes) {
 
 TEST_F(DesignWindowTest, AMoveBelowTheThresholdMovesNothing) {
   DesignWindow& w = open();
-  ItemPart* caption = itemPart(1, PartRole::Caption);
+  ItemPartWidget* caption = itemPart(1, PartRole::Caption);
   QTest::mousePress(caption, Qt::LeftButton, {}, {5, 5});
   QTest::mouseMove(caption, {5, 5});
   QTest::mouseRelease(caption, Qt::LeftButton, {}, {5, 5});
@@ -150,7 +150,7 @@ TEST_F(DesignWindowTest, AMoveBelowTheThresholdMovesNothing) {
 
 TEST_F(DesignWindowTest, DraggingFarOffThePageKeepsTheItemOnTheSurface) {
   DesignWindow& w = open();
-  ItemPart* caption = itemPart(1, PartRole::Caption);
+  ItemPartWidget* caption = itemPart(1, PartRole::Caption);
   QTest::mousePress(caption, Qt::LeftButton, {}, {5, 5});
   QTest::mouseMove(caption, {3000, 2000});
   QTest::mouseRelease(caption, Qt::LeftButton, {}, {3000, 2000});
@@ -272,7 +272,7 @@ TEST_F(DesignWindowTest, TheOrderMenuGivesTheItemAnotherNumberAndTheSelectionFol
   setRule(kD0, kA0 + u" i202 i1 i0 i0 i0 i0 i9 sNone"_s, u"i7 sx"_s);
   DesignWindow& w = open(true);
   QTest::mouseClick(w.findChild<QWidget*>(u"optDisplayL2"_s), Qt::LeftButton);
-  EXPECT_EQ(itemPart(2, PartRole::Caption)->look().text, u"2"_s);
+  EXPECT_EQ(itemPart(2, PartRole::Caption)->text(), u"2"_s);
   QTimer::singleShot(0, [&] {
     ASSERT_NE(w.popupMenu(), nullptr);
     w.popupMenu()->actions().at(0)->trigger();
@@ -292,16 +292,16 @@ TEST_F(DesignWindowTest, DoubleClicksOpenThePickersAndCancelChangesNothing) {
     EXPECT_EQ(current.number, 201);
     return answer;
   };
-  services.pickValue = [](const QString& typed, const QString& letter) {
+  services.pickValue = [](const QString& typed, designer::ValueKind kind) {
     EXPECT_EQ(typed, u"i7"_s);
-    EXPECT_EQ(letter, u"i"_s);
-    return std::optional<QString>(u"i42"_s);
+    EXPECT_EQ(kind, designer::ValueKind::Integer);
+    return std::optional<designer_ui::TypedValue>({designer::ValueKind::Integer, u"42"_s});
   };
   open(true);
   QTest::mouseDClick(itemPart(1, PartRole::Caption), Qt::LeftButton, {}, {5, 5});
-  EXPECT_EQ(itemPart(1, PartRole::Caption)->look().text, u"Relabelled"_s);
+  EXPECT_EQ(itemPart(1, PartRole::Caption)->text(), u"Relabelled"_s);
   QTest::mouseDClick(itemPart(1, PartRole::Value), Qt::LeftButton, {}, {5, 5});
-  EXPECT_EQ(itemPart(1, PartRole::Value)->look().text, u"I/i42"_s);
+  EXPECT_EQ(itemPart(1, PartRole::Value)->text(), u"I/i42"_s);
   closeWith("btnOKQ");
   EXPECT_EQ(part(kA), u"i150 i1 i10 i5 i50 i50 i4 sNone"_s);
   EXPECT_EQ(part(kQ), u"i42 fAIX"_s);
@@ -318,9 +318,9 @@ TEST_F(DesignWindowTest, ALeftPressTurnsARadioOverAndSetsItsValue) {
   setRule(kD0, u"i0 i1 i0 i0 i0 i0 i7 sNone i0 i1 i0 i0 i0 i0 i1 sNone"_s, u"i0 i1"_s);
   DesignWindow& w = open(true);
   click(itemPart(1, PartRole::Value));
-  EXPECT_EQ(itemPart(1, PartRole::Value)->look().state, 1);
+  EXPECT_EQ(itemPart(1, PartRole::Value)->checkState(), designer::CheckState::On);
   click(itemPart(2, PartRole::Value));
-  EXPECT_EQ(itemPart(2, PartRole::Value)->look().state, 0);
+  EXPECT_EQ(itemPart(2, PartRole::Value)->checkState(), designer::CheckState::Off);
   QTest::mousePress(itemPart(2, PartRole::Value), Qt::RightButton, {}, {5, 5});  // the right button drags
   QTest::mouseMove(itemPart(2, PartRole::Value), {25, 25});
   QTest::mouseRelease(itemPart(2, PartRole::Value), Qt::RightButton, {}, {25, 25});
@@ -420,8 +420,6 @@ TEST_F(DesignWindowTest, ScreenshotsOfTheSampleRuleWithEveryItemKind) {
     QPainter(&image).drawEllipse(4, 4, 40, 24);
     return image;
   };
-  services.wrongBack = Qt::red;
-  services.missingBack = Qt::green;
   const std::filesystem::path folder = testing_support::binaryDir() / "artifacts" / "designer";
   std::filesystem::create_directories(folder);
   DesignWindow& w = open(true);

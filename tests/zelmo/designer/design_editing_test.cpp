@@ -1,5 +1,5 @@
-// The designer window's commands on the model: inserts, deletes, pages, property boxes, drag
-// arithmetic and the value check before section Q is written.
+// The designer window's commands on the model: inserts, deletes, pages, property boxes and drag
+// arithmetic.
 #include "zelmo/designer/design_editing.h"
 
 #include <gtest/gtest.h>
@@ -128,35 +128,6 @@ TEST(DesignEditing, ItemsFarOffTheSurfaceAreShownOnIt) {
   EXPECT_EQ(kept.caption.top, 0);
   EXPECT_EQ(kept.value.left - kept.caption.left, 600);  // the item keeps its shape
   EXPECT_EQ(kept.extra->left - kept.caption.left, 960);
-}
-
-TEST(DesignEditing, ValuesAreJudgedByTheirItemKind) {
-  const ValueJudge judge{[](const QString& s) { return s == u"Known"; }, [](const QString& t) { return t == u"Known"; }};
-  struct Case {
-    const char16_t* row;
-    ItemValueRow value;
-    ValueState state;
-  } cases[] = {
-      {u"i0 i1 i0 i0 i0 i0 i4 sNone", {u"String"_s, u"x"_s, {}}, ValueState::Wrong},
-      {u"i0 i1 i0 i0 i0 i0 i8 sNone", {u"String"_s, u"x"_s, {}}, ValueState::Normal},  // SQL and String both S
-      {u"i0 i1 i0 i0 i0 i0 i4 sNone", {}, ValueState::Missing},
-      {u"i0 i1 i0 i0 i0 i0 i1 sNone", {u"IntegerR"_s, u"1"_s, {}}, ValueState::Normal},
-      {u"i0 i1 i0 i0 i0 i0 i7 sNone", {u"IntegerR"_s, u"1"_s, {}}, ValueState::Wrong},
-      {u"i0 i1 i0 i0 i0 i0 i1 sNone", {}, ValueState::Missing},
-      {u"i0 i1 i0 i0 i0 i0 i2 sGone", {u"String"_s, u"12"_s, {}}, ValueState::Wrong},
-      {u"i0 i1 i0 i0 i0 i0 i2 sGone", {}, ValueState::Missing},
-      {u"i0 i1 i0 i0 i0 i0 i5 sKnown", {u"String"_s, u"known"_s, {}}, ValueState::Normal},
-      {u"i0 i1 i0 i0 i0 i0 i-1 s1", {}, ValueState::Normal},
-  };
-  for (const Case& c : cases) {
-    const DialogPage page = pageOf(QString::fromUtf16(c.row), {c.value});
-    EXPECT_EQ(itemValueState(page, 1, judge), c.state) << QString::fromUtf16(c.row).toStdString();
-  }
-  const DialogPage page = pageOf(u"i0 i1 i0 i0 i0 i0 i4 sNone i0 i1 i0 i0 i0 i0 i1 sNone"_s,
-                                 {{u"String"_s, u"x"_s, {}}, {}});
-  const ValuesCheck check = checkAllItems(page, judge);
-  EXPECT_FALSE(check.allValid);
-  EXPECT_FALSE(check.allEntered);
 }
 
 }  // namespace
