@@ -126,6 +126,8 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   // stored. Their stored widths follow once the bands have been fitted to their buttons.
   bool placeStoredToolbarBands();
   void restoreBandWidths();
+  // The stacks pane's height share and its lists' width shares, as the pane shows them.
+  void storeStackRatios();
   void buildCommands(const std::vector<commands::CommandProvider>& providers);
   void buildPanes();
   void buildToolbars();
