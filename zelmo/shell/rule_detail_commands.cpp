@@ -90,11 +90,12 @@ void MainWindow::moveRuleToCategory() {
     window->setCategory(move->to);
     if (QLabel* panel = statusPanel(2)) panel->setText(msgText(127) + " " + move->to);
   }
-  // A category without a signature leaves the rule's own part Q as it is.
+  // A category without a signature leaves the rule's own part Q as it is; the window is marked
+  // either way, so that the new category is saved.
   if (choice->withQ && !choice->qText.trimmed().isEmpty()) {
     window->editor(rulebase::Q)->setRuleText(choice->qText);
     window->markPartModified(rulebase::Q);
-  } else if (!choice->withQ) {
+  } else {
     for (int part = 0; part < std::min(window->partCount(), int(rulebase::TPQ)); ++part) window->markPartModified(part);
   }
 }

@@ -141,6 +141,7 @@ TEST_F(RuleDetailTest, OkWithQTakesTheCategorysSignatureAndNeverAnEmptyOne) {
   run("mnucategorieForActualRule");
   EXPECT_EQ(w->category(), "Blank");
   EXPECT_EQ(w->editor(rulebase::Q)->ruleText(), ownQ);
+  EXPECT_TRUE(w->partModified(rulebase::P));  // the new category is saved with the rule
 
   whenModalShown("ActualCategorie", [](QWidget& d) {
     child<QCheckBox>(d, "chAll")->setChecked(true);
