@@ -3,7 +3,6 @@
 
 #include "common/vb.h"
 #include "platform/db/db.h"
-#include "platform/db/prepared_statement.h"
 #include "platform/db/transaction.h"
 #include "zelmo/language/token_rows.h"
 #include "zelmo/saving/category_move.h"
@@ -12,9 +11,11 @@
 #include "zelmo/saving/stored_form.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace zelmo::saving {
@@ -183,7 +184,8 @@ std::optional<PendingSave> decide(const SaveContext& context, const StoredCatego
 // the rule base (the descriptions follow for all rules together).
 // DbError when the database refuses; the caller undoes what this rule changed.
 SaveReport write(platform::db::Connection& rules, RuleRowWriter& writer, SaveContext& context,
-                 const StoredCategories& stored, const WindowRule& rule, PendingSave& pending, SaveQuestions& questions) {
+                 const StoredCategories& stored, const WindowRule& rule, PendingSave& pending,
+                 const std::function<bool(const QString& category)>& saveDespiteCategory) {
   const CategoryWriter writeCategory = [&rules](const QString& name, const QString& description) {
     addCategoryRow(rules, name, description);
   };
@@ -191,7 +193,7 @@ SaveReport write(platform::db::Connection& rules, RuleRowWriter& writer, SaveCon
   QString qText = rule.complete ? rule.parts[rulebase::Q] : QString();
   if (checkCategoryQ(context.base, writeCategory, checked, language::formating::lineBreaksToBlanks(qText)))
     pending.category = checked;
-  else if (!questions.saveDespiteCategory(pending.category))
+  else if (!saveDespiteCategory(pending.category))
     return {SaveResult::NotSaved, rule.id, rule.category};
   writer.write(pending.id, pending.category, pending.record, pending.isNew ? WriteMode::New : WriteMode::Edit);
   bool placeChanged = pending.isNew;
@@ -225,43 +227,48 @@ QList<SaveReport> saveRuleWindows(SaveContext& context, const QList<WindowRule>&
   context.openRuleIds = openIds;
   if (std::none_of(pending.begin(), pending.end(), [](const auto& p) { return p.has_value(); })) return reports;
 
-  // A rule to be written counts as failed until its write says otherwise.
-  for (int i = 0; i < rules.size(); ++i)
-    if (pending[i]) reports[i].result = SaveResult::Failed;
+  // All rules go in one transaction. A rule the database refuses undoes the whole pass, which
+  // is then made again without it (its answers kept): the usual save pays for no savepoints.
   const rulebase::RuleBase before = context.base;
+  QHash<int, bool> answers;
+  QSet<int> refusedRules;
   QStringList refused;
-  SavedRecords saved;
-  try {
-    platform::db::Connection connection(context.connectionString(db_names::kRules));
-    platform::db::Transaction transaction(connection);
-    RuleRowWriter writer(connection);
-    platform::db::PreparedStatement savepoint(connection, QStringLiteral("SAVEPOINT rule_save"));
-    platform::db::PreparedStatement release(connection, QStringLiteral("RELEASE rule_save"));
-    for (int i = 0; i < rules.size(); ++i) {
-      if (!pending[i]) continue;
-      // A rule the database refuses is undone alone, in the database and in the categories.
-      const QList<rulebase::CategoryRecord> categories = context.base.categoryTable;
-      savepoint.execute();
-      try {
-        reports[i] = write(connection, writer, context, stored, rules[i], *pending[i], questions);
-        release.execute();
+  for (bool again = true; again;) {
+    again = false;
+    // A rule to be written counts as failed until its write says otherwise.
+    for (int i = 0; i < rules.size(); ++i)
+      if (pending[i]) reports[i].result = SaveResult::Failed;
+    int writing = -1;
+    try {
+      platform::db::Connection connection(context.connectionString(db_names::kRules));
+      platform::db::Transaction transaction(connection);
+      RuleRowWriter writer(connection);
+      SavedRecords saved;
+      for (int i = 0; i < rules.size(); ++i) {
+        if (!pending[i] || refusedRules.contains(i)) continue;
+        writing = i;
+        const auto despite = [&](const QString& category) {
+          if (!answers.contains(i)) answers.insert(i, questions.saveDespiteCategory(category));
+          return answers.value(i);
+        };
+        reports[i] = write(connection, writer, context, stored, rules[i], *pending[i], despite);
         if (reports[i].result == SaveResult::Saved) saved.insert({pending[i]->id}, &pending[i]->record);
-      } catch (const platform::db::DbError& error) {
-        connection.execute(QStringLiteral("ROLLBACK TO rule_save"));
-        release.execute();
-        context.base.categoryTable = categories;
-        reports[i].result = SaveResult::Failed;
-        refused << refusal(error);
+      }
+      writing = -1;
+      storeDescriptions(context.base, saved);
+      transaction.commit();
+    } catch (const platform::db::DbError& error) {
+      // Nothing of this pass reached the database: neither does anything stay in the rule base.
+      context.base = before;
+      refused << refusal(error);
+      if (writing >= 0) {
+        refusedRules.insert(writing);
+        again = true;
+      } else {
+        for (SaveReport& report : reports)
+          if (report.result == SaveResult::Saved) report.result = SaveResult::Failed;
       }
     }
-    storeDescriptions(context.base, saved);
-    transaction.commit();
-  } catch (const platform::db::DbError& error) {
-    // Nothing reached the database: neither does anything stay in the rule base.
-    context.base = before;
-    for (SaveReport& report : reports)
-      if (report.result == SaveResult::Saved) report.result = SaveResult::Failed;
-    refused = {refusal(error)};
   }
   for (const QString& text : refused) questions.tell(text);
   return reports;
