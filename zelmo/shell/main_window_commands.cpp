@@ -164,7 +164,7 @@ void MainWindow::addShellRows(commands::CommandTable& table) {
   row("mnuDependencies", Menu::Joint, 46, {6, 3, "Dependies", 46, "Dp"}, button | RunsLocked);
   row("mnuFormating", Menu::Joint, 47, {}, InLockList | RunsLocked | NeedsActiveWindow);
   row("tlbFormat_Format", Menu::None, 0, {6, 1, "Format", 47, "Fm"}, button | RunsLocked | NeedsActiveWindow);
-  row("tlbDesigner_Designer", Menu::None, 0, {8, 1, "Designer", 56, "Ds"}, button);
+  row("tlbDesigner_Designer", Menu::None, 0, {8, 1, "Designer", 56, "Ds"}, button | RunsLocked | NeedsActiveWindow, self(&MainWindow::openDesigner));
   // The menu bar would show a button's picture, so the Setup item has its own action.
   row("mnuSetup", Menu::MenuBar, 48, {}, InLockList);
   row("tlbSetup_Setup", Menu::None, 0, {9, 1, "Setup", 48, "Se", "configure"}, button);
@@ -253,6 +253,7 @@ void MainWindow::buildCommands(const std::vector<commands::CommandProvider>& pro
   addShellRows(commands_);
   bindRuleWindowRows();
   bindSavingRows();
+  bindRuleDetailRows();
   bindExchangeRows();
   bindBrowserRows();
   for (const commands::CommandProvider& provide : providers) provide(commands_, *this);
