@@ -133,7 +133,7 @@ bool RuleSaving::showSaved(RuleWindow& window, const saving::SaveReport& report)
     status_(1, msgText(126) + " " + report.id);
     status_(2, msgText(127) + " " + report.category);
   }
-  return renamed;
+  return renamed || report.placeChanged;
 }
 
 bool RuleSaving::saveAll(bool atExit) {
