@@ -48,6 +48,21 @@ QString partText(const RuleText& lines, const QString& partName) {
   return text;
 }
 
+std::array<QString, 10> partTexts(const RuleText& lines) {
+  std::array<QString, 10> texts;
+  QString* inside = nullptr;
+  for (const QString& line : lines) {
+    if (isMarker(line)) {
+      inside = nullptr;
+      for (size_t i = 0; i < texts.size(); ++i)
+        if (line.compare(marker(language::kPartNames[i]), Qt::CaseInsensitive) == 0) inside = &texts[i];
+      continue;
+    }
+    if (inside) *inside += line + QLatin1Char(' ');
+  }
+  return texts;
+}
+
 bool sameRule(const RuleText& a, const RuleText& b) {
   for (const QString& part : language::kPartNames)
     if (partText(a, part) != partText(b, part)) return false;
