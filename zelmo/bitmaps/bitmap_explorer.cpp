@@ -2,16 +2,15 @@
 #include "zelmo/bitmaps/bitmap_explorer.h"
 
 #include "zelmo/bitmaps/dll_bitmaps.h"
+#include "zelmo/bitmaps/picture_editing.h"
 #include "platform/db/db.h"
 
-#include "platform/process/process.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/ui_services.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,8 +20,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QToolBar>
 #include <QSignalBlocker>
 #include <QTreeWidget>
@@ -57,7 +54,7 @@ BitmapExplorer::BitmapExplorer(ExplorerServices services, QWidget* parent)
   const auto& caption = services_.caption;
   setWindowTitle(caption(309));
   auto* layout = new QVBoxLayout(this);
-  auto* toolbar = new QToolBar(this);
+  auto* toolbar = toolbar_ = new QToolBar(this);
   toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
   popup_ = new QMenu(this);
   tree_ = new QTreeWidget(this);
@@ -270,11 +267,10 @@ void BitmapExplorer::replaceFromClipboard() {
 
 void BitmapExplorer::replaceWithEditor() {
   const int32_t key = picture_->property("key").toInt();
-  if (key < 1 || !entryOf(key)) return;
-  // The picture goes to a file of this user's own, never to a shared folder or the clipboard.
-  QTemporaryDir folder;
-  const QString file = folder.filePath(QStringLiteral("picture.bmp"));
-  if (!folder.isValid() || !library_.read(key).save(file, "BMP")) {
+  const Entry* entry = entryOf(key);
+  if (key < 1 || !entry) return;
+  const QImage picture = library_.read(key);
+  if (picture.isNull()) {
     fail();
     ui().messageBox(services_.message(170), services_.caption(309), platform::ui::Buttons::Ok);
     return;
@@ -282,21 +278,36 @@ void BitmapExplorer::replaceWithEditor() {
   const QString editor = services_.settings ? services_.settings->getSetting(kApp, QStringLiteral("Settings"), QStringLiteral("PictureEditor"),
                                                                              QStringLiteral("kolourpaint"))
                                             : QStringLiteral("kolourpaint");
-  QString why;
-  const std::optional<qint64> pid = platform::process::startDetached(editor, {file}, {}, nullptr, &why);
-  if (!pid) {
-    ui().messageBox(why, services_.caption(309), platform::ui::Buttons::Ok, platform::ui::Icon::Warning);
+  editing_ = std::make_unique<PictureEditing>(PictureEditing::Callbacks{
+      [this, key](const QImage& edited) { storeEdited(key, edited); }, [this] { setEditing(false); }});
+  const QString why = editing_->start(editor, picture, entry->entry.name);
+  if (!why.isEmpty()) {
+    editing_.reset();
+    ui().messageBox(why + QStringLiteral(".\nThe picture editor is the setting \"PictureEditor\" of section \"Settings\" (now \"%1\").").arg(editor),
+                    services_.caption(309), platform::ui::Buttons::Ok, platform::ui::Icon::Warning);
     return;
   }
-  setEnabled(false);
-  QEventLoop wait;
-  QTimer poll;
-  connect(&poll, &QTimer::timeout, &wait, [&] { if (!platform::process::isProcessAlive(*pid)) wait.quit(); });
-  poll.start(250);
-  wait.exec();
-  setEnabled(true);
-  const QImage edited(file);
-  if (!edited.isNull() && library_.update(key, edited)) showPicture(key);
+  setEditing(true);
+}
+
+void BitmapExplorer::storeEdited(int32_t key, const QImage& picture) {
+  bool stored = false;
+  try {
+    stored = library_.update(key, picture);
+  } catch (const platform::db::DbError&) {
+    stored = false;
+  }
+  if (!stored) {
+    fail();
+    ui().messageBox(services_.message(170), services_.caption(309), platform::ui::Buttons::Ok);
+    return;
+  }
+  if (picture_->property("key").toInt() == key) showPicture(key);
+}
+
+void BitmapExplorer::setEditing(bool editing) {
+  for (QWidget* w : {static_cast<QWidget*>(tree_), static_cast<QWidget*>(toolbar_), static_cast<QWidget*>(picture_)}) w->setEnabled(!editing);
+  popup_->setEnabled(!editing);
 }
 
 void BitmapExplorer::display(bool keys) {
@@ -315,7 +326,9 @@ void BitmapExplorer::changeKey() {
     answer = *typed;
     const int32_t newKey = static_cast<int32_t>(std::lround(answer.trimmed().toDouble()));
     if (newKey == 0) return;
-    if (newKey < 0 || entryOf(newKey)) continue;
+    if (newKey == key) continue;
+    // The index says why a key cannot be taken (below 1, or another picture's), before the
+    // question comes again.
     try {
       store_.changeKey(key, newKey);
     } catch (const BitmapStoreError& e) {

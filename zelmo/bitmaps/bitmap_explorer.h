@@ -7,11 +7,13 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
 class QMenu;
 class QSplitter;
+class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -20,6 +22,8 @@ class SettingsStore;
 }
 
 namespace zelmo::bitmaps {
+
+class PictureEditing;
 
 struct ExplorerServices {
   QString bitmapsConnection;
@@ -68,6 +72,8 @@ class BitmapExplorer : public QDialog {
   void addFromLibrary();
   void replaceFromClipboard();
   void replaceWithEditor();
+  void storeEdited(int32_t key, const QImage& picture);
+  void setEditing(bool editing);
   void display(bool keys);
   void changeKey();
   void renameShown();
@@ -84,6 +90,9 @@ class BitmapExplorer : public QDialog {
   QLabel* picture_;
   QSplitter* splitter_;
   QMenu* popup_;
+  QToolBar* toolbar_;
+  // The last picture given to the outside editor; its saves are read back while this lives.
+  std::unique_ptr<PictureEditing> editing_;
   QList<QAction*> actions_;
   Qt::MouseButton lastButton_ = Qt::LeftButton;
   bool loaded_ = false;

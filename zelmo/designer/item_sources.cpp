@@ -11,9 +11,6 @@ namespace {
 using namespace Qt::StringLiterals;
 using language::TableListEntry;
 
-bool isTextType(int ado) { return ado == 200 || ado == 201 || ado == 202; }
-bool isKeyType(int ado) { return isTextType(ado) || ado == 2 || ado == 3; }
-
 const TableListEntry* findEntry(const QList<TableListEntry>& catalogue, const QString& table, const QString& database) {
   for (const TableListEntry& entry : catalogue) {
     if (entry.name.compare(table, Qt::CaseInsensitive) != 0) continue;
@@ -23,6 +20,9 @@ const TableListEntry* findEntry(const QList<TableListEntry>& catalogue, const QS
 }
 
 }  // namespace
+
+bool isTextColumnType(int adoType) { return adoType == 200 || adoType == 201 || adoType == 202; }
+bool isKeyColumnType(int adoType) { return isTextColumnType(adoType) || adoType == 2 || adoType == 3; }
 
 SourceColumnReader hostColumnReader(ConnectionStringLookup connectionString) {
   return [connectionString](const QString& database, const QString& table) {
@@ -59,9 +59,9 @@ ComboSource validateComboSource(const QString& source, const QList<TableListEntr
     return c.name.compare(u"RUNBEZEICHNUNG", Qt::CaseInsensitive) == 0 || c.name.compare(u"RUNNAME", Qt::CaseInsensitive) == 0;
   });
   if (key == columns.end()) result.problems.append(ComboProblem::NoKey);
-  else if (!isKeyType(key->adoType)) result.problems.append(ComboProblem::KeyNotText);
+  else if (!isKeyColumnType(key->adoType)) result.problems.append(ComboProblem::KeyNotText);
   if (name == columns.end()) result.problems.append(ComboProblem::NoName);
-  else if (!isTextType(name->adoType)) result.problems.append(ComboProblem::NameNotText);
+  else if (!isTextColumnType(name->adoType)) result.problems.append(ComboProblem::NameNotText);
   if (!result.problems.isEmpty()) return result;
   result.source = qualified ? entry->database + u'.' + entry->name : entry->name;
   result.nameColumn = name->name;
@@ -133,15 +133,20 @@ std::optional<QString> typedValue(ValueKind kind, const QString& text) {
 
 bool setItemValue(DialogPage& page, int item, const QString& typedValue) {
   const std::optional<ValueKind> kind = typedValueKind(typedValue);
-  if (!kind || item < 1 || item > page.items.size()) return false;
+  return kind && setItemValue(page, item, *kind, typedValue.mid(*kind == ValueKind::Sql ? 3 : 1));
+}
+
+bool setItemValue(DialogPage& page, int item, ValueKind kind, const QString& value) {
+  if (item < 1 || item > page.items.size()) return false;
   static const struct {
     const char16_t* type;
     int code;
   } kinds[] = {{u"Integer", 4}, {u"Double", 3}, {u"String", 9}, {u"SQL", 8}};
-  const auto& chosen = kinds[int(*kind)];
+  const auto& chosen = kinds[int(kind)];
   if (page.values.size() < item) page.values.resize(item);
   page.values[item - 1].type = QString::fromUtf16(chosen.type);
-  page.values[item - 1].value = typedValue.mid(1);  // an SQL value keeps "ql" before its statement
+  // An SQL value keeps "ql" before its statement, as Q stores it ("sql" + statement).
+  page.values[item - 1].value = kind == ValueKind::Sql ? u"ql"_s + value : value;
   if (page.items[item - 1].tokens.size() > DialogItem::Type) page.items[item - 1].setNumber(DialogItem::Type, chosen.code);
   return true;
 }

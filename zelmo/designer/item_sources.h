@@ -17,6 +17,10 @@ struct SourceColumn {
   QString name;
   int adoType = 0;
 };
+// ADO column types that count as text (200, 201, 202), and those a combo's key may have: text
+// or a whole number (2, 3).
+bool isTextColumnType(int adoType);
+bool isKeyColumnType(int adoType);
 // Reads the columns of a catalogued table; throws platform::db::DbError when it cannot.
 using SourceColumnReader = std::function<QList<SourceColumn>(const QString& database, const QString& table)>;
 // The reader over the host databases, one connection per call; no table name reaches SQL
@@ -69,5 +73,9 @@ std::optional<QString> typedValue(ValueKind kind, const QString& text);
 // Sets item k's (from 1) value from a typed value; an Integer, Double, SQL or String value also
 // makes the item an edit box of that kind. False when the typed value has no known kind.
 bool setItemValue(DialogPage& page, int item, const QString& typedValue);
+// The value picker's answer applied to item `item` (from 1): the value and the kind the user
+// chose, never guessed from the text (a String may begin with "ql"); an SQL value is the bare
+// statement. The item becomes an edit box of that kind. False when the item does not exist.
+bool setItemValue(DialogPage& page, int item, ValueKind kind, const QString& value);
 
 }  // namespace zelmo::designer

@@ -37,6 +37,9 @@ bool editPromptRecord(QWidget* parent, PromptRecord& record, const QStringList& 
   QDialog dialog(parent);
   dialog.setWindowTitle(caption(adding ? 240 : 241));
   auto* form = new QFormLayout(&dialog);
+  // Texts of a sentence or two stay readable while they are edited.
+  form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  dialog.setMinimumWidth(480);
   auto* number = new QLineEdit(adding ? QString() : QString::number(record.number), &dialog);
   number->setEnabled(adding);
   auto* text = new QLineEdit(record.text, &dialog);
@@ -78,12 +81,7 @@ PromptBrowser::PromptBrowser(QString controlStructureConnection, TextLookup capt
   setMinimumSize(6500 / 15, 4000 / 15);
   resize(7992 / 15, 3192 / 15 + 120);
   model_ = new QStandardItemModel(this);
-  grid_ = new QTableView(this);
-  grid_->setModel(model_);
-  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid_->verticalHeader()->hide();
+  grid_ = newPromptGrid(model_, this);
   auto* where = new QGroupBox(caption_(131), this);
   prompts_ = new QRadioButton(caption_(132), where);
   captions_ = new QRadioButton(caption_(133), where);
@@ -143,16 +141,30 @@ bool PromptBrowser::bind(const QString& kind) {
   return true;
 }
 
-void PromptBrowser::refill() {
-  model_->clear();
+QTableView* newPromptGrid(QStandardItemModel* model, QWidget* parent) {
+  auto* grid = new QTableView(parent);
+  grid->setModel(model);
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->verticalHeader()->hide();
+  return grid;
+}
+
+void fillPromptGrid(QStandardItemModel& model, const QStringList& further, const QList<PromptRecord>& rows) {
+  model.clear();
   QStringList headers{QStringLiteral("ErrorNumber"), QStringLiteral("ErrorText"), QStringLiteral("Note")};
-  headers += table_->further();
-  model_->setHorizontalHeaderLabels(headers);
-  for (const PromptRecord& r : rows_) {
+  headers += further;
+  model.setHorizontalHeaderLabels(headers);
+  for (const PromptRecord& r : rows) {
     QList<QStandardItem*> cells{new QStandardItem(QString::number(r.number)), new QStandardItem(r.text), new QStandardItem(r.note)};
     for (const QString& f : r.further) cells.append(new QStandardItem(f));
-    model_->appendRow(cells);
+    model.appendRow(cells);
   }
+}
+
+void PromptBrowser::refill() {
+  fillPromptGrid(*model_, table_->further(), rows_);
   grid_->resizeColumnsToContents();
 }
 

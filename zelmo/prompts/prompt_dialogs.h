@@ -22,6 +22,11 @@ using TextLookup = std::function<QString(int number)>;
 bool editPromptRecord(QWidget* parent, PromptRecord& record, const QStringList& further, bool adding,
                       const TextLookup& caption, const TextLookup& message);
 
+// A read-only grid of whole rows over a model, as the browser and the caption picker show it.
+QTableView* newPromptGrid(QStandardItemModel* model, QWidget* parent);
+// Fills a grid's model with rows: number, text, note and the further columns.
+void fillPromptGrid(QStandardItemModel& model, const QStringList& further, const QList<PromptRecord>& rows);
+
 // The prompt and caption browser: a grid of the rows of one kind, find by text or number,
 // add and edit. It opens its own connection per operation, so closing it leaves nothing open.
 class PromptBrowser : public QWidget {

@@ -91,7 +91,17 @@ int BandStrip::fitBand(int band) {
 
 int BandStrip::bandWidthTwips(int band) const {
   if (band < 1 || band > bands_.size()) return 0;
-  return bands_[band - 1].frame->width() * kTwipsPerPixel;
+  const Band& b = bands_[band - 1];
+  // A hidden band, or one never shown, has no width on screen.
+  if (b.frame->isHidden() || !isVisible()) return b.widthTwips;
+  return b.frame->width() * kTwipsPerPixel;
+}
+
+void BandStrip::setBandWidth(int band, int twips) {
+  if (band < 1 || band > bands_.size() || twips <= 0) return;
+  Band& b = bands_[band - 1];
+  b.widthTwips = twips;
+  b.frame->setMinimumWidth(twips / kTwipsPerPixel);
 }
 
 void BandStrip::contextMenuEvent(QContextMenuEvent* event) { emit contextMenuRequested(event->globalPos()); }

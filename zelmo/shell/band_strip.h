@@ -27,7 +27,10 @@ class BandStrip : public QWidget {
   // The band's width and minimum width become the sum of its buttons' widths (twips, halves
   // to even after each addition), its minimum height that of its first button.
   int fitBand(int band);
+  // The band's width on screen (twips); a hidden band keeps the width it was last given.
   int bandWidthTwips(int band) const;
+  // Widens the band to the width (twips); it never gets narrower than its toolbar's buttons.
+  void setBandWidth(int band, int twips);
 
  signals:
   void contextMenuRequested(const QPoint& globalPos);

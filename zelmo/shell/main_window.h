@@ -107,14 +107,27 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   void addShellRows(commands::CommandTable& table);
   void bindRuleWindowRows();
   void bindSavingRows();
+  // The description, author and category of the active rule (rule_detail_commands.cpp).
+  void bindRuleDetailRows();
+  void editRuleDescriptions();
+  void editRuleAuthor();
+  void moveRuleToCategory();
   // Export, import, the prompt browser and the picture explorer (exchange_commands.cpp).
   void bindExchangeRows();
   void bindBrowserRows();
   void importRules(const std::function<QString(const QString&)>& databasePath);
   bitmaps::ExplorerServices bitmapServices();
   void connectBitmapPicker();
+  // The designer on the active complete rule (designer_command.cpp).
+  void openDesigner();
   // Pane widths and the stacks pane from the stored shares (main_window_layout.cpp).
   void restorePaneLayout();
+  // The toolbar bands in the stored order, rows and visibility; false when nothing usable is
+  // stored. Their stored widths follow once the bands have been fitted to their buttons.
+  bool placeStoredToolbarBands();
+  void restoreBandWidths();
+  // The stacks pane's height share and its lists' width shares, as the pane shows them.
+  void storeStackRatios();
   void buildCommands(const std::vector<commands::CommandProvider>& providers);
   void buildPanes();
   void buildToolbars();

@@ -3,7 +3,6 @@
 #include "zelmo/shell/main_window.h"
 
 #include "zelmo/shell/about_box.h"
-#include "zelmo/shell/layout_settings.h"
 #include "zelmo/language/setup_settings.h"
 
 #include "zelmo/commands/workbench.h"
@@ -165,7 +164,7 @@ void MainWindow::addShellRows(commands::CommandTable& table) {
   row("mnuDependencies", Menu::Joint, 46, {6, 3, "Dependies", 46, "Dp"}, button | RunsLocked);
   row("mnuFormating", Menu::Joint, 47, {}, InLockList | RunsLocked | NeedsActiveWindow);
   row("tlbFormat_Format", Menu::None, 0, {6, 1, "Format", 47, "Fm"}, button | RunsLocked | NeedsActiveWindow);
-  row("tlbDesigner_Designer", Menu::None, 0, {8, 1, "Designer", 56, "Ds"}, button);
+  row("tlbDesigner_Designer", Menu::None, 0, {8, 1, "Designer", 56, "Ds"}, button | RunsLocked | NeedsActiveWindow, self(&MainWindow::openDesigner));
   // The menu bar would show a button's picture, so the Setup item has its own action.
   row("mnuSetup", Menu::MenuBar, 48, {}, InLockList);
   row("tlbSetup_Setup", Menu::None, 0, {9, 1, "Setup", 48, "Se", "configure"}, button);
@@ -254,6 +253,7 @@ void MainWindow::buildCommands(const std::vector<commands::CommandProvider>& pro
   addShellRows(commands_);
   bindRuleWindowRows();
   bindSavingRows();
+  bindRuleDetailRows();
   bindExchangeRows();
   bindBrowserRows();
   for (const commands::CommandProvider& provide : providers) provide(commands_, *this);
@@ -285,18 +285,8 @@ void MainWindow::buildToolbars() {
     }
     toolbars_.insert(def.tag, toolbar);
   }
-  // The bands as the last run left them, when what is stored names each toolbar once.
-  // A first run has stored nothing and keeps the bands' own rows.
-  const bool anythingStored = !context_.settings.getSetting(kApp, QStringLiteral("ToolBars\\Child"), QStringLiteral("Tool1")).isEmpty();
-  const std::optional<QList<BandPlace>> stored = !anythingStored ? std::nullopt : storedBandArrangement([this](const QString& section, const QString& key, const QString& fallback) {
-    return context_.settings.getSetting(kApp, section, key, fallback);
-  });
-  if (stored) {
-    for (const BandPlace& band : *stored) bands_->addBand(toolbars_.value(band.toolbarTag), band.newRow);
-    for (int n = 1; n <= stored->size(); ++n) bands_->setBandVisible(n, (*stored)[n - 1].visible);
-  } else {
+  if (!placeStoredToolbarBands())
     for (const ToolbarDef& def : kToolbars) bands_->addBand(toolbars_.value(def.tag), def.tag == 1 || def.tag == 5 || def.tag == 7);
-  }
 }
 
 void MainWindow::buildMenus() {
@@ -359,7 +349,7 @@ void MainWindow::buildMenus() {
     QAction* item = toolbarMenu_->addAction(QString::fromLatin1(def.popupCaption));
     item->setObjectName(QStringLiteral("mnuTool%1").arg(def.tag));
     item->setCheckable(true);
-    item->setChecked(true);
+    item->setChecked(bands_->bandVisible(bands_->bandOfTag(def.tag)));
     connect(item, &QAction::toggled, this, [this, tag = def.tag](bool on) {
       bands_->setBandVisible(bands_->bandOfTag(tag), on);
     });

@@ -3,6 +3,7 @@
 #include "zelmo/shell/main_window.h"
 
 #include "zelmo/language/setup_settings.h"
+#include "zelmo/shell/band_strip.h"
 #include "zelmo/shell/layout_settings.h"
 #include "zelmo/shell/panes.h"
 
@@ -12,6 +13,30 @@
 namespace zelmo::shell {
 namespace {
 constexpr int kTwips = 15;  // twips per pixel
+
+// The bands as the last run left them, when what is stored names each toolbar once. A first
+// run has stored nothing and keeps the bands' own rows.
+std::optional<QList<BandPlace>> storedBands(platform::settings::SettingsStore& settings) {
+  const QString app = language::kSettingsApp;
+  if (settings.getSetting(app, QStringLiteral("ToolBars\\Child"), QStringLiteral("Tool1")).isEmpty()) return std::nullopt;
+  return storedBandArrangement([&](const QString& section, const QString& key, const QString& fallback) {
+    return settings.getSetting(app, section, key, fallback);
+  });
+}
+}  // namespace
+
+bool MainWindow::placeStoredToolbarBands() {
+  const std::optional<QList<BandPlace>> stored = storedBands(context_.settings);
+  if (!stored) return false;
+  for (const BandPlace& band : *stored) bands_->addBand(toolbars_.value(band.toolbarTag), band.newRow);
+  for (int n = 1; n <= stored->size(); ++n) bands_->setBandVisible(n, (*stored)[n - 1].visible);
+  return true;
+}
+
+void MainWindow::restoreBandWidths() {
+  const std::optional<QList<BandPlace>> stored = storedBands(context_.settings);
+  if (!stored) return;
+  for (int n = 1; n <= stored->size(); ++n) bands_->setBandWidth(n, (*stored)[n - 1].widthTwips);
 }
 
 void MainWindow::restorePaneLayout() {
@@ -36,12 +61,25 @@ void MainWindow::restorePaneLayout() {
     const QList<int> sizes = bodySplitter_->sizes();
     const double total = std::max(1, width());
     try {
-      context_.settings.saveSetting(app, QStringLiteral("Posicion"), QStringLiteral("TreeScaleMDIw"), QString::number(sizes[0] / total));
-      context_.settings.saveSetting(app, QStringLiteral("Posicion"), QStringLiteral("DebugScaleMDIw"), QString::number(sizes[2] / total));
+      // A hidden pane has no width: its stored share stays for when it is shown again.
+      if (sizes[0] > 0) context_.settings.saveSetting(app, QStringLiteral("Posicion"), QStringLiteral("TreeScaleMDIw"), QString::number(sizes[0] / total));
+      if (sizes[2] > 0) context_.settings.saveSetting(app, QStringLiteral("Posicion"), QStringLiteral("DebugScaleMDIw"), QString::number(sizes[2] / total));
     } catch (const std::exception&) {
       // A share that cannot be stored only means the next start uses the last stored one.
     }
   });
+}
+
+void MainWindow::storeStackRatios() {
+  const QList<double> shares = stackPane_->listShares();
+  auto& s = context_.settings;
+  const QString app = language::kSettingsApp;
+  s.saveSetting(app, "Posicion", "StackResultScaleMDIw", QString::number(shares[0]));
+  s.saveSetting(app, "Posicion", "StackcfScaleMDIw", QString::number(shares[1]));
+  s.saveSetting(app, "Posicion", "StackScaleMDIw", QString::number(shares[2]));
+  // The client area is the MDI area alone; the stacks pane lies below it.
+  const double inner = mdi_->height() + stackPane_->height();
+  s.saveSetting(app, "Posicion", "StacksScaleMDIh", QString::number(inner > 0 ? stackPane_->height() / inner : 0.25));
 }
 
 }  // namespace zelmo::shell

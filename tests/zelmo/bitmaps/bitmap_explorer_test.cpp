@@ -1,11 +1,17 @@
 // The picture explorer as a key picker on the sample pictures, offscreen.
 #include "zelmo/bitmaps/bitmap_explorer.h"
 
+#include "platform/settings/settings.h"
 #include "platform/ui/scripted_ui.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/sample_installation.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -69,6 +75,101 @@ TEST_F(ExplorerTest, ADeletedKeyIsNeverHandedBack) {
   EXPECT_EQ(picker.lKeyStart, 1001);
   ASSERT_FALSE(ui.shown().empty());
   EXPECT_TRUE(ui.shown().back().text.contains("BC_Haunch")) << ui.shown().back().text.toStdString();  // names the rule
+}
+
+TEST_F(ExplorerTest, RekeyingSaysWhyAKeyIsRefusedAndAsksAgain) {
+  BitmapExplorer explorer(services());
+  ui.answerText("1001").answer(platform::ui::MessageResult::Ok).answerText("-4").answer(platform::ui::MessageResult::Ok).answerText("2040");
+  run(explorer, [&] {
+    explorer.selectKey(1002);
+    explorer.command("changeKey")->trigger();
+    explorer.accept();
+  });
+  ASSERT_EQ(ui.shown().size(), 5u);
+  EXPECT_TRUE(ui.shown()[1].text.contains("1001")) << ui.shown()[1].text.toStdString();
+  EXPECT_EQ(ui.shown()[3].kind, platform::ui::ScriptedUi::Kind::Message);
+  EXPECT_EQ(ui.shown()[4].defaultText, "-4");  // the last refused answer is offered again
+  EXPECT_EQ(explorer.lKeyStart, 2040);
+  const BitmapLibrary library(services().bitmapsConnection, services().libraryFolder);
+  EXPECT_FALSE(library.read(2040).isNull());
+}
+
+// Runs the event loop until the condition holds or ten seconds have passed.
+bool waitFor(const std::function<bool()>& condition) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!condition() && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  return condition();
+}
+
+QImage sameFormat(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
+
+TEST_F(ExplorerTest, TheOutsideEditorsSavesAreStoredWhileItRunsAndTheClipboardIsLeftAlone) {
+  // A stand-in editor in a folder whose name needs quoting: it checks that its arguments came
+  // one by one, saves the edited picture over the file it was given, and stays open until told.
+  testing_support::TempDir folder;
+  const std::filesystem::path editorFolder = folder / "picture editor";
+  std::filesystem::create_directories(editorFolder);
+  QImage edited(30, 20, QImage::Format_RGB32);
+  edited.fill(Qt::red);
+  ASSERT_TRUE(edited.save(QString::fromStdString((editorFolder / "edited.bmp").string()), "BMP"));
+  const QString script = QString::fromStdString((editorFolder / "stand-in editor").string());
+  {
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n"
+               "here=$(dirname \"$0\")\n"
+               "[ \"$#\" = 2 ] && [ \"$1\" = \"--new window\" ] || exit 3\n"
+               "printf %s \"$2\" > \"$here/file\"\n"
+               "cat \"$here/edited.bmp\" > \"$2\"\n"
+               "for i in $(seq 100); do [ -e \"$here/release\" ] && exit 0; sleep 0.1; done\n");
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+  }
+  platform::settings::SettingsStore settings = platform::settings::SettingsStore::fromEnvironment();
+  settings.saveSetting("Zelmo", "Settings", "PictureEditor", "\"" + script + "\" \"--new window\"");
+  ExplorerServices s = services();
+  s.settings = &settings;
+  const BitmapLibrary library(s.bitmapsConnection, s.libraryFolder);
+  QApplication::clipboard()->setText("the user's own text");
+
+  QString editedFile;
+  {
+    BitmapExplorer explorer(s);
+    run(explorer, [&] {
+      explorer.selectKey(1002);
+      explorer.command("editOLE")->trigger();
+      EXPECT_FALSE(explorer.tree()->isEnabled());  // while the editor is open
+      EXPECT_TRUE(waitFor([&] { return sameFormat(library.read(1002)) == edited; }));
+      EXPECT_FALSE(explorer.tree()->isEnabled());
+      EXPECT_EQ(sameFormat(explorer.findChild<QLabel*>()->pixmap().toImage()).size(), edited.size());
+      QFile(QString::fromStdString((editorFolder / "release").string())).open(QIODevice::WriteOnly);
+      EXPECT_TRUE(waitFor([&] { return explorer.tree()->isEnabled(); }));
+      explorer.accept();
+    });
+    QFile file(QString::fromStdString((editorFolder / "file").string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    editedFile = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(editedFile.endsWith("/Fin plate.bmp")) << editedFile.toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(editedFile));  // the picture's file goes with the explorer
+  EXPECT_EQ(QApplication::clipboard()->text(), "the user's own text");
+  EXPECT_TRUE(ui.shown().empty());
+}
+
+TEST_F(ExplorerTest, AMissingPictureEditorIsNamedInAMessage) {
+  platform::settings::SettingsStore settings = platform::settings::SettingsStore::fromEnvironment();
+  settings.saveSetting("Zelmo", "Settings", "PictureEditor", "no-such-picture-editor");
+  ExplorerServices s = services();
+  s.settings = &settings;
+  BitmapExplorer explorer(s);
+  run(explorer, [&] {
+    explorer.selectKey(1002);
+    explorer.command("editOLE")->trigger();
+    EXPECT_TRUE(explorer.tree()->isEnabled());
+    explorer.accept();
+  });
+  ASSERT_EQ(ui.shown().size(), 1u);
+  EXPECT_TRUE(ui.shown().back().text.contains("no-such-picture-editor")) << ui.shown().back().text.toStdString();
 }
 
 }  // namespace

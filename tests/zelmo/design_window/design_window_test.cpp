@@ -1,0 +1,437 @@
+// The designer window driven by synthetic mouse and key events, offscreen: the rule text after
+// each closing compared with the expected sections D, A and Q.
+#include "zelmo/design_window/design_run.h"
+
+#include "platform/ui/scripted_ui.h"
+#include "tests/support/temp_dir.h"
+#include "tests/zelmo/designer/sample_rules.h"
+#include "zelmo/editor/code_editor.h"
+#include "zelmo/editor/rule_window.h"
+#include "zelmo/language/formatting.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "tests/support/qt_printers.h"
+
+namespace zelmo::design_window {
+namespace {
+
+using namespace Qt::StringLiterals;
+using designer::PropertyBox;
+
+constexpr int kQ = 1, kD = 2, kA = 3;
+
+const QString kD0 = u"i101 i102"_s;
+const QString kA0 = u"i201 i1 i10 i5 i50 i50 i4 sNone"_s;
+const QString kQ0 = u"i7 fAIX"_s;
+
+class DesignWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui_ = &platform::ui::ScriptedUi::install();
+    rule_ = std::make_unique<editor::RuleWindow>(editor::WindowKind::Complete, 1, services_);
+    setRule(kD0, kA0, kQ0);
+  }
+
+  void setRule(const QString& d, const QString& a, const QString& q) {
+    rule_->writePart(kD, d);
+    rule_->writePart(kA, a);
+    rule_->writePart(kQ, q);
+  }
+
+  // A window on the rule's sections, shown so that focus and mouse work.
+  DesignWindow& open(bool judgeValues = false) {
+    const auto text = [this](int part) { return rule_->editor(part)->ruleText(); };
+    page_ = designer::readDialogPage(text(kD), text(kA), text(kQ),
+                                     designer::literalValueStack(language::formating::splitPart(text(kQ), u"Q"_s, true)));
+    DesignerServices s = services;
+    s.judgeValues = judgeValues;
+    window_ = std::make_unique<DesignWindow>(page_, s);
+    window_->show();
+    window_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    return *window_;
+  }
+
+  // Closes the window with a button and writes back as the designer command does.
+  void closeWith(const char* button) {
+    QTest::mouseClick(window_->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+    EXPECT_FALSE(window_->isVisible());
+    writeBack();
+  }
+  void writeBack() {
+    if (window_->designResult() == DesignResult::Cancelled) return;
+    EXPECT_EQ(writeDesignedSections(*rule_, page_, window_->designResult() == DesignResult::WriteQDA, {}), std::nullopt);
+  }
+
+  QString part(int p) const { return rule_->editor(p)->ruleText(); }
+  ItemPartWidget* itemPart(int item, PartRole role) const {
+    ItemPartWidget* p = window_->part(item, role);
+    EXPECT_NE(p, nullptr) << item;
+    return p;
+  }
+  void click(QWidget* w, QPoint at = {4, 4}, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mousePress(w, button, {}, at);
+    QTest::mouseRelease(w, button, {}, at);
+  }
+  void typeInto(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+  }
+
+  DesignerServices services;
+  platform::ui::ScriptedUi* ui_ = nullptr;
+  editor::RuleWindowServices services_;
+  std::unique_ptr<editor::RuleWindow> rule_;
+  DialogPage page_;
+  std::unique_ptr<DesignWindow> window_;
+};
+
+TEST_F(DesignWindowTest, PaletteInsertsOneItemOfEachKindOnTheShownPage) {
+  DesignWindow& w = open();
+  for (const char* key : {"ED", "EI", "ESQ", "ES", "CH", "RA", "CO", "LI", "IM"})
+    w.paletteAction(QString::fromLatin1(key))->trigger();
+  for (int k = 2; k <= 10; ++k) EXPECT_TRUE(w.part(k, PartRole::Value)->isVisible()) << k;
+  EXPECT_EQ(w.selectedItem(), 0);  // an insert selects nothing
+  closeWith("btnOK");
+  EXPECT_EQ(part(kA), kA0 + u" i0 i1 i0 i0 i50 i50 i3 sNone i0 i1 i0 i0 i50 i50 i4 sNone i0 i1 i0 i0 i50 i50 i8 sNone"
+                            " i0 i1 i0 i0 i50 i50 i9 sNone i0 i1 i0 i0 i50 i20 i1 sNone i0 i1 i0 i0 i50 i20 i7 sNone"
+                            " i0 i1 i0 i0 i50 i50 i2 sNone i0 i1 i0 i0 i0 i0 i5 sNone i0 i1 i0 i0 i0 i0 i-1 s0"_s);
+  EXPECT_EQ(part(kD), kD0);
+  EXPECT_EQ(part(kQ), kQ0);  // OK writes D and A only
+  EXPECT_TRUE(rule_->partModified(kA));
+  EXPECT_TRUE(rule_->partModified(kD));
+  EXPECT_FALSE(rule_->partModified(kQ));
+}
+
+TEST_F(DesignWindowTest, DraggingACaptionMovesTheItemAndItsRightEdgeResizes) {
+  DesignWindow& w = open();
+  ItemPartWidget* caption = itemPart(1, PartRole::Caption);
+  const QPoint start(5, 5);
+  QTest::mousePress(caption, Qt::LeftButton, {}, start);
+  EXPECT_EQ(w.selectedItem(), 1);
+  EXPECT_EQ(w.box(PropertyBox::X)->text(), u"10"_s);
+  QTest::mouseMove(caption, start + QPoint(8, 4));  // 120 and 60 twips
+  QTest::mouseRelease(caption, Qt::LeftButton, {}, start + QPoint(8, 4));
+  EXPECT_EQ(w.box(PropertyBox::X)->text(), u"20"_s);
+  EXPECT_EQ(w.box(PropertyBox::Y)->text(), u"10"_s);
+
+  ItemPartWidget* field = itemPart(1, PartRole::Value);
+  const QPoint edge(field->width() - 2, 5);  // in the right-most 48 twips
+  QTest::mousePress(field, Qt::LeftButton, {}, edge);
+  QTest::mouseMove(field, edge + QPoint(10, 0));
+  QTest::mouseRelease(field, Qt::LeftButton, {}, edge + QPoint(10, 0));
+  EXPECT_EQ(w.box(PropertyBox::EditLength)->text(), u"62"_s);  // (600 + 150) / 12
+  EXPECT_EQ(field->width(), 50);                                  // 62 units at 15 twips a pixel
+  closeWith("btnOK");
+  EXPECT_EQ(part(kA), u"i201 i1 i20 i10 i50 i62 i4 sNone"_s);
+}
+
+TEST_F(DesignWindowTest, AMoveBelowTheThresholdMovesNothing) {
+  DesignWindow& w = open();
+  ItemPartWidget* caption = itemPart(1, PartRole::Caption);
+  QTest::mousePress(caption, Qt::LeftButton, {}, {5, 5});
+  QTest::mouseMove(caption, {5, 5});
+  QTest::mouseRelease(caption, Qt::LeftButton, {}, {5, 5});
+  EXPECT_EQ(w.box(PropertyBox::X)->text(), u"10"_s);
+  closeWith("btnOK");
+  EXPECT_EQ(part(kA), kA0);
+}
+
+TEST_F(DesignWindowTest, DraggingFarOffThePageKeepsTheItemOnTheSurface) {
+  DesignWindow& w = open();
+  ItemPartWidget* caption = itemPart(1, PartRole::Caption);
+  QTest::mousePress(caption, Qt::LeftButton, {}, {5, 5});
+  QTest::mouseMove(caption, {3000, 2000});
+  QTest::mouseRelease(caption, Qt::LeftButton, {}, {3000, 2000});
+  EXPECT_EQ(w.box(PropertyBox::X)->text(), QString::number(designer::kMaxItemX));
+  EXPECT_EQ(w.box(PropertyBox::Y)->text(), QString::number(designer::kMaxItemY));
+  EXPECT_TRUE(w.surface()->rect().intersects(caption->geometry()));
+  QTest::mousePress(caption, Qt::LeftButton, {}, {5, 5});
+  QTest::mouseMove(caption, {-3000, -2000});
+  QTest::mouseRelease(caption, Qt::LeftButton, {}, {-3000, -2000});
+  EXPECT_EQ(w.box(PropertyBox::X)->text(), u"0"_s);
+  EXPECT_EQ(w.box(PropertyBox::Y)->text(), u"0"_s);
+  EXPECT_TRUE(w.surface()->rect().contains(caption->geometry().topLeft()));
+}
+
+TEST_F(DesignWindowTest, TypedCoordinatesMoveTheItemAtOnceAndAreHeldOnThePage) {
+  DesignWindow& w = open();
+  click(itemPart(1, PartRole::Caption));
+  typeInto(w.box(PropertyBox::X), u"33"_s);
+  EXPECT_EQ(itemPart(1, PartRole::Caption)->x(), (120 + 33 * 12) / 15);
+  typeInto(w.box(PropertyBox::Y), u"9999"_s);
+  EXPECT_EQ(w.box(PropertyBox::Y)->text(), QString::number(designer::kMaxItemY));
+  typeInto(w.box(PropertyBox::LabelLength), u"abc"_s);  // no number: 0, the default width
+  EXPECT_EQ(w.box(PropertyBox::LabelLength)->text(), u"0"_s);
+  closeWith("btnOK");
+  EXPECT_EQ(part(kA), u"i201 i1 i33 i%1 i0 i50 i4 sNone"_s.arg(designer::kMaxItemY));
+}
+
+TEST_F(DesignWindowTest, LeavingTheBoxesForThePageCountDropsTheSelectionAndKeepsTheItem) {
+  DesignWindow& w = open();
+  click(itemPart(1, PartRole::Caption));
+  typeInto(w.box(PropertyBox::Y), u"7"_s);
+  w.pageCountBox()->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(w.selectedItem(), 0);
+  EXPECT_FALSE(w.box(PropertyBox::X)->isEnabled());
+  closeWith("btnOK");
+  EXPECT_EQ(part(kA), u"i201 i1 i10 i7 i50 i50 i4 sNone"_s);
+}
+
+TEST_F(DesignWindowTest, NullValuesPlacesTheItemAutomatically) {
+  DesignWindow& w = open();
+  click(itemPart(1, PartRole::Caption));
+  QTest::mouseClick(w.findChild<QPushButton*>(u"btnNull"_s), Qt::LeftButton);
+  EXPECT_EQ(itemPart(1, PartRole::Caption)->pos(), QPoint(8, 8));  // the origin, 120 twips in
+  closeWith("btnOK");
+  EXPECT_EQ(part(kA), u"i201 i1 i0 i0 i0 i0 i4 sNone"_s);
+}
+
+TEST_F(DesignWindowTest, DeleteRemovesTheSelectedItemAndRenumbersTheRest) {
+  setRule(kD0, u"i1 i1 i0 i0 i0 i0 i4 sNone i2 i1 i0 i0 i0 i0 i9 sNone i3 i1 i0 i0 i0 i0 i3 sNone"_s, u"i7 sx d2.5"_s);
+  DesignWindow& w = open(true);
+  click(itemPart(2, PartRole::Caption));
+  QTest::mouseClick(w.findChild<QPushButton*>(u"btnDelete"_s), Qt::LeftButton);
+  EXPECT_EQ(w.selectedItem(), 0);
+  EXPECT_EQ(w.part(3, PartRole::Value), nullptr);
+  EXPECT_NE(w.part(2, PartRole::Value), nullptr);
+  QTest::mouseClick(w.findChild<QPushButton*>(u"btnDelete"_s), Qt::LeftButton);  // nothing selected
+  closeWith("btnOKQ");
+  EXPECT_EQ(w.designResult(), DesignResult::WriteQDA);
+  EXPECT_EQ(part(kA), u"i1 i1 i0 i0 i0 i0 i4 sNone i3 i1 i0 i0 i0 i0 i3 sNone"_s);
+  EXPECT_EQ(part(kQ), u"i7 d2.5"_s);  // the deleted item's value went with it
+}
+
+TEST_F(DesignWindowTest, PagesAreAddedAndRemovedThroughTheCountBox) {
+  DesignWindow& w = open();
+  typeInto(w.pageCountBox(), u"2"_s);
+  QTest::keyClick(w.pageCountBox(), Qt::Key_Return);
+  ASSERT_EQ(w.pageCount(), 2);
+  ASSERT_NE(w.pageTab(2), nullptr);
+  click(w.pageTab(2));
+  EXPECT_EQ(w.currentPage(), 2);
+  w.paletteAction(u"CH"_s)->trigger();
+  EXPECT_NE(w.part(2, PartRole::Value), nullptr);
+  closeWith("btnOK");
+  EXPECT_EQ(part(kD), u"i101 i102 i0"_s);
+  EXPECT_EQ(part(kA), kA0 + u" i0 i2 i0 i0 i50 i20 i1 sNone"_s);
+
+  DesignWindow& again = open();
+  typeInto(again.pageCountBox(), u"-3"_s);  // a negative count is held at 0
+  QTest::keyClick(again.pageCountBox(), Qt::Key_Return);
+  EXPECT_EQ(again.pageCount(), 0);
+  EXPECT_EQ(again.pageCountBox()->text(), u"0"_s);
+  typeInto(again.pageCountBox(), u"1"_s);
+  QTest::keyClick(again.pageCountBox(), Qt::Key_Return);
+  closeWith("btnOK");
+  EXPECT_EQ(part(kD), u"i101 i102"_s);
+  EXPECT_EQ(part(kA), kA0);  // the item of the removed page went with it
+}
+
+TEST_F(DesignWindowTest, ACountTypedWithoutEnterIsDropped) {
+  DesignWindow& w = open();
+  typeInto(w.pageCountBox(), u"5"_s);
+  w.findChild<QPushButton*>(u"btnNull"_s)->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(w.pageCountBox()->text(), u"1"_s);
+  EXPECT_EQ(w.pageCount(), 1);
+}
+
+TEST_F(DesignWindowTest, ThePageMenuMovesAnItemToAnotherPage) {
+  setRule(u"i101 i102 i103"_s, kA0, kQ0);
+  DesignWindow& w = open();
+  QTimer::singleShot(0, [&] {
+    QMenu* menu = w.popupMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->actions().at(1)->isChecked());  // the current page is ticked
+    menu->actions().at(2)->trigger();
+    menu->close();
+  });
+  QTest::mousePress(itemPart(1, PartRole::Caption), Qt::RightButton, {}, {5, 5});
+  QTest::mouseRelease(w.surface(), Qt::RightButton);
+  EXPECT_EQ(w.part(1, PartRole::Caption), nullptr);  // gone to page 2
+  EXPECT_EQ(w.selectedItem(), 0);
+  closeWith("btnOK");
+  EXPECT_EQ(part(kA), u"i201 i1 i0 i0 i50 i50 i4 sNone"_s);  // page 1 was left empty and removed
+  EXPECT_EQ(part(kD), u"i101 i103"_s);
+}
+
+TEST_F(DesignWindowTest, TheOrderMenuGivesTheItemAnotherNumberAndTheSelectionFollows) {
+  setRule(kD0, kA0 + u" i202 i1 i0 i0 i0 i0 i9 sNone"_s, u"i7 sx"_s);
+  DesignWindow& w = open(true);
+  QTest::mouseClick(w.findChild<QWidget*>(u"optDisplayL2"_s), Qt::LeftButton);
+  EXPECT_EQ(itemPart(2, PartRole::Caption)->text(), u"2"_s);
+  QTimer::singleShot(0, [&] {
+    ASSERT_NE(w.popupMenu(), nullptr);
+    w.popupMenu()->actions().at(0)->trigger();
+    w.popupMenu()->close();
+  });
+  QTest::mousePress(itemPart(2, PartRole::Caption), Qt::RightButton, {}, {5, 5});
+  QTest::mouseRelease(w.surface(), Qt::RightButton);
+  EXPECT_EQ(w.selectedItem(), 1);
+  closeWith("btnOKQ");
+  EXPECT_EQ(part(kA), u"i202 i1 i0 i0 i0 i0 i9 sNone "_s + kA0);
+  EXPECT_EQ(part(kQ), u"sx i7"_s);  // fixed values move with their items
+}
+
+TEST_F(DesignWindowTest, DoubleClicksOpenThePickersAndCancelChangesNothing) {
+  std::optional<PickedCaption> answer = PickedCaption{150, u"Relabelled"_s};
+  services.pickCaption = [&](const PickedCaption& current) {
+    EXPECT_EQ(current.number, 201);
+    return answer;
+  };
+  services.pickValue = [](const QString& typed, designer::ValueKind kind) {
+    EXPECT_EQ(typed, u"i7"_s);
+    EXPECT_EQ(kind, designer::ValueKind::Integer);
+    return std::optional<designer_ui::TypedValue>({designer::ValueKind::Integer, u"42"_s});
+  };
+  open(true);
+  QTest::mouseDClick(itemPart(1, PartRole::Caption), Qt::LeftButton, {}, {5, 5});
+  EXPECT_EQ(itemPart(1, PartRole::Caption)->text(), u"Relabelled"_s);
+  QTest::mouseDClick(itemPart(1, PartRole::Value), Qt::LeftButton, {}, {5, 5});
+  EXPECT_EQ(itemPart(1, PartRole::Value)->text(), u"I/i42"_s);
+  closeWith("btnOKQ");
+  EXPECT_EQ(part(kA), u"i150 i1 i10 i5 i50 i50 i4 sNone"_s);
+  EXPECT_EQ(part(kQ), u"i42 fAIX"_s);
+
+  answer.reset();
+  services.pickCaption = [&](const PickedCaption&) { return answer; };
+  open();
+  QTest::mouseDClick(itemPart(1, PartRole::Caption), Qt::LeftButton, {}, {5, 5});
+  closeWith("btnOK");
+  EXPECT_EQ(part(kA), u"i150 i1 i10 i5 i50 i50 i4 sNone"_s);
+}
+
+TEST_F(DesignWindowTest, ALeftPressTurnsARadioOverAndSetsItsValue) {
+  setRule(kD0, u"i0 i1 i0 i0 i0 i0 i7 sNone i0 i1 i0 i0 i0 i0 i1 sNone"_s, u"i0 i1"_s);
+  DesignWindow& w = open(true);
+  click(itemPart(1, PartRole::Value));
+  EXPECT_EQ(itemPart(1, PartRole::Value)->checkState(), designer::CheckState::On);
+  click(itemPart(2, PartRole::Value));
+  EXPECT_EQ(itemPart(2, PartRole::Value)->checkState(), designer::CheckState::Off);
+  QTest::mousePress(itemPart(2, PartRole::Value), Qt::RightButton, {}, {5, 5});  // the right button drags
+  QTest::mouseMove(itemPart(2, PartRole::Value), {25, 25});
+  QTest::mouseRelease(itemPart(2, PartRole::Value), Qt::RightButton, {}, {25, 25});
+  EXPECT_NE(w.box(PropertyBox::Y)->text(), u"0"_s);
+  closeWith("btnOKQ");
+  EXPECT_EQ(part(kQ), u"i1 i0"_s);
+}
+
+TEST_F(DesignWindowTest, OkWithValuesFallsBackToDAndAWhenAValueIsMissing) {
+  setRule(kD0, kA0 + u" i202 i1 i0 i0 i0 i0 i9 sNone"_s, kQ0);
+  open(true);
+  closeWith("btnOKQ");
+  EXPECT_EQ(window_->designResult(), DesignResult::WriteDA);
+  ASSERT_EQ(ui_->shown().size(), 1u);
+  EXPECT_EQ(ui_->shown()[0].text, u"Some Items have not entered\rWill be saved only part A and D !"_s);
+  EXPECT_EQ(part(kQ), kQ0);
+}
+
+TEST_F(DesignWindowTest, CancelEscapeAndTheCloseBoxLeaveTheRuleUntouched) {
+  for (int way = 0; way < 3; ++way) {
+    DesignWindow& w = open();
+    w.paletteAction(u"ED"_s)->trigger();
+    if (way == 0) QTest::mouseClick(w.findChild<QPushButton*>(u"btnCancel"_s), Qt::LeftButton);
+    if (way == 1) QTest::keyClick(&w, Qt::Key_Escape);
+    if (way == 2) w.close();
+    EXPECT_FALSE(w.isVisible()) << way;
+    EXPECT_EQ(w.designResult(), DesignResult::Cancelled) << way;
+    writeBack();
+    EXPECT_EQ(part(kA), kA0) << way;
+    EXPECT_FALSE(rule_->isModified()) << way;
+  }
+}
+
+TEST_F(DesignWindowTest, EnterInAPropertyBoxClosesNothing) {
+  DesignWindow& w = open();
+  click(itemPart(1, PartRole::Caption));
+  typeInto(w.box(PropertyBox::X), u"12"_s);
+  QTest::keyClick(w.box(PropertyBox::X), Qt::Key_Return);
+  EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(DesignWindowTest, AFailedWriteBackLeavesTheRuleWindowAsItWas) {
+  open();
+  window_->paletteAction(u"EI"_s)->trigger();
+  QTest::mouseClick(window_->findChild<QPushButton*>(u"btnOK"_s), Qt::LeftButton);
+  const auto failing = [](const QString& text, const QString& part) -> QString {
+    if (part == u"A") throw std::runtime_error("no room left");
+    return text;
+  };
+  EXPECT_EQ(writeDesignedSections(*rule_, page_, false, failing), u"no room left"_s);
+  EXPECT_EQ(part(kD), kD0);
+  EXPECT_EQ(part(kA), kA0);
+  EXPECT_FALSE(rule_->isModified());
+}
+
+TEST_F(DesignWindowTest, TheDesignerCommandRunWritesBackAndSaysWhenItCannot) {
+  DesignRun run;
+  run.formatPart = [](const QString& text, const QString&) { return text; };
+  QTimer::singleShot(0, [] {
+    auto* w = qobject_cast<DesignWindow*>(QApplication::activeModalWidget());
+    ASSERT_NE(w, nullptr);
+    w->paletteAction(u"ES"_s)->trigger();
+    w->findChild<QPushButton*>(u"btnOK"_s)->click();
+  });
+  EXPECT_EQ(designActiveRule(*rule_, run, nullptr), DesignResult::WriteDA);
+  EXPECT_EQ(part(kA), kA0 + u" i0 i1 i0 i0 i50 i50 i9 sNone"_s);
+
+  rule_->markSaved();
+  run.formatPart = [](const QString&, const QString&) -> QString { throw std::runtime_error("disk full"); };
+  QTimer::singleShot(0, [] {
+    auto* w = qobject_cast<DesignWindow*>(QApplication::activeModalWidget());
+    ASSERT_NE(w, nullptr);
+    w->paletteAction(u"ES"_s)->trigger();
+    w->findChild<QPushButton*>(u"btnOK"_s)->click();
+  });
+  designActiveRule(*rule_, run, nullptr);
+  EXPECT_EQ(part(kA), kA0 + u" i0 i1 i0 i0 i50 i50 i9 sNone"_s);
+  EXPECT_FALSE(rule_->isModified());
+  ASSERT_FALSE(ui_->shown().empty());
+  EXPECT_TRUE(ui_->shown().back().text.contains(u"disk full"_s));
+}
+
+// The designer on the sample rule with every item kind, kept as pictures in the build folder.
+TEST_F(DesignWindowTest, ScreenshotsOfTheSampleRuleWithEveryItemKind) {
+  bool found = false;
+  for (const designer::StoredRule& rule : designer::sampleRules()) {
+    if (rule.id != u"BC_AllItems") continue;
+    setRule(rule.d, rule.a, rule.q);
+    found = true;
+  }
+  ASSERT_TRUE(found);
+  EXPECT_EQ(part(kD), u"i101 i102 i103 i-1"_s);
+  services.promptCaption = [](int n) { return n > 0 ? u"Caption %1"_s.arg(n) : QString(); };
+  services.bitmap = [](int) {
+    QImage image(48, 32, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QPainter(&image).drawEllipse(4, 4, 40, 24);
+    return image;
+  };
+  const std::filesystem::path folder = testing_support::binaryDir() / "artifacts" / "designer";
+  std::filesystem::create_directories(folder);
+  DesignWindow& w = open(true);
+  ASSERT_EQ(w.pageCount(), 3);
+  for (int p = 0; p <= 3; ++p) {
+    ASSERT_NE(w.pageTab(p), nullptr) << p;
+    click(w.pageTab(p));
+    if (w.part(1, PartRole::Caption)) click(w.part(1, PartRole::Caption));
+    const QString file = QString::fromStdString((folder / ("BC_AllItems-page" + std::to_string(p) + ".png")).string());
+    EXPECT_TRUE(w.grab().save(file)) << file.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace zelmo::design_window

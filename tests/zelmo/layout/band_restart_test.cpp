@@ -1,0 +1,135 @@
+// The main window's layout as the user left it comes back at the next start: the toolbar
+// bands' order, rows, widths and visibility, and the shares of panes that were not shown.
+#include "zelmo/shell/startup.h"
+
+#include "platform/ui/scripted_ui.h"
+#include "tests/support/sample_installation.h"
+#include "zelmo/shell/band_strip.h"
+#include "zelmo/shell/main_window.h"
+#include "zelmo/shell/panes.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QSplitter>
+#include <QToolButton>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+namespace zelmo::shell {
+namespace {
+
+using platform::registry::Registry;
+
+struct Arrangement {
+  QList<int> tags;  // the toolbar of each band place
+  QList<bool> rows;
+  QList<int> widths;  // twips
+  QList<bool> visible;
+  bool operator==(const Arrangement&) const = default;
+};
+
+void PrintTo(const Arrangement& a, std::ostream* os) {
+  for (int n = 0; n < a.tags.size(); ++n)
+    *os << "\n  band " << n + 1 << ": toolbar " << a.tags[n] << (a.rows[n] ? " new row" : "") << " width " << a.widths[n]
+        << (a.visible[n] ? "" : " hidden");
+}
+
+class LayoutRestartTest : public ::testing::Test {
+ protected:
+  LayoutRestartTest() : dataHome_("XDG_DATA_HOME", (dataDir_ / "data").string()) { platform::ui::ScriptedUi::install(); }
+
+  // Starts Zelmo, reads its bands, exits the way the user's close does.
+  Arrangement startAndExit(const std::function<void(MainWindow&)>& whileRunning = {}) {
+    ZelmoContext context(Registry::fromEnvironment());
+    std::unique_ptr<MainWindow> window = starting::startUp(context, nullptr);
+    EXPECT_TRUE(window);
+    if (!window) return {};
+    QCoreApplication::processEvents();
+    Arrangement seen;
+    const BandStrip* bands = window->bandStrip();
+    for (int n = 1; n <= bands->bandCount(); ++n) {
+      const int tag = toolbarTag(bands->toolbarOfBand(n));
+      seen.tags.append(tag);
+      seen.rows.append(bands->bandStartsRow(n));
+      seen.widths.append(bands->bandWidthTwips(n));
+      seen.visible.append(bands->bandVisible(n));
+      EXPECT_EQ(window->menuCommand(QStringLiteral("mnuTool%1").arg(tag))->isChecked(), bands->bandVisible(n)) << "band " << n;
+    }
+    if (whileRunning) whileRunning(*window);
+    window->setEndProgram([] {});
+    EXPECT_TRUE(window->exitSequence());
+    return seen;
+  }
+  void store(const QString& section, int band, const QString& value) { store(section, QStringLiteral("Tool%1").arg(band), value); }
+  void store(const QString& section, const QString& key, const QString& value) {
+    platform::settings::SettingsStore(Registry::fromEnvironment()).saveSetting("Zelmo", section, key, value);
+  }
+  QString stored(const QString& section, const QString& key) {
+    return platform::settings::SettingsStore(Registry::fromEnvironment()).getSetting("Zelmo", section, key);
+  }
+
+  testing_support::TempDir dataDir_;
+  testing_support::ScopedEnv dataHome_;
+  testing_support::SampleInstallation sample_;
+};
+
+TEST_F(LayoutRestartTest, StoredOrderRowsWidthsAndHiddenBandsComeBack) {
+  const Arrangement first = startAndExit();
+  ASSERT_EQ(first.tags, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  for (int width : first.widths) EXPECT_GT(width, 0);
+
+  // The user's arrangement: the bands in reverse order, rows of three, the third band wider
+  // than its buttons need and the toolbar 2 hidden.
+  Arrangement wanted;
+  for (int n = 1; n <= 9; ++n) {
+    const int tag = 10 - n;
+    wanted.tags.append(tag);
+    wanted.rows.append(n % 3 == 1);
+    wanted.widths.append(first.widths[tag - 1] + (n == 3 ? 3000 : 0));
+    wanted.visible.append(tag != 2);
+    store("ToolBars\\Child", n, QString::number(tag));
+    store("ToolBars\\Row", n, wanted.rows.back() ? "1" : "0");
+    store("ToolBars\\Width", n, QString::number(wanted.widths.back()));
+    store("ToolBars\\Visible", n, wanted.visible.back() ? "1" : "0");
+  }
+  EXPECT_EQ(startAndExit(), wanted);
+  EXPECT_EQ(startAndExit(), wanted);  // what the exit stored is what was restored
+
+  // Showing the hidden toolbar again is kept as well.
+  startAndExit([](MainWindow& window) { window.menuCommand("mnuTool2")->trigger(); });
+  wanted.visible[7] = true;
+  EXPECT_EQ(startAndExit(), wanted);
+}
+
+TEST_F(LayoutRestartTest, PanesNotShownKeepTheirStoredShares) {
+  const QStringList keys{"StackResultScaleMDIw", "StackCFScaleMDIw", "StackScaleMDIw", "StacksScaleMDIh", "DebugScaleMDIw"};
+  const QStringList shares{"0.5", "0.3", "0.2", "0.4", "0.3"};
+  for (int i = 0; i < keys.size(); ++i) store("Posicion", keys[i], shares[i]);
+  // The user drags the tree pane's edge while the debugger's pane is hidden, and never shows
+  // the stacks.
+  startAndExit([](MainWindow& window) {
+    auto* body = qobject_cast<QSplitter*>(window.treePane()->parentWidget());
+    ASSERT_TRUE(body);
+    body->setSizes({300, 500, 0});
+    emit body->splitterMoved(300, 1);
+  });
+  for (int i = 0; i < keys.size(); ++i) EXPECT_EQ(stored("Posicion", keys[i]), shares[i]) << keys[i].toStdString();
+  EXPECT_GT(stored("Posicion", "TreeScaleMDIw").toDouble(), 0.0);
+
+  // Shown and closed again, the stacks pane stores what it showed.
+  QList<double> shown;
+  startAndExit([&](MainWindow& window) {
+    window.menuCommand("mnuStacks")->trigger();
+    QCoreApplication::processEvents();
+    shown = window.stackPane()->listShares();
+    window.stackPane()->closeButton()->click();
+  });
+  ASSERT_EQ(shown.size(), 3);
+  EXPECT_NEAR(stored("Posicion", "StackResultScaleMDIw").toDouble(), shown[0], 0.001);
+  EXPECT_NEAR(stored("Posicion", "StackCFScaleMDIw").toDouble(), shown[1], 0.001);
+  EXPECT_NEAR(stored("Posicion", "StackScaleMDIw").toDouble(), shown[2], 0.001);
+  EXPECT_GT(stored("Posicion", "StacksScaleMDIh").toDouble(), 0.0);
+}
+
+}  // namespace
+}  // namespace zelmo::shell
