@@ -231,6 +231,7 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
       for (int part = 0; part < window->partCount(); ++part) window->markPartModified(part);
     }
   }
+  ruleWindows_->showActiveInStatus();
   if (!failures.isEmpty())
     ui().messageBox(QStringLiteral("These items were not imported; what they replace is unchanged:\r\n%1").arg(failures.join(QStringLiteral("\r\n"))),
                     capText(107), Buttons::Ok, Icon::Warning);
