@@ -245,6 +245,8 @@ class MemoryFollower {
   MemoryFollower(rulebase::RuleBase& base, const StoreViews& views, qsizetype adding)
       : base_(base), views_(views), rules_(base.ruleTable), subRules_(base.subRuleList), completeRules_(base.completeRuleList) {
     base.ruleTable.reserve(base.ruleTable.size() + adding);
+    base.completeRuleList.reserve(base.completeRuleList.size() + adding);
+    base.subRuleList.reserve(base.subRuleList.size() + adding);
   }
 
   void follow(const ImportRow& row, const StoredParts& parts) {

@@ -49,13 +49,18 @@ QString partText(const RuleText& lines, const QString& partName) {
 }
 
 std::array<QString, 10> partTexts(const RuleText& lines) {
+  static const std::array<QString, 10> markers = [] {
+    std::array<QString, 10> all;
+    for (size_t i = 0; i < all.size(); ++i) all[i] = marker(language::kPartNames[static_cast<qsizetype>(i)]);
+    return all;
+  }();
   std::array<QString, 10> texts;
   QString* inside = nullptr;
   for (const QString& line : lines) {
     if (isMarker(line)) {
       inside = nullptr;
       for (size_t i = 0; i < texts.size(); ++i)
-        if (line.compare(marker(language::kPartNames[i]), Qt::CaseInsensitive) == 0) inside = &texts[i];
+        if (line.compare(markers[i], Qt::CaseInsensitive) == 0) inside = &texts[i];
       continue;
     }
     if (inside) *inside += line + QLatin1Char(' ');
