@@ -356,7 +356,9 @@ void DesignWindow::rebuildSurface() {
   placeParts();
 }
 
-ItemControls DesignWindow::controlsOf(int item) const {
+ItemControls DesignWindow::controlsOf(int item) const { return pageLayout().value(item - 1).value_or(ItemControls{}); }
+
+QList<std::optional<ItemControls>> DesignWindow::pageLayout() const {
   QList<std::optional<ItemControls>> controls;
   for (const DialogItem& row : page_.items) {
     QSize pictureSize;
@@ -372,7 +374,9 @@ ItemControls DesignWindow::controlsOf(int item) const {
     controls.append(c);
   }
   designer::arrangePage(page_.items, controls, currentPage_);
-  return designer::keptOnSurface(controls.value(item - 1).value_or(ItemControls{}));
+  for (std::optional<ItemControls>& c : controls)
+    if (c) c = designer::keptOnSurface(*c);
+  return controls;
 }
 
 void DesignWindow::placeParts() {
@@ -382,13 +386,14 @@ void DesignWindow::placeParts() {
     if (widgets.kind == ItemKind::Image && key > 0 && !pictures_.contains(key))
       pictures_.insert(key, services_.bitmap ? services_.bitmap(key) : QImage());
   }
-  for (const designer_ui::ItemWidgets& widgets : std::as_const(parts_)) showItem(widgets);
+  const QList<std::optional<ItemControls>> layout = pageLayout();
+  for (const designer_ui::ItemWidgets& widgets : std::as_const(parts_))
+    showItem(widgets, layout.value(widgets.item - 1).value_or(ItemControls{}));
 }
 
 // Places an item's widgets from the model and shows its caption, value and colours.
-void DesignWindow::showItem(const designer_ui::ItemWidgets& w) {
+void DesignWindow::showItem(const designer_ui::ItemWidgets& w, const ItemControls& c) {
   const int k = w.item;
-  const ItemControls c = controlsOf(k);
   if (w.caption) w.caption->setPageRect(c.caption);
   w.value->setPageRect(c.value);
   if (w.extra && c.extra) w.extra->setPageRect(*c.extra);
