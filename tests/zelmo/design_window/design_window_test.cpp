@@ -420,6 +420,7 @@ TEST_F(DesignWindowTest, ScreenshotsOfTheSampleRuleWithEveryItemKind) {
     QPainter(&image).drawEllipse(4, 4, 40, 24);
     return image;
   };
+  services.judge = {[](const QString&) { return true; }, [](const QString&) { return true; }};
   const std::filesystem::path folder = testing_support::binaryDir() / "artifacts" / "designer";
   std::filesystem::create_directories(folder);
   DesignWindow& w = open(true);
