@@ -128,6 +128,7 @@ void DesignWindow::buildWindow() {
   connect(deleteButton_, &QPushButton::clicked, this, &DesignWindow::deleteSelected);
   pageCountLabel_ = new QLabel(cap(187, "No. Of Page 2+"), this);
   pageCountLabel_->setToolTip(u"Amount of Page"_s);
+  pageCountLabel_->setAttribute(Qt::WA_NoMousePropagation);
   pageCountBox_ = new QLineEdit(this);
   pageCountBox_->setObjectName(u"txtCPage"_s);
   connect(pageCountBox_, &QLineEdit::returnPressed, this, &DesignWindow::confirmPageCount);
@@ -195,6 +196,7 @@ void DesignWindow::buildWindow() {
   for (int i = 0; i < 4; ++i) {
     boxLabels_[i] = new QLabel(cap(boxCaptions[i].first, boxCaptions[i].second), this);
     boxLabels_[i]->setToolTip(QString::fromUtf8(boxTips[i]));
+    boxLabels_[i]->setAttribute(Qt::WA_NoMousePropagation);  // only the bare window drops the selection
     boxes_[i] = new QLineEdit(this);
     boxes_[i]->setObjectName(QString::fromLatin1(kBoxNames[i]));
     boxes_[i]->setEnabled(false);

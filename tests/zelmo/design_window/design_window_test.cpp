@@ -314,6 +314,27 @@ TEST_F(DesignWindowTest, DoubleClicksOpenThePickersAndCancelChangesNothing) {
   EXPECT_EQ(part(kA), u"i150 i1 i10 i5 i50 i50 i4 sNone"_s);
 }
 
+TEST_F(DesignWindowTest, DoubleClicksOnAComboAListAndAnImagePickTheirSources) {
+  services.pickCombo = [](const PickedComboValue& current) {
+    EXPECT_EQ(current.source, u"None"_s);
+    return std::optional<PickedComboValue>({u"MirelBase.Material"_s, u"S235"_s});
+  };
+  services.pickListTable = [](const QString&) { return std::optional<QString>(u"ModelRole"_s); };
+  services.judge = {[](const QString&) { return true; }, [](const QString&) { return true; }};
+  services.pickBitmap = [](int key) {
+    EXPECT_EQ(key, 0);
+    return std::optional<int>(7);
+  };
+  setRule(kD0, u"i0 i1 i0 i0 i0 i0 i2 sNone i0 i1 i0 i0 i0 i0 i5 sNone i0 i1 i0 i20 i0 i0 i-1 s0"_s, u""_s);
+  open(true);
+  for (int k = 1; k <= 3; ++k) QTest::mouseDClick(itemPart(k, PartRole::Value), Qt::LeftButton, {}, {3, 3});
+  EXPECT_EQ(itemPart(1, PartRole::Value)->text(), u"MirelBase.Material/sS235"_s);
+  closeWith("btnOKQ");
+  EXPECT_EQ(part(kA), u"i0 i1 i0 i0 i0 i0 i2 sMirelBase.Material i0 i1 i0 i0 i0 i0 i5 sModelRole"
+                      " i0 i1 i0 i20 i0 i0 i-1 s7"_s);
+  EXPECT_EQ(part(kQ), u"sS235 sModelRole"_s);
+}
+
 TEST_F(DesignWindowTest, ALeftPressTurnsARadioOverAndSetsItsValue) {
   setRule(kD0, u"i0 i1 i0 i0 i0 i0 i7 sNone i0 i1 i0 i0 i0 i0 i1 sNone"_s, u"i0 i1"_s);
   DesignWindow& w = open(true);
