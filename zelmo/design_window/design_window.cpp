@@ -594,8 +594,9 @@ bool DesignWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     return true;
   }
-  const qsizetype tab = tabs_.indexOf(static_cast<QLabel*>(watched));
-  if (tab >= 0 || fixedTabs_.contains(static_cast<QLabel*>(watched))) {
+  auto* label = qobject_cast<QLabel*>(watched);
+  const qsizetype tab = label ? tabs_.indexOf(label) : -1;
+  if (tab >= 0 || (label && fixedTabs_.contains(label))) {
     if (type == QEvent::MouseButtonPress) showPage(tab >= 0 ? int(tab) : 0);
     else if (type == QEvent::MouseButtonDblClick && tab >= 1) pickPageCaption(int(tab));
     return true;
