@@ -2,6 +2,7 @@
 // same rows with plain SQLite (ATTACH + INSERT ... SELECT).
 #include "platform/db/db.h"
 #include "platform/db/reader.h"
+#include "zelmo/exchange/export_run.h"
 #include "zelmo/exchange/export_writer.h"
 #include "zelmo/exchange/reference_collection.h"
 
@@ -55,51 +56,55 @@ RuleDatabase& database() {
   return db;
 }
 
+// "Export All" of every complete rule: each read from the rule database, the sub-rules they
+// call found and read, and the exchange file written.
 void BM_ExportWithClosure(benchmark::State& state) {
   const QString rules = database().file();
+  QStringList completeRules;
+  for (int i = 0; i < kRules; ++i)
+    if (i % 3 != 0) completeRules.append(QStringLiteral("R%1").arg(i));
   for (auto _ : state) {
-    platform::db::Connection db = platform::db::Connection::openReadOnly(rules);
+    zelmo::exchange::RuleReader reader(rules);
     QList<zelmo::exchange::ExportRecord> records;
-    QHash<QString, zelmo::exchange::ExportRecord> byId;
-    platform::db::Reader row(db, "SELECT JointID, JointName, Subtypename, P, Q, D, A, Version FROM RulesNew");
-    while (row.next()) {
-      zelmo::exchange::ExportRecord r;
-      r.jointId = row.text(0);
-      r.jointName = row.text(1);
-      r.subtypename = row.text(2);
-      for (int p = 0; p < 4; ++p) r.parts[static_cast<size_t>(p)] = row.text(3 + p);
-      r.version = static_cast<int32_t>(row.integer(7));
-      byId.insert(r.jointId.toLower(), r);
-      if (!r.isSubRule()) records.append(r);
-    }
-    zelmo::exchange::followSubRules(records, [&](const QString& id) -> std::optional<zelmo::exchange::ExportRecord> {
-      const auto it = byId.constFind(id.toLower());
-      if (it == byId.constEnd()) return std::nullopt;
-      return *it;
-    });
+    for (const QString& id : completeRules) records.append(*reader.read(id, false));
+    zelmo::exchange::followSubRules(records, [&](const QString& id) { return reader.read(id, true); });
     zelmo::exchange::ExportContent content{records, {}, false, {}};
     zelmo::exchange::ExportSources sources;
     sources.databasePath = [&](const QString& name) { return name.toUpper() == "MIRELRULES" ? rules : QString(); };
-    QFile::remove(database().out("bench.rul"));
     zelmo::exchange::writeExchangeFile(database().out("bench.rul").toStdString(), content, sources);
-    benchmark::DoNotOptimize(records.size());
+    if (records.size() != kRules) state.SkipWithError("the closure did not find every sub-rule");
   }
 }
 BENCHMARK(BM_ExportWithClosure)->Unit(benchmark::kMillisecond);
 
+// The same work done with plain SQLite as a careful program would: a new file with the same
+// table definitions and index, every row copied by INSERT ... SELECT in one transaction, with
+// SQLite's default settings (rollback journal, synced commit).
 void BM_PlainSqliteCopy(benchmark::State& state) {
   const QByteArray rules = database().file().toUtf8();
   const QByteArray target = database().out("plain.rul").toUtf8();
+  const auto run = [&](sqlite3* db, const QByteArray& sql) {
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    state.SkipWithError(sqlite3_errmsg(db));
+    return false;
+  };
   for (auto _ : state) {
     QFile::remove(target);
     sqlite3* db = nullptr;
     sqlite3_open(target.constData(), &db);
-    const QByteArray sql = "ATTACH DATABASE '" + rules + "' AS src;"
-                           "CREATE TABLE RulesNew AS SELECT * FROM src.RulesNew;"
-                           "CREATE TABLE Rules2nd AS SELECT * FROM src.Rules2nd;"
-                           "CREATE TABLE RulesSubtypes AS SELECT * FROM src.RulesSubtypes;"
-                           "DETACH DATABASE src;";
-    sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    QByteArray schema, rows;
+    if (run(db, "ATTACH DATABASE '" + rules + "' AS src")) {
+      sqlite3_stmt* statement = nullptr;
+      sqlite3_prepare_v2(db, "SELECT type, name, sql FROM src.sqlite_master WHERE sql NOT NULL AND name NOT LIKE 'sqlite%' ORDER BY type DESC", -1, &statement, nullptr);
+      while (sqlite3_step(statement) == SQLITE_ROW) {
+        const QByteArray type = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        const QByteArray name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+        schema += QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 2))) + ";";
+        if (type == "table") rows += "INSERT INTO main." + name + " SELECT * FROM src." + name + ";";
+      }
+      sqlite3_finalize(statement);
+      if (run(db, "BEGIN;" + schema + rows + "COMMIT;")) run(db, "DETACH DATABASE src");
+    }
     sqlite3_close(db);
   }
 }

@@ -30,8 +30,14 @@ namespace {
 // Another program (the CAD stand-in) writes the same files: waits for its locks this long.
 constexpr int kBusyTimeoutMs = 5000;
 
+// How a connection keeps its journal: shared files get a write-ahead log, so that other
+// programs read while one writes; a file written by one connection before anyone sees it
+// keeps its rollback journal in memory and is not synced (the caller syncs once at the end).
+enum class Journal { Shared, Private };
+
 // Opens and checks a database file; the handle is closed again on any failure.
-sqlite3* openDatabase(const std::filesystem::path& file, int flags, const QString& verb) {
+sqlite3* openDatabase(const std::filesystem::path& file, int flags, const QString& verb,
+                      Journal journal = Journal::Shared) {
   const QString what = QStringLiteral("cannot %1 database %2").arg(verb, displayPath(file));
   sqlite3* db = nullptr;
   // A connection is used by one thread at a time: SQLite need not lock it on every call.
@@ -44,8 +50,14 @@ sqlite3* openDatabase(const std::filesystem::path& file, int flags, const QStrin
     // Reading the schema is what tells an SQLite file from any other file.
     Statement(db, QStringLiteral("PRAGMA schema_version")).run();
     // A read-only file cannot switch its journal; it is read as it is.
-    if (!sqlite3_db_readonly(db, "main"))
+    if (journal == Journal::Private) {
+      // The file stays in rollback-journal mode: one self-contained file.
+      Statement(db, QStringLiteral("PRAGMA journal_mode=MEMORY")).run();
+      Statement(db, QStringLiteral("PRAGMA synchronous=OFF")).run();
+      Statement(db, QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")).run();
+    } else if (!sqlite3_db_readonly(db, "main")) {
       Statement(db, QStringLiteral("PRAGMA journal_mode=WAL")).run();
+    }
     detail::registerCaseFolding(db);
   } catch (const DbError& e) {
     sqlite3_close_v2(db);
@@ -101,6 +113,24 @@ Connection Connection::create(const std::filesystem::path& file) {
   connection.db_ =
       openDatabase(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, QStringLiteral("create"));
   return connection;
+}
+
+Connection Connection::createPrivate(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (std::filesystem::file_size(file, ec) > 0 && !ec)
+    throw DbError(QStringLiteral("cannot create database %1: the file is not empty").arg(displayPath(file)));
+  Connection connection;
+  connection.file_ = file;
+  connection.db_ = openDatabase(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, QStringLiteral("create"),
+                                Journal::Private);
+  return connection;
+}
+
+void Connection::syncToDisk() {
+  sqlite3_file* handle = nullptr;
+  int rc = sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &handle);
+  if (rc == SQLITE_OK && handle && handle->pMethods) rc = handle->pMethods->xSync(handle, SQLITE_SYNC_FULL);
+  if (rc != SQLITE_OK) detail::throwSqlite(db_, rc, QStringLiteral("cannot write database %1 to disk").arg(displayPath(file_)));
 }
 
 Connection::~Connection() { sqlite3_close_v2(db_); }

@@ -72,6 +72,12 @@ class Connection {
   static Connection openReadOnly(const QString& connectionStringOrPath);
   // Creates a new empty database file (DbError when it exists already).
   static Connection create(const std::filesystem::path& file);
+  // Opens a new database file (absent or empty) that this connection alone writes before
+  // anyone else sees it, such as a temporary file renamed into place when complete: the
+  // rollback journal is kept in memory (transactions still roll back), nothing is synced
+  // until syncToDisk(), and the file stays in rollback-journal mode, one self-contained file.
+  // A crash leaves that file unusable; use writeNewDatabase, which never shows it to anyone.
+  static Connection createPrivate(const std::filesystem::path& file);
   ~Connection();
   Connection(Connection&&) noexcept;
   Connection& operator=(Connection&&) noexcept;
@@ -79,6 +85,8 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   const std::filesystem::path& file() const { return file_; }
+  // Forces everything committed so far onto the disk (for files written by createPrivate).
+  void syncToDisk();
 
   // Runs one statement with bound parameters; returns the number of changed rows (0 for a
   // query). More than one statement, or a wrong number of parameters, is a DbError.
@@ -202,6 +210,14 @@ class Recordset {
 // thrown. Refused while any connection has the file open, this process's own included:
 // close them first.
 void compactDatabase(const std::filesystem::path& file);
+
+// Writes a database file whole, for files that others receive (exports): fill() runs in one
+// transaction on a private connection (Connection::createPrivate) to a new temporary file
+// beside target; only when it returns is the file synced and renamed over target, with the
+// permissions of the file it replaces (a new one gets those of any new file). On any failure
+// target is unchanged, no temporary file stays, and the exception reaches the caller
+// (DbError for the database and the rename).
+void writeNewDatabase(const std::filesystem::path& target, const std::function<void(Connection&)>& fill);
 
 // Lower-casing that covers Cyrillic; the same rule the SQL function ulower() applies.
 QString foldCase(const QString& text);

@@ -13,19 +13,11 @@ void detail::ReleaseStatement::operator()(Statement* statement) const {
 Reader::Reader(Connection& connection, const QString& sql, const QVariantList& params)
     : statement_(new detail::Statement(detail::handleOf(connection), sql)) {
   statement_->bind(params);
-  readColumnNames();
+  columnCount_ = statement_->columnCount();
 }
 
 Reader::Reader(detail::Statement& borrowed)
-    : statement_(&borrowed, detail::ReleaseStatement{false}) {
-  readColumnNames();
-}
-
-void Reader::readColumnNames() {
-  columnCount_ = statement_->columnCount();
-  for (int i = columnCount_ - 1; i >= 0; --i)  // the first of equal names wins
-    columnByFoldedName_.insert(foldCase(columnName(i)), i);
-}
+    : statement_(&borrowed, detail::ReleaseStatement{false}), columnCount_(statement_->columnCount()) {}
 
 Reader::~Reader() = default;
 Reader::Reader(Reader&&) noexcept = default;
@@ -48,6 +40,10 @@ QString Reader::columnName(int index) const {
 }
 
 int Reader::columnIndex(const QString& name) const {
+  // Built at the first lookup: a reader run many times by index pays nothing for it.
+  if (columnByFoldedName_.isEmpty())
+    for (int i = columnCount_ - 1; i >= 0; --i)  // the first of equal names wins
+      columnByFoldedName_.insert(foldCase(columnName(i)), i);
   return columnByFoldedName_.value(foldCase(name), -1);
 }
 

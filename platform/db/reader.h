@@ -64,14 +64,13 @@ class Reader {
  private:
   friend class PreparedStatement;
   explicit Reader(detail::Statement& borrowed);
-  void readColumnNames();
   sqlite3_stmt* cell(int index) const;  // the statement, once the index and row are checked
 
   std::unique_ptr<detail::Statement, detail::ReleaseStatement> statement_;
   int columnCount_ = 0;
   bool onRow_ = false;
   bool done_ = false;  // past the last row, or failed: stepping again would rerun the select
-  QHash<QString, int> columnByFoldedName_;
+  mutable QHash<QString, int> columnByFoldedName_;  // built by the first columnIndex()
 };
 
 }  // namespace platform::db

@@ -283,7 +283,8 @@ void BitmapExplorer::replaceWithEditor() {
   const QString why = editing_->start(editor, picture, entry->entry.name);
   if (!why.isEmpty()) {
     editing_.reset();
-    ui().messageBox(why, services_.caption(309), platform::ui::Buttons::Ok, platform::ui::Icon::Warning);
+    ui().messageBox(why + QStringLiteral(".\nThe picture editor is the setting \"PictureEditor\" of section \"Settings\" (now \"%1\").").arg(editor),
+                    services_.caption(309), platform::ui::Buttons::Ok, platform::ui::Icon::Warning);
     return;
   }
   setEditing(true);
@@ -325,7 +326,9 @@ void BitmapExplorer::changeKey() {
     answer = *typed;
     const int32_t newKey = static_cast<int32_t>(std::lround(answer.trimmed().toDouble()));
     if (newKey == 0) return;
-    if (newKey < 0 || entryOf(newKey)) continue;
+    if (newKey == key) continue;
+    // The index says why a key cannot be taken (below 1, or another picture's), before the
+    // question comes again.
     try {
       store_.changeKey(key, newKey);
     } catch (const BitmapStoreError& e) {

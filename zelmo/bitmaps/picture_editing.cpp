@@ -22,7 +22,7 @@ PictureEditing::~PictureEditing() = default;
 
 QString PictureEditing::start(const QString& editorCommand, const QImage& picture, const QString& baseName) {
   QStringList arguments = QProcess::splitCommand(editorCommand);
-  if (arguments.isEmpty()) return QStringLiteral("No picture editor is set (setting \"PictureEditor\").");
+  if (arguments.isEmpty()) return QStringLiteral("No picture editor is set");
   const QString program = arguments.takeFirst();
   if (!folder_.isValid()) return QStringLiteral("No temporary folder for the picture: %1").arg(folder_.errorString());
   // The picture's own name helps the user tell the editor's windows apart; only plain
@@ -31,7 +31,7 @@ QString PictureEditing::start(const QString& editorCommand, const QImage& pictur
   name.replace(QRegularExpression(QStringLiteral("[^\\w .-]")), QStringLiteral("_"));
   name = name.trimmed();
   file_ = folder_.filePath((name.isEmpty() || name.startsWith(u'.') ? QStringLiteral("picture") : name) + QStringLiteral(".bmp"));
-  if (!picture.save(file_, "BMP")) return QStringLiteral("The picture could not be written to %1.").arg(QDir::toNativeSeparators(file_));
+  if (!picture.save(file_, "BMP")) return QStringLiteral("The picture could not be written to %1").arg(QDir::toNativeSeparators(file_));
   last_ = QImage(file_);
   QString why;
   pid_ = platform::process::startDetached(program, arguments << file_, {}, nullptr, &why);

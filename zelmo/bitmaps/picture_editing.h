@@ -26,7 +26,8 @@ class PictureEditing {
 
   // Writes the picture and starts the editor: editorCommand is a program name or path with
   // optional arguments (quoted as on a command line, never given to a shell); the picture's
-  // file is added as the last argument. Empty when the editor runs, else what went wrong.
+  // file is added as the last argument. Empty when the editor runs, else what went wrong
+  // (one sentence without its full stop).
   QString start(const QString& editorCommand, const QImage& picture, const QString& baseName);
   // The file the editor works on.
   QString file() const { return file_; }

@@ -4,6 +4,8 @@
 #include "platform/db/db.h"
 #include "platform/db/reader.h"
 
+#include <memory>
+
 namespace zelmo::designer {
 namespace {
 
@@ -80,6 +82,15 @@ ComboRecordReader hostRecordReader(ConnectionStringLookup connectionString) {
     while (reader.next()) records.append({reader.text(0), reader.text(1)});
     return records;
   };
+}
+
+SourceJudge catalogueJudge(QList<TableListEntry> catalogue, SourceColumnReader readColumns) {
+  auto shared = std::make_shared<const QList<TableListEntry>>(std::move(catalogue));
+  return {[shared, readColumns](const QString& source) {
+            const ComboSource checked = validateComboSource(source, *shared, readColumns);
+            return checked.usable() || !checked.failedDatabase.isEmpty();
+          },
+          [shared](const QString& table) { return resolveListTable(table, *shared) != kNoSource; }};
 }
 
 QString storedComboKey(const QString& key) { return key.contains(u' ') ? u'"' + key + u'"' : key; }

@@ -2,6 +2,7 @@
 // records of a combo's table, read from the catalogued host databases.
 #pragma once
 
+#include "zelmo/designer/item_display.h"
 #include "zelmo/designer/item_sources.h"
 
 #include <optional>
@@ -47,6 +48,11 @@ struct ComboRecord {
 // platform::db::DbError when it cannot. The names reach SQL only checked and quoted.
 using ComboRecordReader = std::function<QList<ComboRecord>(const TableChoice& table)>;
 ComboRecordReader hostRecordReader(ConnectionStringLookup connectionString);
+
+// Judging over the table catalogue: a combo source must feed a combo box, a list's table be
+// catalogued. A source whose table cannot be read is not judged wrong (it is unvalidated, and
+// the colours must not blame the rule for a database failure); nothing is thrown.
+SourceJudge catalogueJudge(QList<language::TableListEntry> catalogue, SourceColumnReader readColumns);
 
 // A key as the combo stores it: in double quotes when it holds a blank.
 QString storedComboKey(const QString& key);

@@ -2,6 +2,7 @@
 #include "zelmo/designer_ui/caption_picker.h"
 
 #include "platform/ui/ui_services.h"
+#include "zelmo/designer_ui/picker_position.h"
 #include "zelmo/language/host_databases.h"
 
 #include <QHBoxLayout>
@@ -51,13 +52,15 @@ CaptionPicker::CaptionPicker(const CaptionContext& context, int currentNumber, Q
   grid_ = prompts::newPromptGrid(model_, this);
   result_ = new QLineEdit(this);
   result_->setReadOnly(true);
-  result_->setMaximumWidth(6 * fontMetrics().averageCharWidth() + 8);
+  result_->setFixedWidth(7 * fontMetrics().averageCharWidth() + 8);
   find_ = new QLineEdit(this);
 
   auto* row = new QHBoxLayout;
   const auto button = [&](int caption, const std::function<void()>& onClick) {
     auto* b = new QPushButton(context.caption(caption), this);
     b->setAutoDefault(false);
+    // Eight controls share one row of a small window: each button as wide as its text.
+    b->setFixedWidth(std::max(48, b->fontMetrics().horizontalAdvance(b->text()) + 20));
     connect(b, &QPushButton::clicked, this, onClick);
     row->addWidget(b);
     return b;
@@ -170,7 +173,7 @@ void CaptionPicker::add() {
 
 std::optional<int> pickCaption(QWidget* parent, const CaptionContext& context, int currentNumber) {
   CaptionPicker picker(context, currentNumber, parent);
-  if (picker.exec() != QDialog::Accepted) return std::nullopt;
+  if (execRememberingPosition(picker, u"DesignCaption"_s, context.settings) != QDialog::Accepted) return std::nullopt;
   return picker.resultNumber();
 }
 

@@ -12,6 +12,10 @@ class QLineEdit;
 class QStandardItemModel;
 class QTableView;
 
+namespace platform::settings {
+class SettingsStore;
+}
+
 namespace zelmo::designer_ui {
 
 using prompts::TextLookup;
@@ -24,6 +28,7 @@ struct CaptionContext {
   QString controlStructureConnection;
   TextLookup caption;  // CaptionTexts
   TextLookup message;  // MessageTexts
+  platform::settings::SettingsStore* settings = nullptr;  // where the picker leaves its position
 };
 
 // The caption text of a prompt number: "Hide Page" for -1, empty when there is no such caption

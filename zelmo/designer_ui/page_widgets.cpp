@@ -217,6 +217,7 @@ void PageWidgets::create(const DialogPage& page, int item) {
   if (widgets.caption) widgets.caption->setPageRect(controls->caption);
   widgets.value->setPageRect(controls->value);
   if (widgets.extra) widgets.extra->setPageRect(*controls->extra);
+  if (controls->kind == ItemKind::List) widgets.value->raise();  // the table's name above the picture of its rows
   items_.append(widgets);
 }
 

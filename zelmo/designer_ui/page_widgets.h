@@ -112,7 +112,8 @@ class PageWidgets {
   void addItem(const DialogPage& page, int item);
   // Removes the widgets of item `item`; the items behind it take numbers one lower.
   void removeItem(int item);
-  // Places item `item`'s widgets from its row again (after a position, length or page change).
+  // Places item `item`'s widgets from its row again (after a position, length or page change);
+  // arrangePage of its page follows, as after every change.
   void placeItem(const DialogPage& page, int item);
   // Automatic placement and default widths of the items of one designer page (0: hidden).
   void arrangePage(const DialogPage& page, int designerPage);

@@ -3,6 +3,7 @@
 
 #include "platform/db/db.h"
 #include "platform/ui/ui_services.h"
+#include "zelmo/designer_ui/picker_position.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -78,6 +79,7 @@ TablePicker::TablePicker(const QList<TableChoice>& choices, const TableChoice& c
   for (qsizetype i = 0; i < choices_.size(); ++i) {
     auto* entry = new QListWidgetItem(choices_[i].table, list_);
     entry->setData(Qt::UserRole, int(i));
+    entry->setToolTip(choices_[i].database);  // tells tables of one name apart
   }
   list_->sortItems();
   for (int row = 0; row < list_->count(); ++row) {
@@ -121,7 +123,7 @@ void TablePicker::resizeEvent(QResizeEvent* event) {
 std::optional<TableChoice> pickTable(QWidget* parent, const QList<TableChoice>& choices, const TableChoice& current,
                                      const SourceContext& context) {
   TablePicker picker(choices, current, context, parent);
-  picker.exec();
+  execRememberingPosition(picker, u"DesignTable"_s, context.settings);
   return picker.chosen();
 }
 
@@ -201,7 +203,7 @@ std::optional<QString> chooseComboRecord(QWidget* parent, const TableChoice& tab
     }
   }
   RecordPicker picker(records, currentKey, context, parent);
-  if (picker.exec() != QDialog::Accepted) return std::nullopt;
+  if (execRememberingPosition(picker, u"DesignRecordCombo"_s, context.settings) != QDialog::Accepted) return std::nullopt;
   return picker.chosenKey();
 }
 
@@ -253,7 +255,7 @@ void ValuePicker::confirm() {
 std::optional<TypedValue> pickItemValue(QWidget* parent, const QString& oldTypedValue, std::optional<ValueKind> kind,
                                         const SourceContext& context) {
   ValuePicker picker(oldTypedValue, kind, context, parent);
-  if (picker.exec() != QDialog::Accepted) return std::nullopt;
+  if (execRememberingPosition(picker, u"ChangeValueQDesign"_s, context.settings) != QDialog::Accepted) return std::nullopt;
   return picker.result();
 }
 

@@ -13,6 +13,10 @@ class QLineEdit;
 class QListWidget;
 class QTableWidget;
 
+namespace platform::settings {
+class SettingsStore;
+}
+
 namespace zelmo::designer_ui {
 
 using designer::TableChoice;
@@ -31,6 +35,7 @@ struct SourceContext {
   TextLookup caption;  // CaptionTexts
   TextLookup message;  // MessageTexts
   DbErrorReporter dbError;
+  platform::settings::SettingsStore* settings = nullptr;  // where the pickers leave their positions
 };
 // The context over the host databases; without a reporter, failures show a plain error box.
 SourceContext hostSourceContext(QList<language::TableListEntry> catalogue, ConnectionStringLookup connectionString,

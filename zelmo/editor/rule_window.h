@@ -69,6 +69,8 @@ class RuleWindow : public QWidget {
   bool neverNamed() const { return neverNamed_; }
   void showRule(const QString& id, const QString& category);
   void showUntitled();
+  // Another category for the rule shown, named or not.
+  void setCategory(const QString& category) { category_ = category; }
   static QString captionPrefix(WindowKind kind);
 
   int partCount() const { return kind_ == WindowKind::Complete ? kPartCount : 1; }

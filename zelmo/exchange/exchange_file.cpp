@@ -3,7 +3,6 @@
 
 #include "platform/db/prepared_statement.h"
 #include "platform/db/reader.h"
-#include "platform/db/transaction.h"
 
 #include <QRegularExpression>
 
@@ -123,13 +122,6 @@ void writeTableDefinition(Connection& source, Connection& target, const QString&
                             quoteIdentifier(targetTable), index.keyColumns.join(QStringLiteral(", "))));
   }
   copyFieldProperties(source, target, table, targetTable);
-}
-
-void copyTableDefinition(Connection& source, Connection& target, const QString& sourceTable,
-                         const QString& targetTable) {
-  platform::db::Transaction transaction(target);
-  writeTableDefinition(source, target, sourceTable, targetTable);
-  transaction.commit();
 }
 
 int copyRows(Connection& source, const QString& sourceTable, Connection& target, const QString& targetTable,

@@ -24,11 +24,8 @@ QString convertFunctionNames(const QString& text);
 // Copies a table's definition from one database to another under a new name: columns with
 // their declared types and sizes, the primary key, indexes with their sort directions and
 // uniqueness, and the table's field properties. Counter columns arrive as plain integers.
-// One transaction on the target; DbError when the source table is absent or the target has
-// a table of that name already.
-void copyTableDefinition(platform::db::Connection& source, platform::db::Connection& target,
-                         const QString& sourceTable, const QString& targetTable);
-// The same inside a transaction the caller holds.
+// The caller holds the target's transaction; DbError when the source table is absent or the
+// target has a table of that name already.
 void writeTableDefinition(platform::db::Connection& source, platform::db::Connection& target,
                           const QString& sourceTable, const QString& targetTable);
 

@@ -13,29 +13,31 @@ using platform::db::Reader;
 
 enum Text { kTitle = 1, kFile = 11, kWasSaved = 12, kNoName = 13, kExporting = 162, kPreparing = 165 };
 
-bool listHolds(const auto& list, const QString& id) {
-  for (const auto& entry : list)
-    if (entry.jointId.compare(id, Qt::CaseInsensitive) == 0) return true;
-  return false;
-}
-
 // Looks a rule up by id where the export finds rules: open windows first (their unsaved
 // texts), then the complete, empty and sub-rule lists of the rule base.
 class RuleSource {
  public:
   RuleSource(const ExportEnvironment& env, QStringList& missing) : env_(env), missing_(missing) {}
 
-  std::optional<ExportRecord> fromBase(const QString& id) const {
-    const rulebase::RuleBase& base = *env_.ruleBase;
-    const bool complete = listHolds(base.completeRuleList, id) || listHolds(base.emptyRuleList, id);
-    if (!complete && !listHolds(base.subRuleList, id)) return std::nullopt;
-    std::optional<ExportRecord> record = readRuleForExport(env_.connectionString(db_names::kRules), id, !complete);
+  std::optional<ExportRecord> fromBase(const QString& id) {
+    if (kinds_.isEmpty()) {
+      // Sub-rules first, so that an id on both kinds of list counts as a complete rule.
+      const rulebase::RuleBase& base = *env_.ruleBase;
+      for (const auto& r : base.subRuleList) kinds_.insert(platform::db::foldCase(r.jointId), false);
+      for (const auto& r : base.emptyRuleList) kinds_.insert(platform::db::foldCase(r.jointId), true);
+      for (const auto& r : base.completeRuleList) kinds_.insert(platform::db::foldCase(r.jointId), true);
+    }
+    const auto kind = kinds_.constFind(platform::db::foldCase(id));
+    if (kind == kinds_.constEnd()) return std::nullopt;
+    const bool complete = *kind;
+    if (!reader_) reader_.emplace(env_.connectionString(db_names::kRules));
+    std::optional<ExportRecord> record = reader_->read(id, !complete);
     // The rule base may still list a rule that was deleted from the database since.
     if (!record) missing_.append(id);
     return record;
   }
 
-  std::optional<ExportRecord> anywhere(const QString& id) const {
+  std::optional<ExportRecord> anywhere(const QString& id) {
     if (env_.openWindowRule)
       if (std::optional<ExportRecord> open = env_.openWindowRule(id)) return open;
     return fromBase(id);
@@ -44,15 +46,30 @@ class RuleSource {
  private:
   const ExportEnvironment& env_;
   QStringList& missing_;
+  QHash<QString, bool> kinds_;  // folded id -> complete (true) or sub-rule, built at the first lookup
+  std::optional<RuleReader> reader_;  // opened at the first rule read
 };
 
 }  // namespace
 
-std::optional<ExportRecord> readRuleForExport(const QString& rulesConnection, const QString& jointId, bool subRule) {
-  Connection rules = Connection::openReadOnly(rulesConnection);
-  Reader row(rules, QStringLiteral("SELECT JointID, JointName, Subtypename, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, "
-                                   "Version, OwnerText, Contents, BitmapKey FROM RulesNew WHERE ulower(JointID) = ulower(?)"),
-             {jointId});
+RuleReader::RuleReader(const QString& rulesConnection)
+    : db_(Connection::openReadOnly(rulesConnection)),
+      select_(db_, QStringLiteral("SELECT JointID, JointName, Subtypename, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, "
+                                  "Version, OwnerText, Contents, BitmapKey FROM RulesNew WHERE rowid = ?")) {
+  // One read transaction for the reader's life: every rule comes from the same state of the
+  // rule base, and the reads do not take and drop the file's read lock one by one.
+  db_.execute(QStringLiteral("BEGIN"));
+  Reader ids(db_, QStringLiteral("SELECT JointID, rowid FROM RulesNew ORDER BY rowid"));
+  while (ids.next()) {
+    const QString id = platform::db::foldCase(ids.text(0));
+    if (!rowids_.contains(id)) rowids_.insert(id, ids.integer(1));
+  }
+}
+
+std::optional<ExportRecord> RuleReader::read(const QString& jointId, bool subRule) {
+  const auto rowid = rowids_.constFind(platform::db::foldCase(jointId));
+  if (rowid == rowids_.constEnd()) return std::nullopt;
+  Reader row = select_.query({*rowid});
   if (!row.next()) return std::nullopt;
   ExportRecord r;
   r.jointId = row.text(0);
@@ -64,6 +81,10 @@ std::optional<ExportRecord> readRuleForExport(const QString& rulesConnection, co
   r.contents = row.text(15);
   r.bitmapKey = subRule ? 0 : static_cast<int32_t>(row.integer(16));
   return r;
+}
+
+std::optional<ExportRecord> readRuleForExport(const QString& rulesConnection, const QString& jointId, bool subRule) {
+  return RuleReader(rulesConnection).read(jointId, subRule);
 }
 
 QStringList readTablesWithTables(const QString& zelmoConnection) {
@@ -101,7 +122,7 @@ std::optional<QString> exportRules(ExportMode mode, const std::optional<ExportRe
   }
 
   QStringList missing;
-  const RuleSource source(env, missing);
+  RuleSource source(env, missing);
   QList<ExportRecord> records;
   try {
     if (mode == ExportMode::Actual) {

@@ -3,11 +3,13 @@
 // the run is tested without a screen.
 #pragma once
 
+#include "platform/db/prepared_statement.h"
 #include "zelmo/exchange/export_writer.h"
 #include "zelmo/language/host_databases.h"
 #include "zelmo/language/reference_lists.h"
 #include "zelmo/rulebase/rule_base.h"
 
+#include <QHash>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -52,7 +54,22 @@ enum class ExportMode { Actual, Select };
 std::optional<QString> exportRules(ExportMode mode, const std::optional<ExportRecord>& activeRule,
                                    const QStringList& names, const ExportEnvironment& env);
 
-// A rule from the rule database by id (ignoring case); nothing when no row has it.
+// Reads rules for export from the rule database through one read-only connection. Ids are
+// found ignoring letter case (Cyrillic too) through a map that one pass over the table builds,
+// so an export of many rules reads the table once rather than once per rule.
+class RuleReader {
+ public:
+  explicit RuleReader(const QString& rulesConnection);
+  // The rule of that id; nothing when no row has it. A sub-rule brings only its P part.
+  std::optional<ExportRecord> read(const QString& jointId, bool subRule);
+
+ private:
+  platform::db::Connection db_;
+  platform::db::PreparedStatement select_;
+  QHash<QString, qint64> rowids_;  // folded id -> the first row of that id
+};
+
+// One rule read as RuleReader reads it.
 std::optional<ExportRecord> readRuleForExport(const QString& rulesConnection, const QString& jointId, bool subRule);
 
 // The table-function names (upper case) of "TablesWithTables" in the environment's database;

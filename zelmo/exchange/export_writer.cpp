@@ -4,13 +4,9 @@
 #include "platform/db/db.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/db/reader.h"
-#include "platform/db/transaction.h"
 #include "zelmo/exchange/exchange_file.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QSet>
-#include <QTemporaryFile>
 
 namespace zelmo::exchange {
 namespace {
@@ -87,24 +83,22 @@ void writeTables(Connection& file, const QStringList& references, const ExportSo
     const QString homeTable = home.findTable(table);
     if (homeTable.isEmpty())
       throw ExportError(QStringLiteral("The table %1 is missing from %2.").arg(table, display(home.file())));
-    copyTableDefinition(home, file, homeTable, homeTable);
-    platform::db::Transaction transaction(file);
+    writeTableDefinition(home, file, homeTable, homeTable);
     copyRows(home, homeTable, file, homeTable);
     file.execute(QStringLiteral("INSERT INTO PozitionOfExpTable (NameTable, ODBCTable) VALUES (?, ?)"), {homeTable, dataSource});
-    transaction.commit();
   }
 }
 
+// Writes everything inside the one transaction the caller holds on file.
 void writeAll(Connection& file, const ExportContent& content, const ExportSources& sources) {
   int step = 1;
   const auto next = [&](int text) { if (sources.progress) sources.progress(++step > 11 ? 11 : step, text); };
   {
     Connection rules = openSource(QStringLiteral("MIRELRULES"), sources);
     for (const char* table : {"RulesNew", "Rules2nd", "RulesSubtypes"}) {
-      copyTableDefinition(rules, file, QString::fromLatin1(table), QString::fromLatin1(table));
+      writeTableDefinition(rules, file, QString::fromLatin1(table), QString::fromLatin1(table));
       next(162);
     }
-    platform::db::Transaction transaction(file);
     writeRules(file, content.rules);
     next(162);
     QStringList ids, categories;
@@ -118,15 +112,12 @@ void writeAll(Connection& file, const ExportContent& content, const ExportSource
       return categorySet.contains(platform::db::foldCase(row.text(row.columnIndex(QStringLiteral("Subtypename")))));
     });
     next(162);
-    transaction.commit();
   }
   if (sources.databasePath && !sources.databasePath(QStringLiteral("MIRELCONTROLSTRUCTURE")).isEmpty()) {
     Connection control = openSource(QStringLiteral("MIRELCONTROLSTRUCTURE"), sources);
-    copyTableDefinition(control, file, QStringLiteral("ErrorMessages"), QStringLiteral("ErrorMessages"));
+    writeTableDefinition(control, file, QStringLiteral("ErrorMessages"), QStringLiteral("ErrorMessages"));
     next(163);
-    platform::db::Transaction transaction(file);
     if (content.messages) writeMessages(control, file, content.messageReferences);
-    transaction.commit();
     next(163);
   } else if (content.messages) {
     throw ExportError(QStringLiteral("The messages cannot be exported: the data source MIRELCONTROLSTRUCTURE is not known."));
@@ -152,25 +143,13 @@ std::pair<QString, QString> resolveTableReference(const QString& reference,
 
 void writeExchangeFile(const std::filesystem::path& target, const ExportContent& content,
                        const ExportSources& sources) {
-  const QFileInfo info(display(target));
-  QTemporaryFile temporary(info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
-  if (!temporary.open())
-    throw ExportError(QStringLiteral("Cannot write into the folder %1: %2").arg(info.absolutePath(), temporary.errorString()));
-  temporary.close();
-  const std::filesystem::path work = temporary.fileName().toStdString();
   try {
-    {
-      Connection file = Connection::openFile(work);
+    // Built whole in its final form (only inserts, so no unused pages), in rollback-journal
+    // mode: the one file is all there is to send.
+    platform::db::writeNewDatabase(target, [&](Connection& file) {
       if (sources.maxPageCount > 0) file.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(sources.maxPageCount));
       writeAll(file, content, sources);
-      // A file for other installations carries no write-ahead log beside it.
-      file.scalar(QStringLiteral("PRAGMA journal_mode = DELETE"));
-    }
-    platform::db::compactDatabase(work);
-    std::error_code ec;
-    std::filesystem::rename(work, target, ec);
-    if (ec) throw ExportError(QStringLiteral("Cannot write %1: %2").arg(display(target), QString::fromStdString(ec.message())));
-    temporary.setAutoRemove(false);
+    });
   } catch (const DbError& e) {
     throw ExportError(QStringLiteral("The export to %1 failed: %2").arg(display(target), e.message()));
   }

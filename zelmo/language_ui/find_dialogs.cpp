@@ -104,9 +104,9 @@ ChangeDialog::ChangeDialog(language::find::ChangeSession& session, language::fin
   auto* next = new QPushButton(caption(253));
   next->setObjectName("btnNext");
   replace_ = new QPushButton(caption(250));
-  replace_->setObjectName("btnReplace");
+  replace_->setObjectName("btnChange");
   replaceAll_ = new QPushButton(caption(254));
-  replaceAll_->setObjectName("btnReplaceAll");
+  replaceAll_->setObjectName("btnChangeAll");
   auto* cancel = new QPushButton(caption(62));
   cancel->setObjectName("btnCancel");
   auto* form = new QFormLayout;
@@ -117,6 +117,11 @@ ChangeDialog::ChangeDialog(language::find::ChangeSession& session, language::fin
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addLayout(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  // Enter replaces; Escape cancels.
+  for (QPushButton* b : {next, replaceAll_, cancel}) b->setAutoDefault(false);
+  replace_->setDefault(true);
 
   connect(find_, &QLineEdit::textEdited, this, [this](const QString& text) {
     session_.editFind(text);

@@ -37,6 +37,9 @@ bool editPromptRecord(QWidget* parent, PromptRecord& record, const QStringList& 
   QDialog dialog(parent);
   dialog.setWindowTitle(caption(adding ? 240 : 241));
   auto* form = new QFormLayout(&dialog);
+  // Texts of a sentence or two stay readable while they are edited.
+  form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  dialog.setMinimumWidth(480);
   auto* number = new QLineEdit(adding ? QString() : QString::number(record.number), &dialog);
   number->setEnabled(adding);
   auto* text = new QLineEdit(record.text, &dialog);

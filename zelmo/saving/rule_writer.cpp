@@ -2,6 +2,7 @@
 #include "zelmo/saving/rule_writer.h"
 
 #include "platform/db/db.h"
+#include "platform/db/prepared_statement.h"
 #include "platform/db/reader.h"
 #include "platform/db/transaction.h"
 #include "zelmo/saving/stored_form.h"
@@ -11,6 +12,7 @@
 namespace zelmo::saving {
 
 using platform::db::Connection;
+using platform::db::PreparedStatement;
 using platform::db::Reader;
 using platform::db::Transaction;
 
@@ -39,55 +41,117 @@ QString rulesNewAssignments() {
   return columns.join(u',');
 }
 
-QVariant firstKey(Connection& connection, const QString& table, const QString& id) {
-  return connection.scalar("select rowid from " + table + " where ulower(JointID) = ulower(?) order by rowid limit 1",
-                           {id});
+QString rulesNewSets() {
+  QStringList sets = rulesNewAssignments().split(u',');
+  for (QString& column : sets) column += QStringLiteral(" = ?");
+  return "update RulesNew set " + sets.join(u',');
 }
 
-void writeRules2ndRow(Connection& connection, const QString& id, const QString& category,
-                      const QString& jointName2nd) {
-  const QVariant key = firstKey(connection, "Rules2nd", id);
-  if (key.isValid() && !key.isNull())
-    connection.execute("update Rules2nd set JointName = ?, Subtypename = ? where rowid = ?",
-                       {blankWhenEmpty(jointName2nd), category, key});
-  else
-    connection.execute("insert into Rules2nd (JointID, JointName, Subtypename) values (?, ?, ?)",
-                       {id, blankWhenEmpty(jointName2nd), category});
+// Updates the first row of the rule found through the JointID index: the usual case in one
+// statement; 0 rows when only the full case fold would find the rule, or nothing does.
+QString byIndexedId(const QString& table) {
+  return " where rowid = (select rowid from " + table + " where JointID = ? order by rowid limit 1)";
+}
+
+// The first row of the rule. The column's own collation folds Latin letters only and has an
+// index: it finds the usual rule at once; the full case fold (Cyrillic too) reads the whole
+// table and runs only when that finds nothing.
+class KeyLookup {
+ public:
+  KeyLookup(Connection& connection, const QString& table)
+      : indexed_(connection, "select rowid from " + table + " where JointID = ? order by rowid limit 1"),
+        folded_(connection, "select rowid from " + table + " where ulower(JointID) = ulower(?) order by rowid limit 1") {}
+  QVariant operator()(const QString& id) {
+    for (PreparedStatement* lookup : {&indexed_, &folded_}) {
+      Reader row = lookup->query({id});
+      if (row.next()) return row.value(0);
+    }
+    return {};
+  }
+
+ private:
+  PreparedStatement indexed_;
+  PreparedStatement folded_;
+};
+
+QVariant firstKey(Connection& connection, const QString& table, const QString& id) {
+  return KeyLookup(connection, table)(id);
 }
 
 }  // namespace
 
-RowChange writeRule(const ConnectionStringLookup& connectionString, const QString& id, const QString& category,
-                    const RuleSaveRecord& record, WriteMode mode) {
-  Connection connection(connectionString(db_names::kRules));
-  Transaction transaction(connection);
-  const QVariant key = firstKey(connection, "RulesNew", id);
-  const bool hasRow = key.isValid() && !key.isNull();
+struct RuleRowWriter::Statements {
+  explicit Statements(Connection& c)
+      : connection(c),
+        rulesNewKey(c, "RulesNew"),
+        rules2ndKey(c, "Rules2nd"),
+        updateRulesNew(c, rulesNewSets() + " where rowid = ?"),
+        updateRules2nd(c, "update Rules2nd set JointName = ?, Subtypename = ? where rowid = ?"),
+        updateRulesNewById(c, rulesNewSets() + byIndexedId("RulesNew")),
+        updateRules2ndById(c, "update Rules2nd set JointName = ?, Subtypename = ?" + byIndexedId("Rules2nd")) {}
+  Connection& connection;
+  KeyLookup rulesNewKey;
+  KeyLookup rules2ndKey;
+  PreparedStatement updateRulesNew;
+  PreparedStatement updateRules2nd;
+  PreparedStatement updateRulesNewById;
+  PreparedStatement updateRules2ndById;
+};
+
+RuleRowWriter::RuleRowWriter(Connection& rules) : statements_(std::make_unique<Statements>(rules)) {}
+RuleRowWriter::~RuleRowWriter() = default;
+
+RowChange RuleRowWriter::write(const QString& id, const QString& category, const RuleSaveRecord& record,
+                               WriteMode mode) {
+  Statements& s = *statements_;
   const bool empty = std::all_of(record.parts.begin(), record.parts.end(),
                                  [](const QString& part) { return part.trimmed().isEmpty(); });
+  const QString second = blankWhenEmpty(record.jointName2nd).toString();
+  if (!empty && s.updateRulesNewById.execute(rulesNewValues(category, record) << id) > 0) {
+    if (s.updateRules2ndById.execute({second, category, id}) == 0) writeRules2nd(id, category, second);
+    return RowChange::Updated;
+  }
+  const QVariant key = s.rulesNewKey(id);
+  const bool hasRow = key.isValid() && !key.isNull();
   RowChange change = RowChange::None;
   if (empty) {
     if (hasRow && mode == WriteMode::Edit) {
-      connection.execute("delete from RulesNew where rowid = ?", {key});
+      s.connection.execute("delete from RulesNew where rowid = ?", {key});
       change = RowChange::Deleted;
     }
   } else {
     QVariantList values = rulesNewValues(category, record);
     if (hasRow) {
-      QStringList sets = rulesNewAssignments().split(u',');
-      for (QString& column : sets) column += QStringLiteral(" = ?");
       values << key;
-      connection.execute("update RulesNew set " + sets.join(u',') + " where rowid = ?", values);
+      s.updateRulesNew.execute(values);
       change = RowChange::Updated;
     } else {
       values.prepend(id);
-      connection.execute("insert into RulesNew (JointID," + rulesNewAssignments() + ") values (?" +
-                             QStringLiteral(",?").repeated(values.size() - 1) + ")",
-                         values);
+      s.connection.execute("insert into RulesNew (JointID," + rulesNewAssignments() + ") values (?" +
+                               QStringLiteral(",?").repeated(values.size() - 1) + ")",
+                           values);
       change = RowChange::Inserted;
     }
   }
-  writeRules2ndRow(connection, id, category, record.jointName2nd);
+  writeRules2nd(id, category, second);
+  return change;
+}
+
+void RuleRowWriter::writeRules2nd(const QString& id, const QString& category, const QString& jointName2nd) {
+  Statements& s = *statements_;
+  const QVariant key = s.rules2ndKey(id);
+  if (key.isValid() && !key.isNull())
+    s.updateRules2nd.execute({jointName2nd, category, key});
+  else
+    s.connection.execute("insert into Rules2nd (JointID, JointName, Subtypename) values (?, ?, ?)",
+                         {id, jointName2nd, category});
+}
+
+RowChange writeRule(const ConnectionStringLookup& connectionString, const QString& id, const QString& category,
+                    const RuleSaveRecord& record, WriteMode mode) {
+  Connection connection(connectionString(db_names::kRules));
+  Transaction transaction(connection);
+  const RowChange change = RuleRowWriter(connection).write(id, category, record, mode);
   transaction.commit();
   return change;
 }
@@ -129,6 +193,10 @@ bool renameRuleRows(const ConnectionStringLookup& connectionString, const QStrin
 
 void addCategoryRow(const ConnectionStringLookup& connectionString, const QString& name, const QString& description) {
   Connection connection(connectionString(db_names::kRules));
+  addCategoryRow(connection, name, description);
+}
+
+void addCategoryRow(Connection& connection, const QString& name, const QString& description) {
   connection.execute("insert into RulesSubtypes (Subtypename, Description) values (?, ?)",
                      {name, description.isEmpty() ? QStringLiteral("-") : description});
 }

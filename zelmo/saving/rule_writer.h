@@ -4,10 +4,15 @@
 
 #include "zelmo/language/host_databases.h"
 
+namespace platform::db {
+class Connection;
+}
+
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace zelmo::saving {
 
@@ -36,6 +41,22 @@ enum class RowChange { Inserted, Updated, Deleted, None };
 // refuses anything; it is then unchanged.
 RowChange writeRule(const ConnectionStringLookup& connectionString, const QString& id, const QString& category,
                     const RuleSaveRecord& record, WriteMode mode);
+// Writes rules' rows inside the caller's transaction on the rule database, with statements
+// prepared once for every rule it writes.
+class RuleRowWriter {
+ public:
+  explicit RuleRowWriter(platform::db::Connection& rules);
+  ~RuleRowWriter();
+  RuleRowWriter(const RuleRowWriter&) = delete;
+  RuleRowWriter& operator=(const RuleRowWriter&) = delete;
+  // As writeRule, without a transaction of its own.
+  RowChange write(const QString& id, const QString& category, const RuleSaveRecord& record, WriteMode mode);
+
+ private:
+  void writeRules2nd(const QString& id, const QString& category, const QString& jointName2nd);
+  struct Statements;
+  std::unique_ptr<Statements> statements_;
+};
 
 // Deletes the rule's RulesNew and Rules2nd rows; the number of RulesNew rows removed.
 int deleteRuleRows(const ConnectionStringLookup& connectionString, const QString& id);
@@ -46,5 +67,6 @@ bool renameRuleRows(const ConnectionStringLookup& connectionString, const QStrin
 
 // Adds a RulesSubtypes row; an empty description is stored as "-". DbError on failure.
 void addCategoryRow(const ConnectionStringLookup& connectionString, const QString& name, const QString& description);
+void addCategoryRow(platform::db::Connection& rules, const QString& name, const QString& description);
 
 }  // namespace zelmo::saving

@@ -3,17 +3,13 @@
 
 #include "zelmo/language/token_rows.h"
 
+#include <utility>
+
 namespace zelmo::saving {
 
 using rulebase::RuleBase;
 
 namespace {
-
-language::TokenRows cleanedQ(const QString& qText) {
-  language::TokenRows rows = language::formating::splitPart(qText, QStringLiteral("Q"), false);
-  rulebase::categories::cleanQSignature(rows);
-  return rows;
-}
 
 int findCategoryIgnoringCase(const RuleBase& base, const QString& name) {
   for (int i = 0; i < base.categoryTable.size(); ++i)
@@ -31,6 +27,12 @@ QString oneLine(QString text) { return language::formating::lineBreaksToBlanks(t
 
 }  // namespace
 
+language::TokenRows qSignatureOf(const QString& qText) {
+  language::TokenRows rows = language::formating::splitPart(qText, QStringLiteral("Q"), false);
+  rulebase::categories::cleanQSignature(rows);
+  return rows;
+}
+
 void addCategory(RuleBase& base, const CategoryWriter& write, const QString& name, const QString& description) {
   write(name, description);
   rulebase::CategoryRecord category;
@@ -40,7 +42,7 @@ void addCategory(RuleBase& base, const CategoryWriter& write, const QString& nam
 }
 
 bool checkCategoryQ(RuleBase& base, const CategoryWriter& write, QString& category, const QString& qText) {
-  const language::TokenRows rows = cleanedQ(qText);
+  const language::TokenRows rows = qSignatureOf(qText);
   int index = findCategoryIgnoringCase(base, category);
   if (index < 0) {
     if (category.trimmed().isEmpty()) return false;
@@ -48,10 +50,11 @@ bool checkCategoryQ(RuleBase& base, const CategoryWriter& write, QString& catego
     base.categoryTable.last().qSignature = rows;
     return true;
   }
-  rulebase::CategoryRecord& record = base.categoryTable[index];
+  // Read without touching the list: only a change may copy it from a caller's snapshot.
+  const rulebase::CategoryRecord& record = std::as_const(base.categoryTable)[index];
   category = record.subtypename;
   if (record.rules.size() == 1) {
-    record.qSignature = rows;
+    if (record.qSignature != rows) base.categoryTable[index].qSignature = rows;
     return true;
   }
   return rulebase::categories::sameQSignature(record.qSignature, rows);

@@ -12,6 +12,9 @@ namespace zelmo::saving {
 // Writes a new category's database row; throws platform::db::DbError when it cannot.
 using CategoryWriter = std::function<void(const QString& name, const QString& description)>;
 
+// A part Q as a category signature: split without comments, cleaned of empty tokens and rows.
+language::TokenRows qSignatureOf(const QString& qText);
+
 // Adds a category to the database and then to the rule base (no signature yet, status "OK").
 // A failed write throws and leaves the rule base without it.
 void addCategory(rulebase::RuleBase& base, const CategoryWriter& write, const QString& name,

@@ -3,21 +3,32 @@
 
 #include "common/vb.h"
 #include "platform/db/db.h"
+#include "platform/db/prepared_statement.h"
+#include "platform/db/transaction.h"
 #include "zelmo/language/token_rows.h"
 #include "zelmo/saving/rule_writer.h"
 #include "zelmo/saving/save_checks.h"
 #include "zelmo/saving/stored_form.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zelmo::saving {
 
 namespace {
 
-bool inRuleBase(const rulebase::RuleBase& base, const QString& id) {
-  for (const rulebase::RuleRecord& rule : base.ruleTable)
-    if (rule.jointId.compare(id, Qt::CaseInsensitive) == 0) return true;
-  return false;
+// Rule ids as the rule base compares them: ignoring letter case.
+QString folded(const QString& id) { return id.toCaseFolded(); }
+
+QSet<QString> storedIds(const rulebase::RuleBase& base) {
+  QSet<QString> ids;
+  ids.reserve(base.ruleTable.size());
+  for (const rulebase::RuleRecord& rule : base.ruleTable) ids.insert(folded(rule.jointId));
+  return ids;
 }
 
 // The record to write, or the text that tells which part does not fit.
@@ -46,82 +57,191 @@ std::optional<RuleSaveRecord> collectRecord(const WindowRule& rule, QString& pro
   return record;
 }
 
-void storeDescriptions(rulebase::RuleBase& base, const QString& id, const RuleSaveRecord& record) {
-  for (rulebase::RuleRecord& entry : base.ruleTable) {
-    if (entry.jointId.compare(id, Qt::CaseInsensitive) != 0) continue;
-    entry.jointName = record.jointName.trimmed();
-    entry.contents = record.contents.trimmed();
-    entry.jointName2nd = record.jointName2nd.trimmed();
-    return;
-  }
+// The records written, by folded rule id.
+using SavedRecords = QHash<QString, const RuleSaveRecord*>;
+
+// Sets a field of the entry at `index` when it differs: a list shared with a snapshot is
+// copied only when something in it changes.
+template <typename List, typename Field>
+void update(List& list, qsizetype index, Field field, const QString& value) {
+  if (std::as_const(list)[index].*field != value) list[index].*field = value;
 }
 
-}  // namespace
+template <typename List>
+void storeOwners(List& list, const SavedRecords& saved) {
+  for (qsizetype i = 0; i < list.size(); ++i)
+    if (const auto it = saved.constFind(folded(std::as_const(list)[i].jointId)); it != saved.cend())
+      update(list, i, &List::value_type::ownerText, (*it)->ownerText);
+}
 
-SaveReport saveRuleWindow(SaveContext& context, const WindowRule& rule, SaveCall call, SaveQuestions& questions) {
-  if (!rule.modified && call != SaveCall::SaveAs) return {SaveResult::NotSaved, rule.id, rule.category};
-  QString id = rule.id;
-  QString category = rule.category;
+// The descriptions and the authors as the database now holds them, in one pass over each list.
+void storeDescriptions(rulebase::RuleBase& base, const SavedRecords& saved) {
+  if (saved.isEmpty()) return;
+  QList<rulebase::RuleRecord>& rules = base.ruleTable;
+  for (qsizetype i = 0; i < rules.size(); ++i) {
+    const auto it = saved.constFind(folded(std::as_const(rules)[i].jointId));
+    if (it == saved.cend()) continue;
+    update(rules, i, &rulebase::RuleRecord::jointName, (*it)->jointName.trimmed());
+    update(rules, i, &rulebase::RuleRecord::contents, (*it)->contents.trimmed());
+    update(rules, i, &rulebase::RuleRecord::jointName2nd, (*it)->jointName2nd.trimmed());
+  }
+  storeOwners(base.ruleTable, saved);
+  storeOwners(base.completeRuleList, saved);
+  storeOwners(base.emptyRuleList, saved);
+  storeOwners(base.subRuleList, saved);
+}
+
+// A rule the save has decided to write: the name and category it is written under and what
+// is written.
+struct PendingSave {
+  QString id;
+  QString category;
+  bool isNew = false;
+  RuleSaveRecord record;
+};
+
+// Everything before the database: whether and under which name the rule is saved, the name
+// check and the stored form of its parts. The questions are asked here, with no write lock
+// held. Gives the report when the rule is not to be written.
+std::optional<PendingSave> decide(const SaveContext& context, const QSet<QString>& stored, const WindowRule& rule,
+                                  SaveCall call, SaveQuestions& questions, SaveReport& report) {
+  report = {SaveResult::NotSaved, rule.id, rule.category};
+  if (!rule.modified && call != SaveCall::SaveAs) return std::nullopt;
+  PendingSave pending;
+  pending.id = rule.id;
+  pending.category = rule.category;
   // A closing window asks first, named or not: No must close it without a naming dialog.
   if (call == SaveCall::Closing) {
-    const SaveAnswer answer = questions.askSave(id, true);
-    if (answer == SaveAnswer::No) return {SaveResult::NotSaved, id, category};
-    if (answer == SaveAnswer::Cancel) return {SaveResult::Cancelled, id, category};
+    const SaveAnswer answer = questions.askSave(rule.id, true);
+    if (answer == SaveAnswer::No) return std::nullopt;
+    if (answer == SaveAnswer::Cancel) {
+      report.result = SaveResult::Cancelled;
+      return std::nullopt;
+    }
   }
-  bool isNew = false;
   if (rule.neverNamed) {
     const auto naming = questions.nameNewRule(rule);
     if (!naming) {
       questions.tell(QStringLiteral("Rule have not name !\nRule was not Save !"));
-      return {SaveResult::Failed, id, category};
+      report.result = SaveResult::Failed;
+      return std::nullopt;
     }
-    id = naming->id;
-    category = naming->category;
-    isNew = true;
+    pending.id = naming->id;
+    pending.category = naming->category;
+    pending.isNew = true;
   } else if (call == SaveCall::SaveAs) {
     const auto name = questions.saveAsName(rule);
-    if (!name) return {SaveResult::NotSaved, id, category};
-    id = *name;
-    isNew = true;
-    if (!rule.complete && category.compare(rulebase::kCategoryUntitled, Qt::CaseInsensitive) == 0)
-      category = QStringLiteral("Subrules");
-  } else if (!inRuleBase(context.base, id)) {
-    isNew = true;
+    if (!name) return std::nullopt;
+    pending.id = *name;
+    pending.isNew = true;
+    if (!rule.complete && pending.category.compare(rulebase::kCategoryUntitled, Qt::CaseInsensitive) == 0)
+      pending.category = QStringLiteral("Subrules");
+  } else if (!stored.contains(folded(rule.id))) {
+    pending.isNew = true;
   }
-  if (isNew) {
-    if (const NameProblem problem = checkNewName(context.base, id, context.openRuleIds); problem != NameProblem::None) {
+  if (pending.isNew) {
+    QStringList others = context.openRuleIds;
+    others.removeOne(rule.id);
+    if (const NameProblem problem = checkNewName(context.base, pending.id, others); problem != NameProblem::None) {
       questions.tell(describe(problem) + QStringLiteral("\nRule was not Save !"));
-      return {SaveResult::Failed, rule.id, rule.category};
+      report.result = SaveResult::Failed;
+      return std::nullopt;
     }
   }
+  QString problem;
+  std::optional<RuleSaveRecord> record = collectRecord(rule, problem);
+  if (!record) {
+    questions.tell(problem);
+    report.result = SaveResult::Failed;
+    return std::nullopt;
+  }
+  pending.record = std::move(*record);
+  return pending;
+}
 
-  const CategoryWriter writeCategory = [&context](const QString& name, const QString& description) {
-    addCategoryRow(context.connectionString, name, description);
+// The category check and the rows, inside the caller's transaction, and a new rule's entry in
+// the rule base (the descriptions follow for all rules together).
+// DbError when the database refuses; the caller undoes what this rule changed.
+SaveReport write(platform::db::Connection& rules, RuleRowWriter& writer, SaveContext& context, const WindowRule& rule,
+                 PendingSave& pending, SaveQuestions& questions) {
+  const CategoryWriter writeCategory = [&rules](const QString& name, const QString& description) {
+    addCategoryRow(rules, name, description);
   };
-  try {
-    QString checked = category;
-    QString qText = rule.complete ? rule.parts[rulebase::Q] : QString();
-    const bool fits = checkCategoryQ(context.base, writeCategory, checked, language::formating::lineBreaksToBlanks(qText));
-    if (fits) {
-      category = checked;
-    } else if (!questions.saveDespiteCategory(category)) {
-      return {SaveResult::NotSaved, rule.id, rule.category};
-    }
-    QString problem;
-    const auto record = collectRecord(rule, problem);
-    if (!record) {
-      questions.tell(problem);
-      return {SaveResult::Failed, rule.id, rule.category};
-    }
-    writeRule(context.connectionString, id, category, *record, isNew ? WriteMode::New : WriteMode::Edit);
-    // The rule base follows only what the database now holds.
-    if (isNew) registerRule(context.base, {id, rule.id, category, rule.complete, rule.parts});
-    storeDescriptions(context.base, id, *record);
-  } catch (const platform::db::DbError& error) {
-    questions.tell(QStringLiteral("The rule database refused the save:\n%1\nRule was not Save !").arg(error.message()));
-    return {SaveResult::Failed, rule.id, rule.category};
+  QString checked = pending.category;
+  QString qText = rule.complete ? rule.parts[rulebase::Q] : QString();
+  if (checkCategoryQ(context.base, writeCategory, checked, language::formating::lineBreaksToBlanks(qText)))
+    pending.category = checked;
+  else if (!questions.saveDespiteCategory(pending.category))
+    return {SaveResult::NotSaved, rule.id, rule.category};
+  writer.write(pending.id, pending.category, pending.record, pending.isNew ? WriteMode::New : WriteMode::Edit);
+  if (pending.isNew) registerRule(context.base, {pending.id, rule.id, pending.category, rule.complete, rule.parts});
+  return {SaveResult::Saved, pending.id, pending.category};
+}
+
+QString refusal(const platform::db::DbError& error) {
+  return QStringLiteral("The rule database refused the save:\n%1\nRule was not Save !").arg(error.message());
+}
+
+}  // namespace
+
+QList<SaveReport> saveRuleWindows(SaveContext& context, const QList<WindowRule>& rules, SaveCall call,
+                                  SaveQuestions& questions) {
+  QList<SaveReport> reports(rules.size());
+  QList<std::optional<PendingSave>> pending;
+  const QStringList openIds = context.openRuleIds;
+  const QSet<QString> stored = storedIds(context.base);
+  for (int i = 0; i < rules.size(); ++i) {
+    pending.append(decide(context, stored, rules[i], call, questions, reports[i]));
+    // A name given in this run is taken for the rules after it.
+    if (pending.last() && pending.last()->isNew) context.openRuleIds << pending.last()->id;
   }
-  return {SaveResult::Saved, id, category};
+  context.openRuleIds = openIds;
+  if (std::none_of(pending.begin(), pending.end(), [](const auto& p) { return p.has_value(); })) return reports;
+
+  // A rule to be written counts as failed until its write says otherwise.
+  for (int i = 0; i < rules.size(); ++i)
+    if (pending[i]) reports[i].result = SaveResult::Failed;
+  const rulebase::RuleBase before = context.base;
+  QStringList refused;
+  SavedRecords saved;
+  try {
+    platform::db::Connection connection(context.connectionString(db_names::kRules));
+    platform::db::Transaction transaction(connection);
+    RuleRowWriter writer(connection);
+    platform::db::PreparedStatement savepoint(connection, QStringLiteral("SAVEPOINT rule_save"));
+    platform::db::PreparedStatement release(connection, QStringLiteral("RELEASE rule_save"));
+    for (int i = 0; i < rules.size(); ++i) {
+      if (!pending[i]) continue;
+      // A rule the database refuses is undone alone, in the database and in the categories.
+      const QList<rulebase::CategoryRecord> categories = context.base.categoryTable;
+      savepoint.execute();
+      try {
+        reports[i] = write(connection, writer, context, rules[i], *pending[i], questions);
+        release.execute();
+        if (reports[i].result == SaveResult::Saved) saved.insert(folded(pending[i]->id), &pending[i]->record);
+      } catch (const platform::db::DbError& error) {
+        connection.execute(QStringLiteral("ROLLBACK TO rule_save"));
+        release.execute();
+        context.base.categoryTable = categories;
+        reports[i].result = SaveResult::Failed;
+        refused << refusal(error);
+      }
+    }
+    storeDescriptions(context.base, saved);
+    transaction.commit();
+  } catch (const platform::db::DbError& error) {
+    // Nothing reached the database: neither does anything stay in the rule base.
+    context.base = before;
+    for (SaveReport& report : reports)
+      if (report.result == SaveResult::Saved) report.result = SaveResult::Failed;
+    refused = {refusal(error)};
+  }
+  for (const QString& text : refused) questions.tell(text);
+  return reports;
+}
+
+SaveReport saveRuleWindow(SaveContext& context, const WindowRule& rule, SaveCall call, SaveQuestions& questions) {
+  return saveRuleWindows(context, {rule}, call, questions).first();
 }
 
 }  // namespace zelmo::saving

@@ -70,11 +70,18 @@ class SaveQuestions {
 struct SaveContext {
   ConnectionStringLookup connectionString;
   rulebase::RuleBase& base;
-  QStringList openRuleIds;  // of every open window but the one being saved
+  QStringList openRuleIds;  // of the named open windows; a rule's own id there is not in its way
 };
 
 // The whole save of one window. Database failures are told through `tell` and give Failed;
 // the database and the rule base are then as they were.
 SaveReport saveRuleWindow(SaveContext& context, const WindowRule& rule, SaveCall call, SaveQuestions& questions);
+
+// Saves several windows, one report each in their order. The questions are asked first; then
+// every rule is written in one transaction, each in a savepoint of its own: a rule the
+// database refuses is told, rolled back alone and reported Failed while the others are saved.
+// When the commit itself fails, none is saved and the rule base is as it was.
+QList<SaveReport> saveRuleWindows(SaveContext& context, const QList<WindowRule>& rules, SaveCall call,
+                                  SaveQuestions& questions);
 
 }  // namespace zelmo::saving

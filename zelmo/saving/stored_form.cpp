@@ -6,13 +6,17 @@
 namespace zelmo::saving {
 
 StoredPart storedPartForm(const QString& text, const QString& partName) {
+  if (text.trimmed().isEmpty()) return {};  // most parts of most rules
   QString normalised = text;
   normalised.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
   const language::TokenRows rows = language::formating::splitPartIntoRows(normalised, partName, true);
   StoredPart result;
   for (qsizetype row = 0; row < rows.size(); ++row) {
     QString line;
-    for (const QString& token : rows[row]) line += token + u' ';
+    for (const QString& token : rows[row]) {
+      line += token;
+      line += u' ';
+    }
     if (result.text.size() + line.size() > kMaxStoredPartLength) {
       result.text.clear();
       result.rowsLeftOver = int(rows.size() - row);

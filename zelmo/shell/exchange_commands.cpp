@@ -246,7 +246,11 @@ void MainWindow::bindBrowserRows() {
       delete browser;
       return;
     }
-    mdi_->addSubWindow(browser)->show();
+    // The browser's own Cancel closes it; its frame in the MDI area goes with it (queued, so
+    // that a frame closed by its own close box is not closed twice).
+    QMdiSubWindow* frame = mdi_->addSubWindow(browser);
+    connect(browser, &QObject::destroyed, frame, &QWidget::close, Qt::QueuedConnection);
+    frame->show();
   });
   if (const CommandRow* row = commands_.find(QStringLiteral("mnuZelmoBitmap"))) {
     CommandRow bound = *row;

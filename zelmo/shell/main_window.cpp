@@ -297,6 +297,7 @@ void MainWindow::closeTreePane() {
 }
 
 void MainWindow::closeStacksPane() {
+  if (stackPane_->isVisible()) storeStackRatios();
   stackPane_->hide();
   restoreStackLayout_ = true;
   picLogo_->update();
@@ -357,16 +358,10 @@ void MainWindow::reloadRuleBase() {
 class MainWindow::Exit : public ExitSteps {
  public:
   explicit Exit(MainWindow& w) : w_(w) {}
+  // A stacks pane that is not on screen has no proportions of its own: the ones stored when
+  // it was last closed stay.
   void writeStackRatios() override {
-    const QList<double> shares = w_.stackPane_->listShares();
-    auto& s = w_.context_.settings;
-    s.saveSetting(kApp, "Posicion", "StackResultScaleMDIw", QString::number(shares[0]));
-    s.saveSetting(kApp, "Posicion", "StackcfScaleMDIw", QString::number(shares[1]));
-    s.saveSetting(kApp, "Posicion", "StackScaleMDIw", QString::number(shares[2]));
-    // The client area is the MDI area alone; the stacks pane lies below it.
-    const double inner = w_.mdi_->height() + w_.stackPane_->height();
-    s.saveSetting(kApp, "Posicion", "StacksScaleMDIh",
-                  QString::number(inner > 0 ? w_.stackPane_->height() / inner : 0.25));
+    if (w_.stackPane_->isVisible()) w_.storeStackRatios();
   }
   void writeWindowSize() override {
     // The size the load gives back with resize(): the window without its frame, so that it

@@ -107,6 +107,11 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   void addShellRows(commands::CommandTable& table);
   void bindRuleWindowRows();
   void bindSavingRows();
+  // The description, author and category of the active rule (rule_detail_commands.cpp).
+  void bindRuleDetailRows();
+  void editRuleDescriptions();
+  void editRuleAuthor();
+  void moveRuleToCategory();
   // Export, import, the prompt browser and the picture explorer (exchange_commands.cpp).
   void bindExchangeRows();
   void bindBrowserRows();
@@ -121,6 +126,8 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   // stored. Their stored widths follow once the bands have been fitted to their buttons.
   bool placeStoredToolbarBands();
   void restoreBandWidths();
+  // The stacks pane's height share and its lists' width shares, as the pane shows them.
+  void storeStackRatios();
   void buildCommands(const std::vector<commands::CommandProvider>& providers);
   void buildPanes();
   void buildToolbars();

@@ -253,6 +253,7 @@ void MainWindow::buildCommands(const std::vector<commands::CommandProvider>& pro
   addShellRows(commands_);
   bindRuleWindowRows();
   bindSavingRows();
+  bindRuleDetailRows();
   bindExchangeRows();
   bindBrowserRows();
   for (const commands::CommandProvider& provide : providers) provide(commands_, *this);

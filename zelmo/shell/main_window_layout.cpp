@@ -61,12 +61,25 @@ void MainWindow::restorePaneLayout() {
     const QList<int> sizes = bodySplitter_->sizes();
     const double total = std::max(1, width());
     try {
-      context_.settings.saveSetting(app, QStringLiteral("Posicion"), QStringLiteral("TreeScaleMDIw"), QString::number(sizes[0] / total));
-      context_.settings.saveSetting(app, QStringLiteral("Posicion"), QStringLiteral("DebugScaleMDIw"), QString::number(sizes[2] / total));
+      // A hidden pane has no width: its stored share stays for when it is shown again.
+      if (sizes[0] > 0) context_.settings.saveSetting(app, QStringLiteral("Posicion"), QStringLiteral("TreeScaleMDIw"), QString::number(sizes[0] / total));
+      if (sizes[2] > 0) context_.settings.saveSetting(app, QStringLiteral("Posicion"), QStringLiteral("DebugScaleMDIw"), QString::number(sizes[2] / total));
     } catch (const std::exception&) {
       // A share that cannot be stored only means the next start uses the last stored one.
     }
   });
+}
+
+void MainWindow::storeStackRatios() {
+  const QList<double> shares = stackPane_->listShares();
+  auto& s = context_.settings;
+  const QString app = language::kSettingsApp;
+  s.saveSetting(app, "Posicion", "StackResultScaleMDIw", QString::number(shares[0]));
+  s.saveSetting(app, "Posicion", "StackcfScaleMDIw", QString::number(shares[1]));
+  s.saveSetting(app, "Posicion", "StackScaleMDIw", QString::number(shares[2]));
+  // The client area is the MDI area alone; the stacks pane lies below it.
+  const double inner = mdi_->height() + stackPane_->height();
+  s.saveSetting(app, "Posicion", "StacksScaleMDIh", QString::number(inner > 0 ? stackPane_->height() / inner : 0.25));
 }
 
 }  // namespace zelmo::shell

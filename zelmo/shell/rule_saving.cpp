@@ -6,6 +6,7 @@
 #include "zelmo/editor/rule_window.h"
 #include "zelmo/saving/rule_writer.h"
 #include "zelmo/saving/save_checks.h"
+#include "zelmo/shell/rule_detail_dialogs.h"
 #include "zelmo/shell/rule_dialogs.h"
 #include "zelmo/shell/rule_windows.h"
 #include "zelmo/shell/text_tables.h"
@@ -50,10 +51,7 @@ class DialogQuestions : public saving::SaveQuestions {
     return askSaveAsName(parent_, rule.id, check_);
   }
   saving::SaveAnswer askSave(const QString& id, bool cancelAllowed) override {
-    const MessageResult answer = platform::ui::current().messageBox(
-        id, capText(15), cancelAllowed ? Buttons::YesNoCancel : Buttons::YesNo, Icon::Question);
-    if (answer == MessageResult::Yes) return saving::SaveAnswer::Yes;
-    return answer == MessageResult::No ? saving::SaveAnswer::No : saving::SaveAnswer::Cancel;
+    return askSaveOrDelete(parent_, RuleQuestion::Save, id, cancelAllowed);
   }
   bool saveDespiteCategory(const QString& category) override {
     return platform::ui::current().messageBox(msgText(21) + " " + category + " " + msgText(22) + "\n" + msgText(23),
@@ -121,7 +119,12 @@ SaveResult RuleSaving::save(RuleWindow& window, SaveCall call) {
   DialogQuestions questions(parent_, context_.ruleBase,
                             [this, &window](const QString& name) { return nameProblem(name, &window); });
   const saving::SaveReport report = saving::saveRuleWindow(context, readWindow(window), call, questions);
-  if (report.result != SaveResult::Saved) return report.result;
+  if (showSaved(window, report) && refreshTrees_) refreshTrees_();
+  return report.result;
+}
+
+bool RuleSaving::showSaved(RuleWindow& window, const saving::SaveReport& report) {
+  if (report.result != SaveResult::Saved) return false;
   const bool renamed = window.ruleId() != report.id || window.neverNamed();
   window.showRule(report.id, report.category);
   window.markSaved();
@@ -130,8 +133,7 @@ SaveResult RuleSaving::save(RuleWindow& window, SaveCall call) {
     status_(1, msgText(126) + " " + report.id);
     status_(2, msgText(127) + " " + report.category);
   }
-  if (renamed && refreshTrees_) refreshTrees_();
-  return SaveResult::Saved;
+  return renamed;
 }
 
 bool RuleSaving::saveAll(bool atExit) {
@@ -156,11 +158,20 @@ bool RuleSaving::saveAll(bool atExit) {
     ticked = askSaveAll(parent_, rows, false);
   }
   if (!ticked) return false;
+  // One transaction for all; the dialog's check sees the other windows' names as they are now.
+  QList<saving::WindowRule> rules;
+  for (int row : *ticked) rules << readWindow(*changed[row]);
+  saving::SaveContext context{context_.lookup(), context_.ruleBase, otherOpenIds(nullptr)};
+  DialogQuestions questions(parent_, context_.ruleBase, [this](const QString& name) { return nameProblem(name, nullptr); });
+  const QList<saving::SaveReport> reports = saving::saveRuleWindows(context, rules, SaveCall::SaveAll, questions);
   QStringList notSaved;
-  for (int row : *ticked) {
-    const SaveResult result = save(*changed[row], SaveCall::SaveAll);
-    if (result != SaveResult::Saved && result != SaveResult::NotSaved) notSaved << changed[row]->ruleId();
+  bool renamed = false;
+  for (int i = 0; i < reports.size(); ++i) {
+    RuleWindow& window = *changed[(*ticked)[i]];
+    if (reports[i].result == SaveResult::Failed || reports[i].result == SaveResult::Cancelled) notSaved << window.ruleId();
+    renamed = showSaved(window, reports[i]) || renamed;
   }
+  if (renamed && refreshTrees_) refreshTrees_();
   if (notSaved.isEmpty()) return true;
   tell("These rules were not saved:\n" + notSaved.join(u'\n'), Icon::Warning);
   return false;
@@ -202,8 +213,7 @@ void RuleSaving::renameRule(const QString& id) {
 
 void RuleSaving::deleteRule(const QString& id) {
   if (id.isEmpty() || id.startsWith(u"Untitled", Qt::CaseInsensitive)) return;
-  if (platform::ui::current().messageBox(id, capText(271), Buttons::YesNo, Icon::Question) != MessageResult::Yes)
-    return;
+  if (askSaveOrDelete(parent_, RuleQuestion::Delete, id, false) != saving::SaveAnswer::Yes) return;
   try {
     saving::deleteRuleRows(context_.lookup(), id);
   } catch (const platform::db::DbError& error) {
@@ -225,11 +235,11 @@ void RuleSaving::deleteRule(const QString& id) {
   }
 }
 
-void RuleSaving::newCategory() {
+std::optional<QString> RuleSaving::newCategory() {
   const auto chosen = askNewCategory(parent_, [this](const QString& name) {
     return context_.ruleBase.isNewCategoryName(name) ? QString() : msgText(16);
   });
-  if (!chosen) return;
+  if (!chosen) return std::nullopt;
   try {
     saving::addCategory(context_.ruleBase,
                         [this](const QString& name, const QString& description) {
@@ -238,9 +248,10 @@ void RuleSaving::newCategory() {
                         chosen->name, chosen->description);
   } catch (const platform::db::DbError& error) {
     tell("The rule database refused the new category:\n" + error.message(), Icon::Critical);
-    return;
+    return std::nullopt;
   }
   if (refreshTrees_) refreshTrees_();
+  return chosen->name;
 }
 
 }  // namespace zelmo::shell

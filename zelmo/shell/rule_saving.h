@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -33,10 +34,13 @@ class RuleSaving {
   void renameRule(const QString& id);
   // Asks first; closing the rule's window afterwards may still save it again.
   void deleteRule(const QString& id);
-  void newCategory();
+  // The name of the category created, nullopt when none was.
+  std::optional<QString> newCategory();
 
  private:
   saving::WindowRule readWindow(editor::RuleWindow& window) const;
+  // Shows a saved rule's name and category in its window; true when the name changed.
+  bool showSaved(editor::RuleWindow& window, const saving::SaveReport& report);
   QStringList otherOpenIds(const editor::RuleWindow* except) const;
   QString nameProblem(const QString& name, const editor::RuleWindow* except) const;
 

@@ -1,4 +1,5 @@
 // Opening, placing, activating and closing the rule windows.
+#include "zelmo/shell/rule_detail_dialogs.h"
 #include "zelmo/shell/rule_windows.h"
 
 #include <QPushButton>
@@ -164,13 +165,16 @@ void RuleWindows::loadRule(RuleWindow& window, const QString& id) {
       if (!stored->version.isEmpty()) window.versionBox()->setText(stored->version);
     }
     editor::RuleWindowState& state = slotsOf(window.kind()).state(window.slot());
+    // An owner that no author stands for is kept as stored, so the save writes it back
+    // rather than the author the slot showed before.
+    state.authorName.clear();
+    state.authorText = stored->ownerText;
     for (const rulebase::AuthorRecord& author : context_.ruleBase.authorList)
       if (author.companyText == stored->ownerText) {
         state.authorName = author.companyName;
-        state.authorText = author.companyText;
-        status_(3, author.companyName);
         break;
       }
+    status_(3, state.authorName);
     state.jointName = stored->jointName;
     state.contents = stored->contents;
     state.jointName2nd = stored->jointName2nd;
@@ -252,10 +256,9 @@ void RuleWindows::onActivated(QMdiSubWindow* sub) {
 bool RuleWindows::mayClose(RuleWindow& window) {
   commands::CommandLockGuard guard(lock_);
   if (!window.isModified()) return true;
-  const platform::ui::MessageResult answer = platform::ui::current().messageBox(
-      window.ruleId(), QStringLiteral("Save"), platform::ui::Buttons::YesNoCancel, platform::ui::Icon::Question);
-  if (answer == platform::ui::MessageResult::No) return true;
-  if (answer != platform::ui::MessageResult::Yes) return false;
+  const saving::SaveAnswer answer = askSaveOrDelete(mdi_, RuleQuestion::Save, window.ruleId(), true);
+  if (answer == saving::SaveAnswer::No) return true;
+  if (answer != saving::SaveAnswer::Yes) return false;
   const SaveOutcome outcome = saver_ ? saver_(window) : SaveOutcome::NotAvailable;
   if (outcome == SaveOutcome::NotAvailable)
     platform::ui::current().messageBox(capText(15) + ":\nthis command is not available yet.", capText(1),

@@ -77,6 +77,23 @@ TEST_F(ExplorerTest, ADeletedKeyIsNeverHandedBack) {
   EXPECT_TRUE(ui.shown().back().text.contains("BC_Haunch")) << ui.shown().back().text.toStdString();  // names the rule
 }
 
+TEST_F(ExplorerTest, RekeyingSaysWhyAKeyIsRefusedAndAsksAgain) {
+  BitmapExplorer explorer(services());
+  ui.answerText("1001").answer(platform::ui::MessageResult::Ok).answerText("-4").answer(platform::ui::MessageResult::Ok).answerText("2040");
+  run(explorer, [&] {
+    explorer.selectKey(1002);
+    explorer.command("changeKey")->trigger();
+    explorer.accept();
+  });
+  ASSERT_EQ(ui.shown().size(), 5u);
+  EXPECT_TRUE(ui.shown()[1].text.contains("1001")) << ui.shown()[1].text.toStdString();
+  EXPECT_EQ(ui.shown()[3].kind, platform::ui::ScriptedUi::Kind::Message);
+  EXPECT_EQ(ui.shown()[4].defaultText, "-4");  // the last refused answer is offered again
+  EXPECT_EQ(explorer.lKeyStart, 2040);
+  const BitmapLibrary library(services().bitmapsConnection, services().libraryFolder);
+  EXPECT_FALSE(library.read(2040).isNull());
+}
+
 // Runs the event loop until the condition holds or ten seconds have passed.
 bool waitFor(const std::function<bool()>& condition) {
   QElapsedTimer clock;

@@ -47,6 +47,22 @@ TEST(ComboChoices, AQualifiedSourceIsFoundInItsOwnDatabase) {
   EXPECT_EQ(listTableChoices(catalogue).size(), 2);
 }
 
+TEST(CatalogueJudge, ADatabaseFailureIsNoWrongSource) {
+  const QList<TableListEntry> catalogue = {{u"Material"_s, {}, {}, u"MirelBase"_s}, {u"Broken"_s, {}, {}, u"MirelBase"_s},
+                                           {u"Notes"_s, {}, {}, u"MirelBase"_s}};
+  const SourceJudge judge = catalogueJudge(catalogue, [](const QString&, const QString& table) -> QList<SourceColumn> {
+    if (table == u"Broken") throw platform::db::DbError(u"unable to open database file"_s);
+    if (table == u"Notes") return {{u"Key"_s, 202}, {u"Text"_s, 202}};
+    return {{u"Key"_s, 202}, {u"RunName"_s, 202}};
+  });
+  EXPECT_TRUE(judge.comboUsable(u"MirelBase.Material"_s));
+  EXPECT_TRUE(judge.comboUsable(u"Broken"_s));
+  EXPECT_FALSE(judge.comboUsable(u"Notes"_s));
+  EXPECT_FALSE(judge.comboUsable(u"Nowhere"_s));
+  EXPECT_TRUE(judge.listCatalogued(u"notes"_s));
+  EXPECT_FALSE(judge.listCatalogued(u"Nowhere"_s));
+}
+
 TEST(ComboRecords, ReadKeyAndNameWithQuotedNames) {
   testing_support::TempDir dir;
   const auto file = dir.path() / "odd.mdb";

@@ -69,8 +69,10 @@ TEST_F(ExportWriterTest, WritesRulesTheirRowsMessagesAndTables) {
   // The definitions keep declared types and indexes.
   EXPECT_EQ(sqlite3(file, "SELECT type FROM pragma_table_info('Rules2nd') WHERE name='JointID'"), "VARCHAR(32)");
   EXPECT_EQ(sqlite3(file, "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='RulesNew'"), "RulesNew_JointID");
-  // Nothing but the target was left in the folder, and no write-ahead log.
+  // Nothing but the target was left in the folder, and no write-ahead log: the one file is all
+  // there is to send, and it opens from read-only media. It is sound and has no unused pages.
   EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator{}), 1);
+  EXPECT_EQ(sqlite3(file, "PRAGMA journal_mode; PRAGMA freelist_count; PRAGMA integrity_check"), "delete\n0\nok");
 }
 
 TEST_F(ExportWriterTest, FailuresLeaveNoFileAndSaySo) {
@@ -80,7 +82,7 @@ TEST_F(ExportWriterTest, FailuresLeaveNoFileAndSaySo) {
     const char* message;
   } cases[] = {
       {"disk full", [](ExportSources& s, fs::path&) { s.maxPageCount = 3; }, "full"},
-      {"rename refused", [this](ExportSources&, fs::path& target) { fs::create_directory(target = out.path() / "dir.rul"); fs::create_directory(target / "x"); }, "Cannot write"},
+      {"rename refused", [this](ExportSources&, fs::path& target) { fs::create_directory(target = out.path() / "dir.rul"); fs::create_directory(target / "x"); }, "cannot write"},
       {"unknown rule database", [](ExportSources& s, fs::path&) { s.databasePath = [](const QString&) { return QString(); }; }, "MIRELRULES"},
   };
   for (const auto& c : cases) {

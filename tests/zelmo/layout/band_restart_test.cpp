@@ -1,14 +1,17 @@
-// The toolbar bands as the user left them come back at the next start: order, rows, widths
-// and hidden bands, through the exit's settings and two restarts on the sample installation.
+// The main window's layout as the user left it comes back at the next start: the toolbar
+// bands' order, rows, widths and visibility, and the shares of panes that were not shown.
 #include "zelmo/shell/startup.h"
 
 #include "platform/ui/scripted_ui.h"
 #include "tests/support/sample_installation.h"
 #include "zelmo/shell/band_strip.h"
 #include "zelmo/shell/main_window.h"
+#include "zelmo/shell/panes.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QSplitter>
+#include <QToolButton>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -31,9 +34,9 @@ void PrintTo(const Arrangement& a, std::ostream* os) {
         << (a.visible[n] ? "" : " hidden");
 }
 
-class BandRestartTest : public ::testing::Test {
+class LayoutRestartTest : public ::testing::Test {
  protected:
-  BandRestartTest() : dataHome_("XDG_DATA_HOME", (dataDir_ / "data").string()) { platform::ui::ScriptedUi::install(); }
+  LayoutRestartTest() : dataHome_("XDG_DATA_HOME", (dataDir_ / "data").string()) { platform::ui::ScriptedUi::install(); }
 
   // Starts Zelmo, reads its bands, exits the way the user's close does.
   Arrangement startAndExit(const std::function<void(MainWindow&)>& whileRunning = {}) {
@@ -57,8 +60,12 @@ class BandRestartTest : public ::testing::Test {
     EXPECT_TRUE(window->exitSequence());
     return seen;
   }
-  void store(const QString& section, int band, const QString& value) {
-    platform::settings::SettingsStore(Registry::fromEnvironment()).saveSetting("Zelmo", section, QStringLiteral("Tool%1").arg(band), value);
+  void store(const QString& section, int band, const QString& value) { store(section, QStringLiteral("Tool%1").arg(band), value); }
+  void store(const QString& section, const QString& key, const QString& value) {
+    platform::settings::SettingsStore(Registry::fromEnvironment()).saveSetting("Zelmo", section, key, value);
+  }
+  QString stored(const QString& section, const QString& key) {
+    return platform::settings::SettingsStore(Registry::fromEnvironment()).getSetting("Zelmo", section, key);
   }
 
   testing_support::TempDir dataDir_;
@@ -66,7 +73,7 @@ class BandRestartTest : public ::testing::Test {
   testing_support::SampleInstallation sample_;
 };
 
-TEST_F(BandRestartTest, StoredOrderRowsWidthsAndHiddenBandsComeBack) {
+TEST_F(LayoutRestartTest, StoredOrderRowsWidthsAndHiddenBandsComeBack) {
   const Arrangement first = startAndExit();
   ASSERT_EQ(first.tags, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
   for (int width : first.widths) EXPECT_GT(width, 0);
@@ -92,6 +99,36 @@ TEST_F(BandRestartTest, StoredOrderRowsWidthsAndHiddenBandsComeBack) {
   startAndExit([](MainWindow& window) { window.menuCommand("mnuTool2")->trigger(); });
   wanted.visible[7] = true;
   EXPECT_EQ(startAndExit(), wanted);
+}
+
+TEST_F(LayoutRestartTest, PanesNotShownKeepTheirStoredShares) {
+  const QStringList keys{"StackResultScaleMDIw", "StackCFScaleMDIw", "StackScaleMDIw", "StacksScaleMDIh", "DebugScaleMDIw"};
+  const QStringList shares{"0.5", "0.3", "0.2", "0.4", "0.3"};
+  for (int i = 0; i < keys.size(); ++i) store("Posicion", keys[i], shares[i]);
+  // The user drags the tree pane's edge while the debugger's pane is hidden, and never shows
+  // the stacks.
+  startAndExit([](MainWindow& window) {
+    auto* body = qobject_cast<QSplitter*>(window.treePane()->parentWidget());
+    ASSERT_TRUE(body);
+    body->setSizes({300, 500, 0});
+    emit body->splitterMoved(300, 1);
+  });
+  for (int i = 0; i < keys.size(); ++i) EXPECT_EQ(stored("Posicion", keys[i]), shares[i]) << keys[i].toStdString();
+  EXPECT_GT(stored("Posicion", "TreeScaleMDIw").toDouble(), 0.0);
+
+  // Shown and closed again, the stacks pane stores what it showed.
+  QList<double> shown;
+  startAndExit([&](MainWindow& window) {
+    window.menuCommand("mnuStacks")->trigger();
+    QCoreApplication::processEvents();
+    shown = window.stackPane()->listShares();
+    window.stackPane()->closeButton()->click();
+  });
+  ASSERT_EQ(shown.size(), 3);
+  EXPECT_NEAR(stored("Posicion", "StackResultScaleMDIw").toDouble(), shown[0], 0.001);
+  EXPECT_NEAR(stored("Posicion", "StackCFScaleMDIw").toDouble(), shown[1], 0.001);
+  EXPECT_NEAR(stored("Posicion", "StackScaleMDIw").toDouble(), shown[2], 0.001);
+  EXPECT_GT(stored("Posicion", "StacksScaleMDIh").toDouble(), 0.0);
 }
 
 }  // namespace

@@ -231,6 +231,50 @@ TEST_F(SaveRuleTest, ARefusedWriteInTheMiddleLeavesDatabaseAndRuleBaseUnchanged)
   EXPECT_EQ(base_.findRule("Girder"), -1);
 }
 
+TEST_F(SaveRuleTest, SaveAllUndoesARefusedRuleAloneAndKeepsTheOthersSaves) {
+  // Leaf's Rules2nd row is refused after its RulesNew row was written; a new rule follows it.
+  Connection(path()).execute("CREATE TRIGGER refuse BEFORE UPDATE ON Rules2nd WHEN old.JointID = 'Leaf' "
+                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  WindowRule leaf;
+  leaf.complete = false;
+  leaf.id = "Leaf";
+  leaf.category = "Subrules";
+  leaf.modified = true;
+  leaf.parts[0] = "i9 fA";
+  WindowRule fresh = beam();
+  fresh.id = "Girder";
+  fresh.category = "Beta";  // a new category, written in the same transaction
+  SaveContext context{lookup_, base_, {}};
+  const QList<SaveReport> reports = saveRuleWindows(context, {beam(), leaf, fresh}, SaveCall::SaveAll, questions_);
+  ASSERT_EQ(reports.size(), 3);
+  EXPECT_EQ(reports[0].result, SaveResult::Saved);
+  EXPECT_EQ(reports[1].result, SaveResult::Failed);
+  EXPECT_EQ(reports[2].result, SaveResult::Saved);
+  EXPECT_EQ(questions_.asked.filter("Told: The rule database refused the save").size(), 1);
+  EXPECT_EQ(rulesNew(), QStringList({"Beam|i1 fAX|p1 i1 fA|2.5|12|Alpha", "Girder|i1 fAX|p1 i1 fA|2.5|12|Beta",
+                                     "Leaf|i2 fA|NULL|0|0|Subrules"}));
+  EXPECT_EQ(rows("select Subtypename from RulesSubtypes where Subtypename = 'Beta'"), QStringList{"Beta"});
+  EXPECT_NE(base_.findRule("Girder"), -1);
+  EXPECT_NE(base_.findCategory("Beta"), -1);
+}
+
+TEST_F(SaveRuleTest, SaveAllWhoseCommitFailsSavesNoneAndLeavesTheRuleBase) {
+  // Another connection holds the write lock: the transaction cannot begin (after the busy wait).
+  Connection other(path());
+  other.begin();
+  WindowRule fresh = beam();
+  fresh.id = "Girder";
+  fresh.category = "Beta";
+  SaveContext context{lookup_, base_, {}};
+  const QList<SaveReport> reports = saveRuleWindows(context, {beam(), fresh}, SaveCall::SaveAll, questions_);
+  other.rollback();
+  EXPECT_EQ(reports[0].result, SaveResult::Failed);
+  EXPECT_EQ(reports[1].result, SaveResult::Failed);
+  EXPECT_EQ(base_.findRule("Girder"), -1);
+  EXPECT_EQ(base_.findCategory("Beta"), -1);
+  EXPECT_EQ(rulesNew().size(), 2);
+}
+
 TEST_F(SaveRuleTest, RenameCopiesBeforeItDeletesAndDeleteIgnoresCase) {
   EXPECT_TRUE(renameRuleRows(lookup_, "beam", "Girder"));
   EXPECT_EQ(rulesNew(), QStringList({"Girder|i1 fA|p1 i1 fA|1|7|Alpha", "Leaf|i2 fA|NULL|0|0|Subrules"}));

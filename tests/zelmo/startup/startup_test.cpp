@@ -19,7 +19,9 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMdiSubWindow>
 #include <QProcess>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -188,6 +190,31 @@ TEST_F(StartupTest, SurvivesNullTextsAndAHugeTextTable) {
   ASSERT_TRUE(window);
   EXPECT_EQ(window->fileMenu()->menuAction()->text(), QStringLiteral("File"));
   EXPECT_EQ(window->menuCommand("mnuExit")->text(), QStringLiteral("Quit"));
+}
+
+TEST_F(StartupTest, ThePromptBrowsersCancelTakesItsFrameAlong) {
+  platform::ui::ScriptedUi::install();
+  ZelmoContext context(Registry::fromEnvironment());
+  std::unique_ptr<MainWindow> window = starting::startUp(context, nullptr);
+  ASSERT_TRUE(window);
+  for (int opening = 0; opening < 2; ++opening) {
+    window->menuCommand("mnuPromptCaption")->trigger();
+    ASSERT_EQ(window->mdiArea()->subWindowList().size(), 1);
+    QMdiSubWindow* frame = window->mdiArea()->subWindowList().first();
+    if (opening == 0) {
+      QPushButton* cancel = nullptr;
+      for (QPushButton* b : frame->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Cancel")) cancel = b;
+      ASSERT_TRUE(cancel);
+      cancel->click();
+    } else {
+      frame->close();  // the frame's own close box
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window->mdiArea()->subWindowList().isEmpty()) << "opening " << opening;
+  }
 }
 
 TEST_F(StartupTest, MissingFunctionLibraryEndsTheStartUpWithItsBox) {

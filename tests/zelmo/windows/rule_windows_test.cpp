@@ -3,7 +3,10 @@
 // rules, and the close with its save question answered each way.
 #include "zelmo/shell/rule_windows.h"
 
+#include "tests/zelmo/windows/main_window_fixture.h"
+
 #include "platform/ui/scripted_ui.h"
+#include "tests/support/modal_answer.h"
 #include "tests/support/sample_installation.h"
 #include "zelmo/rulebase/stored_rule.h"
 #include "platform/process/process.h"
@@ -37,29 +40,6 @@ namespace {
 using editor::RuleWindow;
 using editor::WindowKind;
 using platform::ui::MessageResult;
-
-class RuleWindowsTest : public ::testing::Test {
- protected:
-  RuleWindowsTest() : dataHome_("XDG_DATA_HOME", (dataDir_ / "data").string()) {
-    ui_ = &platform::ui::ScriptedUi::install();
-    window_ = starting::startUp(context_, nullptr);
-    ui_->clear();
-  }
-  RuleWindows& windows() { return window_->ruleWindows(); }
-  void click(RuleTree* tree, const QString& key, bool twice = false) {
-    QTreeWidgetItem* item = tree->node(key);
-    ASSERT_NE(item, nullptr) << key.toStdString();
-    emit tree->itemClicked(item, 0);
-    if (twice) emit tree->itemDoubleClicked(item, 0);
-  }
-
-  testing_support::TempDir dataDir_;
-  testing_support::ScopedEnv dataHome_;
-  testing_support::SampleInstallation sample_;
-  ZelmoContext context_{platform::registry::Registry::fromEnvironment()};
-  platform::ui::ScriptedUi* ui_ = nullptr;
-  std::unique_ptr<MainWindow> window_;
-};
 
 TEST_F(RuleWindowsTest, APartNodeOpensTheRuleAtItsTabAndASecondOpeningFocusesIt) {
   const RuleTreeSet& trees = window_->treePane()->trees();
@@ -100,9 +80,9 @@ TEST_F(RuleWindowsTest, ClosingAsksAndFreesItsOwnSlotWhichTheNextWindowReuses) {
   EXPECT_TRUE(b->isModified());
   QMdiSubWindow* frameB = qobject_cast<QMdiSubWindow*>(b->parentWidget());
 
-  ui_->answer(MessageResult::Cancel);
+  testing_support::clickInNextModal("SaveDeleteYesNoCancel", "btnCancel");
   EXPECT_FALSE(frameB->close());
-  ui_->answer(MessageResult::Yes);  // a known rule is saved without a further question
+  testing_support::clickInNextModal("SaveDeleteYesNoCancel", "btnYes");  // a known rule is saved without a further question
   EXPECT_TRUE(frameB->close());
   const auto stored = rulebase::readStoredRule(context_.lookup(), "SUB_Welds");
   ASSERT_TRUE(stored);

@@ -1,0 +1,53 @@
+// Writing a database file whole: the result is one self-contained file; a failure or a refused
+// rename leaves the old file as it was and no temporary file beside it.
+#include "platform/db/db.h"
+#include "tests/platform/db/plain_sqlite.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace platform::db;
+using db_test::query;
+using testing_support::TempDir;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void fillTwoRows(Connection& db) {
+  db.execute("CREATE TABLE t (a TEXT)");
+  db.execute("INSERT INTO t VALUES ('Балка'), ('b')");
+}
+
+size_t entriesIn(const fs::path& folder) {
+  return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}));
+}
+
+TEST(DbNewDatabase, ReplacesTheFileWithOneSelfContainedFileKeepingItsPermissions) {
+  TempDir dir;
+  const fs::path target = dir.path() / "out.rul";
+  db_test::makeDatabase(target, "CREATE TABLE old (x)");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  writeNewDatabase(target, fillTwoRows);
+  EXPECT_EQ(query(target, "SELECT group_concat(a) FROM t; PRAGMA journal_mode; PRAGMA freelist_count"), "Балка,b\ndelete\n0");
+  EXPECT_EQ(query(target, "SELECT count(*) FROM sqlite_master WHERE name = 'old'"), "0");
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(entriesIn(dir.path()), 1u);
+}
+
+TEST(DbNewDatabase, FailuresLeaveTheOldFileAndNoTemporaryFile) {
+  TempDir dir;
+  const fs::path target = dir.path() / "out.rul";
+  db_test::makeDatabase(target, "CREATE TABLE old (x); INSERT INTO old VALUES (1)");
+  EXPECT_THROW(writeNewDatabase(target, [](Connection& db) { fillTwoRows(db), throw std::runtime_error("stop"); }), std::runtime_error);
+  EXPECT_THROW(writeNewDatabase(target, [](Connection& db) { db.execute("CREATE TABLE broken ("); }), DbError);
+  EXPECT_EQ(query(target, "SELECT x FROM old"), "1");
+  EXPECT_EQ(entriesIn(dir.path()), 1u);
+  // A folder in the way: the rename is refused.
+  fs::create_directories(dir.path() / "in the way" / "x");
+  EXPECT_THROW(writeNewDatabase(dir.path() / "in the way", fillTwoRows), DbError);
+  EXPECT_EQ(entriesIn(dir.path()), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// The dialogs on the active rule's details, driven through their commands over the sample
+// installation: descriptions, author and category change the window only, Cancel changes
+// nothing, and the save brings each to the rule database; the delete question.
+#include "tests/support/modal_answer.h"
+#include "tests/zelmo/windows/main_window_fixture.h"
+
+#include "platform/db/db.h"
+#include "zelmo/shell/rule_windows.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+namespace zelmo::shell {
+namespace {
+
+using editor::RuleWindow;
+using testing_support::clickInNextModal;
+using testing_support::whenModalShown;
+
+class RuleDetailTest : public RuleWindowsTest {
+ protected:
+  void run(const char* command) { window_->menuCommand(QString::fromLatin1(command))->trigger(); }
+  QVariant stored(const QString& sql, const QString& id) {
+    platform::db::Connection db(context_.connections.get("MirelRules"));
+    return db.scalar(sql, {id});
+  }
+  const editor::RuleWindowState& state(RuleWindow& w) { return windows().slotsOf(w.kind()).state(w.slot()); }
+  template <typename W>
+  static W* child(QWidget& dialog, const char* name) {
+    W* w = dialog.findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  static void pick(QListWidget* list, const QString& text) {
+    const auto items = list->findItems(text, Qt::MatchExactly);
+    ASSERT_FALSE(items.isEmpty()) << text.toStdString();
+    list->setCurrentItem(items.first());
+    emit list->itemClicked(items.first());
+  }
+};
+
+TEST_F(RuleDetailTest, DescriptionsCancelKeepsThemAndOkReachesTheDatabaseOnSave) {
+  RuleWindow* w = windows().openCompleteRule("BC_FinPlate");
+  ASSERT_NE(w, nullptr);
+  const editor::RuleWindowState before = state(*w);
+  whenModalShown("DescriptRule", [](QWidget& d) {
+    child<QLineEdit>(d, "txtDR1")->setText("changed");
+    child<QAbstractButton>(d, "btnCancel")->click();
+  });
+  run("mnuInfo");
+  EXPECT_EQ(state(*w).jointName, before.jointName);
+  EXPECT_FALSE(w->isModified());
+
+  whenModalShown("DescriptRule", [](QWidget& d) {
+    child<QLineEdit>(d, "txtDR1")->setText("Fin plate, short");
+    child<QPlainTextEdit>(d, "txtDR2")->setPlainText("two\nlines  ");
+    child<QLineEdit>(d, "txtDR3")->setText("  FIN PLATE  ");
+    child<QAbstractButton>(d, "btnOK")->click();
+  });
+  run("mnuInfo");
+  EXPECT_EQ(state(*w).contents, "two lines");
+  EXPECT_TRUE(w->partModified(rulebase::Q));
+  run("mnuSaveDB");
+  EXPECT_FALSE(w->isModified());
+  EXPECT_EQ(stored("select JointName from RulesNew where JointID = ?", "BC_FinPlate").toString(), "Fin plate, short");
+  EXPECT_EQ(stored("select Contents from RulesNew where JointID = ?", "BC_FinPlate").toString(), "two lines");
+  EXPECT_EQ(stored("select JointName from Rules2nd where JointID = ?", "BC_FinPlate").toString(), "  FIN PLATE");
+}
+
+TEST_F(RuleDetailTest, TheAuthorIsChosenFromTheListAndSavedAsItsText) {
+  RuleWindow* w = windows().openSubRule("SUB_Hole");
+  ASSERT_NE(w, nullptr);
+  whenModalShown("AuthorSet", [this](QWidget& d) {
+    pick(child<QListWidget>(d, "lstAuthor"), "TAVRINA");
+    EXPECT_EQ(child<QLabel>(d, "lblAuthor")->text(), "TAVRINA");
+    child<QAbstractButton>(d, "cmdOK")->click();
+  });
+  run("tlbCompare_Author");
+  EXPECT_EQ(state(*w).authorText, "Tavrina Steel Design");
+  EXPECT_EQ(window_->statusPanel(3)->text(), "TAVRINA");
+  EXPECT_TRUE(w->partModified(0));
+  run("mnuSaveDB");
+  EXPECT_EQ(stored("select OwnerText from RulesNew where JointID = ?", "SUB_Hole").toString(), "Tavrina Steel Design");
+}
+
+TEST_F(RuleDetailTest, ACategoryMoveChangesTheRuleBaseTogetherAndTheDatabaseOnSave) {
+  RuleWindow* w = windows().openCompleteRule("BC_FinPlate");
+  ASSERT_NE(w, nullptr);
+  rulebase::RuleBase& base = context_.ruleBase;
+  const rulebase::RuleBase before = base;
+  whenModalShown("ActualCategorie", [](QWidget& d) {
+    EXPECT_EQ(child<QListWidget>(d, "lstCatU")->item(0)->text(), "BeamColumn");
+    child<QCheckBox>(d, "chAll")->setChecked(true);
+    pick(child<QListWidget>(d, "lstCatU"), "Bracing");
+    child<QAbstractButton>(d, "btnCancel")->click();
+  });
+  run("mnucategorieForActualRule");
+  EXPECT_EQ(w->category(), "BeamColumn");
+  EXPECT_EQ(base.categoryTable[base.findCategory("Bracing")].rules, before.categoryTable[before.findCategory("Bracing")].rules);
+  EXPECT_FALSE(w->isModified());
+
+  whenModalShown("ActualCategorie", [](QWidget& d) {
+    child<QCheckBox>(d, "chAll")->setChecked(true);
+    pick(child<QListWidget>(d, "lstCatU"), "Bracing");
+    EXPECT_EQ(child<QLineEdit>(d, "txtCat")->text(), "Bracing");
+    child<QAbstractButton>(d, "btnOK")->click();
+  });
+  run("mnucategorieForActualRule");
+  EXPECT_EQ(w->category(), "Bracing");
+  EXPECT_TRUE(w->partModified(rulebase::P) && w->partModified(rulebase::T));
+  EXPECT_EQ(base.ruleTable[base.findRule("BC_FinPlate")].subtypename, "Bracing");
+  EXPECT_TRUE(base.categoryTable[base.findCategory("Bracing")].rules.contains("BC_FinPlate"));
+  EXPECT_FALSE(base.categoryTable[base.findCategory("BeamColumn")].rules.contains("BC_FinPlate"));
+  EXPECT_NE(window_->treePane()->trees().categorie->node("ComRul_BC_FinPlate"), nullptr);
+  EXPECT_EQ(window_->treePane()->trees().categorie->node("ComRul_BC_FinPlate")->parent(),
+            window_->treePane()->trees().categorie->node("CATBracing"));
+  // The user accepts the save although the part Q differs from the category's.
+  ui_->answer(platform::ui::MessageResult::Yes);
+  run("mnuSaveDB");
+  EXPECT_FALSE(w->isModified());
+  EXPECT_EQ(stored("select Subtypename from RulesNew where JointID = ?", "BC_FinPlate").toString(), "Bracing");
+  EXPECT_EQ(stored("select Subtypename from Rules2nd where JointID = ?", "BC_FinPlate").toString(), "Bracing");
+}
+
+TEST_F(RuleDetailTest, TheDeleteQuestionIgnoresEscapeAndNoKeepsTheRule) {
+  ASSERT_NE(windows().openSubRule("SUB_Notch"), nullptr);
+  whenModalShown("SaveDeleteYesNoCancel", [](QWidget& d) {
+    EXPECT_EQ(d.windowTitle(), "Delete rule");
+    EXPECT_EQ(child<QLabel>(d, "lblNameRule")->text(), "SUB_Notch");
+    EXPECT_FALSE(child<QAbstractButton>(d, "btnCancel")->isEnabled());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&d, &escape);
+    EXPECT_TRUE(d.isVisible());
+    child<QAbstractButton>(d, "btnNo")->click();
+  });
+  run("mnuDeletingRule");
+  EXPECT_EQ(stored("select count(*) from RulesNew where JointID = ?", "SUB_Notch").toInt(), 1);
+  clickInNextModal("SaveDeleteYesNoCancel", "btnYes");
+  run("mnuDeletingRule");
+  EXPECT_EQ(stored("select count(*) from RulesNew where JointID = ?", "SUB_Notch").toInt(), 0);
+}
+
+}  // namespace
+}  // namespace zelmo::shell

@@ -1,0 +1,28 @@
+// The rule windows' smaller dialogs: DescriptRule (the rule's three descriptions), AuthorSet
+// (its author) and SaveDeleteYesNoCancel (whether to save, or to delete, a rule).
+#pragma once
+
+#include "zelmo/rulebase/rule_records.h"
+#include "zelmo/saving/rule_details.h"
+#include "zelmo/saving/save_rule.h"
+
+#include <optional>
+
+class QWidget;
+
+namespace zelmo::shell {
+
+// DescriptRule: the three descriptions as OK accepts them; nullopt for Cancel.
+std::optional<saving::RuleDescriptions> askDescriptions(QWidget* parent, const saving::RuleDescriptions& current);
+
+// AuthorSet: the author chosen from the sorted list (the current one shown first); nullopt
+// for Cancel.
+std::optional<QString> askAuthor(QWidget* parent, const QList<rulebase::AuthorRecord>& authors,
+                                 const QString& current);
+
+// SaveDeleteYesNoCancel: the rule id as the question, titled "Save DB" or "Delete rule". Enter
+// answers Yes; Cancel (and Escape) only when cancelAllowed; there is no close box.
+enum class RuleQuestion { Save, Delete };
+saving::SaveAnswer askSaveOrDelete(QWidget* parent, RuleQuestion question, const QString& ruleId, bool cancelAllowed);
+
+}  // namespace zelmo::shell
