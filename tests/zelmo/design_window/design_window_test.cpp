@@ -314,6 +314,22 @@ TEST_F(DesignWindowTest, DoubleClicksOpenThePickersAndCancelChangesNothing) {
   EXPECT_EQ(part(kA), u"i150 i1 i10 i5 i50 i50 i4 sNone"_s);
 }
 
+TEST_F(DesignWindowTest, DoubleClickingTheTitleOrAPageTabRelabelsIt) {
+  QList<int> asked;
+  services.pickCaption = [&](const PickedCaption& current) {
+    asked.append(current.number);
+    return std::optional<PickedCaption>({current.number == 101 ? 300 : -1, u"Picked"_s});
+  };
+  DesignWindow& w = open();
+  QTest::mouseDClick(w.findChild<QLabel*>(u"txtHeadLine"_s), Qt::LeftButton, {}, {5, 5});
+  QTest::mouseDClick(w.pageTab(1), Qt::LeftButton, {}, {5, 5});
+  QTest::mouseDClick(w.pageTab(0), Qt::LeftButton, {}, {5, 5});  // "Hide Items" has no caption
+  EXPECT_EQ(asked, QList<int>({101, 102}));
+  EXPECT_EQ(w.pageTab(1)->text(), u"Picked"_s);
+  closeWith("btnOK");
+  EXPECT_EQ(part(kD), u"i300 i-1"_s);  // the page's "Hide Page"
+}
+
 TEST_F(DesignWindowTest, DoubleClicksOnAComboAListAndAnImagePickTheirSources) {
   services.pickCombo = [](const PickedComboValue& current) {
     EXPECT_EQ(current.source, u"None"_s);
