@@ -636,7 +636,7 @@ void DesignWindow::onMove(ItemPartWidget& part, QMouseEvent* event) {
   const TwipRect control = controlRect(part, c);
   if (event->buttons() == Qt::NoButton) {  // the pointer shows where a press would resize
     const DragPart dragPart = dragPartOf(part);
-    const bool resizes = dragPart != DragPart::CheckOrRadio &&
+    const bool resizes = dragPart != DragPart::CheckOrRadio && dragPart != DragPart::Image &&  // an image follows its bitmap
                          designer::dragModeAt(dragPart, at.x(), control.width) == DragMode::Resize;
     if (resizes) part.setCursor(Qt::SizeHorCursor);
     else part.unsetCursor();
