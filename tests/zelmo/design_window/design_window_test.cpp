@@ -469,6 +469,8 @@ TEST_F(DesignWindowTest, ScreenshotsOfTheSampleRuleWithEveryItemKind) {
     const QString file = QString::fromStdString((folder / ("BC_AllItems-page" + std::to_string(p) + ".png")).string());
     EXPECT_TRUE(w.grab().save(file)) << file.toStdString();
   }
+  QTest::mouseClick(w.findChild<QWidget*>(u"optDisplayL2"_s), Qt::LeftButton);  // order numbers
+  EXPECT_TRUE(w.grab().save(QString::fromStdString((folder / "BC_AllItems-page3-order.png").string())));
 }
 
 }  // namespace
