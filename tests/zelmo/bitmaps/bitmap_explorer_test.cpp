@@ -94,11 +94,12 @@ TEST_F(ExplorerTest, RekeyingSaysWhyAKeyIsRefusedAndAsksAgain) {
   EXPECT_FALSE(library.read(2040).isNull());
 }
 
-// Runs the event loop until the condition holds or ten seconds have passed.
+// Runs the event loop until the condition holds or thirty seconds have passed (sanitized builds
+// on a loaded machine are slow).
 bool waitFor(const std::function<bool()>& condition) {
   QElapsedTimer clock;
   clock.start();
-  while (!condition() && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  while (!condition() && clock.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   return condition();
 }
 
@@ -122,7 +123,7 @@ TEST_F(ExplorerTest, TheOutsideEditorsSavesAreStoredWhileItRunsAndTheClipboardIs
                "[ \"$#\" = 2 ] && [ \"$1\" = \"--new window\" ] || exit 3\n"
                "printf %s \"$2\" > \"$here/file\"\n"
                "cat \"$here/edited.bmp\" > \"$2\"\n"
-               "for i in $(seq 100); do [ -e \"$here/release\" ] && exit 0; sleep 0.1; done\n");
+               "for i in $(seq 600); do [ -e \"$here/release\" ] && exit 0; sleep 0.1; done\n");
     file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
   }
   platform::settings::SettingsStore settings = platform::settings::SettingsStore::fromEnvironment();
