@@ -1,9 +1,11 @@
 // Applying a patch of 100,000 rows (half of them updates, half inserts) to one product database
 // through ODBC, against the same UPDATE-else-INSERT work run directly with SQLite in one
-// transaction. The "ratio" counter is the ODBC time over the direct time.
+// transaction. The "ratio" counter is the ODBC time over the direct time; "cpu_ratio" compares
+// the processor time the two take, which other work on a busy machine disturbs far less.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -101,6 +103,8 @@ MrvString Connection(const fs::path& file) {
 void ApplyDirectly(const fs::path& patchFile, const fs::path& targetFile) {
   sqlite3* target = nullptr;
   sqlite3_open(targetFile.c_str(), &target);
+  // As the ODBC driver sets on its connections.
+  Exec(target, "PRAGMA synchronous = NORMAL");
   Exec(target, "ATTACH DATABASE '" + patchFile.string() + "' AS patch");
   Exec(target, "BEGIN");
   sqlite3_stmt *select = nullptr, *update = nullptr, *insert = nullptr;
@@ -127,16 +131,23 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+double ProcessorSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 // Each iteration applies the patch through ODBC (the time reported) and does the same work
 // directly; the ratio compares the best time of each, which a busy machine disturbs least.
 void BM_PatchThroughOdbc(benchmark::State& state) {
   platform::odbc::prepareProcessLocale();
   pelvar::ScopedReportSink quiet([](const MrvString&) {});
   Fixture& fixture = SharedFixture();
-  double bestOdbc = 1e9, bestDirect = 1e9;
+  double bestOdbc = 1e9, bestDirect = 1e9, bestOdbcCpu = 1e9, bestDirectCpu = 1e9;
   for (auto _ : state) {
     fs::path target = fixture.FreshTarget();
     auto start = std::chrono::steady_clock::now();
+    double cpuStart = ProcessorSeconds();
     {
       pelvar::update::MrvPatchDatabase patch(Connection(fixture.patch()), u"patch.mdb", 9);
       pelvar::update::MrvDatabase product(Connection(target), u"MirelBase", 9);
@@ -148,13 +159,17 @@ void BM_PatchThroughOdbc(benchmark::State& state) {
     const double odbc = Seconds(start);
     state.SetIterationTime(odbc);
     bestOdbc = std::min(bestOdbc, odbc);
+    bestOdbcCpu = std::min(bestOdbcCpu, ProcessorSeconds() - cpuStart);
     target = fixture.FreshTarget();
     start = std::chrono::steady_clock::now();
+    cpuStart = ProcessorSeconds();
     ApplyDirectly(fixture.patch(), target);
     bestDirect = std::min(bestDirect, Seconds(start));
+    bestDirectCpu = std::min(bestDirectCpu, ProcessorSeconds() - cpuStart);
   }
   state.counters["rows/s"] = kRows / bestOdbc;
   state.counters["ratio"] = bestOdbc / bestDirect;
+  state.counters["cpu_ratio"] = bestOdbcCpu / bestDirectCpu;
 }
 BENCHMARK(BM_PatchThroughOdbc)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 

@@ -3,6 +3,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 namespace platform::cad {
 
 OpenDocument& Session::open(std::unique_ptr<Drawing> drawing) {
@@ -36,6 +38,18 @@ OpenDocument* Session::byName(const QString& name) const {
   for (const auto& d : documents_)
     if (d->name == name) return d.get();
   return nullptr;
+}
+
+void Session::notifyChanged() const {
+  if (noticeGroups_ > 0)
+    noticeHeld_ = true;
+  else if (changed)
+    changed();
+}
+
+Session::NoticeGroup::~NoticeGroup() {
+  if (--session_.noticeGroups_ > 0 || !std::exchange(session_.noticeHeld_, false)) return;
+  session_.notifyChanged();
 }
 
 void Session::activate(int id) {

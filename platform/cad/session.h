@@ -47,14 +47,25 @@ class Session {
   std::function<void()> zoomExtents;
   // Called after anything may have changed the drawings (the view repaints).
   std::function<void()> changed;
-  void notifyChanged() const {
-    if (changed) changed();
-  }
+  void notifyChanged() const;
+  // Notices raised while groups live reach `changed` as one when the outermost group ends.
+  class NoticeGroup {
+   public:
+    explicit NoticeGroup(const Session& session) : session_(session) { ++session_.noticeGroups_; }
+    ~NoticeGroup();
+    NoticeGroup(const NoticeGroup&) = delete;
+    NoticeGroup& operator=(const NoticeGroup&) = delete;
+
+   private:
+    const Session& session_;
+  };
 
  private:
   std::vector<std::unique_ptr<OpenDocument>> documents_;
   int activeId_ = 0;
   int nextId_ = 1;
+  mutable int noticeGroups_ = 0;
+  mutable bool noticeHeld_ = false;
 };
 
 }  // namespace platform::cad
