@@ -146,19 +146,45 @@ const ImportFixture& importFixture() {
   return fixture;
 }
 
+// Reads every rule of the exchange file, weighs it and stores it, as the import does when the
+// user ticks every rule for saving.
+void importEveryRule(benchmark::State& state, const QString& target, zelmo::rulebase::RuleBase& base) {
+  const QList<zelmo::exchange::ImportRow> rows = zelmo::exchange::readImportRules(importFixture().exchange(), base, target, {});
+  QList<const zelmo::exchange::ImportRow*> chosen;
+  for (const zelmo::exchange::ImportRow& row : rows) chosen.append(&row);
+  const zelmo::exchange::StoreResult result = zelmo::exchange::storeImportedRules(chosen, target, base);
+  if (result.stored.size() != kRules) state.SkipWithError("not every rule was stored");
+}
+
 void BM_ImportRules(benchmark::State& state) {
   const ImportFixture& fixture = importFixture();
   for (auto _ : state) {
     const QString target = fixture.freshRules(state);
     zelmo::rulebase::RuleBase base;
-    const QList<zelmo::exchange::ImportRow> rows = zelmo::exchange::readImportRules(fixture.exchange(), base, target, {});
-    QList<const zelmo::exchange::ImportRow*> chosen;
-    for (const zelmo::exchange::ImportRow& row : rows) chosen.append(&row);
-    const zelmo::exchange::StoreResult result = zelmo::exchange::storeImportedRules(chosen, target, base);
-    if (result.stored.size() != kRules) state.SkipWithError("not every rule was stored");
+    importEveryRule(state, target, base);
   }
 }
 BENCHMARK(BM_ImportRules)->Unit(benchmark::kMillisecond);
+
+// The same file imported again over a rule base that holds every rule already (each weighed
+// against its stored text, then replaced).
+void BM_ImportRulesOverTheirOwn(benchmark::State& state) {
+  const QString target = database().out("full.mdb");
+  for (auto _ : state) {
+    state.PauseTiming();
+    QFile::remove(target);
+    QFile::copy(database().file(), target);
+    zelmo::rulebase::RuleBase base;
+    for (int i = 0; i < kRules; ++i) {
+      zelmo::rulebase::RuleRecord& entry = base.ruleTable.emplace_back();
+      entry.jointId = QStringLiteral("R%1").arg(i);
+      entry.has.fill(true);
+    }
+    state.ResumeTiming();
+    importEveryRule(state, target, base);
+  }
+}
+BENCHMARK(BM_ImportRulesOverTheirOwn)->Unit(benchmark::kMillisecond);
 
 // The same rows copied with plain SQLite: ATTACH + INSERT ... SELECT in one transaction.
 void BM_PlainSqliteImport(benchmark::State& state) {

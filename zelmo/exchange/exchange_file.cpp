@@ -88,6 +88,7 @@ void copyFieldProperties(Connection& source, Connection& target, const QString& 
 
 QString convertFunctionNames(const QString& text) {
   if (text.isEmpty()) return {};
+  if (!text.contains(QLatin1String("fAA")) && !text.contains(QLatin1String("fCC"))) return text;
   QString converted = QLatin1Char(' ') + text;
   converted.replace(QLatin1String(" fAA"), QLatin1String(" fA"));
   converted.replace(QLatin1String(" fCC"), QLatin1String(" fC"));

@@ -122,9 +122,10 @@ std::optional<QString> exportRules(ExportMode mode, const std::optional<ExportRe
   }
 
   QStringList missing;
-  RuleSource source(env, missing);
   QList<ExportRecord> records;
   try {
+    // The rule database is read only here: its connection closes before the user is asked.
+    RuleSource source(env, missing);
     if (mode == ExportMode::Actual) {
       records.append(*activeRule);
     } else {

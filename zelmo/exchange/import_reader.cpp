@@ -1,6 +1,7 @@
 // Reads exchange files for import and weighs each rule against the rule base and the windows.
 #include "zelmo/exchange/import_reader.h"
 
+#include "platform/db/prepared_statement.h"
 #include "platform/db/reader.h"
 #include "zelmo/exchange/exchange_file.h"
 
@@ -21,23 +22,39 @@ Connection openExchange(const QString& path) {
   }
 }
 
-int findIgnoringCase(const QList<rulebase::RuleRecord>& rules, const QString& id) {
-  for (qsizetype i = 0; i < rules.size(); ++i)
-    if (rules[i].jointId.compare(id, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
-  return -1;
-}
+// The stored texts of rule-base rules, found ignoring letter case (Cyrillic too) through a map
+// that one pass over RulesNew builds: weighing many rules reads the table once.
+class RuleBaseTexts {
+ public:
+  explicit RuleBaseTexts(const QString& rulesConnection)
+      : db_(Connection::openReadOnly(rulesConnection)),
+        select_(db_, QStringLiteral("SELECT P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF FROM RulesNew WHERE rowid = ?")) {
+    db_.execute(QStringLiteral("BEGIN"));  // one state of the rule base for every rule
+    Reader ids(db_, QStringLiteral("SELECT JointID, rowid FROM RulesNew ORDER BY rowid"));
+    while (ids.next()) {
+      const QString id = platform::db::foldCase(ids.text(0));
+      if (!rowids_.contains(id)) rowids_.insert(id, ids.integer(1));
+    }
+  }
 
-RuleText ruleBaseText(Connection& rules, const rulebase::RuleRecord& entry) {
-  Reader row(rules, QStringLiteral("SELECT P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF FROM RulesNew WHERE ulower(JointID) = ulower(?)"),
-             {entry.jointId});
-  std::array<QString, 10> parts;
-  if (row.next())
-    for (int i = 0; i < 10; ++i)
-      if (entry.has[static_cast<size_t>(i)]) parts[static_cast<size_t>(i)] = row.text(i);
-  RuleText lines;
-  for (int i = 0; i < 10; ++i) appendPart(lines, language::kPartNames[i], parts[static_cast<size_t>(i)]);
-  return lines;
-}
+  RuleText textOf(const rulebase::RuleRecord& entry) {
+    std::array<QString, 10> parts;
+    if (const auto rowid = rowids_.constFind(platform::db::foldCase(entry.jointId)); rowid != rowids_.constEnd()) {
+      Reader row = select_.query({*rowid});
+      if (row.next())
+        for (int i = 0; i < 10; ++i)
+          if (entry.has[static_cast<size_t>(i)]) parts[static_cast<size_t>(i)] = row.text(i);
+    }
+    RuleText lines;
+    for (int i = 0; i < 10; ++i) appendPart(lines, language::kPartNames[i], parts[static_cast<size_t>(i)]);
+    return lines;
+  }
+
+ private:
+  Connection db_;
+  platform::db::PreparedStatement select_;
+  QHash<QString, qint64> rowids_;  // folded id -> the first row of that id
+};
 
 }  // namespace
 
@@ -107,13 +124,15 @@ QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::Ru
   }
 
   const int max = static_cast<int>(rows.size()) * 3;
-  Connection rulesDb = Connection::openReadOnly(rulesConnection);
+  RuleBaseTexts stored(rulesConnection);
+  QHash<QString, qsizetype> entries;  // folded id -> the first rule-base entry of that id
+  for (qsizetype i = base.ruleTable.size() - 1; i >= 0; --i) entries.insert(platform::db::foldCase(base.ruleTable[i].jointId), i);
   for (qsizetype i = 0; i < rows.size(); ++i) {
     ImportRow& row = rows[i];
     if (progress) progress(static_cast<int>(rows.size() + i + 1), max);
-    const int entry = findIgnoringCase(base.ruleTable, row.jointId);
-    row.inRuleBase = entry >= 0;
-    if (row.inRuleBase) row.ruleBaseText = ruleBaseText(rulesDb, base.ruleTable[entry]);
+    const auto entry = entries.constFind(platform::db::foldCase(row.jointId));
+    row.inRuleBase = entry != entries.constEnd();
+    if (row.inRuleBase) row.ruleBaseText = stored.textOf(base.ruleTable[*entry]);
     if (openWindow)
       if (std::optional<RuleText> text = openWindow(row.jointId, row.subRule)) {
         row.open = true;

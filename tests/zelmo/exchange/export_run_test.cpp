@@ -100,5 +100,19 @@ TEST_F(ExportRunTest, CancelledDialogsWriteNothing) {
   EXPECT_TRUE(fs::is_empty(out.path()));
 }
 
+TEST_F(ExportRunTest, RulesAreFoundIgnoringLetterCaseCyrillicIncluded) {
+  platform::db::Connection(lookup()("MirelRules"))
+      .execute("INSERT INTO RulesNew (JointID, Subtypename, P, Q) VALUES ('Балка_1', 'BeamBeam', 'i1 fAIDOUBLE', 'i2')");
+  RuleReader reader(lookup()("MirelRules"));
+  const struct {
+    const char* asked;
+    const char* found;
+  } cases[] = {{"БАЛКА_1", "Балка_1"}, {"bc_endplate", "BC_EndPlate"}, {"Балка", nullptr}};
+  for (const auto& c : cases) {
+    const std::optional<ExportRecord> rule = reader.read(c.asked, false);
+    EXPECT_EQ(rule ? rule->jointId : QString(), c.found ? QString(c.found) : QString()) << c.asked;
+  }
+}
+
 }  // namespace
 }  // namespace zelmo::exchange
