@@ -78,7 +78,7 @@ TEST_F(StartupTest, ShowsTheMainWindowWithTheRuleBaseAndExitsCompacted) {
   EXPECT_EQ(childTexts(trees.nulRul->node("rnr")), (QStringList{"BB_Cleat", "BP_Anchor"}));
   EXPECT_EQ(trees.subRul->node("rsr")->childCount(), 8);
   EXPECT_EQ(childTexts(trees.categorie->node("r")),
-            (QStringList{"BasePlates", "BeamBeam", "BeamColumn", "Bracing", "None", "Subrules", "Untitled"}));
+            (QStringList{"BasePlates", "BeamBeam", "BeamColumn", "Bracing", "Dialogs", "None", "Subrules", "Untitled"}));
   EXPECT_EQ(childTexts(trees.categorie->node("CATNone")), QStringList{"OLD_Splice"});
 
   // The remembered rules: menu items and their branches, the called rules transitively.

@@ -1,10 +1,13 @@
 -- A rule whose dialog page has an item of every kind the designer draws, a hidden item, a page
--- without caption and a value block with a comment, an SQL value and a text with a blank.
+-- without caption and a value block with a comment, an SQL value and a text with a blank. Its
+-- part Q is unlike every joint's, so it has a category of its own.
+INSERT INTO RulesSubtypes (Subtypename, Description) VALUES ('Dialogs', 'Dialog pages of every item kind');
+
 INSERT INTO Rules2nd (JointID, JointName, Subtypename) VALUES
-  ('BC_AllItems', 'DIALOG WITH EVERY ITEM KIND', 'BeamColumn');
+  ('BC_AllItems', 'DIALOG WITH EVERY ITEM KIND', 'Dialogs');
 
 INSERT INTO RulesNew (JointID, JointName, Contents, Subtypename, Version, P, Q, D, A, T, TPQ, TPG, TPS, NF, Convert, OwnerText, BitmapKey) VALUES
-('BC_AllItems', 'Dialog with every item kind', 'Shows one item of each kind on three pages.', 'BeamColumn', 1,
+('BC_AllItems', 'Dialog with every item kind', 'Shows one item of each kind on three pages.', 'Dialogs', 1,
  'i1 fAIGETNCREATED',
  'i1 sS235 d12.5 i8 sBeam i1 sqlselect_Key_from_Material s"two words" i0 i3 rEnd_of_values p1001 d15. c5 fAIDOUBLE',
  'i101 i102 i103 i-1',
