@@ -1,9 +1,11 @@
-// Exporting 5,000 rules with their sub-rule closure into an exchange file, against copying the
-// same rows with plain SQLite (ATTACH + INSERT ... SELECT).
+// Exporting 5,000 rules with their sub-rule closure into an exchange file, and importing them
+// from one, each against copying the same rows with plain SQLite (ATTACH + INSERT ... SELECT).
 #include "platform/db/db.h"
 #include "platform/db/reader.h"
 #include "zelmo/exchange/export_run.h"
 #include "zelmo/exchange/export_writer.h"
+#include "zelmo/exchange/import_reader.h"
+#include "zelmo/exchange/import_store.h"
 #include "zelmo/exchange/reference_collection.h"
 
 #include <QDir>
@@ -109,5 +111,72 @@ void BM_PlainSqliteCopy(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlainSqliteCopy)->Unit(benchmark::kMillisecond);
+
+// Import: every rule of an exchange file of 5,000 rules read, weighed against the rule base and
+// stored into a rule database that has none of them yet (a fresh copy for each run).
+class ImportFixture {
+ public:
+  ImportFixture() {
+    QList<zelmo::exchange::ExportRecord> records;
+    zelmo::exchange::RuleReader reader(database().file());
+    for (int i = 0; i < kRules; ++i) records.append(*reader.read(QStringLiteral("R%1").arg(i), i % 3 == 0));
+    zelmo::exchange::ExportSources sources;
+    sources.databasePath = [&](const QString& name) { return name.toUpper() == "MIRELRULES" ? database().file() : QString(); };
+    zelmo::exchange::writeExchangeFile(exchange().toStdString(), {records, {}, false, {}}, sources);
+    platform::db::Connection empty = platform::db::Connection::create(emptyRules().toStdString());
+    platform::db::Connection rules = platform::db::Connection::openReadOnly(database().file());
+    platform::db::Reader schema(rules, "SELECT sql FROM sqlite_master WHERE sql NOT NULL AND name NOT LIKE 'sqlite%' ORDER BY type DESC");
+    while (schema.next()) empty.execute(schema.text(0));
+  }
+  QString exchange() const { return database().out("import.rul"); }
+  QString emptyRules() const { return database().out("empty.mdb"); }
+  // A fresh rule database without the rules, outside the timing.
+  QString freshRules(benchmark::State& state) const {
+    state.PauseTiming();
+    const QString target = database().out("target.mdb");
+    QFile::remove(target);
+    QFile::copy(emptyRules(), target);
+    state.ResumeTiming();
+    return target;
+  }
+};
+
+const ImportFixture& importFixture() {
+  static ImportFixture fixture;
+  return fixture;
+}
+
+void BM_ImportRules(benchmark::State& state) {
+  const ImportFixture& fixture = importFixture();
+  for (auto _ : state) {
+    const QString target = fixture.freshRules(state);
+    zelmo::rulebase::RuleBase base;
+    const QList<zelmo::exchange::ImportRow> rows = zelmo::exchange::readImportRules(fixture.exchange(), base, target, {});
+    QList<const zelmo::exchange::ImportRow*> chosen;
+    for (const zelmo::exchange::ImportRow& row : rows) chosen.append(&row);
+    const zelmo::exchange::StoreResult result = zelmo::exchange::storeImportedRules(chosen, target, base);
+    if (result.stored.size() != kRules) state.SkipWithError("not every rule was stored");
+  }
+}
+BENCHMARK(BM_ImportRules)->Unit(benchmark::kMillisecond);
+
+// The same rows copied with plain SQLite: ATTACH + INSERT ... SELECT in one transaction.
+void BM_PlainSqliteImport(benchmark::State& state) {
+  const ImportFixture& fixture = importFixture();
+  const QByteArray exchange = fixture.exchange().toUtf8();
+  for (auto _ : state) {
+    const QByteArray target = fixture.freshRules(state).toUtf8();
+    sqlite3* db = nullptr;
+    sqlite3_open(target.constData(), &db);
+    const QByteArray columns = "JointID, JointName, Contents, Subtypename, Version, BitmapKey, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF";
+    const QByteArray sql = "ATTACH DATABASE '" + exchange + "' AS x; BEGIN;"
+                           "INSERT INTO RulesNew (" + columns + ") SELECT " + columns + " FROM x.RulesNew;"
+                           "INSERT INTO Rules2nd (JointID, Subtypename, JointName) SELECT JointID, Subtypename, JointName FROM x.Rules2nd;"
+                           "COMMIT; DETACH DATABASE x;";
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError(sqlite3_errmsg(db));
+    sqlite3_close(db);
+  }
+}
+BENCHMARK(BM_PlainSqliteImport)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -39,6 +39,17 @@ int PreparedStatement::execute(const QVariantList& params) {
   return execute();
 }
 
+int PreparedStatement::execute(const Reader& row, const QList<int>& columns) {
+  if (columns.size() != parameterCount())
+    throw DbError(QStringLiteral("cannot run \"%1\" with %2 cells: it takes %3 parameters")
+                      .arg(statement_->sql()).arg(columns.size()).arg(parameterCount()));
+  for (int i = 0; i < columns.size(); ++i) {
+    const int rc = sqlite3_bind_value(statement_->get(), i + 1, sqlite3_column_value(row.cell(columns[i]), columns[i]));
+    if (rc != SQLITE_OK) detail::throwSqlite(sqlite3_db_handle(statement_->get()), rc, QStringLiteral("cannot bind a cell"));
+  }
+  return execute();
+}
+
 Reader PreparedStatement::query() { return Reader(*statement_); }
 
 Reader PreparedStatement::query(const QVariantList& params) {

@@ -32,6 +32,9 @@ class PreparedStatement {
   // query). DbError when SQLite refuses; the statement may be run again afterwards.
   int execute();
   int execute(const QVariantList& params);
+  // Runs with cells of the current row of another statement as the parameters, in the
+  // order given, each bound as SQLite holds it (no conversion): copies rows at SQLite's pace.
+  int execute(const Reader& row, const QList<int>& columns);
 
   // Steps a select with the current bindings, row by row, as a forward-only cursor.
   Reader query();

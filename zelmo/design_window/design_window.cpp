@@ -1,10 +1,11 @@
-// The dialog-page designer window: building it, the surface of the shown page, selecting,
-// dragging, the property boxes, inserting and deleting, pages, pickers and closing.
+// The dialog-page designer window: building and laying it out, its captions, page tabs and
+// display options, and closing it (the surface and its commands are in design_surface.cpp).
 #include "zelmo/design_window/design_window.h"
+
+#include "zelmo/design_window/design_units.h"
 
 #include "platform/settings/settings.h"
 #include "platform/ui/ui_services.h"
-#include "zelmo/designer/item_sources.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,26 +13,19 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QToolBar>
-#include <cmath>
 
 namespace zelmo::design_window {
 using namespace Qt::StringLiterals;
 using designer::DialogItem;
-using designer::DragMode;
-using designer::DragPart;
-using designer::ItemControls;
 using designer::TwipRect;
 
 namespace {
 
-constexpr double kTwipsPerPixel = 15;  // Qt's device-independent pixel at 96 dots an inch
 constexpr int kDesignAreaWidth = 8760;
 constexpr int kTabWidth = 922;
 constexpr int kTabHeight = 300;
@@ -39,12 +33,6 @@ const QString kApp = u"Zelmo"_s;
 const QStringList kPaletteKeys = {u"ED"_s, u"EI"_s, u"ESQ"_s, u"ES"_s, u"CH"_s, u"RA"_s, u"CO"_s, u"LI"_s, u"IM"_s};
 const char* const kPaletteSigns[] = {"D", "I", "SQL", "S", "\u2611", "\u25c9", "\u25bc", "\u2261", "\u25a3"};
 const char* const kBoxNames[] = {"txtX", "txtY", "txtLLabel", "txtLEdit"};
-
-int px(int twips) { return int(std::lround(twips / kTwipsPerPixel)); }
-QRect pxRect(int left, int top, int width, int height) { return {px(left), px(top), px(width), px(height)}; }
-QPoint twipsOf(QPointF pixels) {
-  return {int(std::lround(pixels.x() * kTwipsPerPixel)), int(std::lround(pixels.y() * kTwipsPerPixel))};
-}
 
 QIcon paletteIcon(const QString& sign) {
   QPixmap pixmap(24, 24);
@@ -70,14 +58,6 @@ QLabel* tabLabel(QWidget* parent, const QString& name) {
   label->setAlignment(Qt::AlignCenter);
   label->setAutoFillBackground(true);
   return label;
-}
-
-void setColours(QWidget* w, bool highlighted) {
-  QPalette pal = w->palette();
-  const QPalette& app = QApplication::palette();
-  pal.setColor(QPalette::Window, app.color(highlighted ? QPalette::Highlight : QPalette::Base));
-  pal.setColor(QPalette::WindowText, app.color(highlighted ? QPalette::HighlightedText : QPalette::Text));
-  w->setPalette(pal);
 }
 
 }  // namespace
@@ -130,6 +110,7 @@ void DesignWindow::buildWindow() {
   connect(deleteButton_, &QPushButton::clicked, this, &DesignWindow::deleteSelected);
   pageCountLabel_ = new QLabel(cap(187, "No. Of Page 2+"), this);
   pageCountLabel_->setToolTip(u"Amount of Page"_s);
+  pageCountLabel_->setAttribute(Qt::WA_NoMousePropagation);
   pageCountBox_ = new QLineEdit(this);
   pageCountBox_->setObjectName(u"txtCPage"_s);
   connect(pageCountBox_, &QLineEdit::returnPressed, this, &DesignWindow::confirmPageCount);
@@ -197,6 +178,7 @@ void DesignWindow::buildWindow() {
   for (int i = 0; i < 4; ++i) {
     boxLabels_[i] = new QLabel(cap(boxCaptions[i].first, boxCaptions[i].second), this);
     boxLabels_[i]->setToolTip(QString::fromUtf8(boxTips[i]));
+    boxLabels_[i]->setAttribute(Qt::WA_NoMousePropagation);  // only the bare window drops the selection
     boxes_[i] = new QLineEdit(this);
     boxes_[i]->setObjectName(QString::fromLatin1(kBoxNames[i]));
     boxes_[i]->setEnabled(false);
@@ -327,416 +309,6 @@ ItemPartWidget* DesignWindow::part(int item, PartRole role) const {
 
 QAction* DesignWindow::paletteAction(const QString& key) const { return palette_->findChild<QAction*>(key); }
 QLabel* DesignWindow::pageTab(int page) const { return tabs_.value(page); }
-
-// ---- the surface ----
-
-void DesignWindow::rebuildSurface() {
-  for (const designer_ui::ItemWidgets& widgets : std::as_const(parts_))
-    for (ItemPartWidget* p : widgets.parts()) {
-      p->hide();
-      p->deleteLater();  // the part may be handling the event that got us here
-    }
-  parts_.clear();
-  for (int k = 1; k <= page_.items.size(); ++k) {
-    const DialogItem& item = page_.items[k - 1];
-    const std::optional<ItemKind> kind = item.kind();
-    if (!kind || item.number(DialogItem::Page) != currentPage_) continue;
-    designer_ui::ItemWidgets widgets{k, currentPage_, *kind};
-    if (*kind != ItemKind::Image) widgets.caption = new ItemPartWidget(*kind, PartRole::Caption, surface_);
-    widgets.value = new ItemPartWidget(*kind, PartRole::Value, surface_);
-    if (*kind == ItemKind::Combo || *kind == ItemKind::List) widgets.extra = new ItemPartWidget(*kind, PartRole::Extra, surface_);
-    for (ItemPartWidget* p : widgets.parts()) {
-      p->setTag(currentPage_, k);
-      p->setObjectName(u"item%1_%2"_s.arg(k).arg(p == widgets.caption ? u"caption" : p == widgets.value ? u"value" : u"extra"));
-      p->setMouseTracking(true);  // the resize pointer over a right edge
-      p->installEventFilter(this);
-      p->show();
-    }
-    widgets.value->raise();  // a list's field stays readable where its picture overlaps it
-    parts_.insert(k, widgets);
-  }
-  placeParts();
-}
-
-ItemControls DesignWindow::controlsOf(int item) const {
-  QList<std::optional<ItemControls>> controls;
-  for (const DialogItem& row : page_.items) {
-    QSize pictureSize;
-    if (row.kind() == ItemKind::Image) {
-      const QImage picture = pictures_.value(row.source().toInt());
-      if (!picture.isNull()) pictureSize = picture.size();
-    }
-    std::optional<ItemControls> c = designer::itemControls(row, {});
-    if (c && pictureSize.isValid()) {  // the box fits the picture and its frame
-      c->value.width = int((pictureSize.width() + 2) * kTwipsPerPixel);
-      c->value.height = int((pictureSize.height() + 2) * kTwipsPerPixel);
-    }
-    controls.append(c);
-  }
-  designer::arrangePage(page_.items, controls, currentPage_);
-  return designer::keptOnSurface(controls.value(item - 1).value_or(ItemControls{}));
-}
-
-void DesignWindow::placeParts() {
-  // Bitmaps are read once per run, before the geometry needs their sizes.
-  for (const designer_ui::ItemWidgets& widgets : std::as_const(parts_)) {
-    const int key = page_.items[widgets.item - 1].source().toInt();
-    if (widgets.kind == ItemKind::Image && key > 0 && !pictures_.contains(key))
-      pictures_.insert(key, services_.bitmap ? services_.bitmap(key) : QImage());
-  }
-  for (const designer_ui::ItemWidgets& widgets : std::as_const(parts_)) showItem(widgets);
-}
-
-// Places an item's widgets from the model and shows its caption, value and colours.
-void DesignWindow::showItem(const designer_ui::ItemWidgets& w) {
-  const int k = w.item;
-  const ItemControls c = controlsOf(k);
-  if (w.caption) w.caption->setPageRect(c.caption);
-  w.value->setPageRect(c.value);
-  if (w.extra && c.extra) w.extra->setPageRect(*c.extra);
-
-  const designer::ItemValueDisplay shown = designer::itemValueDisplay(page_, k, valueDisplay_);
-  for (ItemPartWidget* p : w.parts()) p->setToolTip(shown.toolTip);
-  if (w.caption) w.caption->setText(designer::itemCaptionText(page_, k, labelMode_));
-  if (w.kind == ItemKind::Image) {  // an image shows its picture, or its number in the order mode
-    const bool numbered = labelMode_ == LabelMode::OrderNumbers;
-    w.value->setImage(numbered ? QImage() : pictures_.value(page_.items[k - 1].source().toInt()));
-    w.value->setText(numbered ? QString::number(k) : QString());
-    return;
-  }
-  w.value->setText(shown.fieldText);
-  w.value->setCheckState(shown.state);
-  const designer::DisplayOptions options{labelMode_, valueDisplay_, services_.judgeValues, services_.colours, selected_};
-  const designer_ui::StateColours colours =
-      designer_ui::stateColours(designer::shownValueState(page_, k, services_.judge, options), services_.colours);
-  const QPalette& pal = QApplication::palette();
-  const bool selected = k == selected_;
-  const bool captionOnly = w.kind == ItemKind::CheckBox || w.kind == ItemKind::Radio;
-  w.caption->setColours(selected ? pal.color(QPalette::Highlight) : colours.back,
-                        selected ? pal.color(QPalette::HighlightedText) : colours.text);
-  w.value->setColours(selected && !captionOnly ? pal.color(QPalette::Highlight) : colours.back,
-                      selected && !captionOnly ? pal.color(QPalette::HighlightedText) : colours.text);
-}
-
-// ---- selection and the property boxes ----
-
-void DesignWindow::select(int item) {
-  selected_ = item;
-  titleHighlighted_ = false;
-  fillBoxes();
-  placeParts();
-  setColours(title_, false);
-}
-
-void DesignWindow::dropSelection() {
-  selected_ = 0;
-  drag_.active = false;
-  for (QLineEdit* b : boxes_) {
-    b->clear();
-    b->setEnabled(false);
-  }
-  placeParts();
-}
-
-void DesignWindow::fillBoxes() {
-  const DialogItem& row = page_.items[selected_ - 1];
-  const DialogItem::Token tokens[] = {DialogItem::X, DialogItem::Y, DialogItem::LabelLength, DialogItem::EditLength};
-  for (int i = 0; i < 4; ++i) {
-    boxes_[i]->setText(QString::number(row.number(tokens[i])));
-    boxes_[i]->setEnabled(true);
-  }
-}
-
-void DesignWindow::writeBox(PropertyBox box, int value) {
-  const std::optional<int> shown = designer::applyBox(page_, selected_, box, value);
-  const QString text = QString::number(shown.value_or(std::max(value, 0)));
-  if (boxes_[int(box)]->text() != text) boxes_[int(box)]->setText(text);
-}
-
-void DesignWindow::onBoxTyped(PropertyBox box, const QString& text) {
-  if (selected_ == 0) return;
-  writeBox(box, designer::boxNumber(text));
-  placeParts();
-}
-
-void DesignWindow::onFocusChanged(QWidget* old, QWidget* now) {
-  if (!now || now->window() != this) return;  // a picker or another program took the focus
-  if (old == pageCountBox_ && now != pageCountBox_) pageCountBox_->setText(QString::number(page_.pages.pageCount));
-  const bool fromBox = std::find(std::begin(boxes_), std::end(boxes_), old) != std::end(boxes_);
-  if (!fromBox || selected_ == 0) return;
-  // Delete is allowed too, so that the item just typed at can be deleted.
-  QWidget* const allowed[] = {boxes_[0], boxes_[1], boxes_[2], boxes_[3], labelOptions_[0], labelOptions_[1],
-                              labelOptions_[2], nullButton_, okButton_, okQButton_, deleteButton_};
-  if (std::find(std::begin(allowed), std::end(allowed), now) == std::end(allowed)) dropSelection();
-}
-
-void DesignWindow::nullValues() {
-  if (selected_ == 0) return;
-  for (PropertyBox box : {PropertyBox::X, PropertyBox::Y, PropertyBox::LabelLength, PropertyBox::EditLength})
-    writeBox(box, 0);
-  placeParts();
-}
-
-// ---- items and pages ----
-
-void DesignWindow::insertItem(const QString& key) {
-  const std::optional<ItemKind> kind = designer::paletteKind(key);
-  if (!kind) return;
-  designer::insertItem(page_, *kind, currentPage_);
-  rebuildSurface();
-}
-
-void DesignWindow::deleteSelected() {
-  if (selected_ != 0) designer::deleteItem(page_, selected_);
-  dropSelection();
-  rebuildSurface();
-}
-
-void DesignWindow::confirmPageCount() {
-  const int count = designer::applyPageCount(page_, designer::boxNumber(pageCountBox_->text()));
-  buildTabs();
-  applyLayout();
-  showPage(std::min(currentPage_, count));
-}
-
-void DesignWindow::showPopup(int item) {
-  const bool order = labelMode_ == LabelMode::OrderNumbers;
-  const int entries = order ? int(page_.items.size()) : page_.pages.pageCount;
-  if (entries < 1) return;
-  QMenu menu(this);
-  menu.setObjectName(order ? u"mnuPOPo"_s : u"mnuPOPp"_s);
-  const QString hide = services_.caption ? services_.caption(205) : QString();
-  for (int e = order ? 1 : 0; e <= entries; ++e) {
-    const QString text = order ? QString::number(e) : e == 0 ? (hide.isEmpty() ? u"Hide Items"_s : hide)
-                                                             : page_.pages.captions.value(e);
-    QAction* action = menu.addAction(text.isEmpty() ? QString::number(e) : text);
-    action->setData(e);
-    action->setCheckable(true);
-    const bool current = e == (order ? item : currentPage_);
-    action->setChecked(current);
-    if (current) menu.setDefaultAction(action);
-  }
-  QAction* chosen = nullptr;  // also an entry triggered without the mouse
-  connect(&menu, &QMenu::triggered, &menu, [&chosen](QAction* action) { chosen = action; });
-  popup_ = &menu;
-  menu.exec(QCursor::pos());
-  popup_ = nullptr;
-  if (!chosen) return;
-  if (order) giveSelectedOrder(chosen->data().toInt());
-  else moveSelectedToPage(chosen->data().toInt());
-}
-
-void DesignWindow::moveSelectedToPage(int page) {
-  if (selected_ == 0 || page == currentPage_) return;
-  designer::moveItemToPage(page_, selected_, page);
-  dropSelection();
-  rebuildSurface();
-}
-
-void DesignWindow::giveSelectedOrder(int order) {
-  const int k = selected_;
-  if (k == 0 || order == k || order < 1) return;
-  if (!designer::moveItemOrder(page_, k, order, fixValues_)) return;
-  selected_ = order;  // the selection follows the item to its new number
-  rebuildSurface();
-  fillBoxes();
-}
-
-// ---- the mouse on items ----
-
-namespace {
-
-DragPart dragPartOf(const ItemPartWidget& part) {
-  if (part.part() == PartRole::Caption) return DragPart::Caption;
-  const bool extra = part.part() == PartRole::Extra;
-  switch (part.kind()) {
-    case ItemKind::Combo: return extra ? DragPart::ComboArrow : DragPart::ComboField;
-    case ItemKind::List: return DragPart::ListField;  // the list's picture drags the list
-    case ItemKind::CheckBox: case ItemKind::Radio: return DragPart::CheckOrRadio;
-    case ItemKind::Image: return DragPart::Image;
-    default: return DragPart::EditField;
-  }
-}
-
-// The control the drag arithmetic reads for a part.
-TwipRect controlRect(const ItemPartWidget& part, const ItemControls& c) {
-  if (part.part() == PartRole::Caption) return c.caption;
-  if (part.part() == PartRole::Extra && part.kind() == ItemKind::Combo) return c.extra.value_or(TwipRect{});
-  return c.value;
-}
-
-}  // namespace
-
-bool DesignWindow::eventFilter(QObject* watched, QEvent* event) {
-  const QEvent::Type type = event->type();
-  const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
-                     type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
-  if (!mouse) return QDialog::eventFilter(watched, event);
-  auto* me = static_cast<QMouseEvent*>(event);
-  if (auto* p = dynamic_cast<ItemPartWidget*>(watched)) {
-    if (type == QEvent::MouseButtonPress) onPress(*p, me);
-    else if (type == QEvent::MouseMove) onMove(*p, me);
-    else if (type == QEvent::MouseButtonRelease) onRelease(*p, me);
-    else onDoubleClick(*p);
-    return true;
-  }
-  if (watched == title_) {
-    if (type == QEvent::MouseButtonPress) {
-      titleHighlighted_ = true;
-      setColours(title_, true);
-    } else if (type == QEvent::MouseButtonDblClick) {
-      pickPageCaption(0);
-    }
-    return true;
-  }
-  const qsizetype tab = tabs_.indexOf(static_cast<QLabel*>(watched));
-  if (tab >= 0 || fixedTabs_.contains(static_cast<QLabel*>(watched))) {
-    if (type == QEvent::MouseButtonPress) showPage(tab >= 0 ? int(tab) : 0);
-    else if (type == QEvent::MouseButtonDblClick && tab >= 1) pickPageCaption(int(tab));
-    return true;
-  }
-  return QDialog::eventFilter(watched, event);
-}
-
-void DesignWindow::mousePressEvent(QMouseEvent* event) {
-  dropSelection();  // a press on the bare window
-  QDialog::mousePressEvent(event);
-}
-
-void DesignWindow::onPress(ItemPartWidget& part, QMouseEvent* event) {
-  const int k = part.item();
-  drag_.active = false;
-  select(k);
-  const DragPart dragPart = dragPartOf(part);
-  if (event->button() == designer::dragButton(dragPart)) {
-    const QPoint at = twipsOf(event->position());
-    const DragMode mode = designer::dragModeAt(dragPart, at.x(), controlRect(part, controlsOf(k)).width);
-    drag_ = {true, dragPart, mode, at, event->button()};
-    part.setCursor(mode == DragMode::Move ? Qt::SizeAllCursor : Qt::SizeHorCursor);
-  }
-  const bool valueControl = part.part() == PartRole::Value;
-  if (event->button() == Qt::RightButton && (part.part() == PartRole::Caption || part.kind() == ItemKind::Image)) {
-    drag_.active = false;
-    showPopup(k);
-  } else if (event->button() == Qt::LeftButton && valueControl &&
-             (part.kind() == ItemKind::Radio || part.kind() == ItemKind::CheckBox)) {
-    setClickedValue(k, part.checkState() == designer::CheckState::On ? 0 : 1);
-  }
-}
-
-void DesignWindow::onMove(ItemPartWidget& part, QMouseEvent* event) {
-  const QPoint at = twipsOf(event->position());
-  const ItemControls c = controlsOf(part.item());
-  const TwipRect control = controlRect(part, c);
-  if (event->buttons() == Qt::NoButton) {  // the pointer shows where a press would resize
-    const DragPart dragPart = dragPartOf(part);
-    const bool resizes = dragPart != DragPart::CheckOrRadio &&
-                         designer::dragModeAt(dragPart, at.x(), control.width) == DragMode::Resize;
-    if (resizes) part.setCursor(Qt::SizeHorCursor);
-    else part.unsetCursor();
-    return;
-  }
-  if (!drag_.active || selected_ != part.item() || event->buttons() != drag_.button) return;
-  const std::vector<designer::BoxWrite> writes = designer::dragWrites(
-      drag_.part, drag_.mode, control, c.caption.width, c.value.width, at.x() - drag_.start.x(), at.y() - drag_.start.y());
-  if (writes.empty()) return;
-  for (const designer::BoxWrite& w : writes) writeBox(w.box, w.value);
-  if (drag_.mode == DragMode::Resize) drag_.start = at;  // a length follows the mouse step by step
-  placeParts();
-}
-
-void DesignWindow::onRelease(ItemPartWidget& part, QMouseEvent* event) {
-  if (event->button() != drag_.button) return;
-  drag_.active = false;
-  part.unsetCursor();
-}
-
-void DesignWindow::setClickedValue(int item, int state) {
-  page_.items[item - 1].tokens[DialogItem::Source] = u"sNone"_s;
-  if (item <= page_.values.size()) page_.values[item - 1] = {u"Integer"_s, QString::number(state), {}};
-  placeParts();
-}
-
-void DesignWindow::onDoubleClick(ItemPartWidget& part) {
-  const int k = part.item();
-  if (part.part() == PartRole::Caption) {
-    pickItemCaption(k);
-    return;
-  }
-  if (part.part() != PartRole::Value) return;
-  DialogItem& row = page_.items[k - 1];
-  designer::ItemValueRow& value = page_.values[k - 1];
-  switch (part.kind()) {
-    case ItemKind::Combo: {
-      if (!services_.pickCombo) return;
-      const QString source = value.source.isEmpty() ? row.source() : value.source;
-      const std::optional<PickedComboValue> picked = services_.pickCombo({source, value.value});
-      if (!picked) return;
-      row.tokens[DialogItem::Source] = u's' + picked->source;
-      value = {u"String"_s, picked->key, picked->source};
-      break;
-    }
-    case ItemKind::List: {
-      if (!services_.pickListTable) return;
-      const std::optional<QString> table = services_.pickListTable(row.source());
-      if (!table) return;
-      row.tokens[DialogItem::Source] = u's' + *table;
-      value = {u"String"_s, *table, *table};
-      break;
-    }
-    case ItemKind::Image: {
-      const int key = row.source().toInt();
-      const std::optional<int> picked = services_.pickBitmap ? services_.pickBitmap(key) : std::nullopt;
-      if (!picked || *picked == key) return;
-      row.tokens[DialogItem::Source] = u's' + QString::number(*picked);
-      pictures_.remove(*picked);  // read afresh: the explorer may have changed it
-      break;
-    }
-    case ItemKind::CheckBox: case ItemKind::Radio:
-      return;
-    default:
-      pickItemValue(k);
-      return;
-  }
-  placeParts();
-}
-
-void DesignWindow::pickItemValue(int item) {
-  if (!services_.pickValue) return;
-  using designer::ValueKind;
-  const ItemKind kind = page_.items[item - 1].kind().value_or(ItemKind::EditString);
-  const ValueKind valueKind = kind == ItemKind::EditDouble    ? ValueKind::Double
-                              : kind == ItemKind::EditInteger ? ValueKind::Integer
-                              : kind == ItemKind::EditSql     ? ValueKind::Sql
-                                                              : ValueKind::String;
-  const std::optional<designer_ui::TypedValue> picked =
-      services_.pickValue(designer::itemValueText(page_.values, item), valueKind);
-  if (!picked || !designer::setItemValue(page_, item, picked->kind, picked->value)) return;
-  rebuildSurface();  // the item may have become an edit box of another kind
-  select(item);
-}
-
-void DesignWindow::pickItemCaption(int item) {
-  if (!services_.pickCaption) return;
-  DialogItem& row = page_.items[item - 1];
-  const std::optional<PickedCaption> picked =
-      services_.pickCaption({row.number(DialogItem::Caption), row.caption});
-  if (!picked) return;
-  row.setNumber(DialogItem::Caption, picked->number);
-  row.caption = picked->text;
-  placeParts();
-}
-
-void DesignWindow::pickPageCaption(int page) {
-  if (!services_.pickCaption || page < 0 || page >= page_.pages.tokens.size()) return;
-  if (page > 0) currentPage_ = page;
-  const std::optional<PickedCaption> picked = services_.pickCaption(
-      {designer::tokenNumber(page_.pages.tokens[page]).value_or(0), page_.pages.captions.value(page)});
-  if (!picked) return;
-  page_.pages.tokens[page] = u'i' + QString::number(picked->number);
-  page_.pages.captions[page] = picked->text;
-  refreshTitleAndTabs();
-}
 
 // ---- closing ----
 

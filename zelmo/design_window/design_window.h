@@ -114,8 +114,10 @@ class DesignWindow : public QDialog {
   // The surface: parts created for the shown page, placed from the model.
   void rebuildSurface();
   void placeParts();
+  // Where the items of the shown page stand (by item number - 1), kept on the surface.
+  QList<std::optional<designer::ItemControls>> pageLayout() const;
   designer::ItemControls controlsOf(int item) const;
-  void showItem(const designer_ui::ItemWidgets& widgets);
+  void showItem(const designer_ui::ItemWidgets& widgets, const designer::ItemControls& controls);
   void refreshTitleAndTabs();
 
   void select(int item);

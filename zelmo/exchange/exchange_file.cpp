@@ -144,12 +144,9 @@ int copyRows(Connection& source, const QString& sourceTable, Connection& target,
   platform::db::PreparedStatement insert(target, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                              .arg(quoteIdentifier(to), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
   int written = 0;
-  QVariantList values;
   while (rows.next()) {
     if (keep && !keep(rows)) continue;
-    values.clear();
-    for (int i : sourceIndexes) values.append(rows.value(i));
-    insert.execute(values);
+    insert.execute(rows, sourceIndexes);
     ++written;
   }
   return written;

@@ -104,12 +104,14 @@ void writeAll(Connection& file, const ExportContent& content, const ExportSource
     QStringList ids, categories;
     for (const ExportRecord& r : content.rules) ids.append(r.jointId), categories.append(r.subtypename);
     const QSet<QString> idSet = foldedSet(ids), categorySet = foldedSet(categories);
-    copyRows(rules, QStringLiteral("Rules2nd"), file, QStringLiteral("Rules2nd"), [&](const Reader& row) {
-      return idSet.contains(platform::db::foldCase(row.text(row.columnIndex(QStringLiteral("JointID")))));
+    copyRows(rules, QStringLiteral("Rules2nd"), file, QStringLiteral("Rules2nd"), [&, column = -1](const Reader& row) mutable {
+      if (column < 0) column = row.columnIndex(QStringLiteral("JointID"));
+      return idSet.contains(platform::db::foldCase(row.text(column)));
     });
     next(162);
-    copyRows(rules, QStringLiteral("RulesSubtypes"), file, QStringLiteral("RulesSubtypes"), [&](const Reader& row) {
-      return categorySet.contains(platform::db::foldCase(row.text(row.columnIndex(QStringLiteral("Subtypename")))));
+    copyRows(rules, QStringLiteral("RulesSubtypes"), file, QStringLiteral("RulesSubtypes"), [&, column = -1](const Reader& row) mutable {
+      if (column < 0) column = row.columnIndex(QStringLiteral("Subtypename"));
+      return categorySet.contains(platform::db::foldCase(row.text(column)));
     });
     next(162);
   }

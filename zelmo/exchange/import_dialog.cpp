@@ -23,6 +23,11 @@ QTableWidget* makeTable(QWidget* parent, const QStringList& headers) {
   return table;
 }
 
+// Fits every column but the last to its texts; the last one keeps filling the rest of the row.
+void fitColumns(QTableWidget* table) {
+  for (int column = 0; column + 1 < table->columnCount(); ++column) table->resizeColumnToContents(column);
+}
+
 QTableWidgetItem* textItem(const QString& text) { return new QTableWidgetItem(text); }
 
 QTableWidgetItem* tickItem(bool checked) {
@@ -72,6 +77,7 @@ ImportDialog::ImportDialog(QList<ImportRow>& rows, const QList<ImportTableEntry>
     tableTable_->setItem(i, 2, textItem(tables[i].dataSource));
     tableTable_->setItem(i, 3, textItem(tables[i].exists ? message(119) : message(118)));
   }
+  fitColumns(tableTable_);
   connect(ruleTable_, &QTableWidget::cellChanged, this, [this](int row, int column) { tickClicked(ruleTable_, row, column); });
   connect(tableTable_, &QTableWidget::cellChanged, this, [this](int row, int column) { tickClicked(tableTable_, row, column); });
   ruleTable_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -111,7 +117,7 @@ void ImportDialog::fillRules() {
       box->setFlags(usable ? box->flags() | Qt::ItemIsEnabled : box->flags() & ~Qt::ItemIsEnabled);
     }
   }
-  ruleTable_->resizeColumnsToContents();
+  fitColumns(ruleTable_);
 }
 
 void ImportDialog::tickClicked(QTableWidget* table, int row, int column) {

@@ -100,7 +100,7 @@ QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::Ru
       row.version = static_cast<int32_t>(rules.integer(16));
       row.jointName2nd = names2nd.value(platform::db::foldCase(row.jointId));
       row.idProblem = ruleIdProblem(row.jointId);
-      rows.append(row);
+      rows.append(std::move(row));
     }
   } catch (const DbError& e) {
     throw ImportError(QStringLiteral("%1 is not a rule exchange file: %2").arg(exchangePath, e.message()));

@@ -34,10 +34,18 @@ struct StoreViews {
   std::function<void(const QString& id, bool subRule)> markWindowModified;
 };
 
-// Writes one imported rule into the rule database (RulesNew, Rules2nd and a missing category
-// in one transaction), then into the rule base and the views. Throws platform::db::DbError when
-// the write fails; nothing in memory has changed then.
-void storeImportedRule(const ImportRow& row, const QString& rulesConnection, rulebase::RuleBase& base,
-                       const StoreViews& views = {});
+struct StoreResult {
+  QStringList stored;    // ids of the rules now in the database, in the order given
+  QStringList failures;  // "id: what failed", one line each
+};
+
+// Stores imported rules into the rule database through one connection and one transaction
+// (RulesNew, Rules2nd and missing categories). Each rule is written inside its own savepoint:
+// a rule whose rows cannot be written leaves none of them and is named in failures, and the
+// others are stored all the same. When the transaction itself cannot commit, nothing is stored
+// and every rule is named. Only after the commit do the rule base and the views follow, and
+// only for the stored rules.
+StoreResult storeImportedRules(const QList<const ImportRow*>& rows, const QString& rulesConnection, rulebase::RuleBase& base,
+                               const StoreViews& views = {}, const std::function<void(int done)>& progress = {});
 
 }  // namespace zelmo::exchange

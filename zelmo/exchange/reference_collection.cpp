@@ -39,7 +39,10 @@ void addNumbered(QStringList& into, QChar letter, qint64 number) {
 QStringList calledSubRules(const ExportRecord& record) {
   QStringList names;
   for (int part : {kP, kTPQ, kTPG, kTPS, kQ}) {
-    const language::TokenRows rows = rowsOf(record.part(part), language::kPartNames[kP]);
+    // Only a part naming one of the two calls can call a sub-rule: the others need no split.
+    const QString& text = record.part(part);
+    if (!text.contains(QLatin1String("fMRVSUB1")) && !text.contains(QLatin1String("fCREATESUBJOINT"))) continue;
+    const language::TokenRows rows = rowsOf(text, language::kPartNames[kP]);
     for (qsizetype i = 0; i < rows.size(); ++i) {
       const language::TokenRow& row = rows[i];
       if (row.isEmpty()) continue;

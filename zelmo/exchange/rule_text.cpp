@@ -48,6 +48,26 @@ QString partText(const RuleText& lines, const QString& partName) {
   return text;
 }
 
+std::array<QString, 10> partTexts(const RuleText& lines) {
+  static const std::array<QString, 10> markers = [] {
+    std::array<QString, 10> all;
+    for (size_t i = 0; i < all.size(); ++i) all[i] = marker(language::kPartNames[static_cast<qsizetype>(i)]);
+    return all;
+  }();
+  std::array<QString, 10> texts;
+  QString* inside = nullptr;
+  for (const QString& line : lines) {
+    if (isMarker(line)) {
+      inside = nullptr;
+      for (size_t i = 0; i < texts.size(); ++i)
+        if (line.compare(markers[i], Qt::CaseInsensitive) == 0) inside = &texts[i];
+      continue;
+    }
+    if (inside) *inside += line + QLatin1Char(' ');
+  }
+  return texts;
+}
+
 bool sameRule(const RuleText& a, const RuleText& b) {
   for (const QString& part : language::kPartNames)
     if (partText(a, part) != partText(b, part)) return false;

@@ -15,6 +15,8 @@ void appendPart(RuleText& lines, const QString& partName, const QString& text);
 RuleText ruleText(const std::array<QString, 10>& parts, bool subRule);
 // A part's statements joined into one text, each followed by one blank; marker given in any case.
 QString partText(const RuleText& lines, const QString& partName);
+// partText of every part (in the order of the part names), in one pass over the lines.
+std::array<QString, 10> partTexts(const RuleText& lines);
 // Whether two texts hold the same statements, part by part.
 bool sameRule(const RuleText& a, const RuleText& b);
 

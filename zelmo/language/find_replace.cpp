@@ -204,7 +204,8 @@ void ChangeSession::replace(const AskFind& ask) {
 int ChangeSession::replaceAll() {
   state_.searchText = find_;
   const int count = finder_.replaceAll();
-  replaceEnabled_ = false;
+  // Nothing of the scope is left to replace: both stay off until the next search finds one.
+  replaceEnabled_ = replaceAllEnabled_ = false;
   remember();
   return count;
 }

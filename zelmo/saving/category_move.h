@@ -40,8 +40,9 @@ struct CategoryMove {
 std::optional<CategoryMove> planCategoryMove(const rulebase::RuleBase& base, const QString& ruleId,
                                              const QString& from, const QString& to, QString& problem);
 
-// Applies a checked move all at once: the rule's category in the rule table and the kind
-// lists, and its place in the categories' rule lists. A rule never saved is in neither.
+// Applies a move all at once, once the database holds it: the rule's category in the rule
+// table and the kind lists, and its place in the categories' rule lists. A rule never saved
+// is in neither.
 void applyCategoryMove(rulebase::RuleBase& base, const CategoryMove& move) noexcept;
 
 }  // namespace zelmo::saving

@@ -3,7 +3,6 @@
 
 #include "platform/db/db.h"
 #include "platform/db/prepared_statement.h"
-#include "platform/db/reader.h"
 #include "platform/db/transaction.h"
 #include "zelmo/saving/stored_form.h"
 
@@ -13,7 +12,6 @@ namespace zelmo::saving {
 
 using platform::db::Connection;
 using platform::db::PreparedStatement;
-using platform::db::Reader;
 using platform::db::Transaction;
 
 namespace {
@@ -29,6 +27,7 @@ QVariant partValue(const QString& part) {
 
 QVariantList rulesNewValues(const QString& category, const RuleSaveRecord& record) {
   QVariantList values{blankWhenEmpty(record.jointName), blankWhenEmpty(record.contents)};
+  values.reserve(18);
   for (const QString& part : record.parts) values << partValue(part);
   values << blankWhenEmpty(record.ownerText) << std::max<int32_t>(record.bitmapKey, 0) << record.version << category;
   return values;
@@ -56,46 +55,25 @@ QString byIndexedId(const QString& table) {
 // The first row of the rule. The column's own collation folds Latin letters only and has an
 // index: it finds the usual rule at once; the full case fold (Cyrillic too) reads the whole
 // table and runs only when that finds nothing.
-class KeyLookup {
- public:
-  KeyLookup(Connection& connection, const QString& table)
-      : indexed_(connection, "select rowid from " + table + " where JointID = ? order by rowid limit 1"),
-        folded_(connection, "select rowid from " + table + " where ulower(JointID) = ulower(?) order by rowid limit 1") {}
-  QVariant operator()(const QString& id) {
-    for (PreparedStatement* lookup : {&indexed_, &folded_}) {
-      Reader row = lookup->query({id});
-      if (row.next()) return row.value(0);
-    }
-    return {};
-  }
-
- private:
-  PreparedStatement indexed_;
-  PreparedStatement folded_;
-};
-
 QVariant firstKey(Connection& connection, const QString& table, const QString& id) {
-  return KeyLookup(connection, table)(id);
+  const QVariant key = connection.scalar("select rowid from " + table + " where JointID = ? order by rowid limit 1", {id});
+  if (key.isValid() && !key.isNull()) return key;
+  return connection.scalar("select rowid from " + table + " where ulower(JointID) = ulower(?) order by rowid limit 1",
+                           {id});
 }
 
 }  // namespace
 
+// The statements of the usual save, an update of rows that are there, prepared once; the rest
+// is rare and prepared when it comes.
 struct RuleRowWriter::Statements {
   explicit Statements(Connection& c)
       : connection(c),
-        rulesNewKey(c, "RulesNew"),
-        rules2ndKey(c, "Rules2nd"),
-        updateRulesNew(c, rulesNewSets() + " where rowid = ?"),
-        updateRules2nd(c, "update Rules2nd set JointName = ?, Subtypename = ? where rowid = ?"),
-        updateRulesNewById(c, rulesNewSets() + byIndexedId("RulesNew")),
-        updateRules2ndById(c, "update Rules2nd set JointName = ?, Subtypename = ?" + byIndexedId("Rules2nd")) {}
+        updateRulesNew(c, rulesNewSets() + byIndexedId("RulesNew")),
+        updateRules2nd(c, "update Rules2nd set JointName = ?, Subtypename = ?" + byIndexedId("Rules2nd")) {}
   Connection& connection;
-  KeyLookup rulesNewKey;
-  KeyLookup rules2ndKey;
   PreparedStatement updateRulesNew;
   PreparedStatement updateRules2nd;
-  PreparedStatement updateRulesNewById;
-  PreparedStatement updateRules2ndById;
 };
 
 RuleRowWriter::RuleRowWriter(Connection& rules) : statements_(std::make_unique<Statements>(rules)) {}
@@ -107,11 +85,11 @@ RowChange RuleRowWriter::write(const QString& id, const QString& category, const
   const bool empty = std::all_of(record.parts.begin(), record.parts.end(),
                                  [](const QString& part) { return part.trimmed().isEmpty(); });
   const QString second = blankWhenEmpty(record.jointName2nd).toString();
-  if (!empty && s.updateRulesNewById.execute(rulesNewValues(category, record) << id) > 0) {
-    if (s.updateRules2ndById.execute({second, category, id}) == 0) writeRules2nd(id, category, second);
+  if (!empty && s.updateRulesNew.execute(rulesNewValues(category, record) << id) > 0) {
+    if (s.updateRules2nd.execute({second, category, id}) == 0) writeRules2nd(id, category, second);
     return RowChange::Updated;
   }
-  const QVariant key = s.rulesNewKey(id);
+  const QVariant key = firstKey(s.connection, "RulesNew", id);
   const bool hasRow = key.isValid() && !key.isNull();
   RowChange change = RowChange::None;
   if (empty) {
@@ -123,7 +101,7 @@ RowChange RuleRowWriter::write(const QString& id, const QString& category, const
     QVariantList values = rulesNewValues(category, record);
     if (hasRow) {
       values << key;
-      s.updateRulesNew.execute(values);
+      s.connection.execute(rulesNewSets() + " where rowid = ?", values);
       change = RowChange::Updated;
     } else {
       values.prepend(id);
@@ -139,9 +117,9 @@ RowChange RuleRowWriter::write(const QString& id, const QString& category, const
 
 void RuleRowWriter::writeRules2nd(const QString& id, const QString& category, const QString& jointName2nd) {
   Statements& s = *statements_;
-  const QVariant key = s.rules2ndKey(id);
+  const QVariant key = firstKey(s.connection, "Rules2nd", id);
   if (key.isValid() && !key.isNull())
-    s.updateRules2nd.execute({jointName2nd, category, key});
+    s.connection.execute("update Rules2nd set JointName = ?, Subtypename = ? where rowid = ?", {jointName2nd, category, key});
   else
     s.connection.execute("insert into Rules2nd (JointID, JointName, Subtypename) values (?, ?, ?)",
                          {id, jointName2nd, category});

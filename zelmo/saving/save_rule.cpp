@@ -3,9 +3,9 @@
 
 #include "common/vb.h"
 #include "platform/db/db.h"
-#include "platform/db/prepared_statement.h"
 #include "platform/db/transaction.h"
 #include "zelmo/language/token_rows.h"
+#include "zelmo/saving/category_move.h"
 #include "zelmo/saving/rule_writer.h"
 #include "zelmo/saving/save_checks.h"
 #include "zelmo/saving/stored_form.h"
@@ -15,20 +15,35 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace zelmo::saving {
 
 namespace {
 
-// Rule ids as the rule base compares them: ignoring letter case.
-QString folded(const QString& id) { return id.toCaseFolded(); }
+// A rule id as the rule base compares ids: ignoring letter case (without a folded copy).
+struct RuleIdKey {
+  QString id;
+  bool operator==(const RuleIdKey& other) const { return id.compare(other.id, Qt::CaseInsensitive) == 0; }
+};
 
-QSet<QString> storedIds(const rulebase::RuleBase& base) {
-  QSet<QString> ids;
-  ids.reserve(base.ruleTable.size());
-  for (const rulebase::RuleRecord& rule : base.ruleTable) ids.insert(folded(rule.jointId));
-  return ids;
+// Agrees with that comparison: each character of the basic plane by its case fold; the others
+// (surrogates) only fold among themselves and are left out.
+size_t qHash(const RuleIdKey& key, size_t seed = 0) noexcept {
+  size_t hash = seed;
+  for (const QChar c : key.id)
+    if (!c.isSurrogate()) hash = hash * 31 + c.toCaseFolded().unicode();
+  return hash;
+}
+
+// The category of every rule in the rule table (the first entry of an id).
+using StoredCategories = QHash<RuleIdKey, QString>;
+StoredCategories storedCategories(const rulebase::RuleBase& base) {
+  StoredCategories categories;
+  categories.reserve(base.ruleTable.size());
+  for (const rulebase::RuleRecord& rule : base.ruleTable) categories.insert({rule.jointId}, rule.subtypename);
+  return categories;
 }
 
 // The record to write, or the text that tells which part does not fit.
@@ -57,8 +72,8 @@ std::optional<RuleSaveRecord> collectRecord(const WindowRule& rule, QString& pro
   return record;
 }
 
-// The records written, by folded rule id.
-using SavedRecords = QHash<QString, const RuleSaveRecord*>;
+// The records written, by rule id.
+using SavedRecords = QHash<RuleIdKey, const RuleSaveRecord*>;
 
 // Sets a field of the entry at `index` when it differs: a list shared with a snapshot is
 // copied only when something in it changes.
@@ -69,8 +84,9 @@ void update(List& list, qsizetype index, Field field, const QString& value) {
 
 template <typename List>
 void storeOwners(List& list, const SavedRecords& saved) {
+  if (saved.isEmpty()) return;
   for (qsizetype i = 0; i < list.size(); ++i)
-    if (const auto it = saved.constFind(folded(std::as_const(list)[i].jointId)); it != saved.cend())
+    if (const auto it = saved.constFind({std::as_const(list)[i].jointId}); it != saved.cend())
       update(list, i, &List::value_type::ownerText, (*it)->ownerText);
 }
 
@@ -78,17 +94,22 @@ void storeOwners(List& list, const SavedRecords& saved) {
 void storeDescriptions(rulebase::RuleBase& base, const SavedRecords& saved) {
   if (saved.isEmpty()) return;
   QList<rulebase::RuleRecord>& rules = base.ruleTable;
+  SavedRecords newOwners;
   for (qsizetype i = 0; i < rules.size(); ++i) {
-    const auto it = saved.constFind(folded(std::as_const(rules)[i].jointId));
+    const auto it = saved.constFind({std::as_const(rules)[i].jointId});
     if (it == saved.cend()) continue;
     update(rules, i, &rulebase::RuleRecord::jointName, (*it)->jointName.trimmed());
     update(rules, i, &rulebase::RuleRecord::contents, (*it)->contents.trimmed());
     update(rules, i, &rulebase::RuleRecord::jointName2nd, (*it)->jointName2nd.trimmed());
+    if (std::as_const(rules)[i].ownerText != (*it)->ownerText) {
+      update(rules, i, &rulebase::RuleRecord::ownerText, (*it)->ownerText);
+      newOwners.insert(it.key(), *it);
+    }
   }
-  storeOwners(base.ruleTable, saved);
-  storeOwners(base.completeRuleList, saved);
-  storeOwners(base.emptyRuleList, saved);
-  storeOwners(base.subRuleList, saved);
+  // The kind lists are copies of the rule table: only a changed owner needs looking for there.
+  storeOwners(base.completeRuleList, newOwners);
+  storeOwners(base.emptyRuleList, newOwners);
+  storeOwners(base.subRuleList, newOwners);
 }
 
 // A rule the save has decided to write: the name and category it is written under and what
@@ -103,7 +124,7 @@ struct PendingSave {
 // Everything before the database: whether and under which name the rule is saved, the name
 // check and the stored form of its parts. The questions are asked here, with no write lock
 // held. Gives the report when the rule is not to be written.
-std::optional<PendingSave> decide(const SaveContext& context, const QSet<QString>& stored, const WindowRule& rule,
+std::optional<PendingSave> decide(const SaveContext& context, const StoredCategories& stored, const WindowRule& rule,
                                   SaveCall call, SaveQuestions& questions, SaveReport& report) {
   report = {SaveResult::NotSaved, rule.id, rule.category};
   if (!rule.modified && call != SaveCall::SaveAs) return std::nullopt;
@@ -136,7 +157,7 @@ std::optional<PendingSave> decide(const SaveContext& context, const QSet<QString
     pending.isNew = true;
     if (!rule.complete && pending.category.compare(rulebase::kCategoryUntitled, Qt::CaseInsensitive) == 0)
       pending.category = QStringLiteral("Subrules");
-  } else if (!stored.contains(folded(rule.id))) {
+  } else if (!stored.contains({rule.id})) {
     pending.isNew = true;
   }
   if (pending.isNew) {
@@ -162,8 +183,9 @@ std::optional<PendingSave> decide(const SaveContext& context, const QSet<QString
 // The category check and the rows, inside the caller's transaction, and a new rule's entry in
 // the rule base (the descriptions follow for all rules together).
 // DbError when the database refuses; the caller undoes what this rule changed.
-SaveReport write(platform::db::Connection& rules, RuleRowWriter& writer, SaveContext& context, const WindowRule& rule,
-                 PendingSave& pending, SaveQuestions& questions) {
+SaveReport write(platform::db::Connection& rules, RuleRowWriter& writer, SaveContext& context,
+                 const StoredCategories& stored, const WindowRule& rule, PendingSave& pending,
+                 const std::function<bool(const QString& category)>& saveDespiteCategory) {
   const CategoryWriter writeCategory = [&rules](const QString& name, const QString& description) {
     addCategoryRow(rules, name, description);
   };
@@ -171,11 +193,18 @@ SaveReport write(platform::db::Connection& rules, RuleRowWriter& writer, SaveCon
   QString qText = rule.complete ? rule.parts[rulebase::Q] : QString();
   if (checkCategoryQ(context.base, writeCategory, checked, language::formating::lineBreaksToBlanks(qText)))
     pending.category = checked;
-  else if (!questions.saveDespiteCategory(pending.category))
+  else if (!saveDespiteCategory(pending.category))
     return {SaveResult::NotSaved, rule.id, rule.category};
   writer.write(pending.id, pending.category, pending.record, pending.isNew ? WriteMode::New : WriteMode::Edit);
-  if (pending.isNew) registerRule(context.base, {pending.id, rule.id, pending.category, rule.complete, rule.parts});
-  return {SaveResult::Saved, pending.id, pending.category};
+  bool placeChanged = pending.isNew;
+  if (pending.isNew) {
+    registerRule(context.base, {pending.id, rule.id, pending.category, rule.complete, rule.parts});
+  } else if (const QString from = stored.value({pending.id}); from != pending.category) {
+    // A rule given another category leaves the old one now that the database has it.
+    applyCategoryMove(context.base, {pending.id, from, pending.category});
+    placeChanged = true;
+  }
+  return {SaveResult::Saved, pending.id, pending.category, placeChanged};
 }
 
 QString refusal(const platform::db::DbError& error) {
@@ -189,7 +218,7 @@ QList<SaveReport> saveRuleWindows(SaveContext& context, const QList<WindowRule>&
   QList<SaveReport> reports(rules.size());
   QList<std::optional<PendingSave>> pending;
   const QStringList openIds = context.openRuleIds;
-  const QSet<QString> stored = storedIds(context.base);
+  const StoredCategories stored = storedCategories(context.base);
   for (int i = 0; i < rules.size(); ++i) {
     pending.append(decide(context, stored, rules[i], call, questions, reports[i]));
     // A name given in this run is taken for the rules after it.
@@ -198,43 +227,48 @@ QList<SaveReport> saveRuleWindows(SaveContext& context, const QList<WindowRule>&
   context.openRuleIds = openIds;
   if (std::none_of(pending.begin(), pending.end(), [](const auto& p) { return p.has_value(); })) return reports;
 
-  // A rule to be written counts as failed until its write says otherwise.
-  for (int i = 0; i < rules.size(); ++i)
-    if (pending[i]) reports[i].result = SaveResult::Failed;
+  // All rules go in one transaction. A rule the database refuses undoes the whole pass, which
+  // is then made again without it (its answers kept): the usual save pays for no savepoints.
   const rulebase::RuleBase before = context.base;
+  QHash<int, bool> answers;
+  QSet<int> refusedRules;
   QStringList refused;
-  SavedRecords saved;
-  try {
-    platform::db::Connection connection(context.connectionString(db_names::kRules));
-    platform::db::Transaction transaction(connection);
-    RuleRowWriter writer(connection);
-    platform::db::PreparedStatement savepoint(connection, QStringLiteral("SAVEPOINT rule_save"));
-    platform::db::PreparedStatement release(connection, QStringLiteral("RELEASE rule_save"));
-    for (int i = 0; i < rules.size(); ++i) {
-      if (!pending[i]) continue;
-      // A rule the database refuses is undone alone, in the database and in the categories.
-      const QList<rulebase::CategoryRecord> categories = context.base.categoryTable;
-      savepoint.execute();
-      try {
-        reports[i] = write(connection, writer, context, rules[i], *pending[i], questions);
-        release.execute();
-        if (reports[i].result == SaveResult::Saved) saved.insert(folded(pending[i]->id), &pending[i]->record);
-      } catch (const platform::db::DbError& error) {
-        connection.execute(QStringLiteral("ROLLBACK TO rule_save"));
-        release.execute();
-        context.base.categoryTable = categories;
-        reports[i].result = SaveResult::Failed;
-        refused << refusal(error);
+  for (bool again = true; again;) {
+    again = false;
+    // A rule to be written counts as failed until its write says otherwise.
+    for (int i = 0; i < rules.size(); ++i)
+      if (pending[i]) reports[i].result = SaveResult::Failed;
+    int writing = -1;
+    try {
+      platform::db::Connection connection(context.connectionString(db_names::kRules));
+      platform::db::Transaction transaction(connection);
+      RuleRowWriter writer(connection);
+      SavedRecords saved;
+      for (int i = 0; i < rules.size(); ++i) {
+        if (!pending[i] || refusedRules.contains(i)) continue;
+        writing = i;
+        const auto despite = [&](const QString& category) {
+          if (!answers.contains(i)) answers.insert(i, questions.saveDespiteCategory(category));
+          return answers.value(i);
+        };
+        reports[i] = write(connection, writer, context, stored, rules[i], *pending[i], despite);
+        if (reports[i].result == SaveResult::Saved) saved.insert({pending[i]->id}, &pending[i]->record);
+      }
+      writing = -1;
+      storeDescriptions(context.base, saved);
+      transaction.commit();
+    } catch (const platform::db::DbError& error) {
+      // Nothing of this pass reached the database: neither does anything stay in the rule base.
+      context.base = before;
+      refused << refusal(error);
+      if (writing >= 0) {
+        refusedRules.insert(writing);
+        again = true;
+      } else {
+        for (SaveReport& report : reports)
+          if (report.result == SaveResult::Saved) report.result = SaveResult::Failed;
       }
     }
-    storeDescriptions(context.base, saved);
-    transaction.commit();
-  } catch (const platform::db::DbError& error) {
-    // Nothing reached the database: neither does anything stay in the rule base.
-    context.base = before;
-    for (SaveReport& report : reports)
-      if (report.result == SaveResult::Saved) report.result = SaveResult::Failed;
-    refused = {refusal(error)};
   }
   for (const QString& text : refused) questions.tell(text);
   return reports;

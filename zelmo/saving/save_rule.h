@@ -43,6 +43,7 @@ struct SaveReport {
   SaveResult result = SaveResult::NotSaved;
   QString id;
   QString category;
+  bool placeChanged = false;  // saved as a new rule, or into another category: the trees change
 };
 
 enum class SaveAnswer { Yes, No, Cancel };
@@ -78,9 +79,9 @@ struct SaveContext {
 SaveReport saveRuleWindow(SaveContext& context, const WindowRule& rule, SaveCall call, SaveQuestions& questions);
 
 // Saves several windows, one report each in their order. The questions are asked first; then
-// every rule is written in one transaction, each in a savepoint of its own: a rule the
-// database refuses is told, rolled back alone and reported Failed while the others are saved.
-// When the commit itself fails, none is saved and the rule base is as it was.
+// every rule is written in one transaction. A rule the database refuses is told and reported
+// Failed, and the others are saved without it; when the transaction cannot begin or commit,
+// none is saved. The rule base changes only with what was committed.
 QList<SaveReport> saveRuleWindows(SaveContext& context, const QList<WindowRule>& rules, SaveCall call,
                                   SaveQuestions& questions);
 

@@ -3,32 +3,34 @@
 
 #include "zelmo/language/token_rows.h"
 
+#include <algorithm>
+
 namespace zelmo::saving {
 
 StoredPart storedPartForm(const QString& text, const QString& partName) {
-  if (text.trimmed().isEmpty()) return {};  // most parts of most rules
+  StoredPart result;
+  if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); })) return result;  // most parts
   QString normalised = text;
   normalised.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
   const language::TokenRows rows = language::formating::splitPartIntoRows(normalised, partName, true);
-  StoredPart result;
+  result.text.reserve(normalised.size() + 1);
   for (qsizetype row = 0; row < rows.size(); ++row) {
-    QString line;
     for (const QString& token : rows[row]) {
-      line += token;
-      line += u' ';
+      result.text += token;
+      result.text += u' ';
     }
-    if (result.text.size() + line.size() > kMaxStoredPartLength) {
+    if (result.text.size() > kMaxStoredPartLength) {
       result.text.clear();
       result.rowsLeftOver = int(rows.size() - row);
       return result;
     }
-    result.text += line;
   }
   while (result.text.endsWith(u' ')) result.text.chop(1);
   return result;
 }
 
 QString rewriteFunctionTokens(const QString& part) {
+  if (!part.contains(u"fAA") && !part.contains(u"fCC")) return part;  // nearly always
   QString text = u' ' + part;
   text.replace(QStringLiteral(" fAA"), QStringLiteral(" fA"));
   text.replace(QStringLiteral(" fCC"), QStringLiteral(" fC"));

@@ -11,9 +11,35 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 namespace zelmo::shell {
+
+QIcon programIcon() {
+  QIcon icon;
+  for (int size : {16, 32, 48}) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, size, size, 0);
+    gradient.setColorAt(0, QColor(0, 0, 128));
+    gradient.setColorAt(1, QColor(70, 110, 200));
+    p.setBrush(gradient);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPixelSize(size * 3 / 4);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("Z"));
+    p.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
+}
 
 QString systemInformationTool(const platform::registry::Registry& registry) {
   using platform::registry::Hive;
@@ -32,7 +58,7 @@ AboutBox::AboutBox(const platform::registry::Registry& registry, QWidget* parent
   setWindowFlags(windowFlags() & ~Qt::WindowMinMaxButtonsHint);
   auto* layout = new QGridLayout(this);
   auto* icon = new QLabel(this);
-  icon->setPixmap(QApplication::windowIcon().pixmap(48, 48));
+  icon->setPixmap((QApplication::windowIcon().isNull() ? programIcon() : QApplication::windowIcon()).pixmap(48, 48));
   auto* title = new QLabel(QStringLiteral("Zelmo for ZorvaSteel"), this);
   QFont bold = title->font();
   bold.setBold(true);

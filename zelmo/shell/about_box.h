@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
 
 namespace platform::registry {
 class Registry;
@@ -13,6 +14,9 @@ class AboutBox : public QDialog {
  public:
   AboutBox(const platform::registry::Registry& registry, QWidget* parent = nullptr);
 };
+
+// The program's icon, in the colours of its banner: the window frames and the About box wear it.
+QIcon programIcon();
 
 // The system-information tool as the registry names it (its own "PATH" value, else the shared
 // tools folder's MSINFO32.EXE when that file exists); empty when neither names one.

@@ -3,6 +3,8 @@
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -13,6 +15,44 @@ namespace zelmo::shell {
 namespace {
 constexpr int kTwipsPerPixel = 15;
 }
+
+// The grip at a band's left edge: a drag up or down moves the band to another row, a drag
+// sideways moves its left edge.
+class BandGrip : public QWidget {
+ public:
+  BandGrip(BandStrip* strip, QWidget* frame) : QWidget(frame), strip_(strip), frame_(frame) {
+    setFixedWidth(6);
+    setCursor(Qt::SizeAllCursor);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::Mid));
+    for (int y = 3; y < height() - 3; y += 3) p.drawPoint(width() / 2, y);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) pressedAt_ = e->globalPosition().toPoint();
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton || pressedAt_.isNull()) return;
+    const QPoint moved = e->globalPosition().toPoint() - pressedAt_;
+    pressedAt_ = {};
+    int band = 0;
+    for (int i = 0; i < strip_->bands_.size(); ++i)
+      if (strip_->bands_[i].frame == frame_) band = i + 1;
+    const int rowHeight = std::max(1, frame_->height());
+    if (std::abs(moved.y()) > rowHeight / 2)
+      strip_->moveBandRows(band, (moved.y() + (moved.y() > 0 ? rowHeight / 2 : -rowHeight / 2)) / rowHeight);
+    else if (moved.x() != 0)
+      strip_->moveBandEdge(band, moved.x());
+  }
+
+ private:
+  BandStrip* strip_;
+  QWidget* frame_;
+  QPoint pressedAt_;
+};
 
 int toolbarTag(const QToolBar* toolbar) { return toolbar ? toolbar->property("tag").toInt() : 0; }
 
@@ -27,6 +67,8 @@ void BandStrip::addBand(QToolBar* toolbar, bool newRow) {
   frame->setObjectName(QStringLiteral("band%1").arg(bands_.size() + 1));
   auto* layout = new QHBoxLayout(frame);
   layout->setContentsMargins(2, 1, 2, 1);
+  layout->setSpacing(2);
+  layout->addWidget(new BandGrip(this, frame));
   layout->addWidget(toolbar);
   toolbar->installEventFilter(this);
   bands_.append({frame, toolbar, newRow || bands_.isEmpty()});
@@ -102,6 +144,44 @@ void BandStrip::setBandWidth(int band, int twips) {
   Band& b = bands_[band - 1];
   b.widthTwips = twips;
   b.frame->setMinimumWidth(twips / kTwipsPerPixel);
+}
+
+int BandStrip::rowOf(int index) const {
+  int row = -1;
+  for (int i = 0; i <= index && i < bands_.size(); ++i)
+    if (bands_[i].newRow || i == 0) ++row;
+  return row;
+}
+
+void BandStrip::moveBandRows(int band, int rows) {
+  if (band < 1 || band > bands_.size() || rows == 0) return;
+  // A band alone in its row takes the row with it: the rows below move up by one.
+  const bool alone = bands_[band - 1].newRow && (band == bands_.size() || bands_[band].newRow);
+  const int target = rowOf(band - 1) + rows - (alone && rows > 0 ? 1 : 0);
+  Band moving = bands_.takeAt(band - 1);
+  // The band after it heads the row now when the moving band headed it.
+  if (moving.newRow && band - 1 < bands_.size() && !bands_[band - 1].newRow) bands_[band - 1].newRow = true;
+  if (!bands_.isEmpty()) bands_[0].newRow = true;
+  const int lastRow = bands_.isEmpty() ? -1 : rowOf(bands_.size() - 1);
+  if (target < 0) {
+    moving.newRow = true;
+    bands_.prepend(moving);
+  } else if (target > lastRow) {
+    moving.newRow = true;
+    bands_.append(moving);
+  } else {
+    int at = 0;  // after the last band of the target row
+    while (at < bands_.size() && rowOf(at) <= target) ++at;
+    moving.newRow = false;
+    bands_.insert(at, moving);
+  }
+  relayout();
+}
+
+void BandStrip::moveBandEdge(int band, int pixels) {
+  if (band < 2 || band > bands_.size() || bands_[band - 1].newRow) return;
+  QWidget* before = bands_[band - 2].frame;
+  setBandWidth(band - 1, std::max(before->sizeHint().width(), before->width() + pixels) * kTwipsPerPixel);
 }
 
 void BandStrip::contextMenuEvent(QContextMenuEvent* event) { emit contextMenuRequested(event->globalPos()); }

@@ -1,5 +1,7 @@
 // The strip of toolbar bands at the top of the main window: nine bands, each holding one
-// toolbar, in rows; the user shows or hides them from the strip's pop-up menu.
+// toolbar, in rows; the user shows or hides them from the strip's pop-up menu and moves them
+// by the grip at their left: up or down into another row, sideways to widen or narrow the
+// band before them.
 #pragma once
 
 #include <QList>
@@ -31,6 +33,11 @@ class BandStrip : public QWidget {
   int bandWidthTwips(int band) const;
   // Widens the band to the width (twips); it never gets narrower than its toolbar's buttons.
   void setBandWidth(int band, int twips);
+  // Moves the band by whole rows (negative: up) to the end of that row; past the first or the
+  // last row it begins a row of its own there.
+  void moveBandRows(int band, int rows);
+  // Moves the band's left edge by the pixels: the band before it in its row grows or shrinks.
+  void moveBandEdge(int band, int pixels);
 
  signals:
   void contextMenuRequested(const QPoint& globalPos);
@@ -47,6 +54,8 @@ class BandStrip : public QWidget {
     int widthTwips = 0;
   };
   void relayout();
+  int rowOf(int index) const;  // 0-based band index to 0-based row
+  friend class BandGrip;
 
   QVBoxLayout* rows_;
   QList<Band> bands_;

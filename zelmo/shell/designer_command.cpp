@@ -11,6 +11,7 @@
 #include "zelmo/designer_ui/caption_picker.h"
 #include "zelmo/designer_ui/source_pickers.h"
 #include "zelmo/designer/dependency_check.h"
+#include "zelmo/designer/source_choices.h"
 #include "zelmo/editor/code_editor.h"
 #include "zelmo/language/setup_settings.h"
 #include "zelmo/prompts/prompt_table.h"
@@ -71,14 +72,15 @@ void MainWindow::openDesigner() {
   s.message = &msgText;
   s.promptCaption = [captions](int n) { return n == -1 ? msgText(113) : captions->value(n); };
   s.judgeValues = withQ;
-  const auto usable = std::make_shared<QHash<QString, bool>>();  // each combo table is checked once a run
-  s.judge.comboUsable = [usable, catalogue = run.catalogue, reader = run.readColumns](const QString& source) {
-    if (!usable->contains(source)) usable->insert(source, designer::validateComboSource(source, catalogue, reader).usable());
-    return usable->value(source);
-  };
-  s.judge.listCatalogued = [catalogue = run.catalogue](const QString& table) {
-    return designer::resolveListTable(table, catalogue) != designer::kNoSource;
-  };
+  // Each combo source is judged once a run: the judging reads the table's columns.
+  const designer::SourceJudge judge = designer::catalogueJudge(run.catalogue, run.readColumns);
+  const auto judged = std::make_shared<QHash<QString, bool>>();
+  s.judge = {[judged, usable = judge.comboUsable](const QString& source) {
+               auto found = judged->find(source);
+               if (found == judged->end()) found = judged->insert(source, usable(source));
+               return *found;
+             },
+             judge.listCatalogued};
   s.colours = {setup.designerWrongBack, setup.designerWrongText, setup.designerMissingBack, setup.designerMissingText};
   const auto library = std::make_shared<bitmaps::BitmapLibrary>(context_.connections.get(db_names::kBitmaps),
                                                                 platform::process::programFolder());
@@ -97,7 +99,8 @@ void MainWindow::openDesigner() {
     return picker.lKeyStart;
   };
   const auto captionContext = std::make_shared<designer_ui::CaptionContext>(
-      designer_ui::CaptionContext{context_.connections.get(db_names::kControlStructure), &capText, &msgText});
+      designer_ui::CaptionContext{context_.connections.get(db_names::kControlStructure), &capText, &msgText,
+                                  &context_.settings});
   s.pickCaption = [this, captionContext](const design_window::PickedCaption& current)
       -> std::optional<design_window::PickedCaption> {
     const std::optional<int> number = designer_ui::pickCaption(this, *captionContext, current.number);
@@ -106,6 +109,7 @@ void MainWindow::openDesigner() {
   };
   const auto sources = std::make_shared<designer_ui::SourceContext>(
       designer_ui::hostSourceContext(run.catalogue, context_.lookup(), &capText, &msgText));
+  sources->settings = &context_.settings;
   s.pickValue = [this, sources](const QString& typed, designer::ValueKind kind) {
     return designer_ui::pickItemValue(this, typed, kind, *sources);
   };

@@ -172,21 +172,19 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
   // Rules are stored first, so that a window shows "saved" only for a rule really in the database.
   QStringList stored;
   if (choice.save.contains(true)) {
-    working::showWorking(0, static_cast<int>(rows.size()), 0, QStringLiteral("save extract to DB"), this);
-    for (int i = 0; i < rows.size(); ++i) {
-      working::setWorkingValue(i + 1, {});
-      if (!choice.save[i] || (!rows[i].idProblem.isEmpty() && rows[i].newName.isEmpty())) continue;
-      try {
-        exchange::storeImportedRule(rows[i], rules, context_.ruleBase,
-                                    {{}, {}, [this](const QString& id, bool sub) {
-                                       if (RuleWindow* w = ruleWindows_->findOpen(sub ? WindowKind::Sub : WindowKind::Complete, id))
-                                         for (int part = 0; part < w->partCount(); ++part) w->markPartModified(part);
-                                     }});
-        stored.append(rows[i].id());
-      } catch (const platform::db::DbError& e) {
-        failures.append(QStringLiteral("%1: %2").arg(rows[i].id(), e.message()));
-      }
-    }
+    QList<const exchange::ImportRow*> chosen;
+    for (int i = 0; i < rows.size(); ++i)
+      if (choice.save[i] && (rows[i].idProblem.isEmpty() || !rows[i].newName.isEmpty())) chosen.append(&rows[i]);
+    working::showWorking(0, static_cast<int>(chosen.size()), 0, QStringLiteral("save extract to DB"), this);
+    const exchange::StoreResult result = exchange::storeImportedRules(
+        chosen, rules, context_.ruleBase,
+        {{}, {}, [this](const QString& id, bool sub) {
+           if (RuleWindow* w = ruleWindows_->findOpen(sub ? WindowKind::Sub : WindowKind::Complete, id))
+             for (int part = 0; part < w->partCount(); ++part) w->markPartModified(part);
+         }},
+        [](int done) { working::setWorkingValue(done, {}); });
+    stored = result.stored;
+    failures += result.failures;
     working::hideWorking();
     reloadRuleBase();  // the trees show what the database now holds
   }
@@ -233,6 +231,7 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
       for (int part = 0; part < window->partCount(); ++part) window->markPartModified(part);
     }
   }
+  ruleWindows_->showActiveInStatus();
   if (!failures.isEmpty())
     ui().messageBox(QStringLiteral("These items were not imported; what they replace is unchanged:\r\n%1").arg(failures.join(QStringLiteral("\r\n"))),
                     capText(107), Buttons::Ok, Icon::Warning);

@@ -1,5 +1,6 @@
 // The main window's commands on the active rule's details: its descriptions, its author and
-// its category. Each changes the window (marked modified); the database follows on the save.
+// its category. Each changes the window (marked modified); the database, and then the rule
+// base and the trees, follow on the save.
 #include "zelmo/shell/main_window.h"
 
 #include "platform/ui/ui_services.h"
@@ -7,7 +8,6 @@
 #include "zelmo/shell/category_dialog.h"
 #include "zelmo/shell/rule_detail_dialogs.h"
 #include "zelmo/shell/rule_saving.h"
-#include "zelmo/shell/rule_trees.h"
 #include "zelmo/shell/rule_windows.h"
 #include "zelmo/shell/text_tables.h"
 
@@ -85,17 +85,17 @@ void MainWindow::moveRuleToCategory() {
     platform::ui::current().messageBox(problem, msgText(1), platform::ui::Buttons::Ok, platform::ui::Icon::Warning);
     return;
   }
+  // The rule base and the trees follow when the save has written the new category.
   if (move) {
-    if (!window->neverNamed()) saving::applyCategoryMove(context_.ruleBase, *move);
     window->setCategory(move->to);
     if (QLabel* panel = statusPanel(2)) panel->setText(msgText(127) + " " + move->to);
-    trees_->fillRuleTrees();
   }
-  // A category without a signature leaves the rule's own part Q as it is.
+  // A category without a signature leaves the rule's own part Q as it is; the window is marked
+  // either way, so that the new category is saved.
   if (choice->withQ && !choice->qText.trimmed().isEmpty()) {
     window->editor(rulebase::Q)->setRuleText(choice->qText);
     window->markPartModified(rulebase::Q);
-  } else if (!choice->withQ) {
+  } else {
     for (int part = 0; part < std::min(window->partCount(), int(rulebase::TPQ)); ++part) window->markPartModified(part);
   }
 }

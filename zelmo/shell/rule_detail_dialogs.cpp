@@ -69,6 +69,7 @@ std::optional<saving::RuleDescriptions> askDescriptions(QWidget* parent, const s
   auto* longText = new QPlainTextEdit(current.longText, rulesNew);
   longText->setObjectName("txtDR2");
   longText->setFixedHeight(120);
+  longText->setTabChangesFocus(true);
   first->addRow(label(capText(82), "lblDR1", rulesNew), shortText);
   first->addRow(label(capText(83), "lblDR2", rulesNew), longText);
   layout->addWidget(rulesNew);
@@ -100,7 +101,10 @@ std::optional<QString> askAuthor(QWidget* parent, const QList<rulebase::AuthorRe
   list->setObjectName("lstAuthor");
   list->addItems(saving::authorNames(authors));
   list->setMinimumWidth(300);
-  QObject::connect(list, &QListWidget::currentTextChanged, chosen, &QLabel::setText);
+  // The current author is the list's choice too; only the user's pick changes the label.
+  if (const auto match = list->findItems(current, Qt::MatchFixedString); !match.isEmpty()) list->setCurrentItem(match.first());
+  for (auto signal : {&QListWidget::itemClicked, &QListWidget::itemActivated})
+    QObject::connect(list, signal, chosen, [chosen](QListWidgetItem* item) { chosen->setText(item->text()); });
   layout->addWidget(chosen);
   layout->addWidget(list);
   layout->addWidget(okCancelButtons(dialog, "cmdOK", "cmdCancel"));

@@ -96,6 +96,7 @@ std::optional<QList<int>> askSaveAll(QWidget* parent, const QStringList& rows, b
   QDialog dialog(parent);
   dialog.setObjectName("SaveAll");
   dialog.setWindowTitle(capText(110));
+  dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);  // no close box
   auto* layout = new QVBoxLayout(&dialog);
   auto* list = new QListWidget(&dialog);
   list->setObjectName("lstSaveAll");
@@ -108,6 +109,9 @@ std::optional<QList<int>> askSaveAll(QWidget* parent, const QStringList& rows, b
   QPushButton* ok = buttons->addButton(capText(61), QDialogButtonBox::AcceptRole);
   QPushButton* no = buttons->addButton(msgText(118), QDialogButtonBox::DestructiveRole);
   QPushButton* cancel = buttons->addButton(capText(62), QDialogButtonBox::RejectRole);
+  ok->setObjectName("btnOK");
+  no->setObjectName("btnNo");
+  cancel->setObjectName("btnCancel");
   cancel->setEnabled(cancelAllowed);
   layout->addWidget(buttons);
   enum { Cancelled, Yes, No } answer = Cancelled;

@@ -133,7 +133,7 @@ bool RuleSaving::showSaved(RuleWindow& window, const saving::SaveReport& report)
     status_(1, msgText(126) + " " + report.id);
     status_(2, msgText(127) + " " + report.category);
   }
-  return renamed;
+  return renamed || report.placeChanged;
 }
 
 bool RuleSaving::saveAll(bool atExit) {
@@ -145,18 +145,8 @@ bool RuleSaving::saveAll(bool atExit) {
     rows << (w->kind() == WindowKind::Complete ? "CR - " : "SR - ") + w->ruleId();
   }
   if (changed.isEmpty()) return true;
-  // The exit asks one question over all changed windows; the command lets the user choose.
-  std::optional<QList<int>> ticked;
-  if (atExit) {
-    const MessageResult answer =
-        platform::ui::current().messageBox(rows.join(u'\n'), capText(17), Buttons::YesNoCancel, Icon::Question);
-    if (answer == MessageResult::No) return true;
-    if (answer != MessageResult::Yes) return false;
-    ticked.emplace();
-    for (int i = 0; i < changed.size(); ++i) ticked->append(i);
-  } else {
-    ticked = askSaveAll(parent_, rows, false);
-  }
+  // Only the exit may be cancelled.
+  const std::optional<QList<int>> ticked = askSaveAll(parent_, rows, atExit);
   if (!ticked) return false;
   // One transaction for all; the dialog's check sees the other windows' names as they are now.
   QList<saving::WindowRule> rules;

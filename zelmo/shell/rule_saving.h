@@ -39,7 +39,7 @@ class RuleSaving {
 
  private:
   saving::WindowRule readWindow(editor::RuleWindow& window) const;
-  // Shows a saved rule's name and category in its window; true when the name changed.
+  // Shows a saved rule's name and category in its window; true when the trees must follow.
   bool showSaved(editor::RuleWindow& window, const saving::SaveReport& report);
   QStringList otherOpenIds(const editor::RuleWindow* except) const;
   QString nameProblem(const QString& name, const editor::RuleWindow* except) const;

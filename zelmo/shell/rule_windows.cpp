@@ -237,6 +237,8 @@ QList<RuleWindow*> RuleWindows::openWindows() const {
   return windows;
 }
 
+void RuleWindows::showActiveInStatus() { onActivated(mdi_->currentSubWindow()); }
+
 void RuleWindows::onActivated(QMdiSubWindow* sub) {
   RuleWindow* window = sub ? qobject_cast<RuleWindow*>(sub->widget()) : nullptr;
   if (!window) {

@@ -42,6 +42,9 @@ class RuleWindows : public QObject {
   editor::RuleWindowServices& services() { return services_; }
 
   editor::RuleWindow* newWindow(editor::WindowKind kind);
+  // Shows the active window's rule, category and author in the status bar again (after
+  // windows were filled without being activated anew).
+  void showActiveInStatus();
   // Opens in a new window; a rule open already is brought to the front with a message. The tab
   // (0..9) is selected when given.
   editor::RuleWindow* openCompleteRule(const QString& id, int tab = -1);

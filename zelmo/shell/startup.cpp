@@ -5,6 +5,7 @@
 #include "platform/ui/ui_services.h"
 #include "zelmo/language/setup_settings.h"
 #include "zelmo/rulebase/rule_base_loader.h"
+#include "zelmo/shell/about_box.h"
 #include "zelmo/shell/main_window.h"
 #include "zelmo/shell/messages.h"
 #include "zelmo/shell/search_path.h"
@@ -122,6 +123,7 @@ std::unique_ptr<MainWindow> startUp(ZelmoContext& context, SplashWindow* splash,
 int runZelmo(int argc, char** argv, const std::vector<commands::CommandProvider>& providers) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Zelmo");
+  QApplication::setWindowIcon(programIcon());
   QApplication::setQuitOnLastWindowClosed(false);
   ZelmoContext context(platform::registry::Registry::fromEnvironment());
   std::unique_ptr<MainWindow> window;

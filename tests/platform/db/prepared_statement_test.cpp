@@ -1,6 +1,7 @@
 // Prepared statements run many times with kept or new bindings, their cursors, and scoped
 // transactions that roll back unless committed.
 #include "platform/db/prepared_statement.h"
+#include "platform/db/reader.h"
 #include "platform/db/transaction.h"
 #include "tests/platform/db/plain_sqlite.h"
 #include "tests/support/temp_dir.h"
@@ -35,6 +36,15 @@ TEST_F(DbPrepared, RunsAgainWithNewOrKeptBindings) {
   EXPECT_EQ(query(file_, "SELECT name, flag, quote(n) FROM t ORDER BY rowid"),
             "Сталь|-1|1\nx'); DROP TABLE t; --|0|NULL\nx'); DROP TABLE t; --|0|7");
   EXPECT_EQ(query(file_, "SELECT hex(name), typeof(name) FROM t WHERE rowid = 1"), "D0A1D182D0B0D0BBD18C|text");
+}
+
+TEST_F(DbPrepared, CopiesCellsOfAnotherSelectAsTheyAre) {
+  connection_.executeScript("CREATE TABLE src(a, b, c); INSERT INTO src VALUES ('Сталь', x'00ff', 1.5), (NULL, 7, 'x1')");
+  PreparedStatement insert(connection_, "INSERT INTO t (n, name) VALUES (?, ?)");
+  Reader rows(connection_, "SELECT a, b, c FROM src ORDER BY rowid");
+  while (rows.next()) insert.execute(rows, {2, 0});
+  EXPECT_EQ(query(file_, "SELECT quote(name), quote(n) FROM t ORDER BY rowid"), "'Сталь'|1.5\nNULL|'x1'");
+  EXPECT_THROW(insert.execute(rows, {0}), DbError);
 }
 
 TEST_F(DbPrepared, RefusesWrongBindingsAndRunsOnAfterAFailure) {

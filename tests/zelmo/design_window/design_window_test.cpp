@@ -314,6 +314,43 @@ TEST_F(DesignWindowTest, DoubleClicksOpenThePickersAndCancelChangesNothing) {
   EXPECT_EQ(part(kA), u"i150 i1 i10 i5 i50 i50 i4 sNone"_s);
 }
 
+TEST_F(DesignWindowTest, DoubleClickingTheTitleOrAPageTabRelabelsIt) {
+  QList<int> asked;
+  services.pickCaption = [&](const PickedCaption& current) {
+    asked.append(current.number);
+    return std::optional<PickedCaption>({current.number == 101 ? 300 : -1, u"Picked"_s});
+  };
+  DesignWindow& w = open();
+  QTest::mouseDClick(w.findChild<QLabel*>(u"txtHeadLine"_s), Qt::LeftButton, {}, {5, 5});
+  QTest::mouseDClick(w.pageTab(1), Qt::LeftButton, {}, {5, 5});
+  QTest::mouseDClick(w.pageTab(0), Qt::LeftButton, {}, {5, 5});  // "Hide Items" has no caption
+  EXPECT_EQ(asked, QList<int>({101, 102}));
+  EXPECT_EQ(w.pageTab(1)->text(), u"Picked"_s);
+  closeWith("btnOK");
+  EXPECT_EQ(part(kD), u"i300 i-1"_s);  // the page's "Hide Page"
+}
+
+TEST_F(DesignWindowTest, DoubleClicksOnAComboAListAndAnImagePickTheirSources) {
+  services.pickCombo = [](const PickedComboValue& current) {
+    EXPECT_EQ(current.source, u"None"_s);
+    return std::optional<PickedComboValue>({u"MirelBase.Material"_s, u"S235"_s});
+  };
+  services.pickListTable = [](const QString&) { return std::optional<QString>(u"ModelRole"_s); };
+  services.judge = {[](const QString&) { return true; }, [](const QString&) { return true; }};
+  services.pickBitmap = [](int key) {
+    EXPECT_EQ(key, 0);
+    return std::optional<int>(7);
+  };
+  setRule(kD0, u"i0 i1 i0 i0 i0 i0 i2 sNone i0 i1 i0 i0 i0 i0 i5 sNone i0 i1 i0 i20 i0 i0 i-1 s0"_s, u""_s);
+  open(true);
+  for (int k = 1; k <= 3; ++k) QTest::mouseDClick(itemPart(k, PartRole::Value), Qt::LeftButton, {}, {3, 3});
+  EXPECT_EQ(itemPart(1, PartRole::Value)->text(), u"MirelBase.Material/sS235"_s);
+  closeWith("btnOKQ");
+  EXPECT_EQ(part(kA), u"i0 i1 i0 i0 i0 i0 i2 sMirelBase.Material i0 i1 i0 i0 i0 i0 i5 sModelRole"
+                      " i0 i1 i0 i20 i0 i0 i-1 s7"_s);
+  EXPECT_EQ(part(kQ), u"sS235 sModelRole"_s);
+}
+
 TEST_F(DesignWindowTest, ALeftPressTurnsARadioOverAndSetsItsValue) {
   setRule(kD0, u"i0 i1 i0 i0 i0 i0 i7 sNone i0 i1 i0 i0 i0 i0 i1 sNone"_s, u"i0 i1"_s);
   DesignWindow& w = open(true);
@@ -420,6 +457,7 @@ TEST_F(DesignWindowTest, ScreenshotsOfTheSampleRuleWithEveryItemKind) {
     QPainter(&image).drawEllipse(4, 4, 40, 24);
     return image;
   };
+  services.judge = {[](const QString&) { return true; }, [](const QString&) { return true; }};
   const std::filesystem::path folder = testing_support::binaryDir() / "artifacts" / "designer";
   std::filesystem::create_directories(folder);
   DesignWindow& w = open(true);
@@ -431,6 +469,8 @@ TEST_F(DesignWindowTest, ScreenshotsOfTheSampleRuleWithEveryItemKind) {
     const QString file = QString::fromStdString((folder / ("BC_AllItems-page" + std::to_string(p) + ".png")).string());
     EXPECT_TRUE(w.grab().save(file)) << file.toStdString();
   }
+  QTest::mouseClick(w.findChild<QWidget*>(u"optDisplayL2"_s), Qt::LeftButton);  // order numbers
+  EXPECT_TRUE(w.grab().save(QString::fromStdString((folder / "BC_AllItems-page3-order.png").string())));
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(ImportTest, StoringRestoresTheRuleAndFollowsInMemory) {
   const QString before = sqlite3(path("MirelRules").toStdString(), "SELECT P FROM RulesNew WHERE JointID = 'BB_Notched'");
   Connection(lookup()("MirelRules")).execute("UPDATE RulesNew SET P = 'i5 fAIDOUBLE' WHERE JointID = 'BB_Notched'");
   QList<ImportRow> rows = read();
-  storeImportedRule(rows[2], lookup()("MirelRules"), base);
+  EXPECT_EQ(storeImportedRules({&rows[2]}, lookup()("MirelRules"), base).stored, QStringList{"BB_Notched"});
   EXPECT_EQ(sqlite3(path("MirelRules").toStdString(), "SELECT count(*), P FROM RulesNew WHERE JointID = 'BB_Notched'"), "1|" + before);
 
   // Under a new name, in a new category: a new rule beside the old one.
@@ -90,26 +90,36 @@ TEST_F(ImportTest, StoringRestoresTheRuleAndFollowsInMemory) {
   renamed.newName = "bc_copy";
   renamed.subtypename = "Imported";
   QStringList added;
-  storeImportedRule(renamed, lookup()("MirelRules"), base, {[&](const QString& c) { added << "cat " + c; },
-                                                            [&](const QString& id, const QString&, bool) { added << "rule " + id; }, {}});
+  storeImportedRules({&renamed}, lookup()("MirelRules"), base, {[&](const QString& c) { added << "cat " + c; },
+                                                                [&](const QString& id, const QString&, bool) { added << "rule " + id; }, {}});
   EXPECT_EQ(added, (QStringList{"cat Imported", "rule bc_copy"}));
   EXPECT_EQ(sqlite3(path("MirelRules").toStdString(), "SELECT count(*) FROM RulesNew WHERE JointID IN ('BC_EndPlate', 'bc_copy')"), "2");
   EXPECT_EQ(sqlite3(path("MirelRules").toStdString(), "SELECT Description FROM RulesSubtypes WHERE Subtypename = 'Imported'"), "-");
   EXPECT_GE(base.findRule("bc_copy"), 0);
 }
 
-TEST_F(ImportTest, RefusedWriteLeavesDatabaseAndMemoryAsTheyWere) {
+TEST_F(ImportTest, ARefusedRuleLeavesNoRowsWhileTheOthersAreStored) {
   Connection(lookup()("MirelRules")).execute(
       "CREATE TRIGGER refuse BEFORE INSERT ON Rules2nd WHEN NEW.JointID = 'fresh' BEGIN SELECT RAISE(ABORT, 'refused'); END");
-  ImportRow row = read()[0];
-  row.newName = "fresh";
-  row.subtypename = "Brand new";
-  const QString rulesBefore = sqlite3(path("MirelRules").toStdString(), "SELECT count(*) FROM RulesNew; SELECT count(*) FROM RulesSubtypes");
+  QList<ImportRow> rows = read();
+  rows[0].newName = "fresh";  // refused half way: its RulesNew row and its new category go again
+  rows[0].subtypename = "Brand new";
+  rows[2].newName = "after";
+  const std::string rules = path("MirelRules").toStdString();
   const auto entries = base.ruleTable.size();
-  EXPECT_THROW(storeImportedRule(row, lookup()("MirelRules"), base), platform::db::DbError);
-  EXPECT_EQ(sqlite3(path("MirelRules").toStdString(), "SELECT count(*) FROM RulesNew; SELECT count(*) FROM RulesSubtypes"), rulesBefore);
-  EXPECT_EQ(base.ruleTable.size(), entries);
+  QStringList added;
+  const StoreResult result = storeImportedRules({&rows[0], &rows[2]}, lookup()("MirelRules"), base,
+                                                {[&](const QString& c) { added << c; }, [&](const QString& id, const QString&, bool) { added << id; }, {}});
+  EXPECT_EQ(result.stored, QStringList{"after"});
+  ASSERT_EQ(result.failures.size(), 1);
+  EXPECT_TRUE(result.failures[0].startsWith("fresh: ")) << result.failures[0].toStdString();
+  EXPECT_EQ(sqlite3(rules, "SELECT count(*) FROM RulesNew WHERE JointID IN ('fresh', 'after'); SELECT count(*) FROM RulesSubtypes WHERE Subtypename = 'Brand new'"),
+            "1\n0");
+  EXPECT_EQ(base.ruleTable.size(), entries + 1);
+  EXPECT_EQ(added, QStringList{"after"});
+  EXPECT_LT(base.findRule("fresh"), 0);
   EXPECT_LT(base.findCategory("Brand new"), 0);
+  EXPECT_TRUE(base.ruleTable[base.findRule("after")].usedBy.isEmpty());
 }
 
 TEST_F(ImportTest, TablesAreCopiedAndExistingOnesReplacedOnlyWhenConfirmed) {

@@ -211,6 +211,12 @@ TEST(ChangeSession, OpensWithTheRememberedTextsAndSearchesThem) {
   session.next(answer("unused"));
   EXPECT_FALSE(session.replaceEnabled());
   EXPECT_EQ(rememberedFind, QStringLiteral("zzz"));
+  // Replace All of a text that the change text contains ends, with both buttons off.
+  session.editFind("fOld");
+  session.editChange("fOldX");
+  EXPECT_EQ(session.replaceAll(), 1);
+  EXPECT_EQ(f.windows[0].parts[0], QStringLiteral("i1 fNew fOldX"));
+  EXPECT_FALSE(session.replaceEnabled() || session.replaceAllEnabled());
 }
 
 }  // namespace

@@ -232,30 +232,41 @@ TEST_F(SaveRuleTest, ARefusedWriteInTheMiddleLeavesDatabaseAndRuleBaseUnchanged)
 }
 
 TEST_F(SaveRuleTest, SaveAllUndoesARefusedRuleAloneAndKeepsTheOthersSaves) {
-  // Leaf's Rules2nd row is refused after its RulesNew row was written; a new rule follows it.
+  // Leaf's Rules2nd row is refused after its RulesNew row was written; the pass is made again
+  // without it.
   Connection(path()).execute("CREATE TRIGGER refuse BEFORE UPDATE ON Rules2nd WHEN old.JointID = 'Leaf' "
                              "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-  WindowRule leaf;
-  leaf.complete = false;
-  leaf.id = "Leaf";
-  leaf.category = "Subrules";
-  leaf.modified = true;
-  leaf.parts[0] = "i9 fA";
+  base_.categoryTable[base_.findCategory("Alpha")].rules << "Other";  // Alpha's signature now counts
   WindowRule fresh = beam();
   fresh.id = "Girder";
   fresh.category = "Beta";  // a new category, written in the same transaction
+  WindowRule odd = beam();
+  odd.id = "Joist";
+  odd.parts[1] = "p2 d1 fB";  // unlike Alpha's signature: asked once, kept for the second pass
+  WindowRule leaf;
+  leaf.complete = false;
+  leaf.id = "Leaf";
+  leaf.category = "Alpha";  // moved to another category, which its refused save must not do
+  leaf.modified = true;
+  leaf.parts[0] = "i9 fA";
   SaveContext context{lookup_, base_, {}};
-  const QList<SaveReport> reports = saveRuleWindows(context, {beam(), leaf, fresh}, SaveCall::SaveAll, questions_);
-  ASSERT_EQ(reports.size(), 3);
+  const QList<SaveReport> reports =
+      saveRuleWindows(context, {beam(), fresh, odd, leaf}, SaveCall::SaveAll, questions_);
+  ASSERT_EQ(reports.size(), 4);
   EXPECT_EQ(reports[0].result, SaveResult::Saved);
-  EXPECT_EQ(reports[1].result, SaveResult::Failed);
+  EXPECT_EQ(reports[1].result, SaveResult::Saved);
   EXPECT_EQ(reports[2].result, SaveResult::Saved);
+  EXPECT_EQ(reports[3].result, SaveResult::Failed);
   EXPECT_EQ(questions_.asked.filter("Told: The rule database refused the save").size(), 1);
+  EXPECT_EQ(questions_.asked.filter("Category Alpha").size(), 2);  // Joist, and Leaf's empty part Q
   EXPECT_EQ(rulesNew(), QStringList({"Beam|i1 fAX|p1 i1 fA|2.5|12|Alpha", "Girder|i1 fAX|p1 i1 fA|2.5|12|Beta",
-                                     "Leaf|i2 fA|NULL|0|0|Subrules"}));
+                                     "Joist|i1 fAX|p2 d1 fB|2.5|12|Alpha", "Leaf|i2 fA|NULL|0|0|Subrules"}));
   EXPECT_EQ(rows("select Subtypename from RulesSubtypes where Subtypename = 'Beta'"), QStringList{"Beta"});
   EXPECT_NE(base_.findRule("Girder"), -1);
+  EXPECT_NE(base_.findRule("Joist"), -1);
   EXPECT_NE(base_.findCategory("Beta"), -1);
+  EXPECT_EQ(base_.ruleTable[base_.findRule("Leaf")].subtypename, "Subrules");
+  EXPECT_FALSE(base_.categoryTable[base_.findCategory("Alpha")].rules.contains("Leaf"));
 }
 
 TEST_F(SaveRuleTest, SaveAllWhoseCommitFailsSavesNoneAndLeavesTheRuleBase) {

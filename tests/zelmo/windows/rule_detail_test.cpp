@@ -88,7 +88,7 @@ TEST_F(RuleDetailTest, TheAuthorIsChosenFromTheListAndSavedAsItsText) {
   EXPECT_EQ(stored("select OwnerText from RulesNew where JointID = ?", "SUB_Hole").toString(), "Tavrina Steel Design");
 }
 
-TEST_F(RuleDetailTest, ACategoryMoveChangesTheRuleBaseTogetherAndTheDatabaseOnSave) {
+TEST_F(RuleDetailTest, ACategoryMoveReachesTheDatabaseAndThenTheRuleBaseAndTreesOnSave) {
   RuleWindow* w = windows().openCompleteRule("BC_FinPlate");
   ASSERT_NE(w, nullptr);
   rulebase::RuleBase& base = context_.ruleBase;
@@ -113,18 +113,45 @@ TEST_F(RuleDetailTest, ACategoryMoveChangesTheRuleBaseTogetherAndTheDatabaseOnSa
   run("mnucategorieForActualRule");
   EXPECT_EQ(w->category(), "Bracing");
   EXPECT_TRUE(w->partModified(rulebase::P) && w->partModified(rulebase::T));
-  EXPECT_EQ(base.ruleTable[base.findRule("BC_FinPlate")].subtypename, "Bracing");
-  EXPECT_TRUE(base.categoryTable[base.findCategory("Bracing")].rules.contains("BC_FinPlate"));
-  EXPECT_FALSE(base.categoryTable[base.findCategory("BeamColumn")].rules.contains("BC_FinPlate"));
-  EXPECT_NE(window_->treePane()->trees().categorie->node("ComRul_BC_FinPlate"), nullptr);
-  EXPECT_EQ(window_->treePane()->trees().categorie->node("ComRul_BC_FinPlate")->parent(),
-            window_->treePane()->trees().categorie->node("CATBracing"));
+  // The rule base holds what the database holds until the save.
+  EXPECT_EQ(base.ruleTable[base.findRule("BC_FinPlate")].subtypename, "BeamColumn");
   // The user accepts the save although the part Q differs from the category's.
   ui_->answer(platform::ui::MessageResult::Yes);
   run("mnuSaveDB");
   EXPECT_FALSE(w->isModified());
+  EXPECT_EQ(base.ruleTable[base.findRule("BC_FinPlate")].subtypename, "Bracing");
+  EXPECT_TRUE(base.categoryTable[base.findCategory("Bracing")].rules.contains("BC_FinPlate"));
+  EXPECT_FALSE(base.categoryTable[base.findCategory("BeamColumn")].rules.contains("BC_FinPlate"));
+  const RuleTree* byCategory = window_->treePane()->trees().categorie;
+  ASSERT_NE(byCategory->node("ComRul_BC_FinPlate"), nullptr);
+  EXPECT_EQ(byCategory->node("ComRul_BC_FinPlate")->parent(), byCategory->node("CATBracing"));
   EXPECT_EQ(stored("select Subtypename from RulesNew where JointID = ?", "BC_FinPlate").toString(), "Bracing");
   EXPECT_EQ(stored("select Subtypename from Rules2nd where JointID = ?", "BC_FinPlate").toString(), "Bracing");
+}
+
+TEST_F(RuleDetailTest, OkWithQTakesTheCategorysSignatureAndNeverAnEmptyOne) {
+  RuleWindow* w = windows().openCompleteRule("BC_FinPlate");
+  ASSERT_NE(w, nullptr);
+  const QString ownQ = w->editor(rulebase::Q)->ruleText();
+  context_.ruleBase.categoryTable.append({"Blank", {}, "OK", {}});
+  whenModalShown("ActualCategorie", [](QWidget& d) {
+    pick(child<QListWidget>(d, "lstCatN"), "Blank");
+    child<QAbstractButton>(d, "btnOKQ")->click();
+  });
+  run("mnucategorieForActualRule");
+  EXPECT_EQ(w->category(), "Blank");
+  EXPECT_EQ(w->editor(rulebase::Q)->ruleText(), ownQ);
+  EXPECT_TRUE(w->partModified(rulebase::P));  // the new category is saved with the rule
+
+  whenModalShown("ActualCategorie", [](QWidget& d) {
+    child<QCheckBox>(d, "chAll")->setChecked(true);
+    pick(child<QListWidget>(d, "lstCatU"), "Bracing");
+    child<QAbstractButton>(d, "btnOKQ")->click();
+  });
+  run("mnucategorieForActualRule");
+  EXPECT_EQ(w->category(), "Bracing");
+  EXPECT_TRUE(w->editor(rulebase::Q)->ruleText().startsWith("  p1030")) << w->editor(rulebase::Q)->ruleText().toStdString();
+  EXPECT_TRUE(w->partModified(rulebase::Q));
 }
 
 TEST_F(RuleDetailTest, TheDeleteQuestionIgnoresEscapeAndNoKeepsTheRule) {

@@ -134,16 +134,18 @@ TEST_F(RuleWindowsTest, NewWindowsRememberedRulesReloadAndTheExitList) {
   untitled->editor(3)->insert("i1");
   window_->setEndProgram([] {});
   ui_->clear();
-  ui_->answer(MessageResult::Cancel);
-  EXPECT_FALSE(window_->exitSequence());
-  EXPECT_EQ(ui_->shown()[0].text, QStringLiteral("CR - UntitledC1"));
-  ui_->answer(MessageResult::Yes);  // the unnamed rule's naming dialog is cancelled
-  QTimer::singleShot(0, [] {
-    if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+  testing_support::whenModalShown("SaveAll", [](QWidget& dialog) {
+    const auto* list = dialog.findChild<QListWidget*>("lstSaveAll");
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("CR - UntitledC1"));
+    dialog.findChild<QAbstractButton*>("btnCancel")->click();
   });
   EXPECT_FALSE(window_->exitSequence());
+  testing_support::clickInNextModal("SaveAll", "btnOK");  // the unnamed rule's naming dialog is cancelled
+  testing_support::whenModalShown("NewRule", [](QWidget& dialog) { dialog.close(); });
+  EXPECT_FALSE(window_->exitSequence());
   // No leaves the changes; the exit remembers named rules only, and closes nothing itself.
-  ui_->answer(MessageResult::No);
+  testing_support::clickInNextModal("SaveAll", "btnNo");
   EXPECT_TRUE(window_->exitSequence());
   platform::settings::SettingsStore store(platform::registry::Registry::fromEnvironment());
   EXPECT_EQ(store.getSetting("Zelmo", "Rules", "Rule1"), QStringLiteral("CR-BB_Notched"));

@@ -1,0 +1,29 @@
+// How the designer window turns its twips into screen pixels, and its highlighted labels.
+#pragma once
+
+#include <QApplication>
+#include <QPalette>
+#include <QRect>
+#include <QWidget>
+#include <cmath>
+
+namespace zelmo::design_window {
+
+inline constexpr double kTwipsPerPixel = 15;  // Qt's device-independent pixel at 96 dots an inch
+
+inline int px(int twips) { return int(std::lround(twips / kTwipsPerPixel)); }
+inline QRect pxRect(int left, int top, int width, int height) { return {px(left), px(top), px(width), px(height)}; }
+inline QPoint twipsOf(QPointF pixels) {
+  return {int(std::lround(pixels.x() * kTwipsPerPixel)), int(std::lround(pixels.y() * kTwipsPerPixel))};
+}
+
+// A title or tab label in the window colours, or highlighted as the active one.
+inline void setColours(QWidget* w, bool highlighted) {
+  QPalette pal = w->palette();
+  const QPalette& app = QApplication::palette();
+  pal.setColor(QPalette::Window, app.color(highlighted ? QPalette::Highlight : QPalette::Base));
+  pal.setColor(QPalette::WindowText, app.color(highlighted ? QPalette::HighlightedText : QPalette::Text));
+  w->setPalette(pal);
+}
+
+}  // namespace zelmo::design_window
