@@ -52,11 +52,6 @@ Outcome OdbcStatement::ExecuteSearched(const MrvString* directText) {
   return Succeeded(result) ? Outcome::Done : Outcome::Failed;
 }
 
-SQLLEN OdbcStatement::RowCount() const {
-  SQLLEN count = -1;
-  return IsValid() && Succeeded(SQLRowCount(handle_, &count)) ? count : -1;
-}
-
 MrvString OdbcStatement::Diagnostic() const {
   if (!IsValid()) return MrvString();
   SQLWCHAR state[6] = {};

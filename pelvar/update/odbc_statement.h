@@ -39,9 +39,6 @@ class OdbcStatement {
   // Runs a prepared or direct statement and tells whether it touched a row.
   Outcome ExecuteSearched(const MrvString* directText = nullptr);
 
-  // The number of records the last UPDATE, INSERT or DELETE touched; -1 when unknown.
-  SQLLEN RowCount() const;
-
   // The driver's first diagnostic record, for reports; empty when there is none.
   MrvString Diagnostic() const;
 

@@ -24,31 +24,6 @@ Outcome RunWith(OdbcStatement& statement, const std::vector<const ColumnDefiniti
   return statement.ExecuteSearched();
 }
 
-// The values of rows 0 .. count-1, one row after the other.
-std::vector<const ColumnDefinition*> AllValues(const QueuedRows& rows) {
-  std::vector<const ColumnDefinition*> values;
-  for (std::size_t r = 0; r < rows.Count(); ++r) {
-    const auto row = rows.Row(r);
-    values.insert(values.end(), row.begin(), row.end());
-  }
-  return values;
-}
-
-// The statement `head`, `count` times `tuple` joined by ",", `tail`, prepared on first use; null
-// when the driver refuses it.
-OdbcStatement* StatementForRows(MrvDatabase& target, std::map<std::size_t, std::unique_ptr<OdbcStatement>>& prepared,
-                                std::size_t count, std::u16string_view head, std::u16string_view tuple,
-                                std::u16string_view tail) {
-  std::unique_ptr<OdbcStatement>& statement = prepared[count];
-  if (!statement) {
-    std::u16string text(head);
-    for (std::size_t r = 0; r < count; ++r) text.append(r > 0 ? u"," : u"").append(tuple);
-    statement = std::make_unique<OdbcStatement>(target.ConnectionHandle());
-    if (!Succeeded(statement->Prepare(MrvString(text.append(tail))))) statement.reset();
-  }
-  return statement.get();
-}
-
 }  // namespace
 
 TargetKeys::TargetKeys(MrvDatabase& target, const TableDefinition& source, const TableDefinition& targetDefinition) {
@@ -118,12 +93,23 @@ bool InsertBatch::Flush() {
   const std::size_t count = rows_.Count();
   if (count == 0) return true;
   if (count == 1) return RunRowByRow();
-  // "INSERT INTO t (..) VALUES (?,..);" becomes "... VALUES (?,..),(?,..),...;"
-  const std::u16string_view single = single_.text.View();
-  const std::size_t valuesAt = single.find(u" VALUES (") + 8;
-  OdbcStatement* statement = StatementForRows(target_, prepared_, count, single.substr(0, valuesAt),
-                                              single.substr(valuesAt, single.size() - valuesAt - 1), u";");
-  if (statement && RunWith(*statement, AllValues(rows_)) != Outcome::Failed) {
+  std::unique_ptr<OdbcStatement>& statement = prepared_[count];
+  if (!statement) {
+    // "INSERT INTO t (..) VALUES (?,..);" becomes "... VALUES (?,..),(?,..),...;"
+    const std::u16string_view single = single_.text.View();
+    const std::size_t valuesAt = single.find(u" VALUES (") + 8;
+    const std::u16string_view tuple = single.substr(valuesAt, single.size() - valuesAt - 1);
+    std::u16string text(single.substr(0, valuesAt));
+    for (std::size_t r = 0; r < count; ++r) text.append(r > 0 ? u"," : u"").append(tuple);
+    statement = std::make_unique<OdbcStatement>(target_.ConnectionHandle());
+    if (!Succeeded(statement->Prepare(MrvString(text + u";")))) statement.reset();
+  }
+  std::vector<const ColumnDefinition*> parameters;
+  for (std::size_t r = 0; r < count; ++r) {
+    const auto values = rows_.Row(r);
+    parameters.insert(parameters.end(), values.begin(), values.end());
+  }
+  if (statement && RunWith(*statement, parameters) != Outcome::Failed) {
     rows_.Clear();
     return true;
   }
@@ -150,79 +136,6 @@ bool InsertBatch::RunRowByRow() {
   }
   rows_.Clear();
   return inserted;
-}
-
-bool UpdateBatch::Add(const PreparedStatements::Entry& update, const PreparedStatements::Entry& insert,
-                      const std::string& shape, const std::string& key) {
-  if (updateRows_.Count() > 0 && (shape != shape_ || keys_.contains(key)) && !Flush()) return false;
-  if (updateRows_.Count() == 0) {
-    if (shape != shape_) {
-      shape_ = shape;
-      batch_ = target_.Dialect().HasMultiRowValues() ? BuildBatchUpdateSql(source_, targetDefinition_, target_.Dialect())
-                                                      : std::nullopt;
-      prepared_.clear();
-    }
-    update_ = update.built;
-    insert_ = insert.built;
-    capacity_ = batch_ ? RowsPerStatement(target_, update_.parameters.size()) : 1;
-  }
-  updateRows_.Add(update.built.parameters);
-  insertRows_.Add(insert.built.parameters);
-  keys_.insert(key);
-  return updateRows_.Count() < capacity_ || Flush();
-}
-
-bool UpdateBatch::Flush() {
-  const std::size_t count = updateRows_.Count();
-  if (count == 0) return true;
-  if (count == 1) return RunRowByRow();
-  OdbcStatement* statement =
-      StatementForRows(target_, prepared_, count, batch_->head.View(), batch_->tuple.View(), batch_->tail.View());
-  if (statement) {
-    const Outcome outcome = RunWith(*statement, AllValues(updateRows_));
-    if (outcome != Outcome::Failed && statement->RowCount() == static_cast<SQLLEN>(count)) {
-      Clear();
-      return true;
-    }
-    if (outcome == Outcome::Failed && !IsConstraintFailure(*statement)) {
-      ReportStatementFailure(update_.text, *statement);
-      Clear();
-      return false;
-    }
-  }
-  return RunRowByRow();
-}
-
-bool UpdateBatch::RunRowByRow() {
-  OdbcStatement update(target_.ConnectionHandle()), insert(target_.ConnectionHandle());
-  const bool updatePrepared = Succeeded(update.Prepare(update_.text));
-  insert.Prepare(insert_.text);  // a failure is reported when the INSERT runs
-  bool copied = true;
-  for (std::size_t r = 0; copied && r < updateRows_.Count(); ++r) {
-    const BuiltStatement updateRow{update_.text, updateRows_.Row(r)};
-    const Outcome updated = updatePrepared ? RunWith(update, updateRow.parameters) : Outcome::Failed;
-    if (updated == Outcome::Done) continue;
-    // As for a row copied alone: a row the UPDATE cannot take is tried as an INSERT, unless the
-    // failure may have ended the transaction.
-    if (updated == Outcome::Failed && updatePrepared && !IsConstraintFailure(update)) {
-      ReportStatementFailure(WithValues(updateRow), update);
-      copied = false;
-      break;
-    }
-    const BuiltStatement insertRow{insert_.text, insertRows_.Row(r)};
-    if (RunWith(insert, insertRow.parameters) == Outcome::Failed) {
-      ReportStatementFailure(WithValues(insertRow), insert);
-      copied = false;
-    }
-  }
-  Clear();
-  return copied;
-}
-
-void UpdateBatch::Clear() {
-  updateRows_.Clear();
-  insertRows_.Clear();
-  keys_.clear();
 }
 
 }  // namespace pelvar::update

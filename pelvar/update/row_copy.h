@@ -1,11 +1,9 @@
 // Helpers of copying a patch table's rows into a product table: the set of keys the target
-// holds (so that a new row goes straight to INSERT), new rows inserted many to a statement, and
-// rows of held keys updated many to a statement.
+// holds (so that a new row goes straight to INSERT), and new rows inserted many to a statement.
 #pragma once
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -68,39 +66,6 @@ class InsertBatch {
   std::size_t capacity_ = 1;
   QueuedRows rows_;
   std::map<std::size_t, std::unique_ptr<OdbcStatement>> prepared_;  // by number of rows
-};
-
-// Rows whose key the target holds, updated many to a statement where the driver allows it. The
-// driver parses every statement again each time it runs one, so one statement for many rows
-// saves most of that parsing. A batch holds rows of one shape with distinct keys, so that each
-// row updates its own record as it would alone. When the statement fails on a constraint or does
-// not touch exactly one record per row, the rows are run again one by one as single UPDATEs
-// (writing the same values twice changes nothing), each followed by its INSERT when it matched
-// no record or broke a constraint; the first other failure ends the copy.
-class UpdateBatch {
- public:
-  UpdateBatch(MrvDatabase& target, const TableDefinition& source, const TableDefinition& targetDefinition)
-      : target_(target), source_(source), targetDefinition_(targetDefinition) {}
-  // Queues the current row, of the given shape and key, with the statements of its shape; false
-  // when a statement failed.
-  bool Add(const PreparedStatements::Entry& update, const PreparedStatements::Entry& insert, const std::string& shape,
-           const std::string& key);
-  bool Flush();
-
- private:
-  bool RunRowByRow();
-  void Clear();
-
-  MrvDatabase& target_;
-  const TableDefinition& source_;
-  const TableDefinition& targetDefinition_;
-  std::string shape_;
-  BuiltStatement update_, insert_;  // the single statements of the queued rows' shape
-  std::optional<BatchUpdateSql> batch_;
-  std::size_t capacity_ = 1;
-  QueuedRows updateRows_, insertRows_;
-  std::unordered_set<std::string> keys_;
-  std::map<std::size_t, std::unique_ptr<OdbcStatement>> prepared_;  // of this shape, by number of rows
 };
 
 }  // namespace pelvar::update

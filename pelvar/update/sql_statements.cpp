@@ -116,37 +116,6 @@ BuiltStatement BuildUpdateSql(const TableDefinition& source, const TableDefiniti
   return statement;
 }
 
-std::optional<BatchUpdateSql> BuildBatchUpdateSql(const TableDefinition& source, const TableDefinition& target,
-                                                  const SqlDialect& dialect) {
-  std::vector<const ColumnDefinition*> assigned, keys;  // target columns, in parameter order
-  for (int i = 0; i < source.Count(); ++i) {
-    const ColumnDefinition& column = source.Column(i);
-    const ColumnDefinition* targetColumn = target.FindMatching(column);
-    if (!targetColumn) continue;
-    if (!targetColumn->IsKey()) {
-      assigned.push_back(targetColumn);
-    } else if (column.IsNull()) {
-      return std::nullopt;
-    } else {
-      keys.push_back(targetColumn);
-    }
-  }
-  if (keys.empty()) return std::nullopt;
-  const MrvString row = dialect.Quote(u"patch_row");
-  const MrvString table = dialect.Quote(target.GetName());
-  int number = 0;
-  const auto value = [&] { return row + MrvString().Format(u".column%d", ++number); };
-  TermList assignments(u",");
-  for (const ColumnDefinition* column : assigned) assignments.Add(dialect.Quote(column->GetName()) + u"=" + value());
-  if (assignments.IsEmpty()) assignments.Add(dialect.Quote(keys[0]->GetName()) + u"=" + dialect.Quote(keys[0]->GetName()));
-  TermList conditions(u" AND ");
-  for (const ColumnDefinition* column : keys) conditions.Add(table + u"." + dialect.Quote(column->GetName()) + u"=" + value());
-  TermList marks(u",");
-  for (int i = 0; i < number; ++i) marks.Add(u"?");
-  return BatchUpdateSql{u"UPDATE " + table + u" SET " + assignments.Text() + u" FROM (VALUES ", u"(" + marks.Text() + u")",
-                        u") AS " + row + u" WHERE " + conditions.Text() + u";"};
-}
-
 BuiltStatement BuildInsertSql(const TableDefinition& source, const TableDefinition& target, const SqlDialect& dialect) {
   BuiltStatement statement;
   TermList names(u",");

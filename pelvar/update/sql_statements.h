@@ -3,7 +3,6 @@
 // the text: each "?" is bound to the buffer of the column listed for it.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,15 +30,6 @@ BuiltStatement BuildDeleteSql(const TableDefinition& table, const SqlDialect& di
 BuiltStatement BuildDeleteByMatchSql(const TableDefinition& row, const TableDefinition& other, const SqlDialect& dialect);
 // UPDATE of the target record that has the source row's key with the source row's values.
 BuiltStatement BuildUpdateSql(const TableDefinition& source, const TableDefinition& target, const SqlDialect& dialect);
-// The UPDATE of many rows of the current row's shape in one statement: `head`, then one `tuple`
-// per row joined by ",", then `tail` ("UPDATE t SET .. FROM (VALUES (?,..),(?,..)) AS row WHERE
-// .."). Each tuple takes the parameters of BuildUpdateSql's statement in their order. None when
-// the table has no key or a key value is NULL (matched only by IS NULL).
-struct BatchUpdateSql {
-  MrvString head, tuple, tail;
-};
-std::optional<BatchUpdateSql> BuildBatchUpdateSql(const TableDefinition& source, const TableDefinition& target,
-                                                  const SqlDialect& dialect);
 // INSERT of the source row into the target table.
 BuiltStatement BuildInsertSql(const TableDefinition& source, const TableDefinition& target, const SqlDialect& dialect);
 

@@ -100,37 +100,28 @@ bool MrvPatchDatabase::CopyRows(TableDefinition& source, TableDefinition& target
   MrvDatabase& product = *currentTarget_;
   const SqlDialect& dialect = product.Dialect();
   // A row whose key the target does not hold goes straight to INSERT (the UPDATE would match
-  // nothing); new rows are inserted and rows of held keys updated many to a statement. Queued
-  // rows of one kind run before a row of the other kind is queued, so that changes keep the
-  // order of the source rows.
+  // nothing), and new rows are inserted many to a statement; queued rows are inserted before
+  // the next UPDATE, so that changes keep the order of the source rows.
   std::unique_ptr<TargetKeys> keys;
   if (!insertOnly) keys = std::make_unique<TargetKeys>(product, source, target);
   PreparedStatements updates(product), inserts(product);
   InsertBatch newRows(product);
-  UpdateBatch heldRows(product, source, target);
   while (Succeeded(select.Fetch())) {
     if (!FetchedWhole(source)) return false;
     const std::string shape = RowShape(source);
     auto& insert = inserts.Get(shape, [&] { return BuildInsertSql(source, target, dialect); });
-    if (insertOnly) {
+    if (insertOnly || (keys->IsUsable() && keys->AddIfNew(keys->CurrentKey()))) {
       if (!newRows.Add(insert)) return false;
       continue;
     }
-    auto update = [&]() -> auto& { return updates.Get(shape, [&] { return BuildUpdateSql(source, target, dialect); }); };
-    if (keys->IsUsable()) {
-      const std::string key = keys->CurrentKey();
-      const bool queued = keys->AddIfNew(key) ? heldRows.Flush() && newRows.Add(insert)
-                                              : newRows.Flush() && heldRows.Add(update(), insert, shape, key);
-      if (!queued) return false;
-      continue;
-    }
-    auto& single = update();
-    const Outcome updated = PreparedStatements::Run(single);
+    if (!newRows.Flush()) return false;
+    auto& update = updates.Get(shape, [&] { return BuildUpdateSql(source, target, dialect); });
+    const Outcome updated = PreparedStatements::Run(update);
     if (updated == Outcome::Done) continue;
     // A row the UPDATE cannot take is tried as an INSERT, unless the failure may have ended the
     // transaction.
-    if (updated == Outcome::Failed && single.prepared && !IsConstraintFailure(*single.statement)) {
-      ReportStatementFailure(WithValues(single.built), *single.statement);
+    if (updated == Outcome::Failed && update.prepared && !IsConstraintFailure(*update.statement)) {
+      ReportStatementFailure(WithValues(update.built), *update.statement);
       return false;
     }
     if (PreparedStatements::Run(insert) == Outcome::Failed) {
@@ -138,7 +129,7 @@ bool MrvPatchDatabase::CopyRows(TableDefinition& source, TableDefinition& target
       return false;
     }
   }
-  return newRows.Flush() && heldRows.Flush();
+  return newRows.Flush();
 }
 
 bool MrvPatchDatabase::DeleteRecords(TableDefinition& source, TableDefinition& target) {

@@ -82,7 +82,9 @@ DesignWindow::DesignWindow(DialogPage& page, DesignerServices services, QWidget*
     move(screen->availableGeometry().center() - rect().center());
 }
 
-DesignWindow::~DesignWindow() = default;
+// QDialog's destructor hides the window, which moves the focus: by then this part of the
+// window is gone and must not be told.
+DesignWindow::~DesignWindow() { disconnect(qApp, &QApplication::focusChanged, this, nullptr); }
 
 void DesignWindow::lookUpCaptions() {
   const auto text = [this](const QString& token) {

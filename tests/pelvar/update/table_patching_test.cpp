@@ -57,23 +57,8 @@ TEST_F(TablePatchingTest, RowsOfOneKeyTakeEffectInTheSourcesOrder) {
   EXPECT_EQ(Target("SELECT ID, Name FROM Parts ORDER BY ID"), "1|x\n5|b\n6|d\n7|e\n9|Kept");
 }
 
-// Rows of held keys are updated many to a statement; a key met again within them still takes
-// its values in the source's order, and new rows in between keep their place.
-TEST_F(TablePatchingTest, UpdatesOfHeldKeysInBulkKeepTheSourcesOrder) {
-  std::string target = "INSERT INTO Parts VALUES ", patch = "INSERT INTO Changes VALUES ";
-  for (int id = 10; id < 610; ++id) target += "(" + std::to_string(id) + ",'old',0,NULL),";
-  for (int id = 10; id < 610; ++id) patch += "(" + std::to_string(id) + ",'new'),";
-  CreateDatabase(targetFile(), target + "(610,'old',0,NULL);");
-  CreateDatabase(patchFile(), "CREATE TABLE Changes ([ID] INTEGER, [Name] VARCHAR(50));" + patch +
-                                  "(12,'again'),(700,'added'),(700,'changed'),(13,'last'),(13,'final');");
-  ASSERT_TRUE(Apply("(1,'MirelRules','Changes','Parts',0,0,0)"));
-  EXPECT_EQ(Target("SELECT count(*), min(ID), max(ID) FROM Parts WHERE Name = 'new'"), "598|10|609");
-  EXPECT_EQ(Target("SELECT ID, Name FROM Parts WHERE Name <> 'new' ORDER BY ID"),
-            "1|Old\n9|Kept\n12|again\n13|final\n610|old\n700|changed");
-}
-
-// A held row that breaks a constraint fails its statement of many rows; it is then named alone.
-TEST_F(TablePatchingTest, ARowBreakingAConstraintAmongBulkUpdatesIsNamed) {
+// An UPDATE that breaks a constraint is tried as an INSERT, which names the row when it fails too.
+TEST_F(TablePatchingTest, AnUpdateBreakingAConstraintIsTriedAsAnInsertAndNamed) {
   CreateDatabase(targetFile(), "CREATE UNIQUE INDEX PartNames ON Parts (Name);"
                                "INSERT INTO Parts VALUES (2,'b',0,NULL),(3,'c',0,NULL),(4,'d',0,NULL);");
   CreateDatabase(patchFile(), "CREATE TABLE Changes ([ID] INTEGER, [Name] VARCHAR(50));"
