@@ -101,10 +101,7 @@ QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::Ru
       row.jointName = rules.text(2);
       std::array<QString, 10> parts;
       for (int i = 0; i < 10; ++i) parts[static_cast<size_t>(i)] = rules.text(3 + i);
-      RuleText q;
-      appendPart(q, QStringLiteral("Q"), parts[1]);
-      row.subRule = q.size() == 1;  // a bare Q marker: no statements
-      row.exchangeText = ruleText(parts, row.subRule);
+      row.exchangeText = exchangeRuleText(parts, row.subRule);
       row.contents = rules.text(13);
       const QString owner = rules.text(14);
       for (const rulebase::AuthorRecord& author : base.authorList)

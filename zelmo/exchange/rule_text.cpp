@@ -8,7 +8,23 @@ namespace {
 
 namespace fmt = language::formating;
 
-QString marker(const QString& partName) { return QStringLiteral("--part %1--").arg(partName); }
+QString markerText(const QString& partName) { return QStringLiteral("--part %1--").arg(partName); }
+
+// The marker lines of the ten parts, made once.
+const std::array<QString, 10>& partMarkers() {
+  static const std::array<QString, 10> markers = [] {
+    std::array<QString, 10> all;
+    for (size_t i = 0; i < all.size(); ++i) all[i] = markerText(language::kPartNames[static_cast<qsizetype>(i)]);
+    return all;
+  }();
+  return markers;
+}
+
+QString marker(const QString& partName) {
+  const qsizetype known = language::kPartNames.indexOf(partName);
+  return known < 0 ? markerText(partName) : partMarkers()[static_cast<size_t>(known)];
+}
+
 bool isMarker(const QString& line) { return line.startsWith(QLatin1String("--PART "), Qt::CaseInsensitive); }
 
 }  // namespace
@@ -16,21 +32,50 @@ bool isMarker(const QString& line) { return line.startsWith(QLatin1String("--PAR
 void appendPart(RuleText& lines, const QString& partName, const QString& text) {
   lines.append(marker(partName));
   QString flat = text;
-  for (language::TokenRow row : fmt::splitPart(fmt::lineBreaksToBlanks(flat).trimmed(), partName, true)) {
-    QString line = row.join(QLatin1Char(' '));
-    line = fmt::lineBreaksToBlanks(line).trimmed();
-    if (!line.isEmpty()) lines.append(line);
+  flat = fmt::lineBreaksToBlanks(flat).trimmed();
+  // Each row's tokens joined by one blank, straight from the spans of the normalised text: no
+  // line breaks are left in it, so only the ends need trimming.
+  for (const QList<language::TokenSpan>& row : fmt::splitPartIntoSpans(flat, partName)) {
+    qsizetype length = row.size();
+    for (const language::TokenSpan& token : row) length += token.length;
+    QString line;
+    line.reserve(length);
+    for (const language::TokenSpan& token : row) {
+      if (&token != &row.front()) line += QLatin1Char(' ');
+      line += QStringView(flat).mid(token.start, token.length);
+    }
+    line = std::move(line).trimmed();
+    if (!line.isEmpty()) lines.append(std::move(line));
   }
 }
 
-RuleText ruleText(const std::array<QString, 10>& parts, bool subRule) {
-  RuleText lines;
-  for (int i = 0; i < 10; ++i) {
+namespace {
+
+// Appends the parts from the given one on; a sub-rule's parts after P as bare markers.
+void appendParts(RuleText& lines, const std::array<QString, 10>& parts, int from, bool subRule) {
+  for (int i = from; i < 10; ++i) {
     if (subRule && i > 0)
       lines.append(marker(language::kPartNames[i]));
     else
       appendPart(lines, language::kPartNames[i], parts[static_cast<size_t>(i)]);
   }
+}
+
+}  // namespace
+
+RuleText ruleText(const std::array<QString, 10>& parts, bool subRule) {
+  RuleText lines;
+  appendParts(lines, parts, 0, subRule);
+  return lines;
+}
+
+RuleText exchangeRuleText(const std::array<QString, 10>& parts, bool& subRule) {
+  RuleText lines;
+  appendPart(lines, language::kPartNames[0], parts[0]);
+  const qsizetype qMarker = lines.size();
+  appendPart(lines, language::kPartNames[1], parts[1]);
+  subRule = lines.size() == qMarker + 1;  // a bare Q marker: no statements
+  appendParts(lines, parts, 2, subRule);
   return lines;
 }
 
@@ -49,11 +94,7 @@ QString partText(const RuleText& lines, const QString& partName) {
 }
 
 std::array<QString, 10> partTexts(const RuleText& lines) {
-  static const std::array<QString, 10> markers = [] {
-    std::array<QString, 10> all;
-    for (size_t i = 0; i < all.size(); ++i) all[i] = marker(language::kPartNames[static_cast<qsizetype>(i)]);
-    return all;
-  }();
+  const std::array<QString, 10>& markers = partMarkers();
   std::array<QString, 10> texts;
   QString* inside = nullptr;
   for (const QString& line : lines) {
@@ -63,7 +104,10 @@ std::array<QString, 10> partTexts(const RuleText& lines) {
         if (line.compare(markers[i], Qt::CaseInsensitive) == 0) inside = &texts[i];
       continue;
     }
-    if (inside) *inside += line + QLatin1Char(' ');
+    if (inside) {
+      *inside += line;
+      *inside += QLatin1Char(' ');
+    }
   }
   return texts;
 }

@@ -13,6 +13,9 @@ using RuleText = QStringList;
 void appendPart(RuleText& lines, const QString& partName, const QString& text);
 // The text form of a rule's ten parts (a sub-rule: P, then the other markers bare).
 RuleText ruleText(const std::array<QString, 10>& parts, bool subRule);
+// The text form of a rule from an exchange file, where a rule whose Q part holds no statement
+// is a sub-rule; subRule is set to which it is.
+RuleText exchangeRuleText(const std::array<QString, 10>& parts, bool& subRule);
 // A part's statements joined into one text, each followed by one blank; marker given in any case.
 QString partText(const RuleText& lines, const QString& partName);
 // partText of every part (in the order of the part names), in one pass over the lines.

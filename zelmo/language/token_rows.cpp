@@ -191,24 +191,42 @@ QList<QList<TokenSpan>> rowSpans(QStringView text, const QString& partName) {
 
 namespace formating {
 
-TokenRows splitPartIntoRows(QString& text, const QString& partName, bool keepComments) {
+namespace {
+
+// Normalises the text and cuts it into rows of tokens made by token(first, length); a comment
+// token is handed over as an empty span when dropComments is set.
+template <typename Token, typename MakeToken>
+QList<QList<Token>> cutIntoRows(QString& text, const QString& partName, bool dropComments, MakeToken&& token) {
   text = normalised(text);
   const PartGroup part(partName);
-  RowAssembler<QString> rows;
+  RowAssembler<Token> rows;
   bool anyToken = false;
   const char16_t* begin = reinterpret_cast<const char16_t*>(text.constData());
   scanTokens<ScanMode::Normalised>(begin, begin + text.size(), [&](const char16_t* first, qsizetype length) {
     anyToken = true;
-    const bool dropped = !keepComments && (*first | 0x20) == u'r';
-    if (dropped) {
-      rows.add(QString(), RowClass::Joins);
+    if (dropComments && (*first | 0x20) == u'r') {
+      rows.add(token(first, 0), RowClass::Joins);
       return;
     }
-    const QStringView token(first, length);
-    rows.add(token.toString(), classify(token, part));
+    rows.add(token(first, length), classify(QStringView(first, length), part));
   });
-  if (!anyToken) rows.add(QString(), RowClass::Joins);
+  if (!anyToken) rows.add(token(begin, 0), RowClass::Joins);
   return rows.finish();
+}
+
+}  // namespace
+
+TokenRows splitPartIntoRows(QString& text, const QString& partName, bool keepComments) {
+  return cutIntoRows<QString>(text, partName, !keepComments,
+                              [](const char16_t* first, qsizetype length) {
+                                return length == 0 ? QString() : QStringView(first, length).toString();
+                              });
+}
+
+QList<QList<TokenSpan>> splitPartIntoSpans(QString& text, const QString& partName) {
+  return cutIntoRows<TokenSpan>(text, partName, false, [&](const char16_t* first, qsizetype length) {
+    return TokenSpan{first - reinterpret_cast<const char16_t*>(text.constData()), length};
+  });
 }
 
 QString lineBreaksToBlanks(QString& text) {

@@ -52,6 +52,10 @@ namespace formating {
 // token in its place. A text without any token gives one row holding one empty token.
 TokenRows splitPartIntoRows(QString& text, const QString& partName, bool keepComments);
 
+// The rows of splitPartIntoRows (comments kept) as spans of the normalised text, for callers
+// that only read the tokens: no string is made per token.
+QList<QList<TokenSpan>> splitPartIntoSpans(QString& text, const QString& partName);
+
 // The same for callers that do not need the normalised text back.
 inline TokenRows splitPart(QString text, const QString& partName, bool keepComments) {
   return splitPartIntoRows(text, partName, keepComments);

@@ -9,6 +9,7 @@
 #include "platform/db/reader.h"
 #include "tests/support/qt_printers.h"
 #include "tests/zelmo/exchange/sample_databases.h"
+#include "zelmo/language/token_rows.h"
 #include "zelmo/rulebase/rule_base_loader.h"
 
 #include <QFile>
@@ -49,6 +50,26 @@ class ImportTest : public ::testing::Test {
   rulebase::RuleBase base;
   QList<language::TableListEntry> tables{{"StiffenerTypes", "STIFFENERTYPES", {}, "MirelDetails"}};
 };
+
+// The line form compares rules: each row of the split part, its tokens joined by one blank,
+// trimmed, empty rows left out. Texts with quoted blanks, tabs, line breaks and comments.
+TEST(RuleTextTest, LinesAreTheSplitRowsJoined) {
+  for (const QString& text : {QString(), QString("  \r\n "), QString("i1 d2. s\"a  b\" fAIDOUBLE"),
+                              QString("p1003\tfAIGETVAR\r\nsR3 fMRVSUB1\rd400. rNote fAIDOUBLE"),
+                              QString("s\"x\"s\"y\" fA s\"open end"), QString("FCT_IF i1 fX FCT_ENDIF \u00a0i2\u00a0")}) {
+    for (const QString& part : language::kPartNames) {
+      RuleText expected{QStringLiteral("--part %1--").arg(part)};
+      QString flat = text;
+      for (const language::TokenRow& row : language::formating::splitPart(language::formating::lineBreaksToBlanks(flat).trimmed(), part, true)) {
+        const QString line = row.join(' ').trimmed();
+        if (!line.isEmpty()) expected.append(line);
+      }
+      RuleText lines;
+      appendPart(lines, part, text);
+      EXPECT_EQ(lines, expected) << text.toStdString() << " in " << part.toStdString();
+    }
+  }
+}
 
 TEST_F(ImportTest, RowsKnowTheirKindAndStanding) {
   Connection(lookup()("MirelRules")).execute("UPDATE RulesNew SET P = 'i5 fAIDOUBLE' WHERE JointID = 'BB_Notched'");
