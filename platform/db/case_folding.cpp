@@ -3,7 +3,23 @@
 
 namespace platform::db {
 
-QString foldCase(const QString& text) { return text.toLower(); }
+QString foldCase(const QString& text) {
+  // Ids and names are nearly always plain ASCII: those are lowered here without the Unicode
+  // tables, which cost more than the lookups the folded text serves.
+  const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
+  const char16_t* const end = begin + text.size();
+  const char16_t* upper = end;
+  for (const char16_t* p = begin; p != end; ++p) {
+    if (*p >= 0x80) return text.toLower();
+    if (upper == end && *p >= u'A' && *p <= u'Z') upper = p;
+  }
+  if (upper == end) return text;
+  QString lowered = text;
+  char16_t* out = reinterpret_cast<char16_t*>(lowered.data());
+  for (qsizetype i = upper - begin; i < lowered.size(); ++i)
+    if (out[i] >= u'A' && out[i] <= u'Z') out[i] = static_cast<char16_t>(out[i] + (u'a' - u'A'));
+  return lowered;
+}
 
 namespace detail {
 

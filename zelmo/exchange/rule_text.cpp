@@ -25,14 +25,18 @@ QString marker(const QString& partName) {
   return known < 0 ? markerText(partName) : partMarkers()[static_cast<size_t>(known)];
 }
 
-bool isMarker(const QString& line) { return line.startsWith(QLatin1String("--PART "), Qt::CaseInsensitive); }
+// The cheap test first: most lines are statements, which never start with a dash.
+bool isMarker(const QString& line) {
+  return line.startsWith(u'-') && line.startsWith(QLatin1String("--PART "), Qt::CaseInsensitive);
+}
 
 }  // namespace
 
 void appendPart(RuleText& lines, const QString& partName, const QString& text) {
   lines.append(marker(partName));
   QString flat = text;
-  flat = fmt::lineBreaksToBlanks(flat).trimmed();
+  if (flat.contains(u'\r') || flat.contains(u'\n')) fmt::lineBreaksToBlanks(flat);
+  flat = std::move(flat).trimmed();
   // Each row's tokens joined by one blank, straight from the spans of the normalised text: no
   // line breaks are left in it, so only the ends need trimming.
   for (const QList<language::TokenSpan>& row : fmt::splitPartIntoSpans(flat, partName)) {

@@ -166,6 +166,14 @@ TEST(DbConnection, UlowerFoldsCyrillic) {
   EXPECT_EQ(foldCase("ЁЛКА Steel"), "ёлка steel");
 }
 
+// Plain ASCII takes a shorter way than other text: both fold as Unicode lower case does.
+TEST(DbConnection, FoldCaseMatchesUnicodeLowerCase) {
+  for (const QString& text : {QString(), QString(""), QString("r1_end"), QString("BC_EndPlate-2 @[Z]"), QString("aZ"),
+                              QString("SUB\u00c4ND"), QString("Stahl \u0130"), QString("\u212aELVIN")})
+    EXPECT_EQ(foldCase(text), text.toLower()) << text.toStdString();
+  EXPECT_TRUE(foldCase(QString()).isNull());
+}
+
 TEST(DbConnection, SchemaLookupsIgnoreCaseAndRefuseHostileNames) {
   TempDir dir;
   const auto file = makeDatabase(dir / "s.mdb",
