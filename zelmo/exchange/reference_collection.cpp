@@ -42,18 +42,23 @@ QStringList calledSubRules(const ExportRecord& record) {
     // Only a part naming one of the two calls can call a sub-rule: the others need no split.
     const QString& text = record.part(part);
     if (!text.contains(QLatin1String("fMRVSUB1")) && !text.contains(QLatin1String("fCREATESUBJOINT"))) continue;
-    const language::TokenRows rows = rowsOf(text, language::kPartNames[kP]);
+    // Tokens are read in place as spans of the split text: no string is made per token.
+    QString flat = text;
+    fmt::lineBreaksToBlanks(flat);
+    flat = std::move(flat).trimmed();
+    const QList<QList<language::TokenSpan>> rows = fmt::splitPartIntoSpans(flat, language::kPartNames[kP]);
+    const auto token = [&](const language::TokenSpan& span) { return QStringView(flat).mid(span.start, span.length).trimmed(); };
     for (qsizetype i = 0; i < rows.size(); ++i) {
-      const language::TokenRow& row = rows[i];
+      const QList<language::TokenSpan>& row = rows[i];
       if (row.isEmpty()) continue;
-      const QString last = clean(row.last());
-      QString candidate;
-      if (last == QLatin1String("fMRVSUB1")) {
-        if (row.size() >= 2) candidate = clean(row[row.size() - 2]);
-      } else if (last == QLatin1String("fCREATESUBJOINT")) {
-        if (i + 1 < rows.size() && !rows[i + 1].isEmpty()) candidate = clean(rows[i + 1].first());
+      const QStringView last = token(row.last());
+      QStringView candidate;
+      if (last == u"fMRVSUB1") {
+        if (row.size() >= 2) candidate = token(row[row.size() - 2]);
+      } else if (last == u"fCREATESUBJOINT") {
+        if (i + 1 < rows.size() && !rows[i + 1].isEmpty()) candidate = token(rows[i + 1].first());
       }
-      if (candidate.size() > 1 && candidate.front() == u's') names.append(candidate.mid(1));
+      if (candidate.size() > 1 && candidate.front() == u's') names.append(candidate.mid(1).toString());
     }
   }
   return names;
