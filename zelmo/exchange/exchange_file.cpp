@@ -86,9 +86,21 @@ void copyFieldProperties(Connection& source, Connection& target, const QString& 
 
 }  // namespace
 
+namespace {
+
+// Whether "fAA" or "fCC" stands anywhere in the text: one pass rather than a search for each.
+bool holdsDoubledName(QStringView text) {
+  const char16_t* p = text.utf16();
+  for (qsizetype i = 0; i + 2 < text.size(); ++i)
+    if (p[i] == u'f' && (p[i + 1] == u'A' || p[i + 1] == u'C') && p[i + 2] == p[i + 1]) return true;
+  return false;
+}
+
+}  // namespace
+
 QString convertFunctionNames(const QString& text) {
   if (text.isEmpty()) return {};
-  if (!text.contains(QLatin1String("fAA")) && !text.contains(QLatin1String("fCC"))) return text;
+  if (!holdsDoubledName(text)) return text;
   QString converted = QLatin1Char(' ') + text;
   converted.replace(QLatin1String(" fAA"), QLatin1String(" fA"));
   converted.replace(QLatin1String(" fCC"), QLatin1String(" fC"));
