@@ -43,10 +43,8 @@ QStringList calledSubRules(const ExportRecord& record) {
     const QString& text = record.part(part);
     if (!text.contains(QLatin1String("fMRVSUB1")) && !text.contains(QLatin1String("fCREATESUBJOINT"))) continue;
     // Tokens are read in place as spans of the split text: no string is made per token.
-    QString flat = text;
-    fmt::lineBreaksToBlanks(flat);
-    flat = std::move(flat).trimmed();
-    const QList<QList<language::TokenSpan>> rows = fmt::splitPartIntoSpans(flat, language::kPartNames[kP]);
+    QString flat;
+    const QList<QList<language::TokenSpan>> rows = fmt::splitFlatPartIntoSpans(text, language::kPartNames[kP], flat);
     const auto token = [&](const language::TokenSpan& span) { return QStringView(flat).mid(span.start, span.length).trimmed(); };
     for (qsizetype i = 0; i < rows.size(); ++i) {
       const QList<language::TokenSpan>& row = rows[i];

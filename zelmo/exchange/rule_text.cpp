@@ -34,12 +34,10 @@ bool isMarker(const QString& line) {
 
 void appendPart(RuleText& lines, const QString& partName, const QString& text) {
   lines.append(marker(partName));
-  QString flat = text;
-  if (flat.contains(u'\r') || flat.contains(u'\n')) fmt::lineBreaksToBlanks(flat);
-  flat = std::move(flat).trimmed();
   // Each row's tokens joined by one blank, straight from the spans of the normalised text: no
   // line breaks are left in it, so only the ends need trimming.
-  for (const QList<language::TokenSpan>& row : fmt::splitPartIntoSpans(flat, partName)) {
+  QString flat;
+  for (const QList<language::TokenSpan>& row : fmt::splitFlatPartIntoSpans(text, partName, flat)) {
     qsizetype length = row.size();
     for (const language::TokenSpan& token : row) length += token.length;
     QString line;

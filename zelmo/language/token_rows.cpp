@@ -147,7 +147,7 @@ class RowAssembler {
 };
 
 // Tabs and CR LF pairs become blanks and one blank is added at each end, in one pass.
-QString normalised(const QString& text) {
+QString normalised(QStringView text) {
   QString out(text.size() + 2, Qt::Uninitialized);
   char16_t* o = reinterpret_cast<char16_t*>(out.data());
   const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
@@ -193,11 +193,10 @@ namespace formating {
 
 namespace {
 
-// Normalises the text and cuts it into rows of tokens made by token(first, length); a comment
-// token is handed over as an empty span when dropComments is set.
+// Cuts a normalised text into rows of tokens made by token(first, length); a comment token is
+// handed over as an empty one when dropComments is set.
 template <typename Token, typename MakeToken>
-QList<QList<Token>> cutIntoRows(QString& text, const QString& partName, bool dropComments, MakeToken&& token) {
-  text = normalised(text);
+QList<QList<Token>> cutIntoRows(const QString& text, const QString& partName, bool dropComments, MakeToken&& token) {
   const PartGroup part(partName);
   RowAssembler<Token> rows;
   bool anyToken = false;
@@ -217,16 +216,24 @@ QList<QList<Token>> cutIntoRows(QString& text, const QString& partName, bool dro
 }  // namespace
 
 TokenRows splitPartIntoRows(QString& text, const QString& partName, bool keepComments) {
-  return cutIntoRows<QString>(text, partName, !keepComments,
-                              [](const char16_t* first, qsizetype length) {
-                                return length == 0 ? QString() : QStringView(first, length).toString();
-                              });
+  text = normalised(text);
+  return cutIntoRows<QString>(text, partName, !keepComments, [](const char16_t* first, qsizetype length) {
+    return length == 0 ? QString() : QStringView(first, length).toString();
+  });
 }
 
-QList<QList<TokenSpan>> splitPartIntoSpans(QString& text, const QString& partName) {
-  return cutIntoRows<TokenSpan>(text, partName, false, [&](const char16_t* first, qsizetype length) {
-    return TokenSpan{first - reinterpret_cast<const char16_t*>(text.constData()), length};
-  });
+QList<QList<TokenSpan>> splitFlatPartIntoSpans(const QString& text, const QString& partName, QString& normalisedText) {
+  QStringView flat = text;
+  QString withoutBreaks;
+  if (text.contains(u'\r') || text.contains(u'\n')) {
+    withoutBreaks = text;
+    lineBreaksToBlanks(withoutBreaks);
+    flat = withoutBreaks;
+  }
+  normalisedText = normalised(flat.trimmed());
+  const char16_t* begin = reinterpret_cast<const char16_t*>(normalisedText.constData());
+  return cutIntoRows<TokenSpan>(normalisedText, partName, false,
+                                [&](const char16_t* first, qsizetype length) { return TokenSpan{first - begin, length}; });
 }
 
 QString lineBreaksToBlanks(QString& text) {

@@ -52,9 +52,10 @@ namespace formating {
 // token in its place. A text without any token gives one row holding one empty token.
 TokenRows splitPartIntoRows(QString& text, const QString& partName, bool keepComments);
 
-// The rows of splitPartIntoRows (comments kept) as spans of the normalised text, for callers
-// that only read the tokens: no string is made per token.
-QList<QList<TokenSpan>> splitPartIntoSpans(QString& text, const QString& partName);
+// The rows of splitPart(lineBreaksToBlanks(text).trimmed(), partName, true) as spans of its
+// normalised text, which is put into normalisedText: for callers that only read the tokens, so
+// no string is made per token.
+QList<QList<TokenSpan>> splitFlatPartIntoSpans(const QString& text, const QString& partName, QString& normalisedText);
 
 // The same for callers that do not need the normalised text back.
 inline TokenRows splitPart(QString text, const QString& partName, bool keepComments) {
