@@ -97,19 +97,32 @@ QString partText(const RuleText& lines, const QString& partName) {
 
 std::array<QString, 10> partTexts(const RuleText& lines) {
   const std::array<QString, 10>& markers = partMarkers();
+  // The part a marker line opens; our own markers match exactly, others in any letter case.
+  const auto partOf = [&](const QString& line) -> int {
+    for (size_t i = 0; i < markers.size(); ++i)
+      if (line == markers[i]) return static_cast<int>(i);
+    for (size_t i = 0; i < markers.size(); ++i)
+      if (line.compare(markers[i], Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+    return -1;
+  };
+  // Two passes: the length of each part's text first, so that each is allocated once.
+  std::array<qsizetype, 10> lengths{};
   std::array<QString, 10> texts;
-  QString* inside = nullptr;
-  for (const QString& line : lines) {
-    if (isMarker(line)) {
-      inside = nullptr;
+  for (bool measuring : {true, false}) {
+    int inside = -1;
+    for (const QString& line : lines) {
+      if (isMarker(line)) {
+        inside = partOf(line);
+      } else if (inside >= 0 && measuring) {
+        lengths[static_cast<size_t>(inside)] += line.size() + 1;
+      } else if (inside >= 0) {
+        texts[static_cast<size_t>(inside)] += line;
+        texts[static_cast<size_t>(inside)] += QLatin1Char(' ');
+      }
+    }
+    if (measuring)
       for (size_t i = 0; i < texts.size(); ++i)
-        if (line.compare(markers[i], Qt::CaseInsensitive) == 0) inside = &texts[i];
-      continue;
-    }
-    if (inside) {
-      *inside += line;
-      *inside += QLatin1Char(' ');
-    }
+        if (lengths[i] > 0) texts[i].reserve(lengths[i]);
   }
   return texts;
 }
