@@ -3,6 +3,8 @@
 
 #include "platform/db/statement.h"
 
+#include <QStringEncoder>
+
 namespace platform::db {
 
 PreparedStatement::PreparedStatement(Connection& connection, const QString& sql)
@@ -24,6 +26,22 @@ void PreparedStatement::bind(int index, const QVariant& value) {
 }
 
 void PreparedStatement::bind(const QVariantList& params) { statement_->bind(params); }
+
+void PreparedStatement::bindText(int index, const QString& text) {
+  sqlite3_stmt* stmt = statement_->get();
+  int rc = SQLITE_OK;
+  if (text.isNull()) {
+    rc = sqlite3_bind_null(stmt, index);
+  } else {
+    // UTF-8 takes at most three bytes per UTF-16 unit; SQLite owns the buffer from here on
+    // (and frees it itself when binding fails).
+    char* buffer = static_cast<char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(text.size()) * 3 + 1));
+    if (!buffer) throw DbError(QStringLiteral("cannot bind a text: out of memory"));
+    char* end = QStringEncoder(QStringEncoder::Utf8).appendToBuffer(buffer, text);
+    rc = sqlite3_bind_text64(stmt, index, buffer, static_cast<sqlite3_uint64>(end - buffer), sqlite3_free, SQLITE_UTF8);
+  }
+  if (rc != SQLITE_OK) detail::throwSqlite(sqlite3_db_handle(stmt), rc, QStringLiteral("cannot bind parameter %1").arg(index));
+}
 
 int PreparedStatement::execute() {
   // Reset also after a failure, so that the next run starts afresh.

@@ -27,6 +27,9 @@ class PreparedStatement {
   void bind(int index, const QVariant& value);
   // Sets every parameter; DbError when the count differs from parameterCount().
   void bind(const QVariantList& params);
+  // Sets parameter `index` to a text as bind() would (a null text as Null), encoded straight
+  // into the buffer SQLite keeps: no second copy for bulk writes of many texts.
+  void bindText(int index, const QString& text);
 
   // Runs to the end with the current bindings; returns the number of changed rows (0 for a
   // query). DbError when SQLite refuses; the statement may be run again afterwards.

@@ -27,22 +27,23 @@ Connection openSource(const QString& dataSource, const ExportSources& sources) {
   }
 }
 
-// A converted text as a bound value: an empty text is stored as Null.
-QVariant stored(const QString& text) {
-  const QString converted = convertFunctionNames(text);
-  return converted.isNull() ? QVariant() : QVariant(converted);
-}
-
 void writeRules(Connection& file, const QList<ExportRecord>& rules) {
   platform::db::PreparedStatement insert(file, QStringLiteral(
       "INSERT INTO RulesNew (Key, JointID, JointName, Subtypename, P, Q, D, A, T, TPQ, TPG, TPS, NF, "
       "Convert, Version, Contents, BitmapKey) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+  // The parameters after Key, in order: texts are stored converted (an empty one as Null).
+  constexpr int kPartParameters[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 8};
   int key = 0;
   for (const ExportRecord& r : rules) {
-    const auto part = [&](int i) { return stored(r.part(i)); };
-    insert.execute({++key, r.jointId, stored(r.jointName), stored(r.subtypename),
-                          part(0), part(1), part(2), part(3), part(4), part(5), part(6), part(7), part(9), part(8),
-                          r.version, stored(r.contents), stored(QString::number(r.bitmapKey))});
+    insert.bind(1, ++key);
+    insert.bindText(2, r.jointId);
+    insert.bindText(3, convertFunctionNames(r.jointName));
+    insert.bindText(4, convertFunctionNames(r.subtypename));
+    for (int i = 0; i < 10; ++i) insert.bindText(5 + i, convertFunctionNames(r.part(kPartParameters[i])));
+    insert.bind(15, r.version);
+    insert.bindText(16, convertFunctionNames(r.contents));
+    insert.bindText(17, convertFunctionNames(QString::number(r.bitmapKey)));
+    insert.execute();
   }
 }
 
