@@ -101,7 +101,7 @@ QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::Ru
       row.jointName = rules.text(2);
       std::array<QString, 10> parts;
       for (int i = 0; i < 10; ++i) parts[static_cast<size_t>(i)] = rules.text(3 + i);
-      row.exchangeText = exchangeRuleText(parts, row.subRule);
+      row.exchangeText = exchangeRuleText(parts, row.subRule, row.storedTexts);
       row.contents = rules.text(13);
       const QString owner = rules.text(14);
       for (const rulebase::AuthorRecord& author : base.authorList)
