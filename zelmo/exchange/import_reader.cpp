@@ -92,6 +92,8 @@ QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::Ru
         if (!names2nd.contains(key)) names2nd.insert(key, second.text(1));
       }
     }
+    // Room for every row at once: growing the list would move each row many times over.
+    rows.reserve(file.scalar(QStringLiteral("SELECT count(*) FROM RulesNew")).toLongLong());
     Reader rules(file, QStringLiteral("SELECT JointID, Subtypename, JointName, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, "
                                       "Contents, OwnerText, BitmapKey, Version FROM RulesNew"));
     while (rules.next()) {
