@@ -92,6 +92,8 @@ QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::Ru
         if (!names2nd.contains(key)) names2nd.insert(key, second.text(1));
       }
     }
+    // Room for every row at once: growing the list would move each row many times over.
+    rows.reserve(file.scalar(QStringLiteral("SELECT count(*) FROM RulesNew")).toLongLong());
     Reader rules(file, QStringLiteral("SELECT JointID, Subtypename, JointName, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, "
                                       "Contents, OwnerText, BitmapKey, Version FROM RulesNew"));
     while (rules.next()) {
@@ -101,7 +103,7 @@ QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::Ru
       row.jointName = rules.text(2);
       std::array<QString, 10> parts;
       for (int i = 0; i < 10; ++i) parts[static_cast<size_t>(i)] = rules.text(3 + i);
-      row.exchangeText = exchangeRuleText(parts, row.subRule);
+      row.exchangeText = exchangeRuleText(parts, row.subRule, row.storedTexts);
       row.contents = rules.text(13);
       const QString owner = rules.text(14);
       for (const rulebase::AuthorRecord& author : base.authorList)

@@ -24,6 +24,7 @@ class ImportError : public std::runtime_error {
 
 struct ImportRow {
   RuleText exchangeText;
+  std::array<QString, 10> storedTexts;  // exchangeText's parts as the rule database keeps them
   QString jointId;
   QString subtypename;
   bool subRule = false;

@@ -116,12 +116,9 @@ struct StoredParts {
 };
 
 StoredParts storedParts(const ImportRow& row) {
-  const std::array<QString, 10> texts = partTexts(row.exchangeText);
   StoredParts parts;
-  for (size_t i = 0; i < 10; ++i) {
-    parts.text[i] = texts[i].trimmed();
-    parts.has[i] = !parts.text[i].isEmpty();
-  }
+  parts.text = row.storedTexts;
+  for (size_t i = 0; i < 10; ++i) parts.has[i] = !parts.text[i].isEmpty();
   return parts;
 }
 

@@ -3,6 +3,8 @@
 
 #include "zelmo/language/token_rows.h"
 
+#include <algorithm>
+
 namespace zelmo::exchange {
 namespace {
 
@@ -32,7 +34,11 @@ bool isMarker(const QString& line) {
 
 }  // namespace
 
-void appendPart(RuleText& lines, const QString& partName, const QString& text) {
+namespace {
+
+// Appends a part's marker and statement lines; joined (when given) gets the statements joined
+// by one blank, as the rule database keeps the part.
+void appendPartLines(RuleText& lines, const QString& partName, const QString& text, QString* joined) {
   lines.append(marker(partName));
   // Each row's tokens joined by one blank, straight from the spans of the normalised text: no
   // line breaks are left in it, so only the ends need trimming.
@@ -47,19 +53,30 @@ void appendPart(RuleText& lines, const QString& partName, const QString& text) {
       line += QStringView(flat).mid(token.start, token.length);
     }
     line = std::move(line).trimmed();
-    if (!line.isEmpty()) lines.append(std::move(line));
+    if (line.isEmpty()) continue;
+    if (joined) {
+      if (!joined->isEmpty()) *joined += QLatin1Char(' ');
+      *joined += line;
+    }
+    lines.append(std::move(line));
   }
 }
+
+}  // namespace
+
+void appendPart(RuleText& lines, const QString& partName, const QString& text) { appendPartLines(lines, partName, text, nullptr); }
 
 namespace {
 
 // Appends the parts from the given one on; a sub-rule's parts after P as bare markers.
-void appendParts(RuleText& lines, const std::array<QString, 10>& parts, int from, bool subRule) {
+void appendParts(RuleText& lines, const std::array<QString, 10>& parts, int from, bool subRule,
+                 std::array<QString, 10>* joined = nullptr) {
   for (int i = from; i < 10; ++i) {
     if (subRule && i > 0)
       lines.append(marker(language::kPartNames[i]));
     else
-      appendPart(lines, language::kPartNames[i], parts[static_cast<size_t>(i)]);
+      appendPartLines(lines, language::kPartNames[i], parts[static_cast<size_t>(i)],
+                      joined ? &(*joined)[static_cast<size_t>(i)] : nullptr);
   }
 }
 
@@ -72,12 +89,24 @@ RuleText ruleText(const std::array<QString, 10>& parts, bool subRule) {
 }
 
 RuleText exchangeRuleText(const std::array<QString, 10>& parts, bool& subRule) {
+  std::array<QString, 10> storedTexts;
+  return exchangeRuleText(parts, subRule, storedTexts);
+}
+
+RuleText exchangeRuleText(const std::array<QString, 10>& parts, bool& subRule, std::array<QString, 10>& storedTexts) {
+  storedTexts = {};
   RuleText lines;
-  appendPart(lines, language::kPartNames[0], parts[0]);
+  appendPartLines(lines, language::kPartNames[0], parts[0], &storedTexts[0]);
   const qsizetype qMarker = lines.size();
-  appendPart(lines, language::kPartNames[1], parts[1]);
+  appendPartLines(lines, language::kPartNames[1], parts[1], &storedTexts[1]);
   subRule = lines.size() == qMarker + 1;  // a bare Q marker: no statements
-  appendParts(lines, parts, 2, subRule);
+  appendParts(lines, parts, 2, subRule, &storedTexts);
+  // A statement that reads like a marker splits the parts differently when read back: keep
+  // to what reading the lines gives.
+  if (std::count_if(lines.cbegin(), lines.cend(), isMarker) != static_cast<qsizetype>(partMarkers().size())) {
+    storedTexts = partTexts(lines);
+    for (QString& text : storedTexts) text = std::move(text).trimmed();
+  }
   return lines;
 }
 

@@ -16,6 +16,9 @@ RuleText ruleText(const std::array<QString, 10>& parts, bool subRule);
 // The text form of a rule from an exchange file, where a rule whose Q part holds no statement
 // is a sub-rule; subRule is set to which it is.
 RuleText exchangeRuleText(const std::array<QString, 10>& parts, bool& subRule);
+// The same, giving also each part's statements joined by one blank: the texts the rule database
+// keeps (what partTexts of the lines gives, trimmed), without splitting the lines again.
+RuleText exchangeRuleText(const std::array<QString, 10>& parts, bool& subRule, std::array<QString, 10>& storedTexts);
 // A part's statements joined into one text, each followed by one blank; marker given in any case.
 QString partText(const RuleText& lines, const QString& partName);
 // partText of every part (in the order of the part names), in one pass over the lines.

@@ -71,6 +71,27 @@ TEST(RuleTextTest, LinesAreTheSplitRowsJoined) {
   }
 }
 
+// The stored texts given with the lines are what reading the parts back from the lines gives,
+// for complete rules, sub-rules (a Q part without statements) and statements that read like a
+// part marker.
+TEST(RuleTextTest, StoredTextsAreThePartsOfTheLines) {
+  const std::array<QString, 10> complete{"p1003\tfAIGETVAR\r\nsR3 fMRVSUB1", "i1 d2. s\"a  b\"", "i0 i201", "", "  ", "i7", "", "", "s\"n\"", "i9"};
+  std::array<QString, 10> sub = complete;
+  sub[1] = " \r\n";
+  std::array<QString, 10> markerLike = complete;
+  markerLike[2] = "--PART Q-- i3";
+  for (const auto& parts : {complete, sub, markerLike}) {
+    bool subRule = false, subRuleAlone = false;
+    std::array<QString, 10> stored;
+    const RuleText lines = exchangeRuleText(parts, subRule, stored);
+    EXPECT_EQ(lines, exchangeRuleText(parts, subRuleAlone));
+    EXPECT_EQ(subRule, subRuleAlone);
+    std::array<QString, 10> expected = partTexts(lines);
+    for (QString& text : expected) text = text.trimmed();
+    EXPECT_EQ(stored, expected) << lines.join('|').toStdString();
+  }
+}
+
 TEST_F(ImportTest, RowsKnowTheirKindAndStanding) {
   Connection(lookup()("MirelRules")).execute("UPDATE RulesNew SET P = 'i5 fAIDOUBLE' WHERE JointID = 'BB_Notched'");
   const QList<ImportRow> rows = read([](const QString& id, bool sub) -> std::optional<RuleText> {
