@@ -235,17 +235,24 @@ void Connection::attachReadOnly(const QString& schema, const QString& connection
   requireFile(file, what);
   const QByteArray uri = "file://" + QFile::encodeName(displayPath(std::filesystem::absolute(file))).toPercentEncoding("/") + "?mode=ro";
   const QString name = quoteIdentifier(schema);
+  // A source is read as any reader reads it, whatever locking this connection keeps for its
+  // own file (a private file's exclusive locking would take a source in WAL mode for its own):
+  // a new attachment takes the connection's default mode, which is set to normal meanwhile.
+  Statement mode(db_, QStringLiteral("PRAGMA main.locking_mode"));
+  const bool exclusive = mode.step() && mode.column(0).toString() == QLatin1String("exclusive");
+  mode.reset();
+  if (exclusive) Statement(db_, QStringLiteral("PRAGMA locking_mode = NORMAL")).run();
   try {
     Statement attach(db_, QStringLiteral("ATTACH DATABASE ? AS %1").arg(name));
     attach.bind({QString::fromUtf8(uri)});
     attach.run();
   } catch (const DbError& e) {
+    if (exclusive) Statement(db_, QStringLiteral("PRAGMA main.locking_mode = EXCLUSIVE")).run();
     throw DbError(what + QStringLiteral(": ") + e.message(), e.sqliteCode());
   }
+  if (exclusive) Statement(db_, QStringLiteral("PRAGMA main.locking_mode = EXCLUSIVE")).run();
   try {
-    // A source is read as any reader reads it, whatever locking this connection keeps for
-    // its own file; reading the schema tells an SQLite file from any other.
-    Statement(db_, QStringLiteral("PRAGMA %1.locking_mode = NORMAL").arg(name)).run();
+    // Reading the schema tells an SQLite file from any other.
     Statement(db_, QStringLiteral("PRAGMA %1.schema_version").arg(name)).run();
   } catch (const DbError& e) {
     detach(schema);

@@ -53,7 +53,9 @@ TEST(DbNewDatabase, FailuresLeaveTheOldFileAndNoTemporaryFile) {
 
 TEST(DbNewDatabase, CopiesFromSourcesAttachedReadOnly) {
   TempDir dir;
-  const fs::path source = db_test::makeDatabase(dir.path() / "Правила.mdb", "CREATE TABLE s (a); INSERT INTO s VALUES ('x'), ('y');");
+  const fs::path source = db_test::makeDatabase(dir.path() / "Правила.mdb", "PRAGMA journal_mode=WAL; CREATE TABLE s (a); INSERT INTO s VALUES ('x'), ('y');");
+  Connection reading = Connection::openReadOnly(QString::fromStdString(source.string()));  // as the export reads it
+  EXPECT_EQ(reading.scalar("SELECT count(*) FROM s").toInt(), 2);
   const fs::path target = dir.path() / "out.rul";
   writeNewDatabase(target, {{"src", QString::fromStdString(source.string())}}, [](Connection& db) {
     db.execute("CREATE TABLE t (a TEXT)");
@@ -62,13 +64,13 @@ TEST(DbNewDatabase, CopiesFromSourcesAttachedReadOnly) {
   });
   EXPECT_EQ(query(target, "SELECT group_concat(a) FROM t; PRAGMA database_list"), "y,x\n0|main|" + fs::absolute(target).string());
   EXPECT_EQ(query(source, "SELECT count(*) FROM s"), "2");
-  EXPECT_EQ(entriesIn(dir.path()), 2u);
+  EXPECT_EQ(entriesIn(dir.path()), 4u);  // the source with its -wal and -shm beside it
   // A missing source, or one that is no database, leaves no file either.
   std::ofstream(dir.path() / "text.mdb") << "not a database";
   for (const char* bad : {"missing.mdb", "text.mdb"})
     EXPECT_THROW(writeNewDatabase(dir.path() / "bad.rul", {{"src", QString::fromStdString((dir.path() / bad).string())}}, fillTwoRows),
                  DbError) << bad;
-  EXPECT_EQ(entriesIn(dir.path()), 3u);
+  EXPECT_EQ(entriesIn(dir.path()), 5u);
 }
 
 TEST(DbNewDatabase, AttachingRefusesTakenNamesAndOpenTransactions) {
