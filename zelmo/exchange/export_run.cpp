@@ -52,34 +52,54 @@ class RuleSource {
 
 }  // namespace
 
-RuleReader::RuleReader(const QString& rulesConnection)
-    : db_(Connection::openReadOnly(rulesConnection)),
-      select_(db_, QStringLiteral("SELECT JointID, JointName, Subtypename, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, "
-                                  "Version, OwnerText, Contents, BitmapKey FROM RulesNew WHERE rowid = ?")) {
-  // One read transaction for the reader's life: every rule comes from the same state of the
-  // rule base, and the reads do not take and drop the file's read lock one by one.
-  db_.execute(QStringLiteral("BEGIN"));
-  Reader ids(db_, QStringLiteral("SELECT JointID, rowid FROM RulesNew ORDER BY rowid"));
-  while (ids.next()) {
-    const QString id = platform::db::foldCase(ids.text(0));
-    if (!rowids_.contains(id)) rowids_.insert(id, ids.integer(1));
+RuleReader::RuleReader(const QString& rulesConnection) {
+  Connection db = Connection::openReadOnly(rulesConnection);
+  // One select is one read transaction: every rule comes from the same state of the rule base.
+  Reader rows(db, QStringLiteral("SELECT JointID, JointName, Subtypename, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, "
+                                 "Version, OwnerText, Contents, BitmapKey FROM RulesNew ORDER BY rowid"));
+  constexpr int kVersion = 13, kBitmapKey = 16;
+  std::array<QByteArrayView, StoredRule::kTexts> cells;
+  while (rows.next()) {
+    const QString id = platform::db::foldCase(rows.text(0));
+    if (rules_.contains(id)) continue;
+    StoredRule& rule = rules_[id];
+    qsizetype size = 0;
+    for (int column = 0; column < StoredRule::kTexts; ++column) {
+      // A Null cell has no data; an empty text has.
+      cells[static_cast<size_t>(column)] = column == kVersion ? QByteArrayView() : rows.utf8(column);
+      size += cells[static_cast<size_t>(column)].size();
+    }
+    rule.utf8.resize(size);
+    qint32 offset = 0;
+    for (int column = 0; column < StoredRule::kTexts; ++column) {
+      const QByteArrayView cell = cells[static_cast<size_t>(column)];
+      rule.spans[static_cast<size_t>(column)] = {offset, cell.data() ? static_cast<qint32>(cell.size()) : -1};
+      std::copy(cell.begin(), cell.end(), rule.utf8.data() + offset);
+      offset += static_cast<qint32>(cell.size());
+    }
+    rule.version = rows.integer(kVersion);
+    rule.bitmapKey = rows.integer(kBitmapKey);
   }
 }
 
+QString RuleReader::StoredRule::text(int column) const {
+  const auto [offset, length] = spans[static_cast<size_t>(column)];
+  return length < 0 ? QString() : QString::fromUtf8(utf8.constData() + offset, length);
+}
+
 std::optional<ExportRecord> RuleReader::read(const QString& jointId, bool subRule) {
-  const auto rowid = rowids_.constFind(platform::db::foldCase(jointId));
-  if (rowid == rowids_.constEnd()) return std::nullopt;
-  Reader row = select_.query({*rowid});
-  if (!row.next()) return std::nullopt;
+  const auto found = rules_.constFind(platform::db::foldCase(jointId));
+  if (found == rules_.constEnd()) return std::nullopt;
+  const StoredRule& row = *found;
   ExportRecord r;
   r.jointId = row.text(0);
   r.jointName = row.text(1);
   r.subtypename = row.text(2);
   for (int part = 0; part < (subRule ? 1 : 10); ++part) r.parts[static_cast<size_t>(part)] = row.text(3 + part);
-  r.version = static_cast<int32_t>(row.integer(13));
+  r.version = static_cast<int32_t>(row.version);
   r.ownerText = row.text(14);
   r.contents = row.text(15);
-  r.bitmapKey = subRule ? 0 : static_cast<int32_t>(row.integer(16));
+  r.bitmapKey = subRule ? 0 : static_cast<int32_t>(row.bitmapKey);
   return r;
 }
 

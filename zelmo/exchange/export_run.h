@@ -3,14 +3,15 @@
 // the run is tested without a screen.
 #pragma once
 
-#include "platform/db/prepared_statement.h"
 #include "zelmo/exchange/export_writer.h"
 #include "zelmo/language/host_databases.h"
 #include "zelmo/language/reference_lists.h"
 #include "zelmo/rulebase/rule_base.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -54,9 +55,10 @@ enum class ExportMode { Actual, Select };
 std::optional<QString> exportRules(ExportMode mode, const std::optional<ExportRecord>& activeRule,
                                    const QStringList& names, const ExportEnvironment& env);
 
-// Reads rules for export from the rule database through one read-only connection. Ids are
-// found ignoring letter case (Cyrillic too) through a map that one pass over the table builds,
-// so an export of many rules reads the table once rather than once per rule.
+// Reads rules for export from the rule database: one pass over the table, in one read
+// transaction, keeps every rule's row as stored (texts in UTF-8, decoded only when that rule is
+// read), so an export of many rules reads the table once rather than seeking it once per rule.
+// Ids are found ignoring letter case (Cyrillic too); the first row of an id counts.
 class RuleReader {
  public:
   explicit RuleReader(const QString& rulesConnection);
@@ -64,9 +66,16 @@ class RuleReader {
   std::optional<ExportRecord> read(const QString& jointId, bool subRule);
 
  private:
-  platform::db::Connection db_;
-  platform::db::PreparedStatement select_;
-  QHash<QString, qint64> rowids_;  // folded id -> the first row of that id
+  // The cells of one RulesNew row: texts side by side in UTF-8, and the two numbers.
+  struct StoredRule {
+    static constexpr int kTexts = 16;  // the select's text columns, BitmapKey aside
+    QByteArray utf8;
+    std::array<std::pair<qint32, qint32>, kTexts> spans{};  // offset and length; length -1 for Null
+    qint64 version = 0;
+    qint64 bitmapKey = 0;
+    QString text(int column) const;
+  };
+  QHash<QString, StoredRule> rules_;  // folded id -> the first row of that id
 };
 
 // One rule read as RuleReader reads it.

@@ -7,6 +7,9 @@
 #include "zelmo/exchange/exchange_file.h"
 
 #include <QSet>
+#include <QStringEncoder>
+#include <algorithm>
+#include <optional>
 
 namespace zelmo::exchange {
 namespace {
@@ -27,30 +30,130 @@ Connection openSource(const QString& dataSource, const ExportSources& sources) {
   }
 }
 
+// The schema name under which the rule database is attached to the file being written.
+const QString kRulesSchema = QStringLiteral("rules");
+
+// Rules are inserted this many to a statement: one run appends them all, so SQLite's cursor
+// stays at the end of the table instead of seeking it again for every rule.
+constexpr qsizetype kRulesPerInsert = 50;
+
+QString insertRulesSql(qsizetype rows) {
+  QStringList values;
+  for (qsizetype i = 0; i < rows; ++i) values.append(QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+  return QStringLiteral("INSERT INTO RulesNew (Key, JointID, JointName, Subtypename, P, Q, D, A, T, TPQ, TPG, TPS, NF, "
+                        "Convert, Version, Contents, BitmapKey) VALUES ") + values.join(QStringLiteral(", "));
+}
+
+// The texts of one statement's rows in UTF-8, side by side in one buffer that is bound without
+// copying: no allocation per text.
+class Utf8Texts {
+ public:
+  // Makes room for texts of up to that many UTF-16 units in all (at most three bytes each).
+  void reserve(qsizetype units) {
+    if (buffer_.size() < units * 3) buffer_.resize(units * 3);
+    used_ = 0;
+  }
+  // The text in UTF-8 within the buffer; no data for a null text.
+  QByteArrayView add(const QString& text) {
+    if (text.isNull()) return {};
+    char* begin = buffer_.data() + used_;
+    char* end = QStringEncoder(QStringEncoder::Utf8).appendToBuffer(begin, text);
+    used_ = end - buffer_.data();
+    return QByteArrayView(begin, end);
+  }
+
+ private:
+  QByteArray buffer_;
+  qsizetype used_ = 0;
+};
+
+qsizetype textUnits(const ExportRecord& r) {
+  qsizetype units = r.jointId.size() + r.jointName.size() + r.subtypename.size() + r.contents.size() + 12;
+  for (const QString& part : r.parts) units += part.size();
+  return units;
+}
+
 void writeRules(Connection& file, const QList<ExportRecord>& rules) {
-  platform::db::PreparedStatement insert(file, QStringLiteral(
-      "INSERT INTO RulesNew (Key, JointID, JointName, Subtypename, P, Q, D, A, T, TPQ, TPG, TPS, NF, "
-      "Convert, Version, Contents, BitmapKey) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
   // The parameters after Key, in order: texts are stored converted (an empty one as Null).
   constexpr int kPartParameters[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 8};
-  int key = 0;
-  for (const ExportRecord& r : rules) {
-    insert.bind(1, ++key);
-    insert.bindText(2, r.jointId);
-    insert.bindText(3, convertFunctionNames(r.jointName));
-    insert.bindText(4, convertFunctionNames(r.subtypename));
-    for (int i = 0; i < 10; ++i) insert.bindText(5 + i, convertFunctionNames(r.part(kPartParameters[i])));
-    insert.bind(15, r.version);
-    insert.bindText(16, convertFunctionNames(r.contents));
-    insert.bindText(17, convertFunctionNames(QString::number(r.bitmapKey)));
+  constexpr int kParameters = 17;
+  platform::db::PreparedStatement full(file, insertRulesSql(kRulesPerInsert));
+  Utf8Texts texts;
+  for (qsizetype first = 0; first < rules.size(); first += kRulesPerInsert) {
+    const qsizetype count = std::min(kRulesPerInsert, rules.size() - first);
+    std::optional<platform::db::PreparedStatement> rest;
+    if (count < kRulesPerInsert) rest.emplace(file, insertRulesSql(count));
+    platform::db::PreparedStatement& insert = rest ? *rest : full;
+    qsizetype units = 0;
+    for (qsizetype i = first; i < first + count; ++i) units += textUnits(rules[i]);
+    texts.reserve(units);
+    for (qsizetype i = first; i < first + count; ++i) {
+      const ExportRecord& r = rules[i];
+      const int p = static_cast<int>(i - first) * kParameters;
+      insert.bind(p + 1, static_cast<int>(i + 1));
+      insert.bindUtf8Kept(p + 2, texts.add(r.jointId));
+      insert.bindUtf8Kept(p + 3, texts.add(convertFunctionNames(r.jointName)));
+      insert.bindUtf8Kept(p + 4, texts.add(convertFunctionNames(r.subtypename)));
+      for (int k = 0; k < 10; ++k) insert.bindUtf8Kept(p + 5 + k, texts.add(convertFunctionNames(r.part(kPartParameters[k]))));
+      insert.bind(p + 15, r.version);
+      insert.bindUtf8Kept(p + 16, texts.add(convertFunctionNames(r.contents)));
+      insert.bindUtf8Kept(p + 17, texts.add(QString::number(r.bitmapKey)));
+    }
     insert.execute();
   }
 }
 
-QSet<QString> foldedSet(const QStringList& texts) {
-  QSet<QString> set;
-  for (const QString& t : texts) set.insert(platform::db::foldCase(t));
-  return set;
+// Keys folded as foldCase folds them, held in UTF-8, so that a cell as Reader::utf8 gives it
+// is looked up without making a QString of it when it is plain ASCII, as ids nearly always are.
+class FoldedKeys {
+ public:
+  explicit FoldedKeys(const QStringList& keys) {
+    for (const QString& key : keys) keys_.insert(platform::db::foldCase(key).toUtf8());
+  }
+
+  bool contains(QByteArrayView cell) {
+    bool upper = false;
+    for (const char c : cell) {
+      if (static_cast<unsigned char>(c) >= 0x80) return keys_.contains(platform::db::foldCase(QString::fromUtf8(cell)).toUtf8());
+      upper = upper || (c >= 'A' && c <= 'Z');
+    }
+    if (!upper) return keys_.contains(QByteArray::fromRawData(cell.data(), cell.size()));
+    lowered_.resize(cell.size());
+    std::transform(cell.begin(), cell.end(), lowered_.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return keys_.contains(lowered_);
+  }
+
+ private:
+  QSet<QByteArray> keys_;
+  QByteArray lowered_;  // reused for every key that needs lowering
+};
+
+// Copies the rows of a rule table whose key column holds one of the keys (ignoring case,
+// Cyrillic too; a missing key counts as ""), in the rule database's order. When every row
+// qualifies, as in an export of a whole rule base, one INSERT ... SELECT from the attached
+// rule database copies them at SQLite's pace; otherwise they are copied row by row.
+void copyRowsWithKeys(Connection& rules, Connection& file, const QString& table, const QString& keyColumn,
+                      const QStringList& keys) {
+  using platform::db::quoteIdentifier;
+  FoldedKeys wanted(keys);
+  const QString from = quoteIdentifier(kRulesSchema) + QLatin1Char('.') + quoteIdentifier(rules.requireTable(table));
+  bool every = true;
+  {
+    Reader scan(file, QStringLiteral("SELECT %1 FROM %2").arg(quoteIdentifier(keyColumn), from));
+    while (every && scan.next()) every = wanted.contains(scan.utf8(0));
+  }
+  if (every) {
+    QStringList columns;
+    for (const QString& column : file.columnNames(table)) columns.append(quoteIdentifier(column));
+    file.execute(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM %3")
+                     .arg(quoteIdentifier(table), columns.join(QStringLiteral(", ")), from));
+    return;
+  }
+  copyRows(rules, table, file, table, [&, column = -1](const Reader& row) mutable {
+    if (column < 0) column = row.columnIndex(keyColumn);
+    return wanted.contains(row.utf8(column));
+  });
 }
 
 // Copies the first ErrorMessages row of the class for each wanted number.
@@ -90,32 +193,23 @@ void writeTables(Connection& file, const QStringList& references, const ExportSo
   }
 }
 
-// Writes everything inside the one transaction the caller holds on file.
-void writeAll(Connection& file, const ExportContent& content, const ExportSources& sources) {
+// Writes everything inside the one transaction the caller holds on file; rules is the rule
+// database, also attached to file as kRulesSchema.
+void writeAll(Connection& file, Connection& rules, const ExportContent& content, const ExportSources& sources) {
   int step = 1;
   const auto next = [&](int text) { if (sources.progress) sources.progress(++step > 11 ? 11 : step, text); };
-  {
-    Connection rules = openSource(QStringLiteral("MIRELRULES"), sources);
-    for (const char* table : {"RulesNew", "Rules2nd", "RulesSubtypes"}) {
-      writeTableDefinition(rules, file, QString::fromLatin1(table), QString::fromLatin1(table));
-      next(162);
-    }
-    writeRules(file, content.rules);
-    next(162);
-    QStringList ids, categories;
-    for (const ExportRecord& r : content.rules) ids.append(r.jointId), categories.append(r.subtypename);
-    const QSet<QString> idSet = foldedSet(ids), categorySet = foldedSet(categories);
-    copyRows(rules, QStringLiteral("Rules2nd"), file, QStringLiteral("Rules2nd"), [&, column = -1](const Reader& row) mutable {
-      if (column < 0) column = row.columnIndex(QStringLiteral("JointID"));
-      return idSet.contains(platform::db::foldCase(row.text(column)));
-    });
-    next(162);
-    copyRows(rules, QStringLiteral("RulesSubtypes"), file, QStringLiteral("RulesSubtypes"), [&, column = -1](const Reader& row) mutable {
-      if (column < 0) column = row.columnIndex(QStringLiteral("Subtypename"));
-      return categorySet.contains(platform::db::foldCase(row.text(column)));
-    });
+  for (const char* table : {"RulesNew", "Rules2nd", "RulesSubtypes"}) {
+    writeTableDefinition(rules, file, QString::fromLatin1(table), QString::fromLatin1(table));
     next(162);
   }
+  writeRules(file, content.rules);
+  next(162);
+  QStringList ids, categories;
+  for (const ExportRecord& r : content.rules) ids.append(r.jointId), categories.append(r.subtypename);
+  copyRowsWithKeys(rules, file, QStringLiteral("Rules2nd"), QStringLiteral("JointID"), ids);
+  next(162);
+  copyRowsWithKeys(rules, file, QStringLiteral("RulesSubtypes"), QStringLiteral("Subtypename"), categories);
+  next(162);
   if (sources.databasePath && !sources.databasePath(QStringLiteral("MIRELCONTROLSTRUCTURE")).isEmpty()) {
     Connection control = openSource(QStringLiteral("MIRELCONTROLSTRUCTURE"), sources);
     writeTableDefinition(control, file, QStringLiteral("ErrorMessages"), QStringLiteral("ErrorMessages"));
@@ -149,9 +243,12 @@ void writeExchangeFile(const std::filesystem::path& target, const ExportContent&
   try {
     // Built whole in its final form (only inserts, so no unused pages), in rollback-journal
     // mode: the one file is all there is to send.
-    platform::db::writeNewDatabase(target, [&](Connection& file) {
+    // The rule database is attached for the rows copied as they are; a source that cannot be
+    // named or opened is reported as such, before anything is written.
+    Connection rules = openSource(QStringLiteral("MIRELRULES"), sources);
+    platform::db::writeNewDatabase(target, {{kRulesSchema, display(rules.file())}}, [&](Connection& file) {
       if (sources.maxPageCount > 0) file.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(sources.maxPageCount));
-      writeAll(file, content, sources);
+      writeAll(file, rules, content, sources);
     });
   } catch (const DbError& e) {
     throw ExportError(QStringLiteral("The export to %1 failed: %2").arg(display(target), e.message()));
