@@ -35,7 +35,7 @@ const QString kRulesSchema = QStringLiteral("rules");
 
 // Rules are inserted this many to a statement: one run appends them all, so SQLite's cursor
 // stays at the end of the table instead of seeking it again for every rule.
-constexpr qsizetype kRulesPerInsert = 50;
+constexpr qsizetype kRulesPerInsert = 25;
 
 QString insertRulesSql(qsizetype rows) {
   QStringList values;
@@ -108,7 +108,7 @@ void writeRules(Connection& file, const QList<ExportRecord>& rules) {
 class FoldedKeys {
  public:
   explicit FoldedKeys(const QStringList& keys) {
-    for (const QString& key : keys) keys_.insert(platform::db::foldCase(key).toUtf8());
+    for (const QString& key : keys) keys_.insert(folded(key));
   }
 
   bool contains(QByteArrayView cell) {
@@ -125,6 +125,16 @@ class FoldedKeys {
   }
 
  private:
+  static QByteArray folded(const QString& key) {
+    QByteArray ascii(key.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < key.size(); ++i) {
+      const char16_t c = key[i].unicode();
+      if (c >= 0x80) return platform::db::foldCase(key).toUtf8();
+      ascii[i] = static_cast<char>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
+    }
+    return ascii;
+  }
+
   QSet<QByteArray> keys_;
   QByteArray lowered_;  // reused for every key that needs lowering
 };

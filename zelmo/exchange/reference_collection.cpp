@@ -24,6 +24,30 @@ language::TokenRows rowsOf(const QString& part, const QString& partName) {
   return fmt::splitPart(fmt::lineBreaksToBlanks(text).trimmed(), partName, true);
 }
 
+// Whether "fMRVSUB1" or "fCREATESUBJOINT" stands anywhere in the text: one pass over its f's.
+bool mentionsSubRuleCall(QStringView text) {
+  for (qsizetype i = text.indexOf(u'f'); i >= 0; i = text.indexOf(u'f', i + 1)) {
+    const QStringView rest = text.mid(i);
+    if (rest.startsWith(QStringView(language::kSubRuleCall)) || rest.startsWith(u"fCREATESUBJOINT")) return true;
+  }
+  return false;
+}
+
+// An id as the closure compares it: case folded; plain ASCII, as ids nearly always are, is
+// lowered without the Unicode tables (and not copied when it is in lower case already).
+QString foldedId(const QString& id) {
+  bool upper = false;
+  for (const QChar c : id) {
+    if (c.unicode() >= 0x80) return id.toCaseFolded();
+    upper = upper || (c >= u'A' && c <= u'Z');
+  }
+  if (!upper) return id;
+  QString lowered = id;
+  for (QChar& c : lowered)
+    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+  return lowered;
+}
+
 // The whole-number value of the text after a token's kind letter, as the rule language reads
 // numbers (leading digits; no number reads as 0).
 qint64 numberAfterLetter(const QString& token) {
@@ -41,22 +65,38 @@ QStringList calledSubRules(const ExportRecord& record) {
   for (int part : {kP, kTPQ, kTPG, kTPS, kQ}) {
     // Only a part naming one of the two calls can call a sub-rule: the others need no split.
     const QString& text = record.part(part);
-    if (!text.contains(QLatin1String("fMRVSUB1")) && !text.contains(QLatin1String("fCREATESUBJOINT"))) continue;
-    // Tokens are read in place as spans of the split text: no string is made per token.
-    QString flat;
-    const QList<QList<language::TokenSpan>> rows = fmt::splitFlatPartIntoSpans(text, language::kPartNames[kP], flat);
-    const auto token = [&](const language::TokenSpan& span) { return QStringView(flat).mid(span.start, span.length).trimmed(); };
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-      const QList<language::TokenSpan>& row = rows[i];
-      if (row.isEmpty()) continue;
-      const QStringView last = token(row.last());
+    if (!mentionsSubRuleCall(text)) continue;
+    // The rows of a part split as P are cut after every function token and around every
+    // comment and control token; other tokens join the row. The tokens are read in place and
+    // their rows followed from those rules, without cutting rows or making strings.
+    // The splitting trims the text first: any white space at its ends is no token.
+    const QStringView trimmed = QStringView(text).trimmed();
+    const QList<language::TokenSpan> spans = language::tokenSpans(trimmed);
+    const auto raw = [&](qsizetype k) { return trimmed.mid(spans[k].start, spans[k].length); };
+    const auto token = [&](qsizetype k) { return raw(k).trimmed(); };
+    enum class Place { Joins, EndsRow, OwnRow };
+    const auto place = [&](qsizetype k) {
+      const char16_t letter = raw(k).front().unicode() | 0x20;  // the kind letter in either case
+      if (letter == u'f') return language::isControlToken(raw(k)) ? Place::OwnRow : Place::EndsRow;
+      return letter == u'r' ? Place::OwnRow : Place::Joins;
+    };
+    const auto lastInRow = [&](qsizetype k) {
+      return place(k) != Place::Joins || k + 1 == spans.size() || place(k + 1) == Place::OwnRow;
+    };
+    for (qsizetype k = 0; k < spans.size(); ++k) {
+      const QStringView current = token(k);
       QStringView candidate;
-      if (last == u"fMRVSUB1") {
-        if (row.size() >= 2) candidate = token(row[row.size() - 2]);
-      } else if (last == u"fCREATESUBJOINT") {
-        if (i + 1 < rows.size() && !rows[i + 1].isEmpty()) candidate = token(rows[i + 1].first());
+      if (current == QStringView(language::kSubRuleCall)) {
+        if (k > 0 && lastInRow(k) && place(k - 1) == Place::Joins) candidate = token(k - 1);
+      } else if (current == u"fCREATESUBJOINT") {
+        if (k + 1 < spans.size() && lastInRow(k)) candidate = token(k + 1);
       }
-      if (candidate.size() > 1 && candidate.front() == u's') names.append(candidate.mid(1).toString());
+      if (candidate.size() <= 1 || candidate.front() != u's') continue;
+      // A quoted name may span lines: the splitting reads its tabs and line breaks as blanks.
+      QString name = candidate.mid(1).toString();
+      for (QChar& c : name)
+        if (c == u'\r' || c == u'\n' || c == u'\t') c = u' ';
+      names.append(name);
     }
   }
   return names;
@@ -65,16 +105,16 @@ QStringList calledSubRules(const ExportRecord& record) {
 void followSubRules(QList<ExportRecord>& records, const RuleFinder& find,
                     const std::function<void(int, int)>& progress) {
   QSet<QString> listed;  // ids in the list, letter case folded
-  for (const ExportRecord& r : records) listed.insert(r.jointId.toCaseFolded());
+  for (const ExportRecord& r : records) listed.insert(foldedId(r.jointId));
   // The end is read anew each time: records appended here are scanned as well.
   for (qsizetype i = 0; i < records.size(); ++i) {
     if (progress) progress(static_cast<int>(i + 1), static_cast<int>(records.size()));
     const QStringList called = calledSubRules(records[i]);
     for (const QString& name : called) {
-      if (listed.contains(name.toCaseFolded())) continue;
+      if (listed.contains(foldedId(name))) continue;
       if (std::optional<ExportRecord> found = find(name)) {
-        listed.insert(found->jointId.toCaseFolded());
-        listed.insert(name.toCaseFolded());
+        listed.insert(foldedId(found->jointId));
+        listed.insert(foldedId(name));
         records.append(std::move(*found));
       }
     }
