@@ -30,6 +30,22 @@ TEST(CalledSubRules, FindsBothCallFormsInScanOrder) {
   EXPECT_EQ(calledSubRules(r), (QStringList{"A", "B", "T", "Q"}));
 }
 
+TEST(CalledSubRules, FollowTheRowsOfThePartSplit) {
+  // A call ends its row: the name before it must share that row, the name after it opens the next.
+  const struct {
+    QString p;
+    QStringList called;
+  } cases[] = {
+      {"fX fMRVSUB1 rNote fMRVSUB1 FCT_IF fMRVSUB1", {}},  // the token before ends a row of its own
+      {"fCREATESUBJOINT\r\n\tsNext", {"Next"}},
+      {"s\"two\r\nlines\" fMRVSUB1", {"\"two  lines\""}},  // line breaks in a quoted name read as blanks
+      {"\vfCREATESUBJOINT sB", {"B"}},                      // white space at the ends is trimmed away
+      {"i1 \vfCREATESUBJOINT sB", {}},                       // inside, it hides the call from the row rules
+      {"sA \vfMRVSUB1 rNote", {"A"}},                        // ... which still ends the row before a comment
+  };
+  for (const auto& c : cases) EXPECT_EQ(calledSubRules(rule("R", c.p)), c.called) << c.p.toStdString();
+}
+
 TEST(FollowSubRules, ClosesOverCallsOnceEachAndEndsOnCycles) {
   const QHash<QString, ExportRecord> base = {
       {"suba", rule("SubA", "sSubB fMRVSUB1 sSubA fMRVSUB1")},
