@@ -203,6 +203,19 @@ void writeTables(Connection& file, const QStringList& references, const ExportSo
   }
 }
 
+// Takes the indexes out of the file until its rows are in, so that each is built by one sort
+// rather than kept in order through every insert; returns their statements, in schema order,
+// to make them again in that order, so that the file's schema ends as it would.
+QStringList setIndexesAside(Connection& file) {
+  QStringList names, statements;
+  {
+    Reader indexes(file, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql NOT NULL ORDER BY rowid"));
+    while (indexes.next()) names.append(indexes.text(0)), statements.append(indexes.text(1));
+  }
+  for (const QString& name : names) file.execute(QStringLiteral("DROP INDEX %1").arg(platform::db::quoteIdentifier(name)));
+  return statements;
+}
+
 // Writes everything inside the one transaction the caller holds on file; rules is the rule
 // database, also attached to file as kRulesSchema.
 void writeAll(Connection& file, Connection& rules, const ExportContent& content, const ExportSources& sources) {
@@ -212,6 +225,7 @@ void writeAll(Connection& file, Connection& rules, const ExportContent& content,
     writeTableDefinition(rules, file, QString::fromLatin1(table), QString::fromLatin1(table));
     next(162);
   }
+  const QStringList indexes = setIndexesAside(file);
   writeRules(file, content.rules);
   next(162);
   QStringList ids, categories;
@@ -219,6 +233,7 @@ void writeAll(Connection& file, Connection& rules, const ExportContent& content,
   copyRowsWithKeys(rules, file, QStringLiteral("Rules2nd"), QStringLiteral("JointID"), ids);
   next(162);
   copyRowsWithKeys(rules, file, QStringLiteral("RulesSubtypes"), QStringLiteral("Subtypename"), categories);
+  for (const QString& index : indexes) file.execute(index);
   next(162);
   if (sources.databasePath && !sources.databasePath(QStringLiteral("MIRELCONTROLSTRUCTURE")).isEmpty()) {
     Connection control = openSource(QStringLiteral("MIRELCONTROLSTRUCTURE"), sources);
