@@ -3,12 +3,16 @@
 // debug run that goes on as it was.
 #include "tests/zelmo/windows/main_window_fixture.h"
 
+#include "zelmo/design_window/design_window.h"
 #include "zelmo/editor/code_editor.h"
 #include "zelmo/editor/rule_window.h"
 #include "zelmo/shell/debug_controller.h"
+#include "zelmo/language/setup_settings.h"
 #include "zelmo/shell/panes.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "tests/support/qt_printers.h"
@@ -143,6 +147,32 @@ TEST_F(CheckCommandsTest, PausedDebugRunGoesOn) {
   EXPECT_TRUE(session.running());
   ASSERT_EQ(session.engine().variables.size(), 1u);
   EXPECT_EQ(session.engine().variables[0].value, u"7"_s);
+}
+
+// With part Q loaded for the designer, its check evaluates Q too: a bad token there shows the
+// evaluation's box, and the designer still opens, as only a wrong parameter count stops it.
+TEST_F(CheckCommandsTest, DesignerEvaluatesQ) {
+  const auto loadQ = language::setupSettings().qForDesigner;
+  language::setupSettings().qForDesigner = 1;
+  newRule(u"i101"_s, QString::fromUtf16(kA), u"d2.5 i4 fNO_SUCH_FUNCTION"_s);
+  ui_->clear();
+  bool opened = false;
+  QTimer poll;  // the designer shows once the check has run
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* designer = qobject_cast<design_window::DesignWindow*>(w); designer && designer->isVisible()) {
+        opened = true;
+        designer->reject();
+      }
+  });
+  poll.start();
+  window_->toolbarButton(8, u"Designer"_s)->trigger();
+  poll.stop();
+  language::setupSettings().qForDesigner = loadQ;
+  EXPECT_TRUE(opened);
+  ASSERT_EQ(ui_->shown().size(), 1u);
+  EXPECT_EQ(ui_->shown()[0].title + u": "_s + ui_->shown()[0].text, u"Parsing: ERROR in sybtax !\nSee Rule !"_s);
 }
 
 }  // namespace
