@@ -157,6 +157,7 @@ void ItemPartWidget::paintEvent(QPaintEvent*) {
   const bool picture = part_ == ItemPart::Extra && kind_ == ItemKind::List;
 
   if (arrow) {
+    painter.fillRect(all, palette().color(QPalette::Window));  // behind the button's rounded corners
     QStyleOptionButton button;
     button.initFrom(this);
     button.rect = all;
