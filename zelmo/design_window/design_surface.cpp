@@ -1,6 +1,6 @@
-// The designer's surface: the items of the shown page placed from the model, selecting and
-// dragging them, the property boxes, inserting and deleting items, pages, the pop-up menus and
-// the pickers opened by double-clicks.
+// The designer's surface: the item widgets of the page (kept by the page widgets), selecting
+// and dragging them, the property boxes, inserting and deleting items, pages, the pop-up menus
+// and the pickers opened by double-clicks.
 #include "zelmo/design_window/design_window.h"
 
 #include "zelmo/design_window/design_units.h"
