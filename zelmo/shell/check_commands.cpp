@@ -20,7 +20,7 @@ namespace zelmo::shell {
 namespace {
 
 constexpr int kPartQ = 1, kPartD = 2, kPartA = 3;
-constexpr int kCheckTitle = 77, kPromptDatabase = 53;
+constexpr int kCheckTitle = 77, kPromptDatabase = 53, kDatabaseTitle = 48;
 
 // Checks the active complete rule and shows the result; other windows pass without a box.
 void checkActiveRule(MainWindow& window, designer::CheckMode mode) {
@@ -60,12 +60,15 @@ designer::QRun evaluatePartQ(MainWindow& window, const designer::TokenRows& rows
   try {
     signatures = debugger::loadSignatures(context.lookup());
   } catch (const platform::db::DbError& error) {
-    debugging.presenter().error(msgText(48) + u' ' + db_names::kZelmo + u'\n' + error.message());
+    debugging.presenter().error(msgText(kDatabaseTitle) + u' ' + db_names::kZelmo + u'\n' + error.message());
     return {};
   }
-  // No database stays open after the command: saving and the exit's compaction need them.
-  const std::unique_ptr<debugger::HostLookups, void (*)(debugger::HostLookups*)> closeAfter(
-      &debugging.host(), [](debugger::HostLookups* host) { host->reset(); });
+  // No database stays open after the command, also when a row throws: saving and the exit's
+  // compaction need them.
+  struct CloseAfter {
+    debugger::HostLookups& host;
+    ~CloseAfter() { host.reset(); }
+  } closeAfter{debugging.host()};
   const debugger::QEvaluation run = debugger::evaluatePartQ(
       debugging.session().engine(), rows, std::move(signatures),
       [&references = context.references](const QString& token) { return debugger::isListedTokenValid(token, references); });
