@@ -12,10 +12,11 @@ constexpr int kTwipsPerPixel = 15;  // Qt's device-independent pixel at 96 dots 
 
 void rememberPosition(QPoint topLeft, const QString& keyPrefix, platform::settings::SettingsStore& store) noexcept {
   try {
-    store.saveSetting(kSettingsApp, QStringLiteral("Posicion"), keyPrefix + "Left", QString::number(topLeft.x() * kTwipsPerPixel));
-    store.saveSetting(kSettingsApp, QStringLiteral("Posicion"), keyPrefix + "Top", QString::number(topLeft.y() * kTwipsPerPixel));
-  } catch (const std::exception&) {
-  }
+    store.saveSetting(kSettingsApp, QStringLiteral("Posicion"), keyPrefix + "Left",
+                      QString::number(topLeft.x() * kTwipsPerPixel));
+    store.saveSetting(kSettingsApp, QStringLiteral("Posicion"), keyPrefix + "Top",
+                      QString::number(topLeft.y() * kTwipsPerPixel));
+  } catch (const std::exception&) {}
 }
 
 }  // namespace zelmo::language

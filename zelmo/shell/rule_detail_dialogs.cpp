@@ -92,8 +92,8 @@ std::optional<saving::RuleDescriptions> askDescriptions(QWidget* parent, platfor
   return saving::acceptedDescriptions({shortText->text(), longText->toPlainText(), secondText->text()});
 }
 
-std::optional<QString> askAuthor(QWidget* parent, platform::settings::SettingsStore& settings, const QList<rulebase::AuthorRecord>& authors,
-                                 const QString& current) {
+std::optional<QString> askAuthor(QWidget* parent, platform::settings::SettingsStore& settings,
+                                 const QList<rulebase::AuthorRecord>& authors, const QString& current) {
   QDialog dialog(parent);
   dialog.setObjectName("AuthorSet");
   dialog.setWindowTitle(capText(281));
@@ -105,7 +105,8 @@ std::optional<QString> askAuthor(QWidget* parent, platform::settings::SettingsSt
   list->addItems(saving::authorNames(authors));
   list->setMinimumWidth(300);
   // The current author is the list's choice too; only the user's pick changes the label.
-  if (const auto match = list->findItems(current, Qt::MatchFixedString); !match.isEmpty()) list->setCurrentItem(match.first());
+  if (const auto match = list->findItems(current, Qt::MatchFixedString); !match.isEmpty())
+    list->setCurrentItem(match.first());
   for (auto signal : {&QListWidget::itemClicked, &QListWidget::itemActivated})
     QObject::connect(list, signal, chosen, [chosen](QListWidgetItem* item) { chosen->setText(item->text()); });
   layout->addWidget(chosen);
@@ -116,8 +117,8 @@ std::optional<QString> askAuthor(QWidget* parent, platform::settings::SettingsSt
   return chosen->text();
 }
 
-saving::SaveAnswer askSaveOrDelete(QWidget* parent, platform::settings::SettingsStore& settings, RuleQuestion question, const QString& ruleId,
-                                   bool cancelAllowed) {
+saving::SaveAnswer askSaveOrDelete(QWidget* parent, platform::settings::SettingsStore& settings, RuleQuestion question,
+                                   const QString& ruleId, bool cancelAllowed) {
   QuestionDialog dialog(parent);
   dialog.cancelAllowed = cancelAllowed;
   dialog.setObjectName("SaveDeleteYesNoCancel");

@@ -52,8 +52,9 @@ bool nameAccepted(const NameCheck& check, const QString& name) {
 
 }  // namespace
 
-std::optional<NewRuleChoice> askNewRule(QWidget* parent, platform::settings::SettingsStore& settings, const QStringList& categories,
-                                        const QString& category, const NameCheck& check) {
+std::optional<NewRuleChoice> askNewRule(QWidget* parent, platform::settings::SettingsStore& settings,
+                                        const QStringList& categories, const QString& category,
+                                        const NameCheck& check) {
   QDialog dialog(parent);
   dialog.setObjectName("NewRule");
   dialog.setWindowTitle(capText(90));
@@ -76,8 +77,8 @@ std::optional<NewRuleChoice> askNewRule(QWidget* parent, platform::settings::Set
   return choice;
 }
 
-std::optional<QString> askSaveAsName(QWidget* parent, platform::settings::SettingsStore& settings, const QString& ruleId,
-                                     const NameCheck& check) {
+std::optional<QString> askSaveAsName(QWidget* parent, platform::settings::SettingsStore& settings,
+                                     const QString& ruleId, const NameCheck& check) {
   QDialog dialog(parent);
   dialog.setObjectName("SaveAsDB");
   dialog.setWindowTitle(capText(111) + " - " + ruleId);
@@ -94,8 +95,8 @@ std::optional<QString> askSaveAsName(QWidget* parent, platform::settings::Settin
   return chosen;
 }
 
-std::optional<QList<int>> askSaveAll(QWidget* parent, platform::settings::SettingsStore& settings, const QStringList& rows,
-                                     bool cancelAllowed) {
+std::optional<QList<int>> askSaveAll(QWidget* parent, platform::settings::SettingsStore& settings,
+                                     const QStringList& rows, bool cancelAllowed) {
   QDialog dialog(parent);
   dialog.setObjectName("SaveAll");
   dialog.setWindowTitle(capText(110));
@@ -118,8 +119,14 @@ std::optional<QList<int>> askSaveAll(QWidget* parent, platform::settings::Settin
   cancel->setEnabled(cancelAllowed);
   layout->addWidget(buttons);
   enum { Cancelled, Yes, No } answer = Cancelled;
-  QObject::connect(ok, &QPushButton::clicked, &dialog, [&] { answer = Yes; dialog.accept(); });
-  QObject::connect(no, &QPushButton::clicked, &dialog, [&] { answer = No; dialog.accept(); });
+  QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
+    answer = Yes;
+    dialog.accept();
+  });
+  QObject::connect(no, &QPushButton::clicked, &dialog, [&] {
+    answer = No;
+    dialog.accept();
+  });
   QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
   language::execRememberingPosition(dialog, "SaveAll", settings);
   if (answer == Cancelled && cancelAllowed) return std::nullopt;

@@ -28,17 +28,17 @@ struct NewRuleChoice {
 };
 // NewRule: a name (at most 32 characters, blanks removed) and a category of the list; the
 // preselected category is the given one when listed, else the first.
-std::optional<NewRuleChoice> askNewRule(QWidget* parent, platform::settings::SettingsStore& settings, const QStringList& categories,
-                                        const QString& category, const NameCheck& check);
+std::optional<NewRuleChoice> askNewRule(QWidget* parent, platform::settings::SettingsStore& settings,
+                                        const QStringList& categories, const QString& category, const NameCheck& check);
 
 // SaveAsDB: a new name for the rule; the caption names the rule it is asked for.
-std::optional<QString> askSaveAsName(QWidget* parent, platform::settings::SettingsStore& settings, const QString& ruleId,
-                                     const NameCheck& check);
+std::optional<QString> askSaveAsName(QWidget* parent, platform::settings::SettingsStore& settings,
+                                     const QString& ruleId, const NameCheck& check);
 
 // SaveAll: the rows ticked by the user (all ticked at first). nullopt for Cancel (offered only
 // when cancelAllowed); an empty list for No.
-std::optional<QList<int>> askSaveAll(QWidget* parent, platform::settings::SettingsStore& settings, const QStringList& rows,
-                                     bool cancelAllowed);
+std::optional<QList<int>> askSaveAll(QWidget* parent, platform::settings::SettingsStore& settings,
+                                     const QStringList& rows, bool cancelAllowed);
 
 // newCategorie: a new category's name and description.
 struct NewCategory {

@@ -159,7 +159,8 @@ bool RuleSaving::saveAll(bool atExit) {
   bool renamed = false;
   for (int i = 0; i < reports.size(); ++i) {
     RuleWindow& window = *changed[(*ticked)[i]];
-    if (reports[i].result == SaveResult::Failed || reports[i].result == SaveResult::Cancelled) notSaved << window.ruleId();
+    if (reports[i].result == SaveResult::Failed || reports[i].result == SaveResult::Cancelled)
+      notSaved << window.ruleId();
     renamed = showSaved(window, reports[i]) || renamed;
   }
   if (renamed && refreshTrees_) refreshTrees_();
@@ -170,7 +171,8 @@ bool RuleSaving::saveAll(bool atExit) {
 
 void RuleSaving::renameRule(const QString& id) {
   if (id.isEmpty() || id.startsWith(u"Untitled", Qt::CaseInsensitive)) return;
-  const auto newId = askSaveAsName(parent_, context_.settings, id, [this](const QString& name) { return nameProblem(name, nullptr); });
+  const auto newId =
+      askSaveAsName(parent_, context_.settings, id, [this](const QString& name) { return nameProblem(name, nullptr); });
   if (!newId) return;
   try {
     if (!saving::renameRuleRows(context_.lookup(), id, *newId)) {
@@ -232,11 +234,12 @@ std::optional<QString> RuleSaving::newCategory() {
   });
   if (!chosen) return std::nullopt;
   try {
-    saving::addCategory(context_.ruleBase,
-                        [this](const QString& name, const QString& description) {
-                          saving::addCategoryRow(context_.lookup(), name, description);
-                        },
-                        chosen->name, chosen->description);
+    saving::addCategory(
+        context_.ruleBase,
+        [this](const QString& name, const QString& description) {
+          saving::addCategoryRow(context_.lookup(), name, description);
+        },
+        chosen->name, chosen->description);
   } catch (const platform::db::DbError& error) {
     tell("The rule database refused the new category:\n" + error.message(), Icon::Critical);
     return std::nullopt;

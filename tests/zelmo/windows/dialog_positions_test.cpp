@@ -93,8 +93,10 @@ TEST_F(DialogPositionTest, EachDialogWritesWhereItWasWhenItClosed) {
     });
     c.open();
     ASSERT_TRUE(shown);
-    EXPECT_EQ(store.getSetting("Zelmo", "Posicion", QString::fromLatin1(c.key) + "Left"), QString::number(place.x() * 15));
-    EXPECT_EQ(store.getSetting("Zelmo", "Posicion", QString::fromLatin1(c.key) + "Top"), QString::number(place.y() * 15));
+    EXPECT_EQ(store.getSetting("Zelmo", "Posicion", QString::fromLatin1(c.key) + "Left"),
+              QString::number(place.x() * 15));
+    EXPECT_EQ(store.getSetting("Zelmo", "Posicion", QString::fromLatin1(c.key) + "Top"),
+              QString::number(place.y() * 15));
   }
 }
 
