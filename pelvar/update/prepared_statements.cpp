@@ -14,9 +14,19 @@ PreparedStatements::Entry& PreparedStatements::Get(const std::string& shape, con
   Entry& entry = entries_[shape];
   entry.built = build();
   entry.statement = std::make_unique<OdbcStatement>(database_.ConnectionHandle());
-  entry.prepared = Succeeded(entry.statement->Prepare(entry.built.text));
+  entry.prepared = PrepareWrite(*entry.statement, entry.built.text, database_.Dialect(), noMatch_);
   if (entry.prepared) BindParameters(entry.statement->Handle(), entry.built.parameters);
   return entry;
+}
+
+bool PrepareWrite(OdbcStatement& statement, const MrvString& text, const SqlDialect& dialect,
+                  PreparedStatements::NoMatch noMatch) {
+  const bool told = noMatch == PreparedStatements::NoMatch::Told;
+  // A driver or SQLite too old for the kept form (RETURNING) still runs the write as it is.
+  if (const std::optional<MrvString> kept = dialect.KeptWrite(text, told);
+      kept && Succeeded(statement.Prepare(*kept, told ? OdbcStatement::NoMatch::EmptyResult : OdbcStatement::NoMatch::NoData)))
+    return true;
+  return Succeeded(statement.Prepare(text));
 }
 
 void BindParameters(SQLHSTMT statement, const std::vector<const ColumnDefinition*>& parameters) {

@@ -1,5 +1,5 @@
-// Statements of one table copy, prepared once per shape of the row and bound to the buffers of
-// the definitions they were built from.
+// Statements of one table copy, prepared once per shape of the row (in the form the driver keeps
+// compiled) and bound to the buffers of the definitions they were built from.
 #pragma once
 
 #include <functional>
@@ -20,7 +20,11 @@ class PreparedStatements {
     bool prepared = false;
   };
 
-  explicit PreparedStatements(MrvDatabase& database) : database_(database) {}
+  // Whether Run tells a write that matched no record (NoRow) from one that did (Done).
+  enum class NoMatch { Ignored, Told };
+
+  explicit PreparedStatements(MrvDatabase& database, NoMatch noMatch = NoMatch::Ignored)
+      : database_(database), noMatch_(noMatch) {}
 
   // The statement for a row shape (see RowShape), built, prepared and bound on first use.
   Entry& Get(const std::string& shape, const std::function<BuiltStatement()>& build);
@@ -28,8 +32,15 @@ class PreparedStatements {
 
  private:
   MrvDatabase& database_;
+  NoMatch noMatch_;
   std::map<std::string, Entry> entries_;
 };
+
+// Prepares a write that runs many times in the form the driver keeps compiled (see
+// SqlDialect::KeptWrite), else as it is. With `noMatch` Told, ExecuteSearched answers NoRow
+// for an execution that matched no record; otherwise it may answer Done for it.
+bool PrepareWrite(OdbcStatement& statement, const MrvString& text, const SqlDialect& dialect,
+                  PreparedStatements::NoMatch noMatch);
 
 // Binds the columns' buffers as parameters 1, 2, ...
 void BindParameters(SQLHSTMT statement, const std::vector<const ColumnDefinition*>& parameters);

@@ -104,7 +104,7 @@ bool MrvPatchDatabase::CopyRows(TableDefinition& source, TableDefinition& target
   // the next UPDATE, so that changes keep the order of the source rows.
   std::unique_ptr<TargetKeys> keys;
   if (!insertOnly) keys = std::make_unique<TargetKeys>(product, source, target);
-  PreparedStatements updates(product), inserts(product);
+  PreparedStatements updates(product, PreparedStatements::NoMatch::Told), inserts(product);
   InsertBatch newRows(product);
   while (Succeeded(select.Fetch())) {
     if (!FetchedWhole(source)) return false;
