@@ -19,12 +19,10 @@ OdbcStatement::~OdbcStatement() {
 }
 
 SQLRETURN OdbcStatement::ExecDirect(const MrvString& text) {
-  noMatch_ = NoMatch::NoData;
   return IsValid() ? SQLExecDirectW(handle_, Wide(text), SQL_NTS) : SQL_ERROR;
 }
 
-SQLRETURN OdbcStatement::Prepare(const MrvString& text, NoMatch noMatch) {
-  noMatch_ = noMatch;
+SQLRETURN OdbcStatement::Prepare(const MrvString& text) {
   return IsValid() ? SQLPrepareW(handle_, Wide(text), SQL_NTS) : SQL_ERROR;
 }
 
@@ -51,12 +49,7 @@ void OdbcStatement::BindTextParameters(const std::vector<MrvString>& values) {
 Outcome OdbcStatement::ExecuteSearched(const MrvString* directText) {
   const SQLRETURN result = directText ? ExecDirect(*directText) : Execute();
   if (result == SQL_NO_DATA) return Outcome::NoRow;
-  if (!Succeeded(result)) return Outcome::Failed;
-  if (noMatch_ == NoMatch::NoData) return Outcome::Done;
-  const SQLRETURN changed = Fetch();
-  CloseCursor();
-  if (changed == SQL_NO_DATA) return Outcome::NoRow;
-  return Succeeded(changed) ? Outcome::Done : Outcome::Failed;
+  return Succeeded(result) ? Outcome::Done : Outcome::Failed;
 }
 
 MrvString OdbcStatement::Diagnostic() const {

@@ -28,12 +28,8 @@ class OdbcStatement {
   bool IsValid() const { return handle_ != SQL_NULL_HSTMT; }
   SQLHSTMT Handle() const { return handle_; }
 
-  // How a write tells that it matched no record: the driver answers SQL_NO_DATA, or the write
-  // has a result with a row for each record it changed (RETURNING) and that result is empty.
-  enum class NoMatch { NoData, EmptyResult };
-
   SQLRETURN ExecDirect(const MrvString& text);
-  SQLRETURN Prepare(const MrvString& text, NoMatch noMatch = NoMatch::NoData);
+  SQLRETURN Prepare(const MrvString& text);
   SQLRETURN Execute();
   SQLRETURN Fetch();
   void CloseCursor();
@@ -48,7 +44,6 @@ class OdbcStatement {
 
  private:
   SQLHSTMT handle_ = SQL_NULL_HSTMT;
-  NoMatch noMatch_ = NoMatch::NoData;
   std::vector<SQLLEN> parameterLengths_;
 };
 

@@ -99,8 +99,7 @@ OdbcStatement* InsertBatch::Prepared(std::size_t rows) {
   std::u16string text(single.substr(0, valuesAt));
   for (std::size_t r = 0; r < rows; ++r) text.append(r > 0 ? u"," : u"").append(tuple);
   statement = std::make_unique<OdbcStatement>(target_.ConnectionHandle());
-  if (!PrepareWrite(*statement, MrvString(text + u";"), target_.Dialect(), PreparedStatements::NoMatch::Ignored))
-    statement.reset();
+  if (PrepareWrite(*statement, MrvString(text + u";"), target_.Dialect()) == WriteForm::Unprepared) statement.reset();
   return statement.get();
 }
 

@@ -26,10 +26,11 @@ class SqlDialect {
   // The select-list expression reading the column's full value.
   MrvString ReadExpression(const ColumnDefinition& column) const;
   // A write (INSERT, UPDATE, DELETE) run many times, in the form the driver keeps compiled
-  // from one execution to the next; nothing where the driver has no such form. That form does
-  // not answer SQL_NO_DATA for a write that matched no record: with `resultRowPerChange` its
-  // result holds a row for each record it changed instead.
-  std::optional<MrvString> KeptWrite(const MrvString& write, bool resultRowPerChange) const;
+  // from one execution to the next; nothing where the driver has no such form. That form never
+  // answers SQL_NO_DATA: ChangeCountQuery, run right after it, tells whether it changed a record.
+  std::optional<MrvString> KeptWrite(const MrvString& write) const;
+  // A query whose one value is the number of records the last write changed.
+  static MrvString ChangeCountQuery() { return MrvString(u"SELECT changes()"); }
 
  private:
   explicit SqlDialect(bool sqlite) : sqlite_(sqlite) {}
