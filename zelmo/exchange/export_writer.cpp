@@ -228,11 +228,12 @@ void writeAll(Connection& file, Connection& rules, const ExportContent& content,
   const QStringList indexes = setIndexesAside(file);
   writeRules(file, content.rules);
   next(162);
-  QStringList ids, categories;
-  for (const ExportRecord& r : content.rules) ids.append(r.jointId), categories.append(r.subtypename);
+  QStringList ids;
+  QSet<QString> categories;  // many rules share a few categories
+  for (const ExportRecord& r : content.rules) ids.append(r.jointId), categories.insert(r.subtypename);
   copyRowsWithKeys(rules, file, QStringLiteral("Rules2nd"), QStringLiteral("JointID"), ids);
   next(162);
-  copyRowsWithKeys(rules, file, QStringLiteral("RulesSubtypes"), QStringLiteral("Subtypename"), categories);
+  copyRowsWithKeys(rules, file, QStringLiteral("RulesSubtypes"), QStringLiteral("Subtypename"), categories.values());
   for (const QString& index : indexes) file.execute(index);
   next(162);
   if (sources.databasePath && !sources.databasePath(QStringLiteral("MIRELCONTROLSTRUCTURE")).isEmpty()) {

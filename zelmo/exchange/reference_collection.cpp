@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <iterator>
 
 namespace zelmo::exchange {
 namespace {
@@ -24,11 +25,15 @@ language::TokenRows rowsOf(const QString& part, const QString& partName) {
   return fmt::splitPart(fmt::lineBreaksToBlanks(text).trimmed(), partName, true);
 }
 
+// The two calls of a sub-rule, sized once.
+constexpr QStringView kSubRuleCall(language::kSubRuleCall, std::size(language::kSubRuleCall) - 1);
+constexpr QStringView kCreateSubJoint(u"fCREATESUBJOINT", 15);
+
 // Whether "fMRVSUB1" or "fCREATESUBJOINT" stands anywhere in the text: one pass over its f's.
 bool mentionsSubRuleCall(QStringView text) {
   for (qsizetype i = text.indexOf(u'f'); i >= 0; i = text.indexOf(u'f', i + 1)) {
     const QStringView rest = text.mid(i);
-    if (rest.startsWith(QStringView(language::kSubRuleCall)) || rest.startsWith(u"fCREATESUBJOINT")) return true;
+    if (rest.startsWith(kSubRuleCall) || rest.startsWith(kCreateSubJoint)) return true;
   }
   return false;
 }
@@ -86,9 +91,9 @@ QStringList calledSubRules(const ExportRecord& record) {
     for (qsizetype k = 0; k < spans.size(); ++k) {
       const QStringView current = token(k);
       QStringView candidate;
-      if (current == QStringView(language::kSubRuleCall)) {
+      if (current == kSubRuleCall) {
         if (k > 0 && lastInRow(k) && place(k - 1) == Place::Joins) candidate = token(k - 1);
-      } else if (current == u"fCREATESUBJOINT") {
+      } else if (current == kCreateSubJoint) {
         if (k + 1 < spans.size() && lastInRow(k)) candidate = token(k + 1);
       }
       if (candidate.size() <= 1 || candidate.front() != u's') continue;
