@@ -81,8 +81,8 @@ void PreparedStatement::bindColumn(int index, const Reader& row, int column) {
 
 namespace {
 
+// SQLite refuses a parameter out of range itself (SQLITE_RANGE): bulk writes pay no extra check.
 void bindUtf8As(const detail::Statement& statement, int index, QByteArrayView utf8, sqlite3_destructor_type keep) {
-  requireParameter(statement, index);
   sqlite3_stmt* stmt = statement.get();
   const int rc = utf8.data() ? sqlite3_bind_text64(stmt, index, utf8.data(), static_cast<sqlite3_uint64>(utf8.size()), keep, SQLITE_UTF8)
                              : sqlite3_bind_null(stmt, index);
