@@ -95,6 +95,12 @@ void PreparedStatement::bindUtf8(int index, QByteArrayView utf8) { bindUtf8As(*s
 
 void PreparedStatement::bindUtf8Kept(int index, QByteArrayView utf8) { bindUtf8As(*statement_, index, utf8, SQLITE_STATIC); }
 
+void PreparedStatement::bindInteger(int index, qint64 value) {
+  sqlite3_stmt* stmt = statement_->get();
+  const int rc = sqlite3_bind_int64(stmt, index, value);
+  if (rc != SQLITE_OK) detail::throwSqlite(sqlite3_db_handle(stmt), rc, QStringLiteral("cannot bind parameter %1").arg(index));
+}
+
 Reader PreparedStatement::query() { return Reader(*statement_); }
 
 Reader PreparedStatement::query(const QVariantList& params) {

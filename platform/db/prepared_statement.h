@@ -54,6 +54,8 @@ class PreparedStatement {
   // As bindUtf8 without the copy, for bulk writes from a buffer the caller fills per run: the
   // bytes must stay as they are until the statement has run or the parameter is bound again.
   void bindUtf8Kept(int index, QByteArrayView utf8);
+  // Sets parameter `index` to a whole number, without a QVariant in between.
+  void bindInteger(int index, qint64 value);
 
  private:
   std::unique_ptr<detail::Statement> statement_;

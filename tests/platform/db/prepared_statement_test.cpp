@@ -62,8 +62,10 @@ TEST_F(DbPrepared, BindsSingleCellsAsTheyAreBesideTextsInUtf8) {
   EXPECT_THROW(insert.bindUtf8(4, "x"), DbError);
   QByteArray buffer("kept");
   insert.bindUtf8Kept(2, buffer);
+  insert.bindInteger(1, -5);
   insert.execute();
-  EXPECT_EQ(query(file_, "SELECT name FROM t WHERE rowid = 3"), "kept");
+  EXPECT_EQ(query(file_, "SELECT name, typeof(n), n FROM t WHERE rowid = 3"), "kept|integer|-5");
+  EXPECT_THROW(insert.bindInteger(0, 1), DbError);
 }
 
 TEST_F(DbPrepared, RefusesWrongBindingsAndRunsOnAfterAFailure) {
