@@ -60,9 +60,9 @@ RuleReader::RuleReader(const QString& rulesConnection) {
   constexpr int kVersion = 13, kBitmapKey = 16;
   std::array<QByteArrayView, StoredRule::kTexts> cells;
   while (rows.next()) {
-    const QString id = platform::db::foldCase(rows.text(0));
-    if (rules_.contains(id)) continue;
-    StoredRule& rule = rules_[id];
+    const qsizetype known = rules_.size();
+    StoredRule& rule = rules_[platform::db::foldCase(rows.text(0))];
+    if (rules_.size() == known) continue;  // a later row of an id read already
     qsizetype size = 0;
     for (int column = 0; column < StoredRule::kTexts; ++column) {
       // A Null cell has no data; an empty text has.

@@ -90,12 +90,12 @@ void writeRules(Connection& file, const QList<ExportRecord>& rules) {
     for (qsizetype i = first; i < first + count; ++i) {
       const ExportRecord& r = rules[i];
       const int p = static_cast<int>(i - first) * kParameters;
-      insert.bind(p + 1, static_cast<int>(i + 1));
+      insert.bindInteger(p + 1, i + 1);
       insert.bindUtf8Kept(p + 2, texts.add(r.jointId));
       insert.bindUtf8Kept(p + 3, texts.add(convertFunctionNames(r.jointName)));
       insert.bindUtf8Kept(p + 4, texts.add(convertFunctionNames(r.subtypename)));
       for (int k = 0; k < 10; ++k) insert.bindUtf8Kept(p + 5 + k, texts.add(convertFunctionNames(r.part(kPartParameters[k]))));
-      insert.bind(p + 15, r.version);
+      insert.bindInteger(p + 15, r.version);
       insert.bindUtf8Kept(p + 16, texts.add(convertFunctionNames(r.contents)));
       insert.bindUtf8Kept(p + 17, texts.add(QString::number(r.bitmapKey)));
     }
