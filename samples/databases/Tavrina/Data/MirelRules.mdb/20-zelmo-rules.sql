@@ -1,6 +1,7 @@
 -- A sample rule base: complete joint rules with their dialog pages, the sub rules they call
 -- (a chain four levels deep), empty rules still being written, and a rule of a category that
--- was removed.
+-- was removed. Part Q of a joint holds one value per dialog item, in item order, and the joints
+-- of one category ask for values of the same kinds, so their parts Q share the category's form.
 INSERT INTO RulesSubtypes (Subtypename, Description) VALUES
   ('BasePlates', 'Column bases on concrete'),
   ('BeamBeam', 'Beam to beam connections'),
@@ -81,7 +82,7 @@ INSERT INTO RulesNew (JointID, JointName, Contents, Subtypename, Version, P, Q, 
  'd30. fAIDOUBLE sSUB_BoltGroup fMRVSUB1 sSUB_Welds fMRVSUB1 rBreak sSUB_Stiffener fMRVSUB1',
  'd25. d400. d400. sС245 sM24 d30. i0',
  'i115 i104 i105',
- 'i220 i1 i10 i10 i180 i100 i3 sNone i221 i1 i10 i40 i180 i100 i3 sNone i222 i1 i10 i70 i180 i100 i3 sNone i205 i1 i10 i100 i180 i220 i2 sMirelBase.Material i223 i2 i10 i10 i180 i220 i2 sMirelAddition.AnchorBolts i214 i2 i10 i40 i180 i100 i3 sNone i204 i2 i10 i70 i180 i100 i1 sNone',
+ 'i220 i1 i10 i10 i180 i100 i3 sNone i221 i1 i10 i40 i180 i100 i3 sNone i222 i1 i10 i70 i180 i100 i3 sNone i205 i1 i10 i100 i180 i220 i2 sMirelBase.Material i223 i2 i10 i10 i180 i280 i2 sMirelAddition.AnchorBolts i214 i2 i10 i40 i180 i100 i3 sNone i204 i2 i10 i70 i180 i100 i1 sNone',
  'sColumn i1',
  'p1021 fAIGETVAR p1022 fAIGETVAR fAGISGREATER fCT_IF p1021 fAIGETVAR p1022 fAISETVAR fCT_ENDIF',
  'fAIGETNCREATED',
