@@ -28,7 +28,6 @@ QString inTransaction(Connection& db, const QString& item, const std::function<v
   }
 }
 
-QVariant nullIfEmpty(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
 }  // namespace
 
@@ -109,33 +108,36 @@ QStringList importSubtypes(const QString& exchangePath, const QString& rulesPath
 
 namespace {
 
-// An imported rule's parts as they are stored.
+// An imported rule's parts as they are stored, and its id folded once for every lookup.
 struct StoredParts {
   std::array<QString, 10> text;
   rulebase::PartFlags has{};
+  QString key;
 };
 
 StoredParts storedParts(const ImportRow& row) {
   StoredParts parts;
   parts.text = row.storedTexts;
   for (size_t i = 0; i < 10; ++i) parts.has[i] = !parts.text[i].isEmpty();
+  parts.key = platform::db::foldCase(row.id());
   return parts;
 }
 
 // Folded id -> position in a list of the rule base, for lists that grow while rules are stored.
+// Lookups take the id folded already (foldCase).
 template <typename List>
 class IdIndex {
  public:
   explicit IdIndex(List& list) : list_(list) {
     for (qsizetype i = list.size() - 1; i >= 0; --i) at_.insert(platform::db::foldCase(list[i].jointId), static_cast<int>(i));
   }
-  auto* find(const QString& id) {
-    const auto it = at_.constFind(platform::db::foldCase(id));
+  auto* find(const QString& key) {
+    const auto it = at_.constFind(key);
     return it == at_.constEnd() ? nullptr : &list_[*it];
   }
   template <typename Record>
-  auto& append(const QString& id, Record&& record) {
-    at_.insert(platform::db::foldCase(id), static_cast<int>(list_.size()));
+  auto& append(const QString& key, Record&& record) {
+    at_.insert(key, static_cast<int>(list_.size()));
     list_.append(std::forward<Record>(record));
     return list_.last();
   }
@@ -145,28 +147,39 @@ class IdIndex {
   QHash<QString, int> at_;
 };
 
+// Binds a text that the rule database keeps even when empty: a missing one as an empty text.
+void bindKeptText(platform::db::PreparedStatement& statement, int index, const QString& text) {
+  statement.bindText(index, text.isNull() ? QStringLiteral("") : text);
+}
+
+// Binds a text that the rule database leaves out when empty: an empty one as Null.
+void bindTextOrNull(platform::db::PreparedStatement& statement, int index, const QString& text) {
+  statement.bindText(index, text.isEmpty() ? QString() : text);
+}
+
 // Writes imported rules into the rule database inside the transaction its caller holds. Rows
 // of an id are found ignoring letter case (Cyrillic too) through maps built by one pass over
-// each table, and statements are prepared once, so a large import costs about what copying
-// its rows does.
+// each table, and statements are prepared once and bound value by value, so a large import
+// costs about what copying its rows does.
 class RuleWriter {
  public:
   explicit RuleWriter(Connection& db)
       : db_(db),
-        updateRule_(db, QStringLiteral("UPDATE RulesNew SET JointID = ?, JointName = ?, Contents = ?, Subtypename = ?, Version = ?, "
-                                       "BitmapKey = ?, P = ?, Q = ?, D = ?, A = ?, T = ?, TPQ = ?, TPG = ?, TPS = ?, Convert = ?, "
-                                       "NF = ?, OwnerText = coalesce(?, OwnerText) WHERE rowid = ?")),
-        insertRule_(db, QStringLiteral("INSERT INTO RulesNew (JointID, JointName, Contents, Subtypename, Version, BitmapKey, P, Q, D, "
-                                       "A, T, TPQ, TPG, TPS, Convert, NF, OwnerText) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                                       "RETURNING rowid")),
-        update2nd_(db, QStringLiteral("UPDATE Rules2nd SET JointID = ?, Subtypename = ?, JointName = ? WHERE rowid = ?")),
-        insert2nd_(db, QStringLiteral("INSERT INTO Rules2nd (JointID, Subtypename, JointName) VALUES (?, ?, ?) RETURNING rowid")),
+        rule_{{db, QStringLiteral("UPDATE RulesNew SET JointID = ?1, JointName = ?2, Contents = ?3, Subtypename = ?4, Version = ?5, "
+                                  "BitmapKey = ?6, P = ?7, Q = ?8, D = ?9, A = ?10, T = ?11, TPQ = ?12, TPG = ?13, TPS = ?14, "
+                                  "Convert = ?15, NF = ?16, OwnerText = coalesce(?17, OwnerText) WHERE rowid = ?18")},
+              {db, QStringLiteral("INSERT INTO RulesNew (JointID, JointName, Contents, Subtypename, Version, BitmapKey, P, Q, D, "
+                                  "A, T, TPQ, TPG, TPS, Convert, NF, OwnerText) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+                                  "?11, ?12, ?13, ?14, ?15, ?16, ?17)")},
+              rowids(QStringLiteral("RulesNew"))},
+        second_{{db, QStringLiteral("UPDATE Rules2nd SET JointID = ?1, Subtypename = ?2, JointName = ?3 WHERE rowid = ?4")},
+                {db, QStringLiteral("INSERT INTO Rules2nd (JointID, Subtypename, JointName) VALUES (?1, ?2, ?3)")},
+                rowids(QStringLiteral("Rules2nd"))},
         insertCategory_(db, QStringLiteral("INSERT INTO RulesSubtypes (Subtypename, Description) VALUES (?, '-')")),
+        lastRowid_(db, QStringLiteral("SELECT last_insert_rowid()")),
         savepoint_(db, QStringLiteral("SAVEPOINT imported_rule")),
         release_(db, QStringLiteral("RELEASE imported_rule")),
-        rollbackTo_(db, QStringLiteral("ROLLBACK TO imported_rule")),
-        rules_(rowids(QStringLiteral("RulesNew"))),
-        seconds_(rowids(QStringLiteral("Rules2nd"))) {
+        rollbackTo_(db, QStringLiteral("ROLLBACK TO imported_rule")) {
     Reader names(db, QStringLiteral("SELECT Subtypename FROM RulesSubtypes"));
     while (names.next()) categories_.insert(platform::db::foldCase(names.text(0)));
   }
@@ -177,7 +190,10 @@ class RuleWriter {
     const QString category = platform::db::foldCase(row.subtypename);
     const bool newCategory = !categories_.contains(category);
     try {
-      if (newCategory) insertCategory_.execute({row.subtypename});
+      if (newCategory) {
+        bindKeptText(insertCategory_, 1, row.subtypename);
+        insertCategory_.execute();
+      }
       categories_.insert(category);
       writeRows(row, parts);
       release_.execute();
@@ -190,6 +206,13 @@ class RuleWriter {
   }
 
  private:
+  // The statements of one table and the first row of each (folded) id in it. Parameter
+  // rowidParameter of update is the row's rowid; the ones before it are insert's too.
+  struct Table {
+    platform::db::PreparedStatement update, insert;
+    QHash<QString, qint64> rowids;
+  };
+
   QHash<QString, qint64> rowids(const QString& table) {
     QHash<QString, qint64> map;
     Reader ids(db_, QStringLiteral("SELECT JointID, rowid FROM %1 ORDER BY rowid").arg(table));
@@ -200,40 +223,48 @@ class RuleWriter {
     return map;
   }
 
-  // Updates the first row of the id, or adds one and remembers it.
-  void upsert(QHash<QString, qint64>& rowids, platform::db::PreparedStatement& update,
-              platform::db::PreparedStatement& insert, const QString& id, QVariantList values) {
-    const QString key = platform::db::foldCase(id);
-    if (const auto rowid = rowids.constFind(key); rowid != rowids.constEnd()) {
-      values.append(*rowid);
-      if (update.execute(values) > 0) return;
+  // Updates the first row of the id, or adds one and remembers it; bind(statement) binds the
+  // row's values, which both statements take first and alike.
+  template <typename Bind>
+  void upsert(Table& table, const QString& key, const Bind& bind) {
+    if (const auto rowid = table.rowids.constFind(key); rowid != table.rowids.constEnd()) {
+      bind(table.update);
+      table.update.bind(table.update.parameterCount(), *rowid);
+      if (table.update.execute() > 0) return;
     }
-    if (values.size() > insert.parameterCount()) values.removeLast();
-    Reader added = insert.query(values);  // the row is written at the first step
+    bind(table.insert);
+    table.insert.execute();
+    Reader added = lastRowid_.query();
     added.next();
-    rowids.insert(key, added.integer(0));
+    table.rowids.insert(key, added.integer(0));
   }
 
   void writeRows(const ImportRow& row, const StoredParts& parts) {
-    const QString id = row.id();
-    QVariantList values = {id,
-                           row.jointName.isEmpty() ? QStringLiteral("-") : row.jointName,
-                           row.contents.isEmpty() ? QStringLiteral("-") : row.contents,
-                           row.subtypename,
-                           row.version,
-                           row.bitmapKey > 0 ? row.bitmapKey : 0};
-    for (const QString& part : parts.text) values.append(nullIfEmpty(part));
-    values.append(nullIfEmpty(row.authorText));
-    upsert(rules_, updateRule_, insertRule_, id, values);
-    upsert(seconds_, update2nd_, insert2nd_, id,
-           {id, row.subtypename, row.jointName2nd.isEmpty() ? QStringLiteral(" ") : row.jointName2nd.toUpper()});
+    const QString& id = row.id();
+    const QString& key = parts.key;
+    upsert(rule_, key, [&](platform::db::PreparedStatement& s) {
+      bindKeptText(s, 1, id);
+      s.bindText(2, row.jointName.isEmpty() ? QStringLiteral("-") : row.jointName);
+      s.bindText(3, row.contents.isEmpty() ? QStringLiteral("-") : row.contents);
+      bindKeptText(s, 4, row.subtypename);
+      s.bind(5, row.version);
+      s.bind(6, row.bitmapKey > 0 ? row.bitmapKey : 0);
+      for (int i = 0; i < 10; ++i) bindTextOrNull(s, 7 + i, parts.text[static_cast<size_t>(i)]);
+      bindTextOrNull(s, 17, row.authorText);
+    });
+    const QString name2nd = row.jointName2nd.isEmpty() ? QStringLiteral(" ") : row.jointName2nd.toUpper();
+    upsert(second_, key, [&](platform::db::PreparedStatement& s) {
+      bindKeptText(s, 1, id);
+      bindKeptText(s, 2, row.subtypename);
+      s.bindText(3, name2nd);
+    });
   }
 
   Connection& db_;
-  platform::db::PreparedStatement updateRule_, insertRule_, update2nd_, insert2nd_, insertCategory_;
+  Table rule_, second_;
+  platform::db::PreparedStatement insertCategory_, lastRowid_;
   platform::db::PreparedStatement savepoint_, release_, rollbackTo_;
-  QHash<QString, qint64> rules_, seconds_;  // folded id -> the first row of that id
-  QSet<QString> categories_;                // folded names of RulesSubtypes
+  QSet<QString> categories_;  // folded names of RulesSubtypes
 };
 
 // Brings the rule base, trees and windows up to date with rules the database now holds.
@@ -252,8 +283,8 @@ class MemoryFollower {
       base_.categoryTable.append({row.subtypename, {}, {}, {}});
       if (views_.categoryAdded) views_.categoryAdded(row.subtypename);
     }
-    rulebase::RuleRecord* existing = rules_.find(id);
-    rulebase::RuleRecord& entry = existing ? *existing : rules_.append(id, rulebase::RuleRecord{});
+    rulebase::RuleRecord* existing = rules_.find(parts.key);
+    rulebase::RuleRecord& entry = existing ? *existing : rules_.append(parts.key, rulebase::RuleRecord{});
     entry.jointId = id;
     entry.subtypename = row.subtypename;
     entry.has = parts.has;
@@ -269,12 +300,12 @@ class MemoryFollower {
     const bool added = !existing;
     if (row.subRule) {
       const rulebase::SubRuleRecord record{id, row.subtypename, parts.has[0], parts.text[0], entry.usedBy, entry.dependsOn, row.version, row.authorText};
-      if (auto* at = subRules_.find(id)) *at = record;
-      else if (added) subRules_.append(id, record);
+      if (auto* at = subRules_.find(parts.key)) *at = record;
+      else if (added) subRules_.append(parts.key, record);
     } else {
       const rulebase::CompleteRuleRecord record{id, row.subtypename, parts.has, parts.text[0], entry.usedBy, entry.dependsOn, row.version, row.authorText, row.bitmapKey};
-      if (auto* at = completeRules_.find(id)) *at = record;
-      else if (added) completeRules_.append(id, record);
+      if (auto* at = completeRules_.find(parts.key)) *at = record;
+      else if (added) completeRules_.append(parts.key, record);
     }
     const int category = base_.findCategory(row.subtypename);
     if (added && category >= 0) base_.categoryTable[category].rules.append(id);

@@ -37,12 +37,13 @@ bool isMarker(const QString& line) {
 namespace {
 
 // Appends a part's marker and statement lines; joined (when given) gets the statements joined
-// by one blank, as the rule database keeps the part.
-void appendPartLines(RuleText& lines, const QString& partName, const QString& text, QString* joined) {
+// by one blank, as the rule database keeps the part. True when a statement reads like a marker.
+bool appendPartLines(RuleText& lines, const QString& partName, const QString& text, QString* joined) {
   lines.append(marker(partName));
   // Each row's tokens joined by one blank, straight from the spans of the normalised text: no
   // line breaks are left in it, so only the ends need trimming.
   QString flat;
+  bool markerLike = false;
   for (const QList<language::TokenSpan>& row : fmt::splitFlatPartIntoSpans(text, partName, flat)) {
     qsizetype length = row.size();
     for (const language::TokenSpan& token : row) length += token.length;
@@ -55,11 +56,14 @@ void appendPartLines(RuleText& lines, const QString& partName, const QString& te
     line = std::move(line).trimmed();
     if (line.isEmpty()) continue;
     if (joined) {
-      if (!joined->isEmpty()) *joined += QLatin1Char(' ');
+      if (joined->isEmpty()) joined->reserve(flat.size());  // the joined statements are no longer
+      else *joined += QLatin1Char(' ');
       *joined += line;
     }
+    markerLike = markerLike || isMarker(line);
     lines.append(std::move(line));
   }
+  return markerLike;
 }
 
 }  // namespace
@@ -68,16 +72,19 @@ void appendPart(RuleText& lines, const QString& partName, const QString& text) {
 
 namespace {
 
-// Appends the parts from the given one on; a sub-rule's parts after P as bare markers.
-void appendParts(RuleText& lines, const std::array<QString, 10>& parts, int from, bool subRule,
+// Appends the parts from the given one on; a sub-rule's parts after P as bare markers. True
+// when a statement reads like a marker.
+bool appendParts(RuleText& lines, const std::array<QString, 10>& parts, int from, bool subRule,
                  std::array<QString, 10>* joined = nullptr) {
+  bool markerLike = false;
   for (int i = from; i < 10; ++i) {
     if (subRule && i > 0)
       lines.append(marker(language::kPartNames[i]));
     else
-      appendPartLines(lines, language::kPartNames[i], parts[static_cast<size_t>(i)],
-                      joined ? &(*joined)[static_cast<size_t>(i)] : nullptr);
+      markerLike = appendPartLines(lines, language::kPartNames[i], parts[static_cast<size_t>(i)],
+                                   joined ? &(*joined)[static_cast<size_t>(i)] : nullptr) || markerLike;
   }
+  return markerLike;
 }
 
 }  // namespace
@@ -96,14 +103,14 @@ RuleText exchangeRuleText(const std::array<QString, 10>& parts, bool& subRule) {
 RuleText exchangeRuleText(const std::array<QString, 10>& parts, bool& subRule, std::array<QString, 10>& storedTexts) {
   storedTexts = {};
   RuleText lines;
-  appendPartLines(lines, language::kPartNames[0], parts[0], &storedTexts[0]);
+  bool markerLike = appendPartLines(lines, language::kPartNames[0], parts[0], &storedTexts[0]);
   const qsizetype qMarker = lines.size();
-  appendPartLines(lines, language::kPartNames[1], parts[1], &storedTexts[1]);
+  markerLike = appendPartLines(lines, language::kPartNames[1], parts[1], &storedTexts[1]) || markerLike;
   subRule = lines.size() == qMarker + 1;  // a bare Q marker: no statements
-  appendParts(lines, parts, 2, subRule, &storedTexts);
+  markerLike = appendParts(lines, parts, 2, subRule, &storedTexts) || markerLike;
   // A statement that reads like a marker splits the parts differently when read back: keep
   // to what reading the lines gives.
-  if (std::count_if(lines.cbegin(), lines.cend(), isMarker) != static_cast<qsizetype>(partMarkers().size())) {
+  if (markerLike) {
     storedTexts = partTexts(lines);
     for (QString& text : storedTexts) text = std::move(text).trimmed();
   }
