@@ -37,8 +37,8 @@ class RuleBaseTexts {
     }
   }
 
-  // The text of the entry whose folded id is key.
-  RuleText textOf(const rulebase::RuleRecord& entry, const QString& key) {
+  // The stored texts of the entry whose folded id is key.
+  std::array<QString, 10> textsOf(const rulebase::RuleRecord& entry, const QString& key) {
     std::array<QString, 10> parts;
     if (const auto rowid = rowids_.constFind(key); rowid != rowids_.constEnd()) {
       Reader row = select_.query({*rowid});
@@ -46,9 +46,7 @@ class RuleBaseTexts {
         for (int i = 0; i < 10; ++i)
           if (entry.has[static_cast<size_t>(i)]) parts[static_cast<size_t>(i)] = row.text(i);
     }
-    RuleText lines;
-    for (int i = 0; i < 10; ++i) appendPart(lines, language::kPartNames[i], parts[static_cast<size_t>(i)]);
-    return lines;
+    return storedTexts(parts);
   }
 
  private:
@@ -106,9 +104,8 @@ QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::Ru
       row.jointId = rules.text(0);
       row.subtypename = rules.text(1);
       row.jointName = rules.text(2);
-      std::array<QString, 10> parts;
-      for (int i = 0; i < 10; ++i) parts[static_cast<size_t>(i)] = rules.text(3 + i);
-      row.exchangeText = exchangeRuleText(parts, row.subRule, row.storedTexts);
+      for (int i = 0; i < 10; ++i) row.exchangeParts[static_cast<size_t>(i)] = rules.text(3 + i);
+      row.storedTexts = exchangeStoredTexts(row.exchangeParts, row.subRule);
       row.contents = rules.text(13);
       const QString owner = rules.text(14);
       for (const rulebase::AuthorRecord& author : base.authorList)
@@ -136,7 +133,7 @@ QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::Ru
     if (progress) progress(static_cast<int>(rows.size() + i + 1), max);
     const auto& [entry, key] = entryOf[i];
     row.inRuleBase = entry >= 0;
-    if (row.inRuleBase) row.ruleBaseText = stored.textOf(base.ruleTable[entry], key);
+    if (row.inRuleBase) row.ruleBaseTexts = stored.textsOf(base.ruleTable[entry], key);
     if (openWindow)
       if (std::optional<RuleText> text = openWindow(row.jointId, row.subRule)) {
         row.open = true;

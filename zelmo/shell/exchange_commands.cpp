@@ -202,7 +202,7 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
       const QStringList lines = [&] {
         QStringList out;
         bool inside = false;
-        for (const QString& line : row.exchangeText) {
+        for (const QString& line : row.exchangeText()) {
           if (line.startsWith(QLatin1String("--part "), Qt::CaseInsensitive)) {
             inside = line.compare(QStringLiteral("--part %1--").arg(name), Qt::CaseInsensitive) == 0;
             continue;

@@ -71,9 +71,9 @@ TEST(RuleTextTest, LinesAreTheSplitRowsJoined) {
   }
 }
 
-// The stored texts given with the lines are what reading the parts back from the lines gives,
-// for complete rules, sub-rules (a Q part without statements) and statements that read like a
-// part marker.
+// The stored texts, made without the lines, are what reading the parts back from the lines
+// gives, for complete rules, sub-rules (a Q part without statements) and statements that read
+// like a part marker.
 TEST(RuleTextTest, StoredTextsAreThePartsOfTheLines) {
   const std::array<QString, 10> complete{"p1003\tfAIGETVAR\r\nsR3 fMRVSUB1", "i1 d2. s\"a  b\"", "i0 i201", "", "  ", "i7", "", "", "s\"n\"", "i9"};
   std::array<QString, 10> sub = complete;
@@ -81,14 +81,17 @@ TEST(RuleTextTest, StoredTextsAreThePartsOfTheLines) {
   std::array<QString, 10> markerLike = complete;
   markerLike[2] = "--PART Q-- i3";
   for (const auto& parts : {complete, sub, markerLike}) {
-    bool subRule = false, subRuleAlone = false;
-    std::array<QString, 10> stored;
-    const RuleText lines = exchangeRuleText(parts, subRule, stored);
-    EXPECT_EQ(lines, exchangeRuleText(parts, subRuleAlone));
-    EXPECT_EQ(subRule, subRuleAlone);
+    bool subRule = false, subRuleOfLines = false;
+    const RuleText lines = exchangeRuleText(parts, subRuleOfLines);
+    const std::array<QString, 10> stored = exchangeStoredTexts(parts, subRule);
+    EXPECT_EQ(subRule, subRuleOfLines);
     std::array<QString, 10> expected = partTexts(lines);
     for (QString& text : expected) text = text.trimmed();
     EXPECT_EQ(stored, expected) << lines.join('|').toStdString();
+    EXPECT_TRUE(sameRule(stored, lines));
+    expected = partTexts(ruleText(parts, false));
+    for (QString& text : expected) text = text.trimmed();
+    EXPECT_EQ(storedTexts(parts), expected);
   }
 }
 
