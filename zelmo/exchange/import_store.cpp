@@ -1,6 +1,7 @@
 // Writes what the user chose in the import dialog, item by item.
 #include "zelmo/exchange/import_store.h"
 
+#include "platform/db/inserted_rowid.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/db/reader.h"
 #include "platform/db/transaction.h"
@@ -176,7 +177,6 @@ class RuleWriter {
                 {db, QStringLiteral("INSERT INTO Rules2nd (JointID, Subtypename, JointName) VALUES (?1, ?2, ?3)")},
                 rowids(QStringLiteral("Rules2nd"))},
         insertCategory_(db, QStringLiteral("INSERT INTO RulesSubtypes (Subtypename, Description) VALUES (?, '-')")),
-        lastRowid_(db, QStringLiteral("SELECT last_insert_rowid()")),
         savepoint_(db, QStringLiteral("SAVEPOINT imported_rule")),
         release_(db, QStringLiteral("RELEASE imported_rule")),
         rollbackTo_(db, QStringLiteral("ROLLBACK TO imported_rule")) {
@@ -234,9 +234,7 @@ class RuleWriter {
     }
     bind(table.insert);
     table.insert.execute();
-    Reader added = lastRowid_.query();
-    added.next();
-    table.rowids.insert(key, added.integer(0));
+    table.rowids.insert(key, platform::db::lastInsertRowid(db_));
   }
 
   void writeRows(const ImportRow& row, const StoredParts& parts) {
@@ -262,7 +260,7 @@ class RuleWriter {
 
   Connection& db_;
   Table rule_, second_;
-  platform::db::PreparedStatement insertCategory_, lastRowid_;
+  platform::db::PreparedStatement insertCategory_;
   platform::db::PreparedStatement savepoint_, release_, rollbackTo_;
   QSet<QString> categories_;  // folded names of RulesSubtypes
 };

@@ -54,9 +54,25 @@ void forEachStatement(const QString& text, const QString& partName, Visit&& visi
   }
 }
 
+// Whether a part's text is in the form the rule database keeps already: tokens parted by single
+// blanks, none at either end, no other white space, no string (a closed string keeps its
+// closing blank in the split) and no "--" that could open a marker. Splitting such a text gives
+// every token once and in order, rows joined by one blank, so joining the rows gives it back.
+bool isStoredForm(QStringView text) {
+  if (text.isEmpty() || text.front() == u' ' || text.back() == u' ') return false;
+  char16_t previous = 0;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u == u'"' || (u == previous && (u == u' ' || u == u'-')) || (u != u' ' && c.isSpace())) return false;
+    previous = u;
+  }
+  return true;
+}
+
 // A part's statements joined by one blank, as the rule database keeps the part; markerLike is
 // set when a statement reads like a part marker.
 QString joinedStatements(const QString& text, const QString& partName, bool& markerLike) {
+  if (isStoredForm(text)) return text;  // what exchange files and the rule base mostly hold
   QString joined;
   forEachStatement(text, partName, [&](QStringView statement) {
     if (joined.isEmpty()) joined.reserve(text.size() + 2);  // the normalised text is no shorter

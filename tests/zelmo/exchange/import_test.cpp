@@ -80,7 +80,10 @@ TEST(RuleTextTest, StoredTextsAreThePartsOfTheLines) {
   sub[1] = " \r\n";
   std::array<QString, 10> markerLike = complete;
   markerLike[2] = "--PART Q-- i3";
-  for (const auto& parts : {complete, sub, markerLike}) {
+  // Texts in the stored form already, and texts that only look so.
+  const std::array<QString, 10> storedForm{"p1003 fAIGETVAR sR3 fMRVSUB1", "i1 rNote d2.", "s\"x\" fA i1", "i1  fA", "i1 fA ",
+                                           "i1\u00a0fA \u00a0", "i1 r-- fA", "i1\tfA", " i9", "i1 d-2. fA"};
+  for (const auto& parts : {complete, sub, markerLike, storedForm}) {
     bool subRule = false, subRuleOfLines = false;
     const RuleText lines = exchangeRuleText(parts, subRuleOfLines);
     const std::array<QString, 10> stored = exchangeStoredTexts(parts, subRule);
