@@ -41,8 +41,10 @@ sqlite3* openDatabase(const std::filesystem::path& file, int flags, const QStrin
   const QString what = QStringLiteral("cannot %1 database %2").arg(verb, displayPath(file));
   sqlite3* db = nullptr;
   // A connection is used by one thread at a time: SQLite need not lock it on every call.
-  const int rc = sqlite3_open_v2(QFile::encodeName(displayPath(file)).constData(), &db,
-                                 flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  // URIs are understood so that attachReadOnly can ask for mode=ro; the file itself is named by
+  // its absolute path, which SQLite never reads as a URI.
+  const int rc = sqlite3_open_v2(QFile::encodeName(displayPath(std::filesystem::absolute(file))).constData(), &db,
+                                 flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
   try {
     if (rc != SQLITE_OK) detail::throwSqlite(db, rc, what);
     sqlite3_extended_result_codes(db, 1);
@@ -69,22 +71,31 @@ sqlite3* openDatabase(const std::filesystem::path& file, int flags, const QStrin
   return db;
 }
 
-// Opens a file that must exist: SQLite is never asked to create it.
-sqlite3* openExisting(const std::filesystem::path& file, int flags = SQLITE_OPEN_READWRITE) {
-  const QString what = QStringLiteral("cannot open database %1").arg(displayPath(file));
+// DbError "<what>: file not found" (or "it is a folder") unless file is there to be opened.
+void requireFile(const std::filesystem::path& file, const QString& what) {
   std::error_code ec;
   const auto status = std::filesystem::status(file, ec);
   if (!std::filesystem::exists(status)) throw DbError(what + QStringLiteral(": file not found"));
   if (std::filesystem::is_directory(status)) throw DbError(what + QStringLiteral(": it is a folder"));
+}
+
+// Opens a file that must exist: SQLite is never asked to create it.
+sqlite3* openExisting(const std::filesystem::path& file, int flags = SQLITE_OPEN_READWRITE) {
+  requireFile(file, QStringLiteral("cannot open database %1").arg(displayPath(file)));
   return openDatabase(file, flags, QStringLiteral("open"));
+}
+
+// The file a connection string or path names, host paths resolved on disk.
+std::filesystem::path resolvedFile(const QString& connectionStringOrPath) {
+  return std::filesystem::path(common::hostpath::resolveCaseInsensitive(
+      detail::databasePathFromConnectionStringOrPath(connectionStringOrPath)).toStdString());
 }
 
 }  // namespace
 
 Connection::Connection(const QString& connectionStringOrPath) {
   // Host paths use "\" and may differ in letter case from the file on disk.
-  file_ = std::filesystem::path(common::hostpath::resolveCaseInsensitive(
-      detail::databasePathFromConnectionStringOrPath(connectionStringOrPath)).toStdString());
+  file_ = resolvedFile(connectionStringOrPath);
   db_ = openExisting(file_);
 }
 
@@ -97,8 +108,7 @@ Connection Connection::openFile(const std::filesystem::path& file) {
 
 Connection Connection::openReadOnly(const QString& connectionStringOrPath) {
   Connection connection;
-  connection.file_ = std::filesystem::path(common::hostpath::resolveCaseInsensitive(
-      detail::databasePathFromConnectionStringOrPath(connectionStringOrPath)).toStdString());
+  connection.file_ = resolvedFile(connectionStringOrPath);
   connection.db_ = openExisting(connection.file_, SQLITE_OPEN_READONLY);
   return connection;
 }
@@ -217,6 +227,36 @@ QString Connection::requireTable(const QString& name) const {
   if (found.isEmpty())
     throw DbError(QStringLiteral("no table \"%1\" in database %2").arg(name, displayPath(file_)));
   return found;
+}
+
+void Connection::attachReadOnly(const QString& schema, const QString& connectionStringOrPath) {
+  const std::filesystem::path file = resolvedFile(connectionStringOrPath);
+  const QString what = QStringLiteral("cannot attach database %1").arg(displayPath(file));
+  requireFile(file, what);
+  const QByteArray uri = "file://" + QFile::encodeName(displayPath(std::filesystem::absolute(file))).toPercentEncoding("/") + "?mode=ro";
+  const QString name = quoteIdentifier(schema);
+  try {
+    Statement attach(db_, QStringLiteral("ATTACH DATABASE ? AS %1").arg(name));
+    attach.bind({QString::fromUtf8(uri)});
+    attach.run();
+  } catch (const DbError& e) {
+    throw DbError(what + QStringLiteral(": ") + e.message(), e.sqliteCode());
+  }
+  try {
+    // A source is read as any reader reads it, whatever locking this connection keeps for
+    // its own file; reading the schema tells an SQLite file from any other.
+    Statement(db_, QStringLiteral("PRAGMA %1.locking_mode = NORMAL").arg(name)).run();
+    Statement(db_, QStringLiteral("PRAGMA %1.schema_version").arg(name)).run();
+  } catch (const DbError& e) {
+    detach(schema);
+    const QString reason = (e.sqliteCode() & 0xff) == SQLITE_NOTADB ? QStringLiteral("not an SQLite database")
+                                                                    : QString::fromUtf8(sqlite3_errstr(e.sqliteCode()));
+    throw DbError(what + QStringLiteral(": ") + reason, e.sqliteCode());
+  }
+}
+
+void Connection::detach(const QString& schema) {
+  execute(QStringLiteral("DETACH DATABASE %1").arg(quoteIdentifier(schema)));
 }
 
 }  // namespace platform::db

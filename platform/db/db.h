@@ -113,6 +113,17 @@ class Connection {
   // As findTable, but throws DbError("no table ...") when the table is absent.
   QString requireTable(const QString& name) const;
 
+  // Attaches another database file under a schema name, opened for reading only (nothing
+  // done through this connection can change it), so that one statement copies rows across
+  // files at SQLite's pace:
+  //   own.attachReadOnly("src", sourcePath);
+  //   own.execute("INSERT INTO main.t (a, b) SELECT a, b FROM src.t");
+  // The file is found as openReadOnly finds it. DbError when it is missing or not an SQLite
+  // database, when the schema name is taken, or inside a transaction (SQLite refuses there).
+  void attachReadOnly(const QString& schema, const QString& connectionStringOrPath);
+  // Detaches what attachReadOnly attached; DbError inside a transaction or for an unknown name.
+  void detach(const QString& schema);
+
  private:
   friend sqlite3* detail::handleOf(const Connection&);
   Connection() = default;
@@ -218,6 +229,17 @@ void compactDatabase(const std::filesystem::path& file);
 // target is unchanged, no temporary file stays, and the exception reaches the caller
 // (DbError for the database and the rename).
 void writeNewDatabase(const std::filesystem::path& target, const std::function<void(Connection&)>& fill);
+
+// A database file that writeNewDatabase attaches read-only to fill()'s connection under a
+// schema name (Connection::attachReadOnly), so that fill() copies from it with INSERT ... SELECT.
+struct ReadOnlySource {
+  QString schema;
+  QString connectionStringOrPath;
+};
+// As above, with the sources attached before the transaction begins (SQLite attaches only
+// outside one); their reads belong to that transaction, so fill() sees each source in one state.
+void writeNewDatabase(const std::filesystem::path& target, const QList<ReadOnlySource>& sources,
+                      const std::function<void(Connection&)>& fill);
 
 // Lower-casing that covers Cyrillic; the same rule the SQL function ulower() applies.
 QString foldCase(const QString& text);

@@ -39,9 +39,15 @@ struct RemovedUnlessKept {
 }  // namespace
 
 void writeNewDatabase(const std::filesystem::path& target, const std::function<void(Connection&)>& fill) {
+  writeNewDatabase(target, {}, fill);
+}
+
+void writeNewDatabase(const std::filesystem::path& target, const QList<ReadOnlySource>& sources,
+                      const std::function<void(Connection&)>& fill) {
   RemovedUnlessKept work{createBeside(target)};
   {
     Connection file = Connection::createPrivate(work.file);
+    for (const ReadOnlySource& source : sources) file.attachReadOnly(source.schema, source.connectionStringOrPath);
     Transaction transaction(file);
     fill(file);
     transaction.commit();

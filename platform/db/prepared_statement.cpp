@@ -16,12 +16,20 @@ PreparedStatement& PreparedStatement::operator=(PreparedStatement&&) noexcept = 
 
 int PreparedStatement::parameterCount() const { return statement_->parameterCount(); }
 
-void PreparedStatement::bind(int index, const QVariant& value) {
-  if (index < 1 || index > parameterCount())
+namespace {
+
+void requireParameter(const detail::Statement& statement, int index) {
+  if (index < 1 || index > statement.parameterCount())
     throw DbError(QStringLiteral("cannot bind parameter %1 of \"%2\": it takes %3 parameters")
                       .arg(index)
-                      .arg(statement_->sql())
-                      .arg(parameterCount()));
+                      .arg(statement.sql())
+                      .arg(statement.parameterCount()));
+}
+
+}  // namespace
+
+void PreparedStatement::bind(int index, const QVariant& value) {
+  requireParameter(*statement_, index);
   statement_->bind(index, value);
 }
 
@@ -61,11 +69,23 @@ int PreparedStatement::execute(const Reader& row, const QList<int>& columns) {
   if (columns.size() != parameterCount())
     throw DbError(QStringLiteral("cannot run \"%1\" with %2 cells: it takes %3 parameters")
                       .arg(statement_->sql()).arg(columns.size()).arg(parameterCount()));
-  for (int i = 0; i < columns.size(); ++i) {
-    const int rc = sqlite3_bind_value(statement_->get(), i + 1, sqlite3_column_value(row.cell(columns[i]), columns[i]));
-    if (rc != SQLITE_OK) detail::throwSqlite(sqlite3_db_handle(statement_->get()), rc, QStringLiteral("cannot bind a cell"));
-  }
+  for (int i = 0; i < columns.size(); ++i) bindColumn(i + 1, row, columns[i]);
   return execute();
+}
+
+void PreparedStatement::bindColumn(int index, const Reader& row, int column) {
+  requireParameter(*statement_, index);
+  const int rc = sqlite3_bind_value(statement_->get(), index, sqlite3_column_value(row.cell(column), column));
+  if (rc != SQLITE_OK) detail::throwSqlite(sqlite3_db_handle(statement_->get()), rc, QStringLiteral("cannot bind a cell"));
+}
+
+void PreparedStatement::bindUtf8(int index, QByteArrayView utf8) {
+  requireParameter(*statement_, index);
+  sqlite3_stmt* stmt = statement_->get();
+  const int rc = utf8.data() ? sqlite3_bind_text64(stmt, index, utf8.data(), static_cast<sqlite3_uint64>(utf8.size()),
+                                                   SQLITE_TRANSIENT, SQLITE_UTF8)
+                             : sqlite3_bind_null(stmt, index);
+  if (rc != SQLITE_OK) detail::throwSqlite(sqlite3_db_handle(stmt), rc, QStringLiteral("cannot bind parameter %1").arg(index));
 }
 
 Reader PreparedStatement::query() { return Reader(*statement_); }

@@ -43,6 +43,15 @@ class PreparedStatement {
   Reader query();
   Reader query(const QVariantList& params);
 
+  // Pass-through binding, for copies that take some values as they are and compute others.
+  // Sets parameter `index` to a cell of the current row of a Reader over another statement,
+  // exactly as SQLite holds it (no conversion; the cell is copied, so the reader may move on).
+  // DbError when the parameter or column is out of range or the reader has no current row.
+  void bindColumn(int index, const Reader& row, int column);
+  // Sets parameter `index` to a text already in UTF-8, copied (a view without data is Null):
+  // no QString in between for texts read as Reader::utf8 gives them.
+  void bindUtf8(int index, QByteArrayView utf8);
+
  private:
   std::unique_ptr<detail::Statement> statement_;
 };

@@ -1,12 +1,11 @@
-// The designer's surface: the items of the shown page placed from the model, selecting and
-// dragging them, the property boxes, inserting and deleting items, pages, the pop-up menus and
-// the pickers opened by double-clicks.
+// The designer's surface: the item widgets of the page (kept by the page widgets), selecting
+// and dragging them, the property boxes, inserting and deleting items, pages, the pop-up menus
+// and the pickers opened by double-clicks.
 #include "zelmo/design_window/design_window.h"
 
 #include "zelmo/design_window/design_units.h"
 #include "zelmo/designer/item_sources.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,98 +23,17 @@ using designer::TwipRect;
 
 // ---- the surface ----
 
-void DesignWindow::rebuildSurface() {
-  for (const designer_ui::ItemWidgets& widgets : std::as_const(parts_))
-    for (ItemPartWidget* p : widgets.parts()) {
-      p->hide();
-      p->deleteLater();  // the part may be handling the event that got us here
-    }
-  parts_.clear();
-  for (int k = 1; k <= page_.items.size(); ++k) {
-    const DialogItem& item = page_.items[k - 1];
-    const std::optional<ItemKind> kind = item.kind();
-    if (!kind || item.number(DialogItem::Page) != currentPage_) continue;
-    designer_ui::ItemWidgets widgets{k, currentPage_, *kind};
-    if (*kind != ItemKind::Image) widgets.caption = new ItemPartWidget(*kind, PartRole::Caption, surface_);
-    widgets.value = new ItemPartWidget(*kind, PartRole::Value, surface_);
-    if (*kind == ItemKind::Combo || *kind == ItemKind::List) widgets.extra = new ItemPartWidget(*kind, PartRole::Extra, surface_);
-    for (ItemPartWidget* p : widgets.parts()) {
-      p->setTag(currentPage_, k);
-      p->setObjectName(u"item%1_%2"_s.arg(k).arg(p == widgets.caption ? u"caption" : p == widgets.value ? u"value" : u"extra"));
-      p->setMouseTracking(true);  // the resize pointer over a right edge
-      p->installEventFilter(this);
-      p->show();
-    }
-    widgets.value->raise();  // a list's field stays readable where its picture overlaps it
-    parts_.insert(k, widgets);
-  }
-  placeParts();
+void DesignWindow::buildItems() {
+  items_ = std::make_unique<designer_ui::PageWidgets>(surface_, services_.bitmap);
+  items_->setEventFilter(this);
+  items_->build(page_);
 }
 
-ItemControls DesignWindow::controlsOf(int item) const { return pageLayout().value(item - 1).value_or(ItemControls{}); }
-
-QList<std::optional<ItemControls>> DesignWindow::pageLayout() const {
-  QList<std::optional<ItemControls>> controls;
-  for (const DialogItem& row : page_.items) {
-    QSize pictureSize;
-    if (row.kind() == ItemKind::Image) {
-      const QImage picture = pictures_.value(row.source().toInt());
-      if (!picture.isNull()) pictureSize = picture.size();
-    }
-    std::optional<ItemControls> c = designer::itemControls(row, {});
-    if (c && pictureSize.isValid()) {  // the box fits the picture and its frame
-      c->value.width = int((pictureSize.width() + 2) * kTwipsPerPixel);
-      c->value.height = int((pictureSize.height() + 2) * kTwipsPerPixel);
-    }
-    controls.append(c);
-  }
-  designer::arrangePage(page_.items, controls, currentPage_);
-  for (std::optional<ItemControls>& c : controls)
-    if (c) c = designer::keptOnSurface(*c);
-  return controls;
+void DesignWindow::refreshItems() {
+  items_->refresh(page_, {labelMode_, valueDisplay_, services_.judgeValues, services_.colours, selected_}, services_.judge);
 }
 
-void DesignWindow::placeParts() {
-  // Bitmaps are read once per run, before the geometry needs their sizes.
-  for (const designer_ui::ItemWidgets& widgets : std::as_const(parts_)) {
-    const int key = page_.items[widgets.item - 1].source().toInt();
-    if (widgets.kind == ItemKind::Image && key > 0 && !pictures_.contains(key))
-      pictures_.insert(key, services_.bitmap ? services_.bitmap(key) : QImage());
-  }
-  const QList<std::optional<ItemControls>> layout = pageLayout();
-  for (const designer_ui::ItemWidgets& widgets : std::as_const(parts_))
-    showItem(widgets, layout.value(widgets.item - 1).value_or(ItemControls{}));
-}
-
-// Places an item's widgets from the model and shows its caption, value and colours.
-void DesignWindow::showItem(const designer_ui::ItemWidgets& w, const ItemControls& c) {
-  const int k = w.item;
-  if (w.caption) w.caption->setPageRect(c.caption);
-  w.value->setPageRect(c.value);
-  if (w.extra && c.extra) w.extra->setPageRect(*c.extra);
-
-  const designer::ItemValueDisplay shown = designer::itemValueDisplay(page_, k, valueDisplay_);
-  for (ItemPartWidget* p : w.parts()) p->setToolTip(shown.toolTip);
-  if (w.caption) w.caption->setText(designer::itemCaptionText(page_, k, labelMode_));
-  if (w.kind == ItemKind::Image) {  // an image shows its picture, or its number in the order mode
-    const bool numbered = labelMode_ == LabelMode::OrderNumbers;
-    w.value->setImage(numbered ? QImage() : pictures_.value(page_.items[k - 1].source().toInt()));
-    w.value->setText(numbered ? QString::number(k) : QString());
-    return;
-  }
-  w.value->setText(shown.fieldText);
-  w.value->setCheckState(shown.state);
-  const designer::DisplayOptions options{labelMode_, valueDisplay_, services_.judgeValues, services_.colours, selected_};
-  const designer_ui::StateColours colours =
-      designer_ui::stateColours(designer::shownValueState(page_, k, services_.judge, options), services_.colours);
-  const QPalette& pal = QApplication::palette();
-  const bool selected = k == selected_;
-  const bool captionOnly = w.kind == ItemKind::CheckBox || w.kind == ItemKind::Radio;
-  w.caption->setColours(selected ? pal.color(QPalette::Highlight) : colours.back,
-                        selected ? pal.color(QPalette::HighlightedText) : colours.text);
-  w.value->setColours(selected && !captionOnly ? pal.color(QPalette::Highlight) : colours.back,
-                      selected && !captionOnly ? pal.color(QPalette::HighlightedText) : colours.text);
-}
+ItemControls DesignWindow::controlsOf(int item) const { return items_->controls(item).value_or(ItemControls{}); }
 
 // ---- selection and the property boxes ----
 
@@ -123,7 +41,7 @@ void DesignWindow::select(int item) {
   selected_ = item;
   titleHighlighted_ = false;
   fillBoxes();
-  placeParts();
+  refreshItems();
   setColours(title_, false);
 }
 
@@ -134,7 +52,7 @@ void DesignWindow::dropSelection() {
     b->clear();
     b->setEnabled(false);
   }
-  placeParts();
+  refreshItems();
 }
 
 void DesignWindow::fillBoxes() {
@@ -155,7 +73,7 @@ void DesignWindow::writeBox(PropertyBox box, int value) {
 void DesignWindow::onBoxTyped(PropertyBox box, const QString& text) {
   if (selected_ == 0) return;
   writeBox(box, designer::boxNumber(text));
-  placeParts();
+  items_->placeItem(page_, selected_);
 }
 
 void DesignWindow::onFocusChanged(QWidget* old, QWidget* now) {
@@ -173,7 +91,7 @@ void DesignWindow::nullValues() {
   if (selected_ == 0) return;
   for (PropertyBox box : {PropertyBox::X, PropertyBox::Y, PropertyBox::LabelLength, PropertyBox::EditLength})
     writeBox(box, 0);
-  placeParts();
+  items_->placeItem(page_, selected_);
 }
 
 // ---- items and pages ----
@@ -181,14 +99,18 @@ void DesignWindow::nullValues() {
 void DesignWindow::insertItem(const QString& key) {
   const std::optional<ItemKind> kind = designer::paletteKind(key);
   if (!kind) return;
-  designer::insertItem(page_, *kind, currentPage_);
-  rebuildSurface();
+  const int item = designer::insertItem(page_, *kind, currentPage_);
+  items_->addItem(page_, item);
+  items_->arrangePage(page_, currentPage_);
+  refreshItems();
 }
 
 void DesignWindow::deleteSelected() {
-  if (selected_ != 0) designer::deleteItem(page_, selected_);
+  if (selected_ != 0 && designer::deleteItem(page_, selected_)) {
+    items_->removeItem(selected_);
+    items_->arrangePage(page_, currentPage_);
+  }
   dropSelection();
-  rebuildSurface();
 }
 
 void DesignWindow::confirmPageCount() {
@@ -228,8 +150,8 @@ void DesignWindow::showPopup(int item) {
 void DesignWindow::moveSelectedToPage(int page) {
   if (selected_ == 0 || page == currentPage_) return;
   designer::moveItemToPage(page_, selected_, page);
+  items_->placeItem(page_, selected_);
   dropSelection();
-  rebuildSurface();
 }
 
 void DesignWindow::giveSelectedOrder(int order) {
@@ -237,7 +159,8 @@ void DesignWindow::giveSelectedOrder(int order) {
   if (k == 0 || order == k || order < 1) return;
   if (!designer::moveItemOrder(page_, k, order, fixValues_)) return;
   selected_ = order;  // the selection follows the item to its new number
-  rebuildSurface();
+  items_->build(page_);
+  refreshItems();
   fillBoxes();
 }
 
@@ -342,7 +265,7 @@ void DesignWindow::onMove(ItemPartWidget& part, QMouseEvent* event) {
   if (writes.empty()) return;
   for (const designer::BoxWrite& w : writes) writeBox(w.box, w.value);
   if (drag_.mode == DragMode::Resize) drag_.start = at;  // a length follows the mouse step by step
-  placeParts();
+  items_->placeItem(page_, part.item());
 }
 
 void DesignWindow::onRelease(ItemPartWidget& part, QMouseEvent* event) {
@@ -354,7 +277,7 @@ void DesignWindow::onRelease(ItemPartWidget& part, QMouseEvent* event) {
 void DesignWindow::setClickedValue(int item, int state) {
   page_.items[item - 1].tokens[DialogItem::Source] = u"sNone"_s;
   if (item <= page_.values.size()) page_.values[item - 1] = {u"Integer"_s, QString::number(state), {}};
-  placeParts();
+  refreshItems();
 }
 
 void DesignWindow::onDoubleClick(ItemPartWidget& part) {
@@ -389,7 +312,8 @@ void DesignWindow::onDoubleClick(ItemPartWidget& part) {
       const std::optional<int> picked = services_.pickBitmap ? services_.pickBitmap(key) : std::nullopt;
       if (!picked || *picked == key) return;
       row.tokens[DialogItem::Source] = u's' + QString::number(*picked);
-      pictures_.remove(*picked);  // read afresh: the explorer may have changed it
+      items_->forgetPicture(*picked);  // read afresh: the explorer may have changed it
+      items_->placeItem(page_, k);     // the box takes the picture's size
       break;
     }
     case ItemKind::CheckBox: case ItemKind::Radio:
@@ -398,7 +322,7 @@ void DesignWindow::onDoubleClick(ItemPartWidget& part) {
       pickItemValue(k);
       return;
   }
-  placeParts();
+  refreshItems();
 }
 
 void DesignWindow::pickItemValue(int item) {
@@ -412,7 +336,7 @@ void DesignWindow::pickItemValue(int item) {
   const std::optional<designer_ui::TypedValue> picked =
       services_.pickValue(designer::itemValueText(page_.values, item), valueKind);
   if (!picked || !designer::setItemValue(page_, item, picked->kind, picked->value)) return;
-  rebuildSurface();  // the item may have become an edit box of another kind
+  items_->placeItem(page_, item);  // the item may have become an edit box of another kind
   select(item);
 }
 
@@ -424,7 +348,7 @@ void DesignWindow::pickItemCaption(int item) {
   if (!picked) return;
   row.setNumber(DialogItem::Caption, picked->number);
   row.caption = picked->text;
-  placeParts();
+  refreshItems();
 }
 
 void DesignWindow::pickPageCaption(int page) {

@@ -74,6 +74,7 @@ DesignWindow::DesignWindow(DialogPage& page, DesignerServices services, QWidget*
   page_.values.resize(std::max(page_.values.size(), page_.items.size()));
   lookUpCaptions();
   buildWindow();
+  buildItems();
   buildTabs();
   applyLayout();
   showPage(page_.pages.pageCount >= 1 ? 1 : 0);
@@ -145,7 +146,7 @@ void DesignWindow::buildWindow() {
     labelOptions_[i]->setGeometry(px(120), px(250 + 300 * i), px(1600), px(285));
     connect(labelOptions_[i], &QRadioButton::clicked, this, [this, i] {
       labelMode_ = LabelMode(i);
-      placeParts();
+      refreshItems();
       refreshTitleAndTabs();
     });
   }
@@ -160,7 +161,7 @@ void DesignWindow::buildWindow() {
     connect(valueOptions_[i], &QRadioButton::clicked, this, [this, i] {
       valueDisplay_ = i == 0;
       titleHighlighted_ = false;
-      placeParts();
+      refreshItems();
       refreshTitleAndTabs();
     });
   }
@@ -296,14 +297,14 @@ void DesignWindow::refreshTitleAndTabs() {
 
 void DesignWindow::showPage(int page) {
   currentPage_ = std::clamp(page, 0, page_.pages.pageCount);
+  items_->showPage(currentPage_);
   dropSelection();
   refreshTitleAndTabs();
-  rebuildSurface();
 }
 
 ItemPartWidget* DesignWindow::part(int item, PartRole role) const {
-  const auto found = parts_.find(item);
-  if (found == parts_.end()) return nullptr;
+  const designer_ui::ItemWidgets* found = items_->find(item);
+  if (!found || found->page != currentPage_) return nullptr;
   return role == PartRole::Caption ? found->caption : role == PartRole::Value ? found->value : found->extra;
 }
 

@@ -9,8 +9,8 @@
 #include "zelmo/designer_ui/source_pickers.h"
 
 #include <QDialog>
-#include <QHash>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAbstractButton;
@@ -111,13 +111,11 @@ class DesignWindow : public QDialog {
   void applyLayout();
   void lookUpCaptions();
 
-  // The surface: parts created for the shown page, placed from the model.
-  void rebuildSurface();
-  void placeParts();
-  // Where the items of the shown page stand (by item number - 1), kept on the surface.
-  QList<std::optional<designer::ItemControls>> pageLayout() const;
+  // The surface: the widgets of every item, their texts and colours by the display options.
+  void buildItems();
+  void refreshItems();
+  // Where an item's widgets stand, in twips from the surface's origin.
   designer::ItemControls controlsOf(int item) const;
-  void showItem(const designer_ui::ItemWidgets& widgets, const designer::ItemControls& controls);
   void refreshTitleAndTabs();
 
   void select(int item);
@@ -156,8 +154,7 @@ class DesignWindow : public QDialog {
   int selected_ = 0;
   bool titleHighlighted_ = false;
   Drag drag_;
-  QHash<int, designer_ui::ItemWidgets> parts_;  // the items of the shown page
-  QHash<int, QImage> pictures_;  // bitmaps by key, read once per run
+  std::unique_ptr<designer_ui::PageWidgets> items_;
 
   QGroupBox* tools_ = nullptr;
   QToolBar* palette_ = nullptr;

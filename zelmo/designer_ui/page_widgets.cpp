@@ -2,14 +2,18 @@
 // showing one page, and refreshing captions, values and colours from the model.
 #include "zelmo/designer_ui/page_widgets.h"
 
+#include "zelmo/designer/design_editing.h"
+
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <algorithm>
 #include <cmath>
 
 namespace zelmo::designer_ui {
 namespace {
 
+using namespace Qt::StringLiterals;
 using designer::CheckState;
 using designer::ItemControls;
 using designer::ValueState;
@@ -34,6 +38,30 @@ void setToolTips(const ItemWidgets& widgets, const QString& tip, bool withExtra)
   if (widgets.caption) widgets.caption->setToolTip(tip);
   widgets.value->setToolTip(tip);
   if (withExtra && widgets.extra) widgets.extra->setToolTip(tip);
+}
+
+// Hides an item's widgets at once and deletes them later: one may be handling the event that
+// removed it.
+void discard(const ItemWidgets& widgets) {
+  for (ItemPartWidget* w : widgets.parts()) {
+    w->hide();
+    w->deleteLater();
+  }
+}
+
+ItemControls controlsOf(const ItemWidgets& widgets) {
+  ItemControls c;
+  c.kind = widgets.kind;
+  if (widgets.caption) c.caption = widgets.caption->pageRect();
+  c.value = widgets.value->pageRect();
+  if (widgets.extra) c.extra = widgets.extra->pageRect();
+  return c;
+}
+
+void setControls(const ItemWidgets& widgets, const ItemControls& c) {
+  if (widgets.caption) widgets.caption->setPageRect(c.caption);
+  widgets.value->setPageRect(c.value);
+  if (widgets.extra && c.extra) widgets.extra->setPageRect(*c.extra);
 }
 
 void drawSunkenFrame(QPainter& painter, const QWidget& widget, const QRect& rect) {
@@ -80,12 +108,17 @@ ItemPartWidget::ItemPartWidget(ItemKind kind, ItemPart part, QWidget* surface)
 
 void ItemPartWidget::setTag(int page, int item) {
   page_ = page;
+  if (item == item_) return;
   item_ = item;
+  static const QString kPartNames[] = {u"caption"_s, u"value"_s, u"extra"_s};
+  setObjectName(u"item%1_%2"_s.arg(item).arg(kPartNames[int(part_)]));
 }
 
 void ItemPartWidget::setPageRect(const TwipRect& rect) {
+  const QRect pixels = surfaceRect(rect);
+  if (rect == twips_ && geometry() == pixels) return;
   twips_ = rect;
-  setGeometry(surfaceRect(rect));
+  setGeometry(pixels);
 }
 
 void ItemPartWidget::setText(const QString& text) {
@@ -111,6 +144,7 @@ QColor ItemPartWidget::backColour() const { return back_.isValid() ? back_ : pal
 QColor ItemPartWidget::textColour() const { return fore_.isValid() ? fore_ : palette().color(QPalette::Text); }
 
 void ItemPartWidget::setImage(const QImage& image) {
+  if (image.cacheKey() == image_.cacheKey()) return;
   image_ = image;
   update();
 }
@@ -123,6 +157,7 @@ void ItemPartWidget::paintEvent(QPaintEvent*) {
   const bool picture = part_ == ItemPart::Extra && kind_ == ItemKind::List;
 
   if (arrow) {
+    painter.fillRect(all, palette().color(QPalette::Window));  // behind the button's rounded corners
     QStyleOptionButton button;
     button.initFrom(this);
     button.rect = all;
@@ -179,8 +214,17 @@ PageWidgets::~PageWidgets() {
   for (const ItemWidgets& item : items_) qDeleteAll(item.parts());
 }
 
+void PageWidgets::setEventFilter(QObject* filter) {
+  filter_ = filter;
+  for (const ItemWidgets& item : std::as_const(items_))
+    for (ItemPartWidget* w : item.parts()) {
+      w->installEventFilter(filter);
+      w->setMouseTracking(true);
+    }
+}
+
 void PageWidgets::build(const DialogPage& page) {
-  for (const ItemWidgets& item : items_) qDeleteAll(item.parts());
+  for (const ItemWidgets& item : std::as_const(items_)) discard(item);
   items_.clear();
   int lastPage = 0;
   for (int item = 1; item <= page.items.size(); ++item) {
@@ -197,14 +241,29 @@ void PageWidgets::addItem(const DialogPage& page, int item) {
     for (ItemPartWidget* w : added->parts()) w->setVisible(added->page == shownPage_);
 }
 
+QImage PageWidgets::picture(int key) {
+  if (key <= 0 || !bitmaps_) return {};
+  auto found = pictures_.find(key);
+  if (found == pictures_.end()) found = pictures_.insert(key, bitmaps_(key));
+  return *found;
+}
+
+std::optional<ItemControls> PageWidgets::rowControls(const designer::DialogItem& row) {
+  std::optional<ItemControls> controls = designer::itemControls(row);
+  if (!controls || controls->kind != ItemKind::Image) return controls;
+  // The box fits the picture and its one-pixel frame in screen pixels; the model's size, at 12
+  // twips a pixel, would cut off a fifth of the picture.
+  if (const QImage shown = picture(bitmapKey(row)); !shown.isNull()) {
+    controls->value.width = toTwips(shown.width() + 2);
+    controls->value.height = toTwips(shown.height() + 2);
+  }
+  return controls;
+}
+
 void PageWidgets::create(const DialogPage& page, int item) {
   if (item < 1 || item > page.items.size()) return;
   const designer::DialogItem& row = page.items[item - 1];
-  QSize bitmapPixels;
-  if (row.kind() == ItemKind::Image && bitmaps_) {
-    if (const int key = bitmapKey(row)) bitmapPixels = bitmaps_(key).size();
-  }
-  const std::optional<ItemControls> controls = designer::itemControls(row, bitmapPixels);
+  const std::optional<ItemControls> controls = rowControls(row);
   if (!controls) return;
   ItemWidgets widgets;
   widgets.item = item;
@@ -213,19 +272,30 @@ void PageWidgets::create(const DialogPage& page, int item) {
   if (controls->kind != ItemKind::Image) widgets.caption = new ItemPartWidget(controls->kind, ItemPart::Caption, surface_);
   widgets.value = new ItemPartWidget(controls->kind, ItemPart::Value, surface_);
   if (controls->extra) widgets.extra = new ItemPartWidget(controls->kind, ItemPart::Extra, surface_);
-  for (ItemPartWidget* w : widgets.parts()) w->setTag(widgets.page, item);
-  if (widgets.caption) widgets.caption->setPageRect(controls->caption);
-  widgets.value->setPageRect(controls->value);
-  if (widgets.extra) widgets.extra->setPageRect(*controls->extra);
-  if (controls->kind == ItemKind::List) widgets.value->raise();  // the table's name above the picture of its rows
-  items_.append(widgets);
+  for (ItemPartWidget* w : widgets.parts()) {
+    w->setTag(widgets.page, item);
+    if (filter_) {
+      w->installEventFilter(filter_);
+      w->setMouseTracking(true);
+    }
+  }
+  setControls(widgets, *controls);
+  // Items stack in number order; an item's value field lies above its caption and its other
+  // part (a list's field stays readable over the picture of its rows).
+  const auto behind = std::find_if(items_.begin(), items_.end(), [item](const ItemWidgets& w) { return w.item > item; });
+  if (behind != items_.end()) {
+    for (ItemPartWidget* w : {widgets.caption, widgets.extra, widgets.value})
+      if (w) w->stackUnder(behind->parts().front());
+  } else {
+    widgets.value->raise();
+  }
+  items_.insert(behind, widgets);
 }
 
 void PageWidgets::removeItem(int item) {
   for (qsizetype i = 0; i < items_.size(); ++i) {
     if (items_[i].item != item) continue;
-    qDeleteAll(items_[i].parts());
-    items_.removeAt(i);
+    discard(items_.takeAt(i));
     break;
   }
   for (ItemWidgets& widgets : items_) {
@@ -236,32 +306,35 @@ void PageWidgets::removeItem(int item) {
 }
 
 void PageWidgets::placeItem(const DialogPage& page, int item) {
-  for (qsizetype i = 0; i < items_.size(); ++i) {
-    if (items_[i].item != item) continue;
-    qDeleteAll(items_[i].parts());
-    items_.removeAt(i);
-    break;
+  if (item < 1 || item > page.items.size()) return;
+  const designer::DialogItem& row = page.items[item - 1];
+  const int newPage = row.number(designer::DialogItem::Page);
+  const std::optional<ItemControls> controls = rowControls(row);
+  const auto at = std::find_if(items_.begin(), items_.end(), [item](const ItemWidgets& w) { return w.item == item; });
+  const int oldPage = at != items_.end() ? at->page : newPage;
+  if (at != items_.end() && controls && controls->kind == at->kind) {
+    at->page = newPage;
+    for (ItemPartWidget* w : at->parts()) {
+      w->setTag(newPage, item);
+      w->setVisible(newPage == shownPage_);
+    }
+    setControls(*at, *controls);
+  } else {
+    if (at != items_.end()) discard(items_.takeAt(at - items_.begin()));
+    addItem(page, item);
   }
-  addItem(page, item);
+  if (oldPage != newPage) arrangePage(page, oldPage);
+  arrangePage(page, newPage);
 }
 
 void PageWidgets::arrangePage(const DialogPage& page, int designerPage) {
   QList<std::optional<ItemControls>> controls(page.items.size());
-  for (const ItemWidgets& widgets : items_) {
-    if (widgets.item < 1 || widgets.item > page.items.size()) continue;
-    ItemControls& c = controls[widgets.item - 1].emplace();
-    c.kind = widgets.kind;
-    if (widgets.caption) c.caption = widgets.caption->pageRect();
-    c.value = widgets.value->pageRect();
-    if (widgets.extra) c.extra = widgets.extra->pageRect();
-  }
+  for (const ItemWidgets& widgets : items_)
+    if (widgets.item >= 1 && widgets.item <= page.items.size()) controls[widgets.item - 1] = controlsOf(widgets);
   designer::arrangePage(page.items, controls, designerPage);
   for (const ItemWidgets& widgets : items_) {
     if (widgets.page != designerPage || widgets.item > controls.size() || !controls[widgets.item - 1]) continue;
-    const ItemControls& c = *controls[widgets.item - 1];
-    if (widgets.caption) widgets.caption->setPageRect(c.caption);
-    widgets.value->setPageRect(c.value);
-    if (widgets.extra && c.extra) widgets.extra->setPageRect(*c.extra);
+    setControls(widgets, designer::keptOnSurface(*controls[widgets.item - 1]));
   }
 }
 
@@ -281,7 +354,7 @@ void PageWidgets::refresh(const DialogPage& page, const designer::DisplayOptions
       case ItemKind::Image: {
         const bool numbered = options.labels == designer::LabelMode::OrderNumbers;
         const int key = item <= page.items.size() ? bitmapKey(page.items[item - 1]) : 0;
-        widgets.value->setImage(!numbered && key && bitmaps_ ? bitmaps_(key) : QImage());
+        widgets.value->setImage(numbered ? QImage() : picture(key));
         widgets.value->setText(numbered ? QString::number(item) : QString());
         widgets.value->setToolTip(shown.toolTip);
         continue;  // images are neither judged nor highlighted
@@ -322,6 +395,11 @@ const ItemWidgets* PageWidgets::owner(const QWidget* widget) const {
     for (ItemPartWidget* w : widgets.parts())
       if (w == widget) return &widgets;
   return nullptr;
+}
+
+std::optional<ItemControls> PageWidgets::controls(int item) const {
+  const ItemWidgets* widgets = find(item);
+  return widgets ? std::optional(controlsOf(*widgets)) : std::nullopt;
 }
 
 }  // namespace zelmo::designer_ui

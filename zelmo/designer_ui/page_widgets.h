@@ -7,6 +7,7 @@
 #include "zelmo/designer/page_geometry.h"
 
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QRect>
 #include <QWidget>
@@ -44,7 +45,8 @@ class ItemPartWidget : public QWidget {
 
   ItemKind kind() const { return kind_; }
   ItemPart part() const { return part_; }
-  // The tag: the page as the designer knows it (0 hidden) and the item number (from 1).
+  // The tag: the page as the designer knows it (0 hidden) and the item number (from 1). The
+  // object name follows the item number ("item3_caption", "item3_value", "item3_extra").
   int page() const { return page_; }
   int item() const { return item_; }
   void setTag(int page, int item);
@@ -96,7 +98,9 @@ struct ItemWidgets {
 using BitmapLookup = std::function<QImage(int key)>;
 
 // The widgets of every item of a page, parented to the design surface. The model stays the
-// caller's: each call takes the DialogPage as it is now.
+// caller's: each call takes the DialogPage as it is now. Widgets an item loses are hidden and
+// deleted once control returns to the event loop, since one of them may be handling the very
+// event that removed it.
 class PageWidgets {
  public:
   PageWidgets(QWidget* surface, BitmapLookup bitmaps = {});
@@ -105,36 +109,52 @@ class PageWidgets {
   PageWidgets& operator=(const PageWidgets&) = delete;
 
   QWidget* surface() const { return surface_; }
+  // Every item widget, now and later, passes its events through filter first, plain mouse
+  // movements included (a designer shows the resize pointer over right edges).
+  void setEventFilter(QObject* filter);
 
   // Creates the widgets of every item (dropping earlier ones), hidden, and arranges every page.
   void build(const DialogPage& page);
-  // Creates the widgets of item `item` (from 1; a new item at the end of the model), hidden.
+  // Creates the widgets of item `item` (from 1; a new item at the end of the model), hidden
+  // unless its page is shown; the caller arranges its page next.
   void addItem(const DialogPage& page, int item);
   // Removes the widgets of item `item`; the items behind it take numbers one lower.
   void removeItem(int item);
-  // Places item `item`'s widgets from its row again (after a position, length or page change);
-  // arrangePage of its page follows, as after every change.
+  // Places item `item`'s widgets from its row again (after a position, length, page, kind or
+  // picture change) and arranges its page, and the page it left. The widgets are moved and
+  // resized where they stand, so that the one under the mouse lives through a drag; only an item
+  // that changed its kind, and with it its set of widgets, gets new ones.
   void placeItem(const DialogPage& page, int item);
-  // Automatic placement and default widths of the items of one designer page (0: hidden).
+  // Automatic placement and default widths of the items of one designer page (0: hidden), and
+  // items stored beyond the surface's edges drawn at them.
   void arrangePage(const DialogPage& page, int designerPage);
   // Shows the widgets of one designer page, hides all others.
   void showPage(int designerPage);
   int shownPage() const { return shownPage_; }
   // Captions by label mode, value texts and states, and the colours of every item.
   void refresh(const DialogPage& page, const designer::DisplayOptions& options, const designer::SourceJudge& judge);
+  // Reads the bitmap of key afresh the next time it is needed (the library changed it).
+  void forgetPicture(int key) { pictures_.remove(key); }
 
+  // The items in number order.
   const QList<ItemWidgets>& items() const { return items_; }
   // The widgets of an item (from 1); null when it has none (a type without controls).
   const ItemWidgets* find(int item) const;
   // The item a widget belongs to; null for any other widget.
   const ItemWidgets* owner(const QWidget* widget) const;
+  // Where an item's widgets stand, in twips from the origin; nullopt when it has none.
+  std::optional<designer::ItemControls> controls(int item) const;
 
  private:
   void create(const DialogPage& page, int item);
+  std::optional<designer::ItemControls> rowControls(const designer::DialogItem& row);
+  QImage picture(int key);
 
   QWidget* surface_;
   BitmapLookup bitmaps_;
+  QObject* filter_ = nullptr;
   QList<ItemWidgets> items_;
+  QHash<int, QImage> pictures_;  // bitmaps by key, read once
   int shownPage_ = -10;
 };
 

@@ -5,6 +5,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <fstream>
 #include <stdexcept>
 
 using namespace platform::db;
@@ -48,6 +49,40 @@ TEST(DbNewDatabase, FailuresLeaveTheOldFileAndNoTemporaryFile) {
   fs::create_directories(dir.path() / "in the way" / "x");
   EXPECT_THROW(writeNewDatabase(dir.path() / "in the way", fillTwoRows), DbError);
   EXPECT_EQ(entriesIn(dir.path()), 2u);
+}
+
+TEST(DbNewDatabase, CopiesFromSourcesAttachedReadOnly) {
+  TempDir dir;
+  const fs::path source = db_test::makeDatabase(dir.path() / "Правила.mdb", "CREATE TABLE s (a); INSERT INTO s VALUES ('x'), ('y');");
+  const fs::path target = dir.path() / "out.rul";
+  writeNewDatabase(target, {{"src", QString::fromStdString(source.string())}}, [](Connection& db) {
+    db.execute("CREATE TABLE t (a TEXT)");
+    db.execute("INSERT INTO main.t (a) SELECT a FROM src.s ORDER BY a DESC");
+    EXPECT_THROW(db.execute("DELETE FROM src.s"), DbError);
+  });
+  EXPECT_EQ(query(target, "SELECT group_concat(a) FROM t; PRAGMA database_list"), "y,x\n0|main|" + fs::absolute(target).string());
+  EXPECT_EQ(query(source, "SELECT count(*) FROM s"), "2");
+  EXPECT_EQ(entriesIn(dir.path()), 2u);
+  // A missing source, or one that is no database, leaves no file either.
+  std::ofstream(dir.path() / "text.mdb") << "not a database";
+  for (const char* bad : {"missing.mdb", "text.mdb"})
+    EXPECT_THROW(writeNewDatabase(dir.path() / "bad.rul", {{"src", QString::fromStdString((dir.path() / bad).string())}}, fillTwoRows),
+                 DbError) << bad;
+  EXPECT_EQ(entriesIn(dir.path()), 3u);
+}
+
+TEST(DbNewDatabase, AttachingRefusesTakenNamesAndOpenTransactions) {
+  TempDir dir;
+  const fs::path source = db_test::makeDatabase(dir.path() / "a b%3F.mdb", "CREATE TABLE s (a); INSERT INTO s VALUES (1)");
+  Connection own(QString::fromStdString(db_test::makeDatabase(dir.path() / "own.mdb", "CREATE TABLE t (a)").string()));
+  own.attachReadOnly("src", QString::fromStdString(source.string()));
+  EXPECT_EQ(own.scalar("SELECT a FROM src.s").toInt(), 1);  // the name is taken as it is, "%3F" included
+  EXPECT_THROW(own.attachReadOnly("src", QString::fromStdString(source.string())), DbError);
+  own.begin();
+  EXPECT_THROW(own.detach("src"), DbError);
+  own.rollback();
+  own.detach("src");
+  EXPECT_THROW(own.scalar("SELECT a FROM src.s"), DbError);
 }
 
 }  // namespace

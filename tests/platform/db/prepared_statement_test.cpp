@@ -47,6 +47,21 @@ TEST_F(DbPrepared, CopiesCellsOfAnotherSelectAsTheyAre) {
   EXPECT_THROW(insert.execute(rows, {0}), DbError);
 }
 
+TEST_F(DbPrepared, BindsSingleCellsAsTheyAreBesideTextsInUtf8) {
+  connection_.executeScript("CREATE TABLE src(a, b); INSERT INTO src VALUES (x'00ff', 'Сталь'), (2.5, '')");
+  PreparedStatement insert(connection_, "INSERT INTO t (n, name, flag) VALUES (?, ?, ?)");
+  Reader rows(connection_, "SELECT a, b FROM src ORDER BY rowid");
+  while (rows.next()) {
+    insert.bindColumn(1, rows, 0);
+    insert.bindUtf8(2, rows.utf8(1));
+    insert.bindUtf8(3, rows.utf8(1).isEmpty() ? QByteArrayView() : QByteArrayView("-1"));
+    insert.execute();
+  }
+  EXPECT_EQ(query(file_, "SELECT quote(n), quote(name), quote(flag) FROM t ORDER BY rowid"), "X'00FF'|'Сталь'|-1\n2.5|''|NULL");
+  EXPECT_THROW(insert.bindColumn(1, rows, 0), DbError);  // past the last row
+  EXPECT_THROW(insert.bindUtf8(4, "x"), DbError);
+}
+
 TEST_F(DbPrepared, RefusesWrongBindingsAndRunsOnAfterAFailure) {
   connection_.execute("CREATE UNIQUE INDEX one_n ON t(n)");
   PreparedStatement insert(connection_, "INSERT INTO t (n) VALUES (?)");

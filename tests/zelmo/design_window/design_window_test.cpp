@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -135,6 +136,33 @@ TEST_F(DesignWindowTest, DraggingACaptionMovesTheItemAndItsRightEdgeResizes) {
   EXPECT_EQ(field->width(), 50);                                  // 62 units at 15 twips a pixel
   closeWith("btnOK");
   EXPECT_EQ(part(kA), u"i201 i1 i20 i10 i50 i62 i4 sNone"_s);
+}
+
+// Every step of a drag moves the pressed widget itself: a widget made anew under the mouse
+// would lose the mouse and end the drag after its first step.
+TEST_F(DesignWindowTest, ADragKeepsTheSameWidgetUnderTheMouse) {
+  DesignWindow& w = open();
+  QPointer<ItemPartWidget> caption = itemPart(1, PartRole::Caption);
+  const QPoint start = caption->mapTo(w.surface(), QPoint(5, 5));  // where the mouse is, on the surface
+  QTest::mousePress(caption, Qt::LeftButton, {}, {5, 5});
+  for (int step = 1; step <= 3; ++step) {
+    QTest::mouseMove(caption, caption->mapFrom(w.surface(), start + QPoint(8 * step, 0)));
+    QApplication::processEvents();  // widgets dropped on the way are deleted here
+    ASSERT_FALSE(caption.isNull()) << step;
+    EXPECT_EQ(w.part(1, PartRole::Caption), caption.data()) << step;
+    EXPECT_EQ(w.box(PropertyBox::X)->text(), QString::number(10 + 10 * step)) << step;  // 8 pixels are 10 units
+  }
+  QTest::mouseRelease(caption, Qt::LeftButton, {}, caption->mapFrom(w.surface(), start + QPoint(24, 0)));
+  EXPECT_EQ(caption->mapTo(w.surface(), QPoint(5, 5)), start + QPoint(24, 0));  // still under the mouse
+
+  QPointer<ItemPartWidget> field = itemPart(1, PartRole::Value);
+  const QPoint edge(field->width() - 2, 5);
+  QTest::mousePress(field, Qt::LeftButton, {}, edge);
+  QTest::mouseMove(field, edge + QPoint(10, 0));
+  QApplication::processEvents();
+  ASSERT_FALSE(field.isNull());
+  EXPECT_EQ(w.part(1, PartRole::Value), field.data());
+  QTest::mouseRelease(field, Qt::LeftButton, {}, edge + QPoint(10, 0));
 }
 
 TEST_F(DesignWindowTest, AMoveBelowTheThresholdMovesNothing) {

@@ -134,6 +134,39 @@ TEST_F(AllItemsPage, OnePageIsShownAtATime) {
   EXPECT_EQ(widgets.find(3)->value->item(), 3);
 }
 
+// Placing an item again after a change of its row moves the widgets it has, which may be under
+// the mouse; only another kind of item, with other widgets, gets new ones.
+TEST_F(AllItemsPage, PlacingAnItemAgainKeepsItsWidgetsUnlessItsKindChanged) {
+  PageWidgets widgets(&surface, bitmaps());
+  widgets.build(page);
+  widgets.showPage(1);
+  surface.show();
+  const ItemWidgets before = *widgets.find(3);  // a Double edit box at x 10, y 100
+  page.items[2].setNumber(DialogItem::X, 20);
+  page.items[2].setNumber(DialogItem::EditLength, 0);
+  widgets.placeItem(page, 3);
+  EXPECT_EQ(widgets.find(3)->caption, before.caption);
+  EXPECT_EQ(widgets.find(3)->value, before.value);
+  EXPECT_EQ(widgets.find(3)->caption->pageRect(), (TwipRect{240, 1200, 600, 300}));
+  EXPECT_EQ(widgets.find(3)->value->pageRect(), (TwipRect{840, 1200, 1800, 300}));  // the default width
+
+  page.items[2].setNumber(DialogItem::Page, 2);  // to a page not shown
+  widgets.placeItem(page, 3);
+  EXPECT_EQ(widgets.find(3)->value, before.value);
+  EXPECT_EQ(widgets.find(3)->page, 2);
+  EXPECT_EQ(widgets.find(3)->value->page(), 2);
+  EXPECT_FALSE(widgets.find(3)->value->isVisible());
+
+  page.items[2].tokens[DialogItem::Type] = u"i2"_s;  // now a combo box
+  widgets.placeItem(page, 3);
+  ASSERT_NE(widgets.find(3), nullptr);
+  EXPECT_EQ(widgets.find(3)->kind, ItemKind::Combo);
+  EXPECT_NE(widgets.find(3)->value, before.value);
+  ASSERT_NE(widgets.find(3)->extra, nullptr);
+  EXPECT_FALSE(before.caption->isVisible());  // the old widgets are gone from the surface
+  EXPECT_EQ(widgets.owner(before.caption), nullptr);
+}
+
 TEST_F(AllItemsPage, CaptionsValuesAndColoursFollowTheOptions) {
   page.items[8].tokens[DialogItem::Source] = u"s1001"_s;  // a key the picture library has
   PageWidgets widgets(&surface, bitmaps());
