@@ -193,8 +193,8 @@ class RuleWriter {
       if (newCategory) {
         bindKeptText(insertCategory_, 1, row.subtypename);
         insertCategory_.execute();
+        categories_.insert(category);
       }
-      categories_.insert(category);
       writeRows(row, parts);
       release_.execute();
     } catch (const DbError&) {
@@ -277,7 +277,9 @@ class MemoryFollower {
 
   void follow(const ImportRow& row, const StoredParts& parts) {
     const QString id = row.id();
-    if (base_.findCategory(row.subtypename) < 0) {
+    int category = base_.findCategory(row.subtypename);
+    if (category < 0) {
+      category = static_cast<int>(base_.categoryTable.size());
       base_.categoryTable.append({row.subtypename, {}, {}, {}});
       if (views_.categoryAdded) views_.categoryAdded(row.subtypename);
     }
@@ -305,8 +307,7 @@ class MemoryFollower {
       if (auto* at = completeRules_.find(parts.key)) *at = record;
       else if (added) completeRules_.append(parts.key, record);
     }
-    const int category = base_.findCategory(row.subtypename);
-    if (added && category >= 0) base_.categoryTable[category].rules.append(id);
+    if (added) base_.categoryTable[category].rules.append(id);
     if (added && views_.ruleAdded) views_.ruleAdded(id, row.subtypename, row.subRule);
     if (row.open && row.newName.isEmpty() && views_.markWindowModified) views_.markWindowModified(id, row.subRule);
   }

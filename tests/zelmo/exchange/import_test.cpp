@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace zelmo::exchange {
 namespace {
@@ -168,6 +169,37 @@ TEST_F(ImportTest, ARefusedRuleLeavesNoRowsWhileTheOthersAreStored) {
   EXPECT_LT(base.findRule("fresh"), 0);
   EXPECT_LT(base.findCategory("Brand new"), 0);
   EXPECT_TRUE(base.ruleTable[base.findRule("after")].usedBy.isEmpty());
+}
+
+// SQLite refuses the commit itself: every connection opened meanwhile gets a commit hook that
+// turns its commit into a rollback. Nothing is stored, every rule is named, and the rule base in
+// memory and the trees stay as they were.
+TEST_F(ImportTest, ACommitThatFailsStoresNothingAndNamesEveryRule) {
+  QList<ImportRow> rows = read();
+  rows[0].newName = "fresh";
+  rows[0].subtypename = "Brand new";
+  const std::string rules = path("MirelRules").toStdString();
+  const QString before = sqlite3(rules, "SELECT * FROM RulesNew; SELECT * FROM Rules2nd; SELECT * FROM RulesSubtypes");
+  const auto entries = base.ruleTable.size();
+  QStringList added;
+  using EntryPoint = int (*)(struct sqlite3*, const char**, const sqlite3_api_routines*);
+  const EntryPoint refuseCommits = [](struct sqlite3* db, const char**, const sqlite3_api_routines*) {
+    sqlite3_commit_hook(db, [](void*) { return 1; }, nullptr);
+    return SQLITE_OK;
+  };
+  sqlite3_auto_extension(reinterpret_cast<void (*)()>(refuseCommits));
+  const StoreResult result = storeImportedRules({&rows[0], &rows[2]}, lookup()("MirelRules"), base,
+                                                {[&](const QString& c) { added << c; }, [&](const QString& id, const QString&, bool) { added << id; }, {}});
+  sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(refuseCommits));
+  EXPECT_TRUE(result.stored.isEmpty());
+  ASSERT_EQ(result.failures.size(), 2);
+  EXPECT_TRUE(result.failures[0].startsWith("fresh: ")) << result.failures[0].toStdString();
+  EXPECT_TRUE(result.failures[1].startsWith("BB_Notched: ")) << result.failures[1].toStdString();
+  EXPECT_EQ(sqlite3(rules, "SELECT * FROM RulesNew; SELECT * FROM Rules2nd; SELECT * FROM RulesSubtypes"), before);
+  EXPECT_EQ(base.ruleTable.size(), entries);
+  EXPECT_LT(base.findRule("fresh"), 0);
+  EXPECT_LT(base.findCategory("Brand new"), 0);
+  EXPECT_TRUE(added.isEmpty());
 }
 
 TEST_F(ImportTest, TablesAreCopiedAndExistingOnesReplacedOnlyWhenConfirmed) {
