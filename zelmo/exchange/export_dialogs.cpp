@@ -53,6 +53,7 @@ QStringList texts(const QListWidget* list, bool selectedOnly) {
 
 ExportConfirmDialog::ExportConfirmDialog(ExportChoice& choice, const TextLookup& caption, QWidget* parent)
     : QDialog(parent), choice_(choice) {
+  setObjectName("SavListTXT");
   setWindowTitle(caption(113));
   setFixedSize(px(7080), px(5196));
   setWindowFlags(windowFlags() & ~Qt::WindowMinMaxButtonsHint);
@@ -85,6 +86,7 @@ void ExportConfirmDialog::accept() {
 
 ExportSelectDialog::ExportSelectDialog(const rulebase::RuleBase& base, const TextLookup& caption, QWidget* parent)
     : QDialog(parent), base_(base) {
+  setObjectName("frmExportSelectRule");
   setWindowTitle(caption(67));
   setFixedSize(px(9924), px(7704));
   setWindowFlags(windowFlags() & ~Qt::WindowMinMaxButtonsHint);

@@ -50,6 +50,7 @@ ImportDialog::ImportDialog(QList<ImportRow>& rows, const QList<ImportTableEntry>
                            QWidget* parent)
     : QDialog(parent), rows_(rows), tables_(tables), base_(base), isOpen_(std::move(isOpen)), caption_(caption), message_(message),
       choice_(initialChoice(rows, tables)) {
+  setObjectName("OpenListTXT");
   setWindowTitle(caption(107));
   resize(8745 / 15, 7500 / 15);
   auto* layout = new QVBoxLayout(this);

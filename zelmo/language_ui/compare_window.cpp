@@ -1,6 +1,7 @@
 // The comparison window's widgets.
 #include "zelmo/language_ui/compare_window.h"
 
+#include "zelmo/language/dialog_positions.h"
 #include "zelmo/language_ui/find_dialogs.h"
 
 #include <QButtonGroup>
@@ -89,7 +90,7 @@ void CompareWindow::showPart(int index) {
 }
 
 void CompareWindow::done(int result) {
-  rememberPosition(*this, "Compare", store_);
+  language::rememberPosition(pos(), "Compare", store_);
   QDialog::done(result);
 }
 

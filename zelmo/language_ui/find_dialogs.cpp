@@ -3,6 +3,7 @@
 
 #include "platform/settings/settings.h"
 #include "platform/ui/guarded.h"
+#include "zelmo/language/dialog_positions.h"
 #include "zelmo/language/setup_settings.h"
 
 #include <QButtonGroup>
@@ -20,15 +21,6 @@ namespace zelmo::language_ui {
 
 using language::find::FindState;
 using language::find::Scope;
-
-void rememberPosition(const QWidget& dialog, const QString& keyPrefix, platform::settings::SettingsStore& store) noexcept {
-  try {
-    store.saveSetting(language::kSettingsApp, "Posicion", keyPrefix + "Left", QString::number(dialog.x() * 15));
-    store.saveSetting(language::kSettingsApp, "Posicion", keyPrefix + "Top", QString::number(dialog.y() * 15));
-  } catch (const std::exception&) {
-    // The position is a courtesy; nothing depends on it.
-  }
-}
 
 namespace {
 
@@ -70,7 +62,7 @@ class FindDialog : public QDialog {
   }
   QString text() const { return text_->text(); }
   void done(int result) override {
-    rememberPosition(*this, "Find", store_);
+    language::rememberPosition(pos(), "Find", store_);
     QDialog::done(result);
   }
 
@@ -147,7 +139,7 @@ void ChangeDialog::showState() {
 }
 
 void ChangeDialog::done(int result) {
-  rememberPosition(*this, "Change", store_);
+  language::rememberPosition(pos(), "Change", store_);
   QDialog::done(result);
 }
 

@@ -48,7 +48,4 @@ class ChangeDialog : public QDialog {
   QPushButton* replaceAll_;
 };
 
-// Writes a dialog's position (in twips) to the "Posicion" section under the given key prefix.
-void rememberPosition(const QWidget& dialog, const QString& keyPrefix, platform::settings::SettingsStore& store) noexcept;
-
 }  // namespace zelmo::language_ui

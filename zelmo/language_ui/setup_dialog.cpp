@@ -3,6 +3,7 @@
 
 #include "platform/settings/settings.h"
 #include "platform/ui/guarded.h"
+#include "zelmo/language/dialog_positions.h"
 #include "zelmo/language_ui/find_dialogs.h"
 
 #include <QCheckBox>
@@ -269,7 +270,7 @@ void SetupDialog::accept() {
 }
 
 void SetupDialog::done(int result) {
-  rememberPosition(*this, "Setup", store_);
+  language::rememberPosition(pos(), "Setup", store_);
   QDialog::done(result);
 }
 

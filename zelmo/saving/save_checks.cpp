@@ -42,7 +42,10 @@ void addCategory(RuleBase& base, const CategoryWriter& write, const QString& nam
 }
 
 bool checkCategoryQ(RuleBase& base, const CategoryWriter& write, QString& category, const QString& qText) {
-  const language::TokenRows rows = qSignatureOf(qText);
+  return checkCategoryQ(base, write, category, qSignatureOf(qText));
+}
+
+bool checkCategoryQ(RuleBase& base, const CategoryWriter& write, QString& category, const language::TokenRows& rows) {
   int index = findCategoryIgnoringCase(base, category);
   if (index < 0) {
     if (category.trimmed().isEmpty()) return false;

@@ -25,6 +25,9 @@ void addCategory(rulebase::RuleBase& base, const CategoryWriter& write, const QS
 // rule. A category of exactly one rule takes this part Q as its signature. Signatures are
 // compared and stored cleaned of comments and empty tokens.
 bool checkCategoryQ(rulebase::RuleBase& base, const CategoryWriter& write, QString& category, const QString& qText);
+// The same with part Q already made a signature (qSignatureOf).
+bool checkCategoryQ(rulebase::RuleBase& base, const CategoryWriter& write, QString& category,
+                    const language::TokenRows& signature);
 
 // Why a new rule name is refused; None when it may be used.
 enum class NameProblem { None, Empty, TooLong, HasBlanks, Unnamed, Existing, Opened };

@@ -112,13 +112,14 @@ void storeDescriptions(rulebase::RuleBase& base, const SavedRecords& saved) {
   storeOwners(base.subRuleList, newOwners);
 }
 
-// A rule the save has decided to write: the name and category it is written under and what
-// is written.
+// A rule the save has decided to write: the name and category it is written under, what is
+// written and its part Q as a category signature.
 struct PendingSave {
   QString id;
   QString category;
   bool isNew = false;
   RuleSaveRecord record;
+  language::TokenRows qSignature;
 };
 
 // Everything before the database: whether and under which name the rule is saved, the name
@@ -177,35 +178,104 @@ std::optional<PendingSave> decide(const SaveContext& context, const StoredCatego
     return std::nullopt;
   }
   pending.record = std::move(*record);
+  // A sub rule has no part Q: its category is checked against an empty one.
+  QString qText = rule.complete ? rule.parts[rulebase::Q] : QString();
+  pending.qSignature = qSignatureOf(language::formating::lineBreaksToBlanks(qText));
   return pending;
 }
 
-// The category check and the rows, inside the caller's transaction, and a new rule's entry in
-// the rule base (the descriptions follow for all rules together).
-// DbError when the database refuses; the caller undoes what this rule changed.
-SaveReport write(platform::db::Connection& rules, RuleRowWriter& writer, SaveContext& context,
-                 const StoredCategories& stored, const WindowRule& rule, PendingSave& pending,
+// The writes of one pass over the rules: a category created by a check and the rows of a rule.
+// The trial pass before the transaction writes nothing.
+struct PassWrites {
+  CategoryWriter category = [](const QString&, const QString&) {};
+  std::function<void(const PendingSave&, const QString& category)> rule = [](const PendingSave&, const QString&) {};
+};
+
+// The category check and the rows of one rule, and a new rule's entry in the rule base (the
+// descriptions follow for all rules together). DbError when the database refuses; the caller
+// undoes what this rule changed.
+SaveReport write(rulebase::RuleBase& base, const PassWrites& writes, const StoredCategories& stored,
+                 const WindowRule& rule, const PendingSave& pending,
                  const std::function<bool(const QString& category)>& saveDespiteCategory) {
-  const CategoryWriter writeCategory = [&rules](const QString& name, const QString& description) {
-    addCategoryRow(rules, name, description);
-  };
-  QString checked = pending.category;
-  QString qText = rule.complete ? rule.parts[rulebase::Q] : QString();
-  if (checkCategoryQ(context.base, writeCategory, checked, language::formating::lineBreaksToBlanks(qText)))
-    pending.category = checked;
-  else if (!saveDespiteCategory(pending.category))
-    return {SaveResult::NotSaved, rule.id, rule.category};
-  writer.write(pending.id, pending.category, pending.record, pending.isNew ? WriteMode::New : WriteMode::Edit);
+  QString category = pending.category;
+  if (!checkCategoryQ(base, writes.category, category, pending.qSignature)) {
+    category = pending.category;
+    if (!saveDespiteCategory(category)) return {SaveResult::NotSaved, rule.id, rule.category};
+  }
+  writes.rule(pending, category);
   bool placeChanged = pending.isNew;
   if (pending.isNew) {
-    registerRule(context.base, {pending.id, rule.id, pending.category, rule.complete, rule.parts});
-  } else if (const QString from = stored.value({pending.id}); from != pending.category) {
+    registerRule(base, {pending.id, rule.id, category, rule.complete, rule.parts});
+  } else if (const QString from = stored.value({pending.id}); from != category) {
     // A rule given another category leaves the old one now that the database has it.
-    applyCategoryMove(context.base, {pending.id, from, pending.category});
+    applyCategoryMove(base, {pending.id, from, category});
     placeChanged = true;
   }
-  return {SaveResult::Saved, pending.id, pending.category, placeChanged};
+  return {SaveResult::Saved, pending.id, category, placeChanged};
 }
+
+// The rules a save writes, passed over in order: first in a trial that asks the questions,
+// then in the transaction.
+class SavePass {
+ public:
+  SavePass(const QList<WindowRule>& rules, const QList<std::optional<PendingSave>>& pending,
+           const StoredCategories& stored)
+      : rules_(rules), pending_(pending), stored_(stored) {}
+
+  // Rules the database refused in an earlier pass; the next pass leaves them out.
+  QSet<int> refused;
+
+  // Asks every category question the write will meet, before its transaction begins: a
+  // modal question must not keep the rule database locked against its other writers. The
+  // trial runs the pass on a copy of the rule base, so it meets the questions the write meets,
+  // in the same order. Answers are kept for a pass made again without a refused rule.
+  void askFirst(const rulebase::RuleBase& base, SaveQuestions& questions) {
+    rulebase::RuleBase trial = base;
+    QList<SaveReport> reports(rules_.size());
+    int writing = -1;
+    run(trial, PassWrites{}, reports, writing, [&](int i, const QString& category) {
+      if (!answers_.contains(i)) answers_.insert(i, questions.saveDespiteCategory(category));
+      return answers_.value(i);
+    });
+  }
+
+  // The pass itself; the rule records it wrote by id. On DbError `writing` tells the rule
+  // being written (-1 when none was).
+  SavedRecords write(rulebase::RuleBase& base, platform::db::Connection& connection, QList<SaveReport>& reports,
+                     int& writing) {
+    RuleRowWriter writer(connection);
+    PassWrites writes;
+    writes.category = [&connection](const QString& name, const QString& description) {
+      addCategoryRow(connection, name, description);
+    };
+    writes.rule = [&writer](const PendingSave& pending, const QString& category) {
+      writer.write(pending.id, category, pending.record, pending.isNew ? WriteMode::New : WriteMode::Edit);
+    };
+    // askFirst answered every question of this pass; a missing answer would mean a trial
+    // unlike the write, and then nothing is saved against the user's word.
+    return run(base, writes, reports, writing, [this](int i, const QString&) { return answers_.value(i, false); });
+  }
+
+ private:
+  SavedRecords run(rulebase::RuleBase& base, const PassWrites& writes, QList<SaveReport>& reports, int& writing,
+                   const std::function<bool(int rule, const QString& category)>& saveDespiteCategory) const {
+    SavedRecords saved;
+    for (int i = 0; i < rules_.size(); ++i) {
+      if (!pending_[i] || refused.contains(i)) continue;
+      writing = i;
+      reports[i] = saving::write(base, writes, stored_, rules_[i], *pending_[i],
+                                 [&](const QString& category) { return saveDespiteCategory(i, category); });
+      if (reports[i].result == SaveResult::Saved) saved.insert({pending_[i]->id}, &pending_[i]->record);
+    }
+    writing = -1;
+    return saved;
+  }
+
+  const QList<WindowRule>& rules_;
+  const QList<std::optional<PendingSave>>& pending_;
+  const StoredCategories& stored_;
+  QHash<int, bool> answers_;
+};
 
 QString refusal(const platform::db::DbError& error) {
   return QStringLiteral("The rule database refused the save:\n%1\nRule was not Save !").arg(error.message());
@@ -230,11 +300,11 @@ QList<SaveReport> saveRuleWindows(SaveContext& context, const QList<WindowRule>&
   // All rules go in one transaction. A rule the database refuses undoes the whole pass, which
   // is then made again without it (its answers kept): the usual save pays for no savepoints.
   const rulebase::RuleBase before = context.base;
-  QHash<int, bool> answers;
-  QSet<int> refusedRules;
+  SavePass pass(rules, pending, stored);
   QStringList refused;
   for (bool again = true; again;) {
     again = false;
+    pass.askFirst(context.base, questions);
     // A rule to be written counts as failed until its write says otherwise.
     for (int i = 0; i < rules.size(); ++i)
       if (pending[i]) reports[i].result = SaveResult::Failed;
@@ -242,19 +312,7 @@ QList<SaveReport> saveRuleWindows(SaveContext& context, const QList<WindowRule>&
     try {
       platform::db::Connection connection(context.connectionString(db_names::kRules));
       platform::db::Transaction transaction(connection);
-      RuleRowWriter writer(connection);
-      SavedRecords saved;
-      for (int i = 0; i < rules.size(); ++i) {
-        if (!pending[i] || refusedRules.contains(i)) continue;
-        writing = i;
-        const auto despite = [&](const QString& category) {
-          if (!answers.contains(i)) answers.insert(i, questions.saveDespiteCategory(category));
-          return answers.value(i);
-        };
-        reports[i] = write(connection, writer, context, stored, rules[i], *pending[i], despite);
-        if (reports[i].result == SaveResult::Saved) saved.insert({pending[i]->id}, &pending[i]->record);
-      }
-      writing = -1;
+      const SavedRecords saved = pass.write(context.base, connection, reports, writing);
       storeDescriptions(context.base, saved);
       transaction.commit();
     } catch (const platform::db::DbError& error) {
@@ -262,7 +320,7 @@ QList<SaveReport> saveRuleWindows(SaveContext& context, const QList<WindowRule>&
       context.base = before;
       refused << refusal(error);
       if (writing >= 0) {
-        refusedRules.insert(writing);
+        pass.refused.insert(writing);
         again = true;
       } else {
         for (SaveReport& report : reports)

@@ -11,6 +11,7 @@
 #include "zelmo/exchange/export_dialogs.h"
 #include "zelmo/exchange/import_dialog.h"
 #include "zelmo/exchange/import_store.h"
+#include "zelmo/language/dialog_positions.h"
 #include "zelmo/prompts/prompt_dialogs.h"
 #include "zelmo/shell/progress_window.h"
 #include "zelmo/shell/rule_windows.h"
@@ -89,7 +90,7 @@ void MainWindow::bindExchangeRows() {
     env.chooseFile = [] { return ui().saveFileName(capText(18), kRuleFiles, {}, QStringLiteral("rul")); };
     env.confirm = [this](exchange::ExportChoice& choice) {
       exchange::ExportConfirmDialog dialog(choice, &capText, this);
-      return dialog.exec() == QDialog::Accepted;
+      return language::execRememberingPosition(dialog, "Export", context_.settings) == QDialog::Accepted;
     };
     env.showProgress = [this](int min, int max, int text) { working::showWorking(min, max, min, msgText(text), this); };
     env.setProgress = [](int value, int text) {
@@ -111,7 +112,7 @@ void MainWindow::bindExchangeRows() {
     QStringList names;
     {
       exchange::ExportSelectDialog dialog(context_.ruleBase, &capText, this);
-      if (dialog.exec() != QDialog::Accepted) return;
+      if (language::execRememberingPosition(dialog, "ExportSelect", context_.settings) != QDialog::Accepted) return;
       names = dialog.chosen();
     }
     exchange::exportRules(exchange::ExportMode::Select, std::nullopt, names, environment());
@@ -150,7 +151,7 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
     return ruleWindows_->findOpen(WindowKind::Complete, id) || ruleWindows_->findOpen(WindowKind::Sub, id);
   };
   exchange::ImportDialog dialog(rows, tables, context_.ruleBase, isOpen, &capText, &msgText, this);
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (language::execRememberingPosition(dialog, "Import", context_.settings) != QDialog::Accepted) return;
   const exchange::ImportChoice& choice = dialog.choice();
 
   QStringList failures;

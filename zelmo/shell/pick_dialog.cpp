@@ -1,8 +1,7 @@
 // Building and filling the pick dialogs.
 #include "zelmo/shell/pick_dialog.h"
 
-#include "platform/settings/settings.h"
-#include "zelmo/language/setup_settings.h"
+#include "zelmo/language/dialog_positions.h"
 #include "zelmo/language/token_rows.h"
 #include "zelmo/rulebase/rule_picking.h"
 #include "zelmo/shell/text_tables.h"
@@ -20,9 +19,9 @@
 
 namespace zelmo::shell {
 
-RulePickDialog::RulePickDialog(const QString& name, const char* leftKey, const char* topKey,
+RulePickDialog::RulePickDialog(const QString& name, const QString& positionKey,
                                platform::settings::SettingsStore& settings, QWidget* parent)
-    : QDialog(parent), settings_(settings), leftKey_(leftKey), topKey_(topKey) {
+    : QDialog(parent), settings_(settings), positionKey_(positionKey) {
   setObjectName(name);
   auto* layout = new QVBoxLayout(this);
   list_ = new QListWidget(this);
@@ -53,7 +52,7 @@ RulePickDialog::RulePickDialog(const QString& name, const char* leftKey, const c
 
 RulePickDialog* RulePickDialog::openList(const rulebase::RuleBase& base, int treeTab,
                                          platform::settings::SettingsStore& settings, QWidget* parent) {
-  auto* dialog = new RulePickDialog("OpenList", "NewListLeft", "NewListTop", settings, parent);
+  auto* dialog = new RulePickDialog("OpenList", "NewList", settings, parent);
   const char kinds[] = {'C', 'S', 'N', 'A'};
   const char* titles[] = {"Complete Rules", "Sub Rules", "Empty Rules", "ALL Rules"};
   const int tab = std::clamp(treeTab, 0, 3);
@@ -67,7 +66,7 @@ RulePickDialog* RulePickDialog::openList(const rulebase::RuleBase& base, int tre
 
 RulePickDialog* RulePickDialog::openToDo(const rulebase::RuleBase& base, platform::settings::SettingsStore& settings,
                                          QWidget* parent) {
-  auto* dialog = new RulePickDialog("OpenToDo", "NewListToDoLeft", "NewListToDoTop", settings, parent);
+  auto* dialog = new RulePickDialog("OpenToDo", "NewListToDo", settings, parent);
   dialog->base_ = &base;
   dialog->list_->setObjectName("lstToDo");
   dialog->typed_->setObjectName("txtToDo");
@@ -106,8 +105,7 @@ QString RulePickDialog::selectedName() const {
 }
 
 void RulePickDialog::done(int result) {
-  settings_.saveSetting(language::kSettingsApp, "Posicion", leftKey_, QString::number(x() * 15));
-  settings_.saveSetting(language::kSettingsApp, "Posicion", topKey_, QString::number(y() * 15));
+  language::rememberPosition(pos(), positionKey_, settings_);
   QDialog::done(result);
 }
 

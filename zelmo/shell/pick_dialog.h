@@ -36,14 +36,14 @@ class RulePickDialog : public QDialog {
   void done(int result) override;
 
  private:
-  RulePickDialog(const QString& name, const char* leftKey, const char* topKey, platform::settings::SettingsStore& settings,
+  // positionKey: the prefix of the "Posicion" keys of the dialog's place.
+  RulePickDialog(const QString& name, const QString& positionKey, platform::settings::SettingsStore& settings,
                  QWidget* parent);
   void setNames(const QStringList& names);
 
   const rulebase::RuleBase* base_ = nullptr;
   platform::settings::SettingsStore& settings_;
-  const char* leftKey_;
-  const char* topKey_;
+  QString positionKey_;
   QListWidget* list_ = nullptr;
   QLineEdit* typed_ = nullptr;
 };

@@ -43,7 +43,7 @@ void MainWindow::editRuleDescriptions() {
   if (!window) return;
   editor::RuleWindowState& state = ruleWindows_->slotsOf(window->kind()).state(window->slot());
   const saving::RuleDescriptions current{state.jointName, state.contents, state.jointName2nd};
-  const std::optional<saving::RuleDescriptions> accepted = askDescriptions(this, current);
+  const std::optional<saving::RuleDescriptions> accepted = askDescriptions(this, context_.settings, current);
   if (!accepted || *accepted == current) return;
   state.jointName = accepted->shortText;
   state.contents = accepted->longText;
@@ -55,7 +55,7 @@ void MainWindow::editRuleAuthor() {
   RuleWindow* window = ruleWindows_->active();
   if (!window) return;
   editor::RuleWindowState& state = ruleWindows_->slotsOf(window->kind()).state(window->slot());
-  const std::optional<QString> author = askAuthor(this, context_.ruleBase.authorList, state.authorName);
+  const std::optional<QString> author = askAuthor(this, context_.settings, context_.ruleBase.authorList, state.authorName);
   if (!author) return;
   if (QLabel* panel = statusPanel(3)) panel->setText(*author);
   state.authorName = *author;

@@ -1,6 +1,7 @@
 // The description, author and save-or-delete dialogs of the rule windows.
 #include "zelmo/shell/rule_detail_dialogs.h"
 
+#include "zelmo/language/dialog_positions.h"
 #include "zelmo/shell/text_tables.h"
 
 #include <QDialog>
@@ -54,7 +55,8 @@ class QuestionDialog : public QDialog {
 
 }  // namespace
 
-std::optional<saving::RuleDescriptions> askDescriptions(QWidget* parent, const saving::RuleDescriptions& current) {
+std::optional<saving::RuleDescriptions> askDescriptions(QWidget* parent, platform::settings::SettingsStore& settings,
+                                                        const saving::RuleDescriptions& current) {
   QDialog dialog(parent);
   dialog.setObjectName("DescriptRule");
   dialog.setWindowTitle(capText(80));
@@ -86,11 +88,12 @@ std::optional<saving::RuleDescriptions> askDescriptions(QWidget* parent, const s
   layout->addWidget(okCancelButtons(dialog, "btnOK", "btnCancel"));
   makeFixed(dialog);
 
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  if (language::execRememberingPosition(dialog, "DescriptRule", settings) != QDialog::Accepted) return std::nullopt;
   return saving::acceptedDescriptions({shortText->text(), longText->toPlainText(), secondText->text()});
 }
 
-std::optional<QString> askAuthor(QWidget* parent, const QList<rulebase::AuthorRecord>& authors, const QString& current) {
+std::optional<QString> askAuthor(QWidget* parent, platform::settings::SettingsStore& settings,
+                                 const QList<rulebase::AuthorRecord>& authors, const QString& current) {
   QDialog dialog(parent);
   dialog.setObjectName("AuthorSet");
   dialog.setWindowTitle(capText(281));
@@ -102,18 +105,20 @@ std::optional<QString> askAuthor(QWidget* parent, const QList<rulebase::AuthorRe
   list->addItems(saving::authorNames(authors));
   list->setMinimumWidth(300);
   // The current author is the list's choice too; only the user's pick changes the label.
-  if (const auto match = list->findItems(current, Qt::MatchFixedString); !match.isEmpty()) list->setCurrentItem(match.first());
+  if (const auto match = list->findItems(current, Qt::MatchFixedString); !match.isEmpty())
+    list->setCurrentItem(match.first());
   for (auto signal : {&QListWidget::itemClicked, &QListWidget::itemActivated})
     QObject::connect(list, signal, chosen, [chosen](QListWidgetItem* item) { chosen->setText(item->text()); });
   layout->addWidget(chosen);
   layout->addWidget(list);
   layout->addWidget(okCancelButtons(dialog, "cmdOK", "cmdCancel"));
   makeFixed(dialog);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  if (language::execRememberingPosition(dialog, "Author", settings) != QDialog::Accepted) return std::nullopt;
   return chosen->text();
 }
 
-saving::SaveAnswer askSaveOrDelete(QWidget* parent, RuleQuestion question, const QString& ruleId, bool cancelAllowed) {
+saving::SaveAnswer askSaveOrDelete(QWidget* parent, platform::settings::SettingsStore& settings, RuleQuestion question,
+                                   const QString& ruleId, bool cancelAllowed) {
   QuestionDialog dialog(parent);
   dialog.cancelAllowed = cancelAllowed;
   dialog.setObjectName("SaveDeleteYesNoCancel");
@@ -140,7 +145,7 @@ saving::SaveAnswer askSaveOrDelete(QWidget* parent, RuleQuestion question, const
   button(capText(62), "btnCancel", saving::SaveAnswer::Cancel)->setEnabled(cancelAllowed);
   layout->addLayout(buttons);
   makeFixed(dialog, false);
-  dialog.exec();
+  language::execRememberingPosition(dialog, "Delete", settings);
   return answer;
 }
 

@@ -10,19 +10,27 @@
 
 class QWidget;
 
+namespace platform::settings {
+class SettingsStore;
+}
+
 namespace zelmo::shell {
 
+// Each dialog writes where it was to the settings store when it closes (section "Posicion").
+
 // DescriptRule: the three descriptions as OK accepts them; nullopt for Cancel.
-std::optional<saving::RuleDescriptions> askDescriptions(QWidget* parent, const saving::RuleDescriptions& current);
+std::optional<saving::RuleDescriptions> askDescriptions(QWidget* parent, platform::settings::SettingsStore& settings,
+                                                        const saving::RuleDescriptions& current);
 
 // AuthorSet: the author chosen from the sorted list (the current one shown first); nullopt
 // for Cancel.
-std::optional<QString> askAuthor(QWidget* parent, const QList<rulebase::AuthorRecord>& authors,
-                                 const QString& current);
+std::optional<QString> askAuthor(QWidget* parent, platform::settings::SettingsStore& settings,
+                                 const QList<rulebase::AuthorRecord>& authors, const QString& current);
 
 // SaveDeleteYesNoCancel: the rule id as the question, titled "Save DB" or "Delete rule". Enter
 // answers Yes; Cancel (and Escape) only when cancelAllowed; there is no close box.
 enum class RuleQuestion { Save, Delete };
-saving::SaveAnswer askSaveOrDelete(QWidget* parent, RuleQuestion question, const QString& ruleId, bool cancelAllowed);
+saving::SaveAnswer askSaveOrDelete(QWidget* parent, platform::settings::SettingsStore& settings, RuleQuestion question,
+                                   const QString& ruleId, bool cancelAllowed);
 
 }  // namespace zelmo::shell

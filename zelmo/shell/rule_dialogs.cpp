@@ -2,6 +2,7 @@
 #include "zelmo/shell/rule_dialogs.h"
 
 #include "platform/ui/ui_services.h"
+#include "zelmo/language/dialog_positions.h"
 #include "zelmo/shell/text_tables.h"
 
 #include <QDialog>
@@ -51,7 +52,8 @@ bool nameAccepted(const NameCheck& check, const QString& name) {
 
 }  // namespace
 
-std::optional<NewRuleChoice> askNewRule(QWidget* parent, const QStringList& categories, const QString& category,
+std::optional<NewRuleChoice> askNewRule(QWidget* parent, platform::settings::SettingsStore& settings,
+                                        const QStringList& categories, const QString& category,
                                         const NameCheck& check) {
   QDialog dialog(parent);
   dialog.setObjectName("NewRule");
@@ -71,11 +73,12 @@ std::optional<NewRuleChoice> askNewRule(QWidget* parent, const QStringList& cate
     choice.category = list->currentItem() ? list->currentItem()->text() : QString();
     return nameAccepted(check, choice.id);
   }));
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  if (language::execRememberingPosition(dialog, "NewRule", settings) != QDialog::Accepted) return std::nullopt;
   return choice;
 }
 
-std::optional<QString> askSaveAsName(QWidget* parent, const QString& ruleId, const NameCheck& check) {
+std::optional<QString> askSaveAsName(QWidget* parent, platform::settings::SettingsStore& settings,
+                                     const QString& ruleId, const NameCheck& check) {
   QDialog dialog(parent);
   dialog.setObjectName("SaveAsDB");
   dialog.setWindowTitle(capText(111) + " - " + ruleId);
@@ -88,11 +91,12 @@ std::optional<QString> askSaveAsName(QWidget* parent, const QString& ruleId, con
     chosen = name->text().trimmed();
     return nameAccepted(check, chosen);
   }));
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  if (language::execRememberingPosition(dialog, "SaveAs", settings) != QDialog::Accepted) return std::nullopt;
   return chosen;
 }
 
-std::optional<QList<int>> askSaveAll(QWidget* parent, const QStringList& rows, bool cancelAllowed) {
+std::optional<QList<int>> askSaveAll(QWidget* parent, platform::settings::SettingsStore& settings,
+                                     const QStringList& rows, bool cancelAllowed) {
   QDialog dialog(parent);
   dialog.setObjectName("SaveAll");
   dialog.setWindowTitle(capText(110));
@@ -115,10 +119,16 @@ std::optional<QList<int>> askSaveAll(QWidget* parent, const QStringList& rows, b
   cancel->setEnabled(cancelAllowed);
   layout->addWidget(buttons);
   enum { Cancelled, Yes, No } answer = Cancelled;
-  QObject::connect(ok, &QPushButton::clicked, &dialog, [&] { answer = Yes; dialog.accept(); });
-  QObject::connect(no, &QPushButton::clicked, &dialog, [&] { answer = No; dialog.accept(); });
+  QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
+    answer = Yes;
+    dialog.accept();
+  });
+  QObject::connect(no, &QPushButton::clicked, &dialog, [&] {
+    answer = No;
+    dialog.accept();
+  });
   QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-  dialog.exec();
+  language::execRememberingPosition(dialog, "SaveAll", settings);
   if (answer == Cancelled && cancelAllowed) return std::nullopt;
   QList<int> ticked;
   if (answer == Yes)

@@ -10,7 +10,13 @@
 
 class QWidget;
 
+namespace platform::settings {
+class SettingsStore;
+}
+
 namespace zelmo::shell {
+
+// Each dialog writes where it was to the settings store when it closes (section "Posicion").
 
 // Tells why a name cannot be used, or the empty text when it can; the dialogs stay open
 // until the name passes or the user cancels.
@@ -22,15 +28,17 @@ struct NewRuleChoice {
 };
 // NewRule: a name (at most 32 characters, blanks removed) and a category of the list; the
 // preselected category is the given one when listed, else the first.
-std::optional<NewRuleChoice> askNewRule(QWidget* parent, const QStringList& categories, const QString& category,
-                                        const NameCheck& check);
+std::optional<NewRuleChoice> askNewRule(QWidget* parent, platform::settings::SettingsStore& settings,
+                                        const QStringList& categories, const QString& category, const NameCheck& check);
 
 // SaveAsDB: a new name for the rule; the caption names the rule it is asked for.
-std::optional<QString> askSaveAsName(QWidget* parent, const QString& ruleId, const NameCheck& check);
+std::optional<QString> askSaveAsName(QWidget* parent, platform::settings::SettingsStore& settings,
+                                     const QString& ruleId, const NameCheck& check);
 
 // SaveAll: the rows ticked by the user (all ticked at first). nullopt for Cancel (offered only
 // when cancelAllowed); an empty list for No.
-std::optional<QList<int>> askSaveAll(QWidget* parent, const QStringList& rows, bool cancelAllowed);
+std::optional<QList<int>> askSaveAll(QWidget* parent, platform::settings::SettingsStore& settings,
+                                     const QStringList& rows, bool cancelAllowed);
 
 // newCategorie: a new category's name and description.
 struct NewCategory {

@@ -33,8 +33,8 @@ void tell(const QString& text, Icon icon = Icon::Information) {
 // The dialogs of a save, on top of the window's rule base and open windows.
 class DialogQuestions : public saving::SaveQuestions {
  public:
-  DialogQuestions(QWidget* parent, const rulebase::RuleBase& base, NameCheck check)
-      : parent_(parent), base_(base), check_(std::move(check)) {}
+  DialogQuestions(QWidget* parent, ZelmoContext& context, NameCheck check)
+      : parent_(parent), settings_(context.settings), base_(context.ruleBase), check_(std::move(check)) {}
   std::optional<Naming> nameNewRule(const saving::WindowRule& rule) override {
     QStringList categories;
     for (const rulebase::CategoryRecord& c : base_.categoryTable) categories << c.subtypename;
@@ -43,15 +43,15 @@ class DialogQuestions : public saving::SaveQuestions {
     QString preselected = rule.category;
     if (preselected.startsWith(u"Untitled", Qt::CaseInsensitive))
       preselected = rule.complete ? categories.value(0) : QStringLiteral("Subrules");
-    const auto choice = askNewRule(parent_, categories, preselected, check_);
+    const auto choice = askNewRule(parent_, settings_, categories, preselected, check_);
     if (!choice) return std::nullopt;
     return Naming{choice->id, choice->category};
   }
   std::optional<QString> saveAsName(const saving::WindowRule& rule) override {
-    return askSaveAsName(parent_, rule.id, check_);
+    return askSaveAsName(parent_, settings_, rule.id, check_);
   }
   saving::SaveAnswer askSave(const QString& id, bool cancelAllowed) override {
-    return askSaveOrDelete(parent_, RuleQuestion::Save, id, cancelAllowed);
+    return askSaveOrDelete(parent_, settings_, RuleQuestion::Save, id, cancelAllowed);
   }
   bool saveDespiteCategory(const QString& category) override {
     return platform::ui::current().messageBox(msgText(21) + " " + category + " " + msgText(22) + "\n" + msgText(23),
@@ -61,6 +61,7 @@ class DialogQuestions : public saving::SaveQuestions {
 
  private:
   QWidget* parent_;
+  platform::settings::SettingsStore& settings_;
   const rulebase::RuleBase& base_;
   NameCheck check_;
 };
@@ -116,7 +117,7 @@ QString RuleSaving::nameProblem(const QString& name, const RuleWindow* except) c
 
 SaveResult RuleSaving::save(RuleWindow& window, SaveCall call) {
   saving::SaveContext context{context_.lookup(), context_.ruleBase, otherOpenIds(&window)};
-  DialogQuestions questions(parent_, context_.ruleBase,
+  DialogQuestions questions(parent_, context_,
                             [this, &window](const QString& name) { return nameProblem(name, &window); });
   const saving::SaveReport report = saving::saveRuleWindow(context, readWindow(window), call, questions);
   if (showSaved(window, report) && refreshTrees_) refreshTrees_();
@@ -146,19 +147,20 @@ bool RuleSaving::saveAll(bool atExit) {
   }
   if (changed.isEmpty()) return true;
   // Only the exit may be cancelled.
-  const std::optional<QList<int>> ticked = askSaveAll(parent_, rows, atExit);
+  const std::optional<QList<int>> ticked = askSaveAll(parent_, context_.settings, rows, atExit);
   if (!ticked) return false;
   // One transaction for all; the dialog's check sees the other windows' names as they are now.
   QList<saving::WindowRule> rules;
   for (int row : *ticked) rules << readWindow(*changed[row]);
   saving::SaveContext context{context_.lookup(), context_.ruleBase, otherOpenIds(nullptr)};
-  DialogQuestions questions(parent_, context_.ruleBase, [this](const QString& name) { return nameProblem(name, nullptr); });
+  DialogQuestions questions(parent_, context_, [this](const QString& name) { return nameProblem(name, nullptr); });
   const QList<saving::SaveReport> reports = saving::saveRuleWindows(context, rules, SaveCall::SaveAll, questions);
   QStringList notSaved;
   bool renamed = false;
   for (int i = 0; i < reports.size(); ++i) {
     RuleWindow& window = *changed[(*ticked)[i]];
-    if (reports[i].result == SaveResult::Failed || reports[i].result == SaveResult::Cancelled) notSaved << window.ruleId();
+    if (reports[i].result == SaveResult::Failed || reports[i].result == SaveResult::Cancelled)
+      notSaved << window.ruleId();
     renamed = showSaved(window, reports[i]) || renamed;
   }
   if (renamed && refreshTrees_) refreshTrees_();
@@ -169,7 +171,8 @@ bool RuleSaving::saveAll(bool atExit) {
 
 void RuleSaving::renameRule(const QString& id) {
   if (id.isEmpty() || id.startsWith(u"Untitled", Qt::CaseInsensitive)) return;
-  const auto newId = askSaveAsName(parent_, id, [this](const QString& name) { return nameProblem(name, nullptr); });
+  const auto newId =
+      askSaveAsName(parent_, context_.settings, id, [this](const QString& name) { return nameProblem(name, nullptr); });
   if (!newId) return;
   try {
     if (!saving::renameRuleRows(context_.lookup(), id, *newId)) {
@@ -203,7 +206,7 @@ void RuleSaving::renameRule(const QString& id) {
 
 void RuleSaving::deleteRule(const QString& id) {
   if (id.isEmpty() || id.startsWith(u"Untitled", Qt::CaseInsensitive)) return;
-  if (askSaveOrDelete(parent_, RuleQuestion::Delete, id, false) != saving::SaveAnswer::Yes) return;
+  if (askSaveOrDelete(parent_, context_.settings, RuleQuestion::Delete, id, false) != saving::SaveAnswer::Yes) return;
   try {
     saving::deleteRuleRows(context_.lookup(), id);
   } catch (const platform::db::DbError& error) {
@@ -231,11 +234,12 @@ std::optional<QString> RuleSaving::newCategory() {
   });
   if (!chosen) return std::nullopt;
   try {
-    saving::addCategory(context_.ruleBase,
-                        [this](const QString& name, const QString& description) {
-                          saving::addCategoryRow(context_.lookup(), name, description);
-                        },
-                        chosen->name, chosen->description);
+    saving::addCategory(
+        context_.ruleBase,
+        [this](const QString& name, const QString& description) {
+          saving::addCategoryRow(context_.lookup(), name, description);
+        },
+        chosen->name, chosen->description);
   } catch (const platform::db::DbError& error) {
     tell("The rule database refused the new category:\n" + error.message(), Icon::Critical);
     return std::nullopt;

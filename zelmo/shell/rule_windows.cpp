@@ -258,7 +258,7 @@ void RuleWindows::onActivated(QMdiSubWindow* sub) {
 bool RuleWindows::mayClose(RuleWindow& window) {
   commands::CommandLockGuard guard(lock_);
   if (!window.isModified()) return true;
-  const saving::SaveAnswer answer = askSaveOrDelete(mdi_, RuleQuestion::Save, window.ruleId(), true);
+  const saving::SaveAnswer answer = askSaveOrDelete(mdi_, context_.settings, RuleQuestion::Save, window.ruleId(), true);
   if (answer == saving::SaveAnswer::No) return true;
   if (answer != saving::SaveAnswer::Yes) return false;
   const SaveOutcome outcome = saver_ ? saver_(window) : SaveOutcome::NotAvailable;

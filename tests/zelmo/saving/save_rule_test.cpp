@@ -25,30 +25,35 @@ QString schema() {
   return QString::fromUtf8(f.readAll());
 }
 
-// Answers as scripted and records what it was asked.
+// Answers as scripted and records what it was asked; `whileAsking` runs as each box is up.
 struct ScriptedQuestions : SaveQuestions {
   std::optional<Naming> naming;
   std::optional<QString> saveAs;
   SaveAnswer answer = SaveAnswer::Yes;
   bool despite = true;
   QStringList asked;
+  std::function<void(const QString& question)> whileAsking = [](const QString&) {};
   std::optional<Naming> nameNewRule(const WindowRule&) override {
-    asked << "NewRule";
+    ask("NewRule");
     return naming;
   }
   std::optional<QString> saveAsName(const WindowRule&) override {
-    asked << "SaveAs";
+    ask("SaveAs");
     return saveAs;
   }
   SaveAnswer askSave(const QString& id, bool) override {
-    asked << "Save " + id;
+    ask("Save " + id);
     return answer;
   }
   bool saveDespiteCategory(const QString& category) override {
-    asked << "Category " + category;
+    ask("Category " + category);
     return despite;
   }
-  void tell(const QString& text) override { asked << "Told: " + text.section(u'\n', 0, 0); }
+  void tell(const QString& text) override { ask("Told: " + text.section(u'\n', 0, 0)); }
+  void ask(const QString& question) {
+    asked << question;
+    whileAsking(question);
+  }
 };
 
 class SaveRuleTest : public ::testing::Test {
@@ -102,6 +107,28 @@ class SaveRuleTest : public ::testing::Test {
       out << fields.join(u'|');
     }
     return out;
+  }
+  // Save All of Beam, the new Girder in a new category, Joist unlike its category and Leaf,
+  // whose Rules2nd row is refused after its RulesNew row was written: the pass is made again
+  // without Leaf.
+  QList<SaveReport> saveAllWithLeafRefused() {
+    Connection(path()).execute("CREATE TRIGGER refuse BEFORE UPDATE ON Rules2nd WHEN old.JointID = 'Leaf' "
+                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    base_.categoryTable[base_.findCategory("Alpha")].rules << "Other";  // Alpha's signature now counts
+    WindowRule fresh = beam();
+    fresh.id = "Girder";
+    fresh.category = "Beta";  // a new category, written in the same transaction
+    WindowRule odd = beam();
+    odd.id = "Joist";
+    odd.parts[1] = "p2 d1 fB";  // unlike Alpha's signature: asked once, kept for the second pass
+    WindowRule leaf;
+    leaf.complete = false;
+    leaf.id = "Leaf";
+    leaf.category = "Alpha";  // moved to another category, which its refused save must not do
+    leaf.modified = true;
+    leaf.parts[0] = "i9 fA";
+    SaveContext context{lookup_, base_, {}};
+    return saveRuleWindows(context, {beam(), fresh, odd, leaf}, SaveCall::SaveAll, questions_);
   }
   QStringList rulesNew() { return rows("select JointID,P,Q,Version,BitmapKey,Subtypename from RulesNew order by JointID"); }
   QStringList rules2nd() { return rows("select JointID,JointName,Subtypename from Rules2nd order by JointID"); }
@@ -232,26 +259,7 @@ TEST_F(SaveRuleTest, ARefusedWriteInTheMiddleLeavesDatabaseAndRuleBaseUnchanged)
 }
 
 TEST_F(SaveRuleTest, SaveAllUndoesARefusedRuleAloneAndKeepsTheOthersSaves) {
-  // Leaf's Rules2nd row is refused after its RulesNew row was written; the pass is made again
-  // without it.
-  Connection(path()).execute("CREATE TRIGGER refuse BEFORE UPDATE ON Rules2nd WHEN old.JointID = 'Leaf' "
-                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-  base_.categoryTable[base_.findCategory("Alpha")].rules << "Other";  // Alpha's signature now counts
-  WindowRule fresh = beam();
-  fresh.id = "Girder";
-  fresh.category = "Beta";  // a new category, written in the same transaction
-  WindowRule odd = beam();
-  odd.id = "Joist";
-  odd.parts[1] = "p2 d1 fB";  // unlike Alpha's signature: asked once, kept for the second pass
-  WindowRule leaf;
-  leaf.complete = false;
-  leaf.id = "Leaf";
-  leaf.category = "Alpha";  // moved to another category, which its refused save must not do
-  leaf.modified = true;
-  leaf.parts[0] = "i9 fA";
-  SaveContext context{lookup_, base_, {}};
-  const QList<SaveReport> reports =
-      saveRuleWindows(context, {beam(), fresh, odd, leaf}, SaveCall::SaveAll, questions_);
+  const QList<SaveReport> reports = saveAllWithLeafRefused();
   ASSERT_EQ(reports.size(), 4);
   EXPECT_EQ(reports[0].result, SaveResult::Saved);
   EXPECT_EQ(reports[1].result, SaveResult::Saved);
@@ -267,6 +275,23 @@ TEST_F(SaveRuleTest, SaveAllUndoesARefusedRuleAloneAndKeepsTheOthersSaves) {
   EXPECT_NE(base_.findCategory("Beta"), -1);
   EXPECT_EQ(base_.ruleTable[base_.findRule("Leaf")].subtypename, "Subrules");
   EXPECT_FALSE(base_.categoryTable[base_.findCategory("Alpha")].rules.contains("Leaf"));
+}
+
+TEST_F(SaveRuleTest, NoQuestionWaitsWhileTheRuleDatabaseIsLocked) {
+  // While a box is up, another program must be able to write the rule database.
+  QStringList askedWhileLocked;
+  questions_.whileAsking = [&](const QString& question) {
+    try {
+      Connection other(path());
+      other.begin();
+      other.rollback();
+    } catch (const platform::db::DbError&) {
+      askedWhileLocked << question;
+    }
+  };
+  saveAllWithLeafRefused();
+  EXPECT_EQ(questions_.asked, QStringList({"Category Alpha", "Category Alpha", "Told: The rule database refused the save:"}));
+  EXPECT_EQ(askedWhileLocked, QStringList());
 }
 
 TEST_F(SaveRuleTest, SaveAllWhoseCommitFailsSavesNoneAndLeavesTheRuleBase) {

@@ -129,6 +129,32 @@ TEST_F(RuleDetailTest, ACategoryMoveReachesTheDatabaseAndThenTheRuleBaseAndTrees
   EXPECT_EQ(stored("select Subtypename from Rules2nd where JointID = ?", "BC_FinPlate").toString(), "Bracing");
 }
 
+TEST_F(RuleDetailTest, APlaceholderCategoryIsOfferedAndAMoveIntoItLastsAReload) {
+  // "Display All categories" offers every category of the rule base, "None" and "Untitled"
+  // included; a rule saved under one is found there again after the rule base is reloaded.
+  RuleWindow* w = windows().openCompleteRule("BC_FinPlate");
+  ASSERT_NE(w, nullptr);
+  for (const QString target : {"None", "Untitled"}) {
+    SCOPED_TRACE(target.toStdString());
+    whenModalShown("ActualCategorie", [&](QWidget& d) {
+      child<QCheckBox>(d, "chAll")->setChecked(true);
+      pick(child<QListWidget>(d, "lstCatU"), target);
+      child<QAbstractButton>(d, "btnOK")->click();
+    });
+    run("mnucategorieForActualRule");
+    ui_->answer(platform::ui::MessageResult::Yes);  // part Q differs from the placeholder's
+    run("mnuSaveDB");
+    EXPECT_EQ(stored("select Subtypename from Rules2nd where JointID = ?", "BC_FinPlate").toString(), target);
+    run("mnuTreeS");
+    const rulebase::RuleBase& base = context_.ruleBase;
+    EXPECT_EQ(base.ruleTable[base.findRule("BC_FinPlate")].subtypename, target);
+    EXPECT_TRUE(base.categoryTable[base.findCategory(target)].rules.contains("BC_FinPlate"));
+    const RuleTree* byCategory = window_->treePane()->trees().categorie;
+    ASSERT_NE(byCategory->node("ComRul_BC_FinPlate"), nullptr);
+    EXPECT_EQ(byCategory->node("ComRul_BC_FinPlate")->parent(), byCategory->node("CAT" + target));
+  }
+}
+
 TEST_F(RuleDetailTest, OkWithQTakesTheCategorysSignatureAndNeverAnEmptyOne) {
   RuleWindow* w = windows().openCompleteRule("BC_FinPlate");
   ASSERT_NE(w, nullptr);
