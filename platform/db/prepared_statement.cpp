@@ -79,14 +79,21 @@ void PreparedStatement::bindColumn(int index, const Reader& row, int column) {
   if (rc != SQLITE_OK) detail::throwSqlite(sqlite3_db_handle(statement_->get()), rc, QStringLiteral("cannot bind a cell"));
 }
 
-void PreparedStatement::bindUtf8(int index, QByteArrayView utf8) {
-  requireParameter(*statement_, index);
-  sqlite3_stmt* stmt = statement_->get();
-  const int rc = utf8.data() ? sqlite3_bind_text64(stmt, index, utf8.data(), static_cast<sqlite3_uint64>(utf8.size()),
-                                                   SQLITE_TRANSIENT, SQLITE_UTF8)
+namespace {
+
+void bindUtf8As(const detail::Statement& statement, int index, QByteArrayView utf8, sqlite3_destructor_type keep) {
+  requireParameter(statement, index);
+  sqlite3_stmt* stmt = statement.get();
+  const int rc = utf8.data() ? sqlite3_bind_text64(stmt, index, utf8.data(), static_cast<sqlite3_uint64>(utf8.size()), keep, SQLITE_UTF8)
                              : sqlite3_bind_null(stmt, index);
   if (rc != SQLITE_OK) detail::throwSqlite(sqlite3_db_handle(stmt), rc, QStringLiteral("cannot bind parameter %1").arg(index));
 }
+
+}  // namespace
+
+void PreparedStatement::bindUtf8(int index, QByteArrayView utf8) { bindUtf8As(*statement_, index, utf8, SQLITE_TRANSIENT); }
+
+void PreparedStatement::bindUtf8Kept(int index, QByteArrayView utf8) { bindUtf8As(*statement_, index, utf8, SQLITE_STATIC); }
 
 Reader PreparedStatement::query() { return Reader(*statement_); }
 

@@ -51,6 +51,9 @@ class PreparedStatement {
   // Sets parameter `index` to a text already in UTF-8, copied (a view without data is Null):
   // no QString in between for texts read as Reader::utf8 gives them.
   void bindUtf8(int index, QByteArrayView utf8);
+  // As bindUtf8 without the copy, for bulk writes from a buffer the caller fills per run: the
+  // bytes must stay as they are until the statement has run or the parameter is bound again.
+  void bindUtf8Kept(int index, QByteArrayView utf8);
 
  private:
   std::unique_ptr<detail::Statement> statement_;

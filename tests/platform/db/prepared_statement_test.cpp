@@ -60,6 +60,10 @@ TEST_F(DbPrepared, BindsSingleCellsAsTheyAreBesideTextsInUtf8) {
   EXPECT_EQ(query(file_, "SELECT quote(n), quote(name), quote(flag) FROM t ORDER BY rowid"), "X'00FF'|'Сталь'|-1\n2.5|''|NULL");
   EXPECT_THROW(insert.bindColumn(1, rows, 0), DbError);  // past the last row
   EXPECT_THROW(insert.bindUtf8(4, "x"), DbError);
+  QByteArray buffer("kept");
+  insert.bindUtf8Kept(2, buffer);
+  insert.execute();
+  EXPECT_EQ(query(file_, "SELECT name FROM t WHERE rowid = 3"), "kept");
 }
 
 TEST_F(DbPrepared, RefusesWrongBindingsAndRunsOnAfterAFailure) {
