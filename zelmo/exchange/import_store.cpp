@@ -9,6 +9,7 @@
 #include "zelmo/rulebase/rule_base_loader.h"
 
 #include <QSet>
+#include <QStringEncoder>
 
 namespace zelmo::exchange {
 namespace {
@@ -148,15 +149,33 @@ class IdIndex {
   QHash<QString, int> at_;
 };
 
-// Binds a text that the rule database keeps even when empty: a missing one as an empty text.
-void bindKeptText(platform::db::PreparedStatement& statement, int index, const QString& text) {
-  statement.bindText(index, text.isNull() ? QStringLiteral("") : text);
-}
+// A text that the rule database keeps even when empty: a missing one as an empty text.
+QString keptText(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
 
-// Binds a text that the rule database leaves out when empty: an empty one as Null.
-void bindTextOrNull(platform::db::PreparedStatement& statement, int index, const QString& text) {
-  statement.bindText(index, text.isEmpty() ? QString() : text);
-}
+// A text that the rule database leaves out when empty: an empty one as a null text (Null).
+QString textOrNull(const QString& text) { return text.isEmpty() ? QString() : text; }
+
+// Binds texts as UTF-8 encoded into one buffer per parameter, kept here from rule to rule:
+// once the buffers have grown, binding a value allocates nothing, neither here nor in SQLite.
+class KeptTexts {
+ public:
+  // Binds text to parameter index of statement (a null text as Null); the buffer stays as it
+  // is until the same index is bound again.
+  void bind(platform::db::PreparedStatement& statement, int index, const QString& text) {
+    if (text.isNull()) {
+      statement.bindUtf8Kept(index, {});
+      return;
+    }
+    QByteArray& buffer = buffers_[static_cast<size_t>(index)];
+    buffer.resize(text.size() * 3);  // UTF-8 takes at most three bytes per UTF-16 unit
+    const char* end = encoder_.appendToBuffer(buffer.data(), text);
+    statement.bindUtf8Kept(index, QByteArrayView(buffer.constData(), end - buffer.constData()));
+  }
+
+ private:
+  std::array<QByteArray, 18> buffers_;  // by parameter index
+  QStringEncoder encoder_{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+};
 
 // Writes imported rules into the rule database inside the transaction its caller holds. Rows
 // of an id are found ignoring letter case (Cyrillic too) through maps built by one pass over
@@ -172,10 +191,12 @@ class RuleWriter {
               {db, QStringLiteral("INSERT INTO RulesNew (JointID, JointName, Contents, Subtypename, Version, BitmapKey, P, Q, D, "
                                   "A, T, TPQ, TPG, TPS, Convert, NF, OwnerText) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
                                   "?11, ?12, ?13, ?14, ?15, ?16, ?17)")},
-              rowids(QStringLiteral("RulesNew"))},
+              rowids(QStringLiteral("RulesNew")),
+              {}},
         second_{{db, QStringLiteral("UPDATE Rules2nd SET JointID = ?1, Subtypename = ?2, JointName = ?3 WHERE rowid = ?4")},
                 {db, QStringLiteral("INSERT INTO Rules2nd (JointID, Subtypename, JointName) VALUES (?1, ?2, ?3)")},
-                rowids(QStringLiteral("Rules2nd"))},
+                rowids(QStringLiteral("Rules2nd")),
+                {}},
         insertCategory_(db, QStringLiteral("INSERT INTO RulesSubtypes (Subtypename, Description) VALUES (?, '-')")),
         savepoint_(db, QStringLiteral("SAVEPOINT imported_rule")),
         release_(db, QStringLiteral("RELEASE imported_rule")),
@@ -191,7 +212,7 @@ class RuleWriter {
     const bool newCategory = !categories_.contains(category);
     try {
       if (newCategory) {
-        bindKeptText(insertCategory_, 1, row.subtypename);
+        insertCategory_.bindText(1, keptText(row.subtypename));
         insertCategory_.execute();
         categories_.insert(category);
       }
@@ -211,6 +232,7 @@ class RuleWriter {
   struct Table {
     platform::db::PreparedStatement update, insert;
     QHash<QString, qint64> rowids;
+    KeptTexts texts;  // the texts bound to either statement
   };
 
   QHash<QString, qint64> rowids(const QString& table) {
@@ -223,16 +245,16 @@ class RuleWriter {
     return map;
   }
 
-  // Updates the first row of the id, or adds one and remembers it; bind(statement) binds the
-  // row's values, which both statements take first and alike.
+  // Updates the first row of the id, or adds one and remembers it; bind(statement, texts)
+  // binds the row's values, which both statements take first and alike.
   template <typename Bind>
   void upsert(Table& table, const QString& key, const Bind& bind) {
     if (const auto rowid = table.rowids.constFind(key); rowid != table.rowids.constEnd()) {
-      bind(table.update);
+      bind(table.update, table.texts);
       table.update.bind(table.update.parameterCount(), *rowid);
       if (table.update.execute() > 0) return;
     }
-    bind(table.insert);
+    bind(table.insert, table.texts);
     table.insert.execute();
     table.rowids.insert(key, platform::db::lastInsertRowid(db_));
   }
@@ -240,21 +262,21 @@ class RuleWriter {
   void writeRows(const ImportRow& row, const StoredParts& parts) {
     const QString& id = row.id();
     const QString& key = parts.key;
-    upsert(rule_, key, [&](platform::db::PreparedStatement& s) {
-      bindKeptText(s, 1, id);
-      s.bindText(2, row.jointName.isEmpty() ? QStringLiteral("-") : row.jointName);
-      s.bindText(3, row.contents.isEmpty() ? QStringLiteral("-") : row.contents);
-      bindKeptText(s, 4, row.subtypename);
+    upsert(rule_, key, [&](platform::db::PreparedStatement& s, KeptTexts& texts) {
+      texts.bind(s, 1, keptText(id));
+      texts.bind(s, 2, row.jointName.isEmpty() ? QStringLiteral("-") : row.jointName);
+      texts.bind(s, 3, row.contents.isEmpty() ? QStringLiteral("-") : row.contents);
+      texts.bind(s, 4, keptText(row.subtypename));
       s.bind(5, row.version);
       s.bind(6, row.bitmapKey > 0 ? row.bitmapKey : 0);
-      for (int i = 0; i < 10; ++i) bindTextOrNull(s, 7 + i, parts.text[static_cast<size_t>(i)]);
-      bindTextOrNull(s, 17, row.authorText);
+      for (int i = 0; i < 10; ++i) texts.bind(s, 7 + i, textOrNull(parts.text[static_cast<size_t>(i)]));
+      texts.bind(s, 17, textOrNull(row.authorText));
     });
     const QString name2nd = row.jointName2nd.isEmpty() ? QStringLiteral(" ") : row.jointName2nd.toUpper();
-    upsert(second_, key, [&](platform::db::PreparedStatement& s) {
-      bindKeptText(s, 1, id);
-      bindKeptText(s, 2, row.subtypename);
-      s.bindText(3, name2nd);
+    upsert(second_, key, [&](platform::db::PreparedStatement& s, KeptTexts& texts) {
+      texts.bind(s, 1, keptText(id));
+      texts.bind(s, 2, keptText(row.subtypename));
+      texts.bind(s, 3, name2nd);
     });
   }
 
