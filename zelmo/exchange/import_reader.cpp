@@ -82,12 +82,14 @@ QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::Ru
   QList<ImportRow> rows;
   QHash<QString, QString> names2nd;
   QHash<QString, qsizetype> entries;  // folded id -> the first rule-base entry of that id
+  entries.reserve(base.ruleTable.size());
   for (qsizetype i = base.ruleTable.size() - 1; i >= 0; --i) entries.insert(platform::db::foldCase(base.ruleTable[i].jointId), i);
   QList<std::pair<qsizetype, QString>> entryOf;  // each row's rule-base entry (-1 for none) and folded id
   try {
     if (file.findTable(QStringLiteral("RulesNew")).isEmpty())
       throw ImportError(QStringLiteral("%1 is not a rule exchange file: it has no table RulesNew.").arg(exchangePath));
     if (!file.findTable(QStringLiteral("Rules2nd")).isEmpty()) {
+      names2nd.reserve(file.scalar(QStringLiteral("SELECT count(*) FROM Rules2nd")).toLongLong());
       Reader second(file, QStringLiteral("SELECT JointID, JointName FROM Rules2nd"));
       while (second.next()) {
         const QString key = platform::db::foldCase(second.text(0));
@@ -100,7 +102,7 @@ QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::Ru
     Reader rules(file, QStringLiteral("SELECT JointID, Subtypename, JointName, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, "
                                       "Contents, OwnerText, BitmapKey, Version FROM RulesNew"));
     while (rules.next()) {
-      ImportRow row;
+      ImportRow& row = rows.emplace_back();
       row.jointId = rules.text(0);
       row.subtypename = rules.text(1);
       row.jointName = rules.text(2);
@@ -120,7 +122,6 @@ QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::Ru
       row.jointName2nd = names2nd.value(key);
       entryOf.append({entries.value(key, -1), key});
       row.idProblem = ruleIdProblem(row.jointId);
-      rows.append(std::move(row));
     }
   } catch (const DbError& e) {
     throw ImportError(QStringLiteral("%1 is not a rule exchange file: %2").arg(exchangePath, e.message()));

@@ -130,7 +130,8 @@ StoredParts storedParts(const ImportRow& row) {
 template <typename List>
 class IdIndex {
  public:
-  explicit IdIndex(List& list) : list_(list) {
+  IdIndex(List& list, qsizetype adding) : list_(list) {
+    at_.reserve(list.size() + adding);
     for (qsizetype i = list.size() - 1; i >= 0; --i) at_.insert(platform::db::foldCase(list[i].jointId), static_cast<int>(i));
   }
   auto* find(const QString& key) {
@@ -183,7 +184,8 @@ class KeptTexts {
 // costs about what copying its rows does.
 class RuleWriter {
  public:
-  explicit RuleWriter(Connection& db)
+  // adding: about how many rules will be written.
+  RuleWriter(Connection& db, qsizetype adding)
       : db_(db),
         rule_{{db, QStringLiteral("UPDATE RulesNew SET JointID = ?1, JointName = ?2, Contents = ?3, Subtypename = ?4, Version = ?5, "
                                   "BitmapKey = ?6, P = ?7, Q = ?8, D = ?9, A = ?10, T = ?11, TPQ = ?12, TPG = ?13, TPS = ?14, "
@@ -191,11 +193,11 @@ class RuleWriter {
               {db, QStringLiteral("INSERT INTO RulesNew (JointID, JointName, Contents, Subtypename, Version, BitmapKey, P, Q, D, "
                                   "A, T, TPQ, TPG, TPS, Convert, NF, OwnerText) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
                                   "?11, ?12, ?13, ?14, ?15, ?16, ?17)")},
-              rowids(QStringLiteral("RulesNew")),
+              rowids(QStringLiteral("RulesNew"), adding),
               {}},
         second_{{db, QStringLiteral("UPDATE Rules2nd SET JointID = ?1, Subtypename = ?2, JointName = ?3 WHERE rowid = ?4")},
                 {db, QStringLiteral("INSERT INTO Rules2nd (JointID, Subtypename, JointName) VALUES (?1, ?2, ?3)")},
-                rowids(QStringLiteral("Rules2nd")),
+                rowids(QStringLiteral("Rules2nd"), adding),
                 {}},
         insertCategory_(db, QStringLiteral("INSERT INTO RulesSubtypes (Subtypename, Description) VALUES (?, '-')")),
         savepoint_(db, QStringLiteral("SAVEPOINT imported_rule")),
@@ -235,8 +237,9 @@ class RuleWriter {
     KeptTexts texts;  // the texts bound to either statement
   };
 
-  QHash<QString, qint64> rowids(const QString& table) {
+  QHash<QString, qint64> rowids(const QString& table, qsizetype adding) {
     QHash<QString, qint64> map;
+    map.reserve(db_.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong() + adding);
     Reader ids(db_, QStringLiteral("SELECT JointID, rowid FROM %1 ORDER BY rowid").arg(table));
     while (ids.next()) {
       const QString id = platform::db::foldCase(ids.text(0));
@@ -291,7 +294,8 @@ class RuleWriter {
 class MemoryFollower {
  public:
   MemoryFollower(rulebase::RuleBase& base, const StoreViews& views, qsizetype adding)
-      : base_(base), views_(views), rules_(base.ruleTable), subRules_(base.subRuleList), completeRules_(base.completeRuleList) {
+      : base_(base), views_(views), rules_(base.ruleTable, adding), subRules_(base.subRuleList, adding),
+        completeRules_(base.completeRuleList, adding) {
     base.ruleTable.reserve(base.ruleTable.size() + adding);
     base.completeRuleList.reserve(base.completeRuleList.size() + adding);
     base.subRuleList.reserve(base.subRuleList.size() + adding);
@@ -352,7 +356,7 @@ StoreResult storeImportedRules(const QList<const ImportRow*>& rows, const QStrin
   try {
     Connection rules(rulesConnection);
     platform::db::Transaction transaction(rules);
-    RuleWriter writer(rules);
+    RuleWriter writer(rules, rows.size());
     int done = 0;
     for (const ImportRow* row : rows) {
       if (progress) progress(++done);
