@@ -55,15 +55,16 @@ void forEachStatement(const QString& text, const QString& partName, Visit&& visi
 }
 
 // Whether a part's text is in the form the rule database keeps already: tokens parted by single
-// blanks, none at either end, no other white space, no string (a closed string keeps its
-// closing blank in the split) and no "--" that could open a marker. Splitting such a text gives
-// every token once and in order, rows joined by one blank, so joining the rows gives it back.
+// blanks, none at either end, no other white space or control character, no string (a closed
+// string keeps its closing blank in the split) and no "--" that could open a marker. Splitting
+// such a text gives every token once and in order, so joining the rows by one blank gives it back.
 bool isStoredForm(QStringView text) {
   if (text.isEmpty() || text.front() == u' ' || text.back() == u' ') return false;
   char16_t previous = 0;
   for (const QChar c : text) {
     const char16_t u = c.unicode();
-    if (u == u'"' || (u == previous && (u == u' ' || u == u'-')) || (u != u' ' && c.isSpace())) return false;
+    // Below a blank are the control characters, tabs and line breaks among them.
+    if (u == u'"' || u < u' ' || (u == previous && (u == u' ' || u == u'-')) || (u >= 0x80 && c.isSpace())) return false;
     previous = u;
   }
   return true;
