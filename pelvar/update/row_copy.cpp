@@ -89,21 +89,25 @@ bool InsertBatch::Add(const PreparedStatements::Entry& insert) {
   return rows_.Count() < capacity_ || Flush();
 }
 
+OdbcStatement* InsertBatch::Prepared(std::size_t rows) {
+  std::unique_ptr<OdbcStatement>& statement = prepared_[rows];
+  if (statement) return statement.get();
+  // "INSERT INTO t (..) VALUES (?,..);" becomes "... VALUES (?,..),(?,..),...;"
+  const std::u16string_view single = single_.text.View();
+  const std::size_t valuesAt = single.find(u" VALUES (") + 8;
+  const std::u16string_view tuple = single.substr(valuesAt, single.size() - valuesAt - 1);
+  std::u16string text(single.substr(0, valuesAt));
+  for (std::size_t r = 0; r < rows; ++r) text.append(r > 0 ? u"," : u"").append(tuple);
+  statement = std::make_unique<OdbcStatement>(target_.ConnectionHandle());
+  if (PrepareWrite(*statement, MrvString(text + u";"), target_.Dialect()) == WriteForm::Unprepared) statement.reset();
+  return statement.get();
+}
+
 bool InsertBatch::Flush() {
   const std::size_t count = rows_.Count();
   if (count == 0) return true;
   if (count == 1) return RunRowByRow();
-  std::unique_ptr<OdbcStatement>& statement = prepared_[count];
-  if (!statement) {
-    // "INSERT INTO t (..) VALUES (?,..);" becomes "... VALUES (?,..),(?,..),...;"
-    const std::u16string_view single = single_.text.View();
-    const std::size_t valuesAt = single.find(u" VALUES (") + 8;
-    const std::u16string_view tuple = single.substr(valuesAt, single.size() - valuesAt - 1);
-    std::u16string text(single.substr(0, valuesAt));
-    for (std::size_t r = 0; r < count; ++r) text.append(r > 0 ? u"," : u"").append(tuple);
-    statement = std::make_unique<OdbcStatement>(target_.ConnectionHandle());
-    if (!Succeeded(statement->Prepare(MrvString(text + u";")))) statement.reset();
-  }
+  OdbcStatement* statement = Prepared(count);
   std::vector<const ColumnDefinition*> parameters;
   for (std::size_t r = 0; r < count; ++r) {
     const auto values = rows_.Row(r);
@@ -125,12 +129,12 @@ bool InsertBatch::Flush() {
 }
 
 bool InsertBatch::RunRowByRow() {
-  OdbcStatement statement(target_.ConnectionHandle());
-  bool inserted = Succeeded(statement.Prepare(single_.text));
+  OdbcStatement* statement = Prepared(1);
+  bool inserted = statement != nullptr;
   for (std::size_t r = 0; inserted && r < rows_.Count(); ++r) {
     const BuiltStatement row{single_.text, rows_.Row(r)};
-    if (RunWith(statement, row.parameters) == Outcome::Failed) {
-      ReportStatementFailure(WithValues(row), statement);
+    if (RunWith(*statement, row.parameters) == Outcome::Failed) {
+      ReportStatementFailure(WithValues(row), *statement);
       inserted = false;
     }
   }

@@ -59,6 +59,8 @@ class InsertBatch {
   bool Flush();
 
  private:
+  // The INSERT of that many rows, prepared on first use; null when it cannot be prepared.
+  OdbcStatement* Prepared(std::size_t rows);
   bool RunRowByRow();
 
   MrvDatabase& target_;

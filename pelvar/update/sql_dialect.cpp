@@ -66,4 +66,13 @@ MrvString SqlDialect::ReadExpression(const ColumnDefinition& column) const {
   return name;
 }
 
+std::optional<MrvString> SqlDialect::KeptWrite(const MrvString& write) const {
+  if (!sqlite_) return std::nullopt;
+  // The SQLite3 driver keeps the compiled statement only of what it takes for a query, by the
+  // first word (SELECT, PRAGMA, WITH, EXPLAIN), and compiles any other text anew on every
+  // execution, which costs more than the write itself. A WITH clause of one unused table makes
+  // the write look like a query to the driver and changes nothing of what the write does.
+  return u"WITH \"unused\" AS (SELECT 1) " + write;
+}
+
 }  // namespace pelvar::update

@@ -2,6 +2,8 @@
 // column types of CREATE TABLE, and how a column is read without losing digits.
 #pragma once
 
+#include <optional>
+
 #include "pelvar/mrv_string.h"
 #include "platform/odbc/connection_string.h"
 
@@ -23,6 +25,12 @@ class SqlDialect {
   bool HasMultiRowValues() const { return sqlite_; }
   // The select-list expression reading the column's full value.
   MrvString ReadExpression(const ColumnDefinition& column) const;
+  // A write (INSERT, UPDATE, DELETE) run many times, in the form the driver keeps compiled
+  // from one execution to the next; nothing where the driver has no such form. That form never
+  // answers SQL_NO_DATA: ChangeCountQuery, run right after it, tells whether it changed a record.
+  std::optional<MrvString> KeptWrite(const MrvString& write) const;
+  // A query whose one value is the number of records the last write changed.
+  static MrvString ChangeCountQuery() { return MrvString(u"SELECT changes()"); }
 
  private:
   explicit SqlDialect(bool sqlite) : sqlite_(sqlite) {}

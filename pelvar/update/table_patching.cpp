@@ -104,7 +104,7 @@ bool MrvPatchDatabase::CopyRows(TableDefinition& source, TableDefinition& target
   // the next UPDATE, so that changes keep the order of the source rows.
   std::unique_ptr<TargetKeys> keys;
   if (!insertOnly) keys = std::make_unique<TargetKeys>(product, source, target);
-  PreparedStatements updates(product), inserts(product);
+  PreparedStatements updates(product, PreparedStatements::NoMatch::Told), inserts(product);
   InsertBatch newRows(product);
   while (Succeeded(select.Fetch())) {
     if (!FetchedWhole(source)) return false;
@@ -116,7 +116,7 @@ bool MrvPatchDatabase::CopyRows(TableDefinition& source, TableDefinition& target
     }
     if (!newRows.Flush()) return false;
     auto& update = updates.Get(shape, [&] { return BuildUpdateSql(source, target, dialect); });
-    const Outcome updated = PreparedStatements::Run(update);
+    const Outcome updated = updates.Run(update);
     if (updated == Outcome::Done) continue;
     // A row the UPDATE cannot take is tried as an INSERT, unless the failure may have ended the
     // transaction.
@@ -124,7 +124,7 @@ bool MrvPatchDatabase::CopyRows(TableDefinition& source, TableDefinition& target
       ReportStatementFailure(WithValues(update.built), *update.statement);
       return false;
     }
-    if (PreparedStatements::Run(insert) == Outcome::Failed) {
+    if (inserts.Run(insert) == Outcome::Failed) {
       ReportStatementFailure(WithValues(insert.built), *insert.statement);
       return false;
     }
@@ -157,7 +157,7 @@ bool MrvPatchDatabase::DeleteRecords(TableDefinition& source, TableDefinition& t
     auto& statement = deletes.Get(RowShape(*row), [&] {
       return row == &target ? BuildDeleteSql(target, dialect) : BuildDeleteByMatchSql(source, target, dialect);
     });
-    if (PreparedStatements::Run(statement) == Outcome::Failed) {
+    if (deletes.Run(statement) == Outcome::Failed) {
       ReportStatementFailure(MrvString().Format(u"Unable to delete record! SQL = '%s'", WithValues(statement.built)), *statement.statement);
       return false;
     }

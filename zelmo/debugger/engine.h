@@ -48,6 +48,8 @@ class Engine {
 
   // Empties the three stacks, table, key and variables and sets the identity frame.
   void resetState();
+  // Tells the stack views that the stacks changed.
+  void showStacks() { ui_.stacksChanged(); }
 
   // The class name of a class token ("c" + number), or "Unknow1".
   QString className(const QString& token) const;

@@ -5,6 +5,7 @@
 #include "zelmo/design_window/design_units.h"
 
 #include "platform/settings/settings.h"
+#include "zelmo/language/dialog_positions.h"
 #include "platform/ui/ui_services.h"
 
 #include <QAction>
@@ -29,7 +30,6 @@ namespace {
 constexpr int kDesignAreaWidth = 8760;
 constexpr int kTabWidth = 922;
 constexpr int kTabHeight = 300;
-const QString kApp = u"Zelmo"_s;
 const QStringList kPaletteKeys = {u"ED"_s, u"EI"_s, u"ESQ"_s, u"ES"_s, u"CH"_s, u"RA"_s, u"CO"_s, u"LI"_s, u"IM"_s};
 const char* const kPaletteSigns[] = {"D", "I", "SQL", "S", "\u2611", "\u25c9", "\u25bc", "\u2261", "\u25a3"};
 const char* const kBoxNames[] = {"txtX", "txtY", "txtLLabel", "txtLEdit"};
@@ -338,14 +338,7 @@ void DesignWindow::closeEvent(QCloseEvent* event) {
 }
 
 void DesignWindow::done(int r) {
-  if (services_.settings) {
-    try {
-      services_.settings->saveSetting(kApp, u"Posicion"_s, u"DesignLeft"_s, QString::number(int(x() * kTwipsPerPixel)));
-      services_.settings->saveSetting(kApp, u"Posicion"_s, u"DesignTop"_s, QString::number(int(y() * kTwipsPerPixel)));
-    } catch (const platform::settings::SettingsError&) {
-      // the place is remembered for nobody; closing must not fail over it
-    }
-  }
+  if (services_.settings) language::rememberPosition(pos(), u"Design"_s, *services_.settings);
   QDialog::done(r);
 }
 

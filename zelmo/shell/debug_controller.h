@@ -41,6 +41,7 @@ class DebugController {
   debugger::DebugSession& session() { return *session_; }
   DebugPresenter& presenter() { return *presenter_; }
   DebugRuleSource& rules() { return rules_; }
+  debugger::HostLookups& host() { return host_; }
 
   void start(int mode);
   void forward(void (debugger::DebugSession::*command)());

@@ -15,6 +15,7 @@
 #include "zelmo/editor/code_editor.h"
 #include "zelmo/language/setup_settings.h"
 #include "zelmo/prompts/prompt_table.h"
+#include "zelmo/shell/check_commands.h"
 #include "zelmo/shell/rule_windows.h"
 #include "zelmo/shell/text_tables.h"
 
@@ -52,8 +53,7 @@ void MainWindow::openDesigner() {
   check.message = &msgText;
   check.isUserPrompt = [captions](int n) { return captions->contains(n); };
   check.isKnownTable = [this](const QString& reference) { return context_.references.isKnownTable(reference); };
-  // Q's literal value block stands for its evaluation.
-  check.runQ = [](const designer::TokenRows& rows) { return designer::QRun{true, designer::literalValueStack(rows)}; };
+  check.runQ = [this](const designer::TokenRows& rows) { return evaluatePartQ(*this, rows); };
   const auto text = [window](int part) { return window->editor(part)->ruleText(); };
   const designer::CheckOutcome outcome = designer::checkDependencies(
       text(kPartD), text(kPartA), text(kPartQ), withQ ? designer::CheckMode::ADQ : designer::CheckMode::AD, true, true, check);

@@ -9,6 +9,7 @@
 #include "zelmo/language/setup_settings.h"
 #include "zelmo/rulebase/rule_base_loader.h"
 #include "zelmo/shell/band_strip.h"
+#include "zelmo/shell/check_commands.h"
 #include "zelmo/shell/database_tool.h"
 #include "zelmo/shell/debug_controller.h"
 #include "zelmo/shell/function_help.h"
@@ -76,6 +77,7 @@ MainWindow::MainWindow(ZelmoContext& context, const std::vector<commands::Comman
   databaseTool_ = new DatabaseTool(context_.registry, context_.settings, this);
   debugger_ = std::make_unique<DebugController>(*this, context_);
   debugger_->bindCommands(commands_);
+  bindCheckCommands(commands_, *this);
   trees_ = std::make_unique<RuleTreeController>(
       treePane_->trees(), context_.ruleBase,
       RuleTreeActions{[this](const QString& kind, const QString& id, int tab) { ruleWindows_->openFromTree(kind, id, tab); },

@@ -57,6 +57,17 @@ TEST_F(TablePatchingTest, RowsOfOneKeyTakeEffectInTheSourcesOrder) {
   EXPECT_EQ(Target("SELECT ID, Name FROM Parts ORDER BY ID"), "1|x\n5|b\n6|d\n7|e\n9|Kept");
 }
 
+// Without every key column of the target in the source, each row is tried as an UPDATE first and
+// inserted only when that matched no record.
+TEST_F(TablePatchingTest, RowsMatchingNoRecordAreInsertedWhenTheTargetsKeysAreNotAllInTheSource) {
+  CreateDatabase(targetFile(), "CREATE TABLE Sizes ([ID] INTEGER, [Code] VARCHAR(5), [Name] VARCHAR(50));"
+                               "INSERT INTO Sizes VALUES (1,'A','old');"
+                               "INSERT INTO InfoTableRelations VALUES (7,'Sizes','ID','PrimaryKey'),(8,'Sizes','Code','PrimaryKey');");
+  CreateDatabase(patchFile(), "CREATE TABLE Sizes ([ID] INTEGER, [Name] VARCHAR(50)); INSERT INTO Sizes VALUES (1,'x'),(2,'y');");
+  ASSERT_TRUE(Apply("(1,'MirelRules','Sizes','Sizes',0,0,0)"));
+  EXPECT_EQ(Target("SELECT * FROM Sizes ORDER BY ID"), "1|A|x\n2|NULL|y");
+}
+
 // An UPDATE that breaks a constraint is tried as an INSERT, which names the row when it fails too.
 TEST_F(TablePatchingTest, AnUpdateBreakingAConstraintIsTriedAsAnInsertAndNamed) {
   CreateDatabase(targetFile(), "CREATE UNIQUE INDEX PartNames ON Parts (Name);"
