@@ -30,7 +30,6 @@ QString inTransaction(Connection& db, const QString& item, const std::function<v
   }
 }
 
-
 }  // namespace
 
 QStringList importTables(const QString& exchangePath, const QList<ImportTableEntry>& tables,
@@ -229,8 +228,8 @@ class RuleWriter {
   }
 
  private:
-  // The statements of one table and the first row of each (folded) id in it. Parameter
-  // rowidParameter of update is the row's rowid; the ones before it are insert's too.
+  // The statements of one table and the first row of each (folded) id in it. The update's
+  // last parameter is the row's rowid; the ones before it are the insert's, in its order.
   struct Table {
     platform::db::PreparedStatement update, insert;
     QHash<QString, qint64> rowids;
