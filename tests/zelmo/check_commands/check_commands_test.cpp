@@ -119,6 +119,17 @@ TEST_F(CheckCommandsTest, SampleRuleNamesEveryWrongItem) {
   EXPECT_EQ(ui_->shown()[0].title + u": "_s + ui_->shown()[0].text, expected[0]);
 }
 
+// What a new user meets first: every sample joint's dialog passes both checks with the sample's
+// captions, tables and function library.
+TEST_F(CheckCommandsTest, EverySampleJointPassesBothChecks) {
+  for (const QString& id : {u"BC_EndPlate"_s, u"BC_FinPlate"_s, u"BC_Haunch"_s, u"BB_Notched"_s, u"BB_Cleat"_s,
+                            u"BP_Simple"_s, u"BR_Gusset"_s}) {
+    ASSERT_NE(windows().openCompleteRule(id), nullptr) << id.toStdString();
+    EXPECT_EQ(press(u"Syntaxe"_s), QStringList{u"Dependencies: "_s + kPartsOk}) << id.toStdString();
+    EXPECT_EQ(press(u"Dependies"_s), QStringList{u"Dependencies: "_s + kPartsOk + u'\n' + kValuesOk}) << id.toStdString();
+  }
+}
+
 TEST_F(CheckCommandsTest, OtherWindowsPassWithoutABox) {
   EXPECT_EQ(press(u"Syntaxe"_s), QStringList());  // no window at all
   window_->menuCommand(u"mnuSubRule"_s)->trigger();

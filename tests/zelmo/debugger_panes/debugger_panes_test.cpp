@@ -86,12 +86,12 @@ TEST_F(DebuggerPanesTest, FinPlateRunsThroughThePanes) {
   EXPECT_EQ(column(stacks->cf()).size(), 4);
   EXPECT_TRUE(window->toolbarButton(7, "1plus")->isEnabled());
 
-  // Part Q: its prompt, its value, its class.
+  // Part Q: the values of its first items.
   for (int k = 0; k < 5; ++k) window->toolbarButton(7, "1plus")->trigger();
   EXPECT_EQ(pane->listing()->currentRow(), 5);
   EXPECT_EQ(pane->marks()->currentRow(), 5);
   EXPECT_EQ(column(stacks->stack()),
-            (QStringList{"Class:Plate", "Double:10.", "Prompt:**End plate thickness**"}));
+            (QStringList{"IntegerR:3", "Double:160.", "Double:10."}));
 
   answerQuestions(*window);
   // Nothing can start while the run waits for an answer or runs on after it.

@@ -6,6 +6,7 @@
 #include "tests/support/sample_installation.h"
 #include "zelmo/editor/code_editor.h"
 #include "zelmo/editor/rule_window.h"
+#include "zelmo/language/setup_settings.h"
 #include "zelmo/shell/main_window.h"
 #include "zelmo/shell/rule_windows.h"
 #include "zelmo/shell/startup.h"
@@ -25,7 +26,7 @@ namespace {
 using namespace Qt::StringLiterals;
 using design_window::DesignWindow;
 
-constexpr int kPartD = 2, kPartA = 3;
+constexpr int kPartQ = 1, kPartD = 2, kPartA = 3;
 
 class DesignerCommandTest : public ::testing::Test {
  protected:
@@ -85,6 +86,40 @@ TEST_F(DesignerCommandTest, OkWritesTheDialogPageBackAndCancelLeavesItAlone) {
   EXPECT_TRUE(rule->partModified(kPartA));
   EXPECT_TRUE(rule->partModified(kPartD));
   rule->markSaved();  // the exit would ask to save it
+}
+
+// Every sample joint opens in the designer with a value for each item, and OK with part Q
+// writes its dialog back as it was: the values fit their items and the combos' tables serve.
+TEST_F(DesignerCommandTest, SampleJointsComeBackUnchangedThroughOkWithQ) {
+  auto& ui = platform::ui::ScriptedUi::install();
+  ZelmoContext context(platform::registry::Registry::fromEnvironment());
+  window_ = starting::startUp(context, nullptr);
+  ASSERT_TRUE(window_);
+  const auto loadQ = language::setupSettings().qForDesigner;  // the start read the settings
+  language::setupSettings().qForDesigner = 1;
+  for (const QString& id : {u"BC_EndPlate"_s, u"BC_FinPlate"_s, u"BC_Haunch"_s, u"BB_Notched"_s, u"BB_Cleat"_s,
+                            u"BP_Simple"_s, u"BR_Gusset"_s}) {
+    editor::RuleWindow* rule = window_->ruleWindows().openCompleteRule(id);
+    ASSERT_NE(rule, nullptr) << id.toStdString();
+    const auto parts = [rule] {
+      QStringList texts;
+      for (int part : {kPartD, kPartA, kPartQ}) texts.append(rule->editor(part)->ruleText().simplified());
+      return texts;
+    };
+    const QStringList before = parts();
+    ui.clear();
+    runDesigner([&](DesignWindow& designer) {
+      if (id == u"BC_EndPlate") {
+        EXPECT_EQ(designer.pageCount(), 2);
+        EXPECT_EQ(designer.findChild<QLabel*>(u"txtHeadLine"_s)->text(), u"End plate, bolted"_s);
+      }
+      designer.findChild<QPushButton*>(u"btnOKQ"_s)->click();
+    });
+    EXPECT_TRUE(ui.shown().empty()) << id.toStdString() << ": " << ui.shown().front().text.toStdString();
+    EXPECT_EQ(parts(), before) << id.toStdString();
+    rule->markSaved();  // the exit would ask to save it
+  }
+  language::setupSettings().qForDesigner = loadQ;
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"GoodRuleAD", CheckMode::AD, false, u"i1 i101", kItem, u"", true, u"<78>"},
         CheckCase{"GoodRuleADQ", CheckMode::ADQ, false, u"i1 i101", kItem, u"i5", true, u"<78>\n<79>"},
         CheckCase{"EmptyPartsCountOnePage", CheckMode::AD, false, u"", u"", u"", false, u"<137>1 <138>\n"},
+        CheckCase{"PagesWithoutItems", CheckMode::AD, false, u"i1 i101", u"", u"", false, u"<137>1 <138>\n"},
         CheckCase{"CommentAfterPagesGivesNoPages", CheckMode::AD, false, u"i1 i101 rnote", kItem, u"", false, u"<136>\n"},
         CheckCase{"TwoCommentsAlsoBadD", CheckMode::AD, false, u"i1 i101 rone rtwo", kItem, u"", false,
                   u"<135>\n<136>\n"},
@@ -99,27 +100,26 @@ TEST(Dependencies, LeaveTheValuesQLeft) {
   EXPECT_FALSE(outcome.box);
 }
 
-// The sample rules as the check sees them, with the sample's caption prompts and catalogue.
+// The sample rules as the check sees them, with the sample's caption prompts and catalogue:
+// every joint's dialog holds together; the dialog of every item kind is made to fail.
 TEST(Dependencies, ReportTheSampleRules) {
   CheckServices s = services();
-  s.isUserPrompt = [](int n) { return (n >= 101 && n <= 106) || (n >= 201 && n <= 231); };
-  s.isKnownTable = [](const QString& name) { return name == u"MirelBase.Material" || name == u"ModelRole"; };
-  const QMap<QString, QString> expected = {
-      {u"BC_EndPlate"_s, u"<148> 1 <142>\n<148> 2 <142>\n<148> 3 <142>\n<143> 4 <142>\n<148> 4 <142>\n"_s},
-      {u"BB_Cleat"_s, u"<137>1 <138>\n"_s},
-      {u"BR_Gusset"_s, u"<148> 1 <142>\n<143> 2 <142>\n<148> 2 <142>\n"_s},
-      // The designer's own forms of images and hidden items are not items the check knows.
-      {u"BC_AllItems"_s, u"<141> 9 <142>\n<148> 9 <142>\n<149> 9 <157>\n<143> 10 <142>\n"_s},
+  s.isUserPrompt = [](int n) { return (n >= 101 && n <= 116) || (n >= 201 && n <= 231); };
+  s.isKnownTable = [](const QString& name) {
+    return name == u"MirelBase.Material" || name == u"MirelAddition.AnchorBolts" || name == u"ModelRole";
   };
-  int seen = 0;
+  // The designer's own forms of images and hidden items are not items the check knows.
+  const QString allItems = u"<141> 9 <142>\n<148> 9 <142>\n<149> 9 <157>\n<143> 10 <142>\n"_s;
+  QStringList checked;
   for (const StoredRule& rule : sampleRules()) {
-    if (!expected.contains(rule.id)) continue;
-    ++seen;
-    const CheckOutcome outcome = checkDependencies(rule.d, rule.a, rule.q, CheckMode::AD, false, false, s);
-    EXPECT_EQ(outcome.report, expected[rule.id]) << rule.id.toStdString();
-    EXPECT_FALSE(outcome.passed);
+    checked.append(rule.id);
+    const CheckOutcome outcome = checkDependencies(rule.d, rule.a, rule.q, CheckMode::ADQ, false, false, s);
+    const bool broken = rule.id == u"BC_AllItems";
+    EXPECT_EQ(outcome.report, broken ? allItems : QString()) << rule.id.toStdString();
+    EXPECT_EQ(outcome.passed, !broken) << rule.id.toStdString();
   }
-  EXPECT_EQ(seen, expected.size());
+  EXPECT_EQ(checked, (QStringList{u"BC_EndPlate"_s, u"BC_FinPlate"_s, u"BC_Haunch"_s, u"BB_Notched"_s, u"BB_Cleat"_s,
+                                  u"BP_Simple"_s, u"BR_Gusset"_s, u"BC_AllItems"_s}));
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST_F(RuleDetailTest, OkWithQTakesTheCategorysSignatureAndNeverAnEmptyOne) {
   });
   run("mnucategorieForActualRule");
   EXPECT_EQ(w->category(), "Bracing");
-  EXPECT_TRUE(w->editor(rulebase::Q)->ruleText().startsWith("  p1030")) << w->editor(rulebase::Q)->ruleText().toStdString();
+  EXPECT_TRUE(w->editor(rulebase::Q)->ruleText().startsWith("  d12.")) << w->editor(rulebase::Q)->ruleText().toStdString();
   EXPECT_TRUE(w->partModified(rulebase::Q));
 }
 

@@ -49,7 +49,7 @@ TEST_F(RuleWindowsTest, APartNodeOpensTheRuleAtItsTabAndASecondOpeningFocusesIt)
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(opened->caption(), QStringLiteral("C. Rule : BC_EndPlate"));
   EXPECT_EQ(opened->currentPart(), 1);
-  EXPECT_TRUE(opened->editor(1)->ruleText().contains(QStringLiteral("  p1001\r\n  d15. c5 fAIDOUBLE\r\n")))
+  EXPECT_TRUE(opened->editor(1)->ruleText().contains(QStringLiteral("  d15.\r\n  d200.\r\n  i4\r\n")))
       << opened->editor(1)->ruleText().toStdString();
   EXPECT_EQ(opened->versionBox()->text(), QStringLiteral("7"));
   EXPECT_EQ(opened->bitmapKeyBox()->text(), QStringLiteral("1001"));
