@@ -186,7 +186,9 @@ void BM_ImportRulesOverTheirOwn(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportRulesOverTheirOwn)->Unit(benchmark::kMillisecond);
 
-// The same rows copied with plain SQLite: ATTACH + INSERT ... SELECT in one transaction.
+// The same rows written with plain SQLite: ATTACH + INSERT ... SELECT in one transaction, with
+// every row the import writes (a "-" for an empty description and a row for each category the
+// rule database lacks), so that both leave the very same database.
 void BM_PlainSqliteImport(benchmark::State& state) {
   const ImportFixture& fixture = importFixture();
   const QByteArray exchange = fixture.exchange().toUtf8();
@@ -195,8 +197,13 @@ void BM_PlainSqliteImport(benchmark::State& state) {
     sqlite3* db = nullptr;
     sqlite3_open(target.constData(), &db);
     const QByteArray columns = "JointID, JointName, Contents, Subtypename, Version, BitmapKey, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF";
+    const QByteArray values = "JointID, coalesce(nullif(JointName, ''), '-'), coalesce(nullif(Contents, ''), '-'), Subtypename, Version, "
+                              "max(BitmapKey, 0), P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF";
     const QByteArray sql = "ATTACH DATABASE '" + exchange + "' AS x; BEGIN;"
-                           "INSERT INTO RulesNew (" + columns + ") SELECT " + columns + " FROM x.RulesNew;"
+                           "INSERT INTO RulesSubtypes (Subtypename, Description) SELECT Subtypename, '-' FROM"
+                           " (SELECT Subtypename, min(rowid) AS first FROM x.RulesNew"
+                           "  WHERE Subtypename NOT IN (SELECT Subtypename FROM main.RulesSubtypes) GROUP BY Subtypename) ORDER BY first;"
+                           "INSERT INTO RulesNew (" + columns + ") SELECT " + values + " FROM x.RulesNew;"
                            "INSERT INTO Rules2nd (JointID, Subtypename, JointName) SELECT JointID, Subtypename, JointName FROM x.Rules2nd;"
                            "COMMIT; DETACH DATABASE x;";
     if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) state.SkipWithError(sqlite3_errmsg(db));

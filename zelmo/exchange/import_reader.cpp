@@ -37,17 +37,16 @@ class RuleBaseTexts {
     }
   }
 
-  RuleText textOf(const rulebase::RuleRecord& entry) {
+  // The stored texts of the entry whose folded id is key.
+  std::array<QString, 10> textsOf(const rulebase::RuleRecord& entry, const QString& key) {
     std::array<QString, 10> parts;
-    if (const auto rowid = rowids_.constFind(platform::db::foldCase(entry.jointId)); rowid != rowids_.constEnd()) {
+    if (const auto rowid = rowids_.constFind(key); rowid != rowids_.constEnd()) {
       Reader row = select_.query({*rowid});
       if (row.next())
         for (int i = 0; i < 10; ++i)
           if (entry.has[static_cast<size_t>(i)]) parts[static_cast<size_t>(i)] = row.text(i);
     }
-    RuleText lines;
-    for (int i = 0; i < 10; ++i) appendPart(lines, language::kPartNames[i], parts[static_cast<size_t>(i)]);
-    return lines;
+    return storedTexts(parts);
   }
 
  private:
@@ -82,10 +81,15 @@ QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::Ru
   Connection file = openExchange(exchangePath);
   QList<ImportRow> rows;
   QHash<QString, QString> names2nd;
+  QHash<QString, qsizetype> entries;  // folded id -> the first rule-base entry of that id
+  entries.reserve(base.ruleTable.size());
+  for (qsizetype i = base.ruleTable.size() - 1; i >= 0; --i) entries.insert(platform::db::foldCase(base.ruleTable[i].jointId), i);
+  QList<std::pair<qsizetype, QString>> entryOf;  // each row's rule-base entry (-1 for none) and folded id
   try {
     if (file.findTable(QStringLiteral("RulesNew")).isEmpty())
       throw ImportError(QStringLiteral("%1 is not a rule exchange file: it has no table RulesNew.").arg(exchangePath));
     if (!file.findTable(QStringLiteral("Rules2nd")).isEmpty()) {
+      names2nd.reserve(file.scalar(QStringLiteral("SELECT count(*) FROM Rules2nd")).toLongLong());
       Reader second(file, QStringLiteral("SELECT JointID, JointName FROM Rules2nd"));
       while (second.next()) {
         const QString key = platform::db::foldCase(second.text(0));
@@ -94,16 +98,16 @@ QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::Ru
     }
     // Room for every row at once: growing the list would move each row many times over.
     rows.reserve(file.scalar(QStringLiteral("SELECT count(*) FROM RulesNew")).toLongLong());
+    entryOf.reserve(rows.capacity());
     Reader rules(file, QStringLiteral("SELECT JointID, Subtypename, JointName, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, "
                                       "Contents, OwnerText, BitmapKey, Version FROM RulesNew"));
     while (rules.next()) {
-      ImportRow row;
+      ImportRow& row = rows.emplace_back();
       row.jointId = rules.text(0);
       row.subtypename = rules.text(1);
       row.jointName = rules.text(2);
-      std::array<QString, 10> parts;
-      for (int i = 0; i < 10; ++i) parts[static_cast<size_t>(i)] = rules.text(3 + i);
-      row.exchangeText = exchangeRuleText(parts, row.subRule, row.storedTexts);
+      for (int i = 0; i < 10; ++i) row.exchangeParts[static_cast<size_t>(i)] = rules.text(3 + i);
+      row.storedTexts = exchangeStoredTexts(row.exchangeParts, row.subRule);
       row.contents = rules.text(13);
       const QString owner = rules.text(14);
       for (const rulebase::AuthorRecord& author : base.authorList)
@@ -114,9 +118,10 @@ QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::Ru
         }
       row.bitmapKey = static_cast<int32_t>(rules.integer(15));
       row.version = static_cast<int32_t>(rules.integer(16));
-      row.jointName2nd = names2nd.value(platform::db::foldCase(row.jointId));
+      const QString key = platform::db::foldCase(row.jointId);
+      row.jointName2nd = names2nd.value(key);
+      entryOf.append({entries.value(key, -1), key});
       row.idProblem = ruleIdProblem(row.jointId);
-      rows.append(std::move(row));
     }
   } catch (const DbError& e) {
     throw ImportError(QStringLiteral("%1 is not a rule exchange file: %2").arg(exchangePath, e.message()));
@@ -124,14 +129,12 @@ QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::Ru
 
   const int max = static_cast<int>(rows.size()) * 3;
   RuleBaseTexts stored(rulesConnection);
-  QHash<QString, qsizetype> entries;  // folded id -> the first rule-base entry of that id
-  for (qsizetype i = base.ruleTable.size() - 1; i >= 0; --i) entries.insert(platform::db::foldCase(base.ruleTable[i].jointId), i);
   for (qsizetype i = 0; i < rows.size(); ++i) {
     ImportRow& row = rows[i];
     if (progress) progress(static_cast<int>(rows.size() + i + 1), max);
-    const auto entry = entries.constFind(platform::db::foldCase(row.jointId));
-    row.inRuleBase = entry != entries.constEnd();
-    if (row.inRuleBase) row.ruleBaseText = stored.textOf(base.ruleTable[*entry]);
+    const auto& [entry, key] = entryOf[i];
+    row.inRuleBase = entry >= 0;
+    if (row.inRuleBase) row.ruleBaseTexts = stored.textsOf(base.ruleTable[entry], key);
     if (openWindow)
       if (std::optional<RuleText> text = openWindow(row.jointId, row.subRule)) {
         row.open = true;

@@ -23,14 +23,14 @@ class ImportError : public std::runtime_error {
 };
 
 struct ImportRow {
-  RuleText exchangeText;
-  std::array<QString, 10> storedTexts;  // exchangeText's parts as the rule database keeps them
+  std::array<QString, 10> exchangeParts;  // the rule's parts as the file holds them
+  std::array<QString, 10> storedTexts;    // the same as the rule database keeps them
   QString jointId;
   QString subtypename;
   bool subRule = false;
   bool inRuleBase = false;  // the rule base has this id (letter case ignored)
   bool open = false;        // a window of the same kind shows it
-  RuleText ruleBaseText;
+  std::array<QString, 10> ruleBaseTexts;  // the rule base's rule of that id, as the rule database keeps it
   RuleText windowText;
   QString newName;          // given in the dialog
   QString authorName;
@@ -43,8 +43,13 @@ struct ImportRow {
   QString idProblem;  // why the id cannot be used as it is ("" when it can)
 
   const QString& id() const { return newName.isEmpty() ? jointId : newName; }
-  bool sameAsRuleBase() const { return inRuleBase && sameRule(exchangeText, ruleBaseText); }
-  bool sameAsWindow() const { return open && sameRule(exchangeText, windowText); }
+  // The rule in line form, as a window shows it; made when asked for.
+  RuleText exchangeText() const {
+    bool sub = false;
+    return exchangeRuleText(exchangeParts, sub);
+  }
+  bool sameAsRuleBase() const { return inRuleBase && storedTexts == ruleBaseTexts; }
+  bool sameAsWindow() const { return open && sameRule(storedTexts, windowText); }
   // Ticked for opening when the dialog opens: what would show something new.
   bool openByDefault() const { return idProblem.isEmpty() && (open ? !sameAsWindow() : !sameAsRuleBase()); }
 };

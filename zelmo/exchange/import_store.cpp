@@ -1,6 +1,7 @@
 // Writes what the user chose in the import dialog, item by item.
 #include "zelmo/exchange/import_store.h"
 
+#include "platform/db/inserted_rowid.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/db/reader.h"
 #include "platform/db/transaction.h"
@@ -8,6 +9,7 @@
 #include "zelmo/rulebase/rule_base_loader.h"
 
 #include <QSet>
+#include <QStringEncoder>
 
 namespace zelmo::exchange {
 namespace {
@@ -27,8 +29,6 @@ QString inTransaction(Connection& db, const QString& item, const std::function<v
     return QStringLiteral("%1: %2").arg(item, e.message());
   }
 }
-
-QVariant nullIfEmpty(const QString& text) { return text.isEmpty() ? QVariant() : QVariant(text); }
 
 }  // namespace
 
@@ -109,33 +109,37 @@ QStringList importSubtypes(const QString& exchangePath, const QString& rulesPath
 
 namespace {
 
-// An imported rule's parts as they are stored.
+// An imported rule's parts as they are stored, and its id folded once for every lookup.
 struct StoredParts {
   std::array<QString, 10> text;
   rulebase::PartFlags has{};
+  QString key;
 };
 
 StoredParts storedParts(const ImportRow& row) {
   StoredParts parts;
   parts.text = row.storedTexts;
   for (size_t i = 0; i < 10; ++i) parts.has[i] = !parts.text[i].isEmpty();
+  parts.key = platform::db::foldCase(row.id());
   return parts;
 }
 
 // Folded id -> position in a list of the rule base, for lists that grow while rules are stored.
+// Lookups take the id folded already (foldCase).
 template <typename List>
 class IdIndex {
  public:
-  explicit IdIndex(List& list) : list_(list) {
+  IdIndex(List& list, qsizetype adding) : list_(list) {
+    at_.reserve(list.size() + adding);
     for (qsizetype i = list.size() - 1; i >= 0; --i) at_.insert(platform::db::foldCase(list[i].jointId), static_cast<int>(i));
   }
-  auto* find(const QString& id) {
-    const auto it = at_.constFind(platform::db::foldCase(id));
+  auto* find(const QString& key) {
+    const auto it = at_.constFind(key);
     return it == at_.constEnd() ? nullptr : &list_[*it];
   }
   template <typename Record>
-  auto& append(const QString& id, Record&& record) {
-    at_.insert(platform::db::foldCase(id), static_cast<int>(list_.size()));
+  auto& append(const QString& key, Record&& record) {
+    at_.insert(key, static_cast<int>(list_.size()));
     list_.append(std::forward<Record>(record));
     return list_.last();
   }
@@ -145,28 +149,59 @@ class IdIndex {
   QHash<QString, int> at_;
 };
 
+// A text that the rule database keeps even when empty: a missing one as an empty text.
+QString keptText(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+
+// A text that the rule database leaves out when empty: an empty one as a null text (Null).
+QString textOrNull(const QString& text) { return text.isEmpty() ? QString() : text; }
+
+// Binds texts as UTF-8 encoded into one buffer per parameter, kept here from rule to rule:
+// once the buffers have grown, binding a value allocates nothing, neither here nor in SQLite.
+class KeptTexts {
+ public:
+  // Binds text to parameter index of statement (a null text as Null); the buffer stays as it
+  // is until the same index is bound again.
+  void bind(platform::db::PreparedStatement& statement, int index, const QString& text) {
+    if (text.isNull()) {
+      statement.bindUtf8Kept(index, {});
+      return;
+    }
+    QByteArray& buffer = buffers_[static_cast<size_t>(index)];
+    buffer.resize(text.size() * 3);  // UTF-8 takes at most three bytes per UTF-16 unit
+    const char* end = encoder_.appendToBuffer(buffer.data(), text);
+    statement.bindUtf8Kept(index, QByteArrayView(buffer.constData(), end - buffer.constData()));
+  }
+
+ private:
+  std::array<QByteArray, 18> buffers_;  // by parameter index
+  QStringEncoder encoder_{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+};
+
 // Writes imported rules into the rule database inside the transaction its caller holds. Rows
 // of an id are found ignoring letter case (Cyrillic too) through maps built by one pass over
-// each table, and statements are prepared once, so a large import costs about what copying
-// its rows does.
+// each table, and statements are prepared once and bound value by value, so a large import
+// costs about what copying its rows does.
 class RuleWriter {
  public:
-  explicit RuleWriter(Connection& db)
+  // adding: about how many rules will be written.
+  RuleWriter(Connection& db, qsizetype adding)
       : db_(db),
-        updateRule_(db, QStringLiteral("UPDATE RulesNew SET JointID = ?, JointName = ?, Contents = ?, Subtypename = ?, Version = ?, "
-                                       "BitmapKey = ?, P = ?, Q = ?, D = ?, A = ?, T = ?, TPQ = ?, TPG = ?, TPS = ?, Convert = ?, "
-                                       "NF = ?, OwnerText = coalesce(?, OwnerText) WHERE rowid = ?")),
-        insertRule_(db, QStringLiteral("INSERT INTO RulesNew (JointID, JointName, Contents, Subtypename, Version, BitmapKey, P, Q, D, "
-                                       "A, T, TPQ, TPG, TPS, Convert, NF, OwnerText) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                                       "RETURNING rowid")),
-        update2nd_(db, QStringLiteral("UPDATE Rules2nd SET JointID = ?, Subtypename = ?, JointName = ? WHERE rowid = ?")),
-        insert2nd_(db, QStringLiteral("INSERT INTO Rules2nd (JointID, Subtypename, JointName) VALUES (?, ?, ?) RETURNING rowid")),
+        rule_{{db, QStringLiteral("UPDATE RulesNew SET JointID = ?1, JointName = ?2, Contents = ?3, Subtypename = ?4, Version = ?5, "
+                                  "BitmapKey = ?6, P = ?7, Q = ?8, D = ?9, A = ?10, T = ?11, TPQ = ?12, TPG = ?13, TPS = ?14, "
+                                  "Convert = ?15, NF = ?16, OwnerText = coalesce(?17, OwnerText) WHERE rowid = ?18")},
+              {db, QStringLiteral("INSERT INTO RulesNew (JointID, JointName, Contents, Subtypename, Version, BitmapKey, P, Q, D, "
+                                  "A, T, TPQ, TPG, TPS, Convert, NF, OwnerText) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+                                  "?11, ?12, ?13, ?14, ?15, ?16, ?17)")},
+              rowids(QStringLiteral("RulesNew"), adding),
+              {}},
+        second_{{db, QStringLiteral("UPDATE Rules2nd SET JointID = ?1, Subtypename = ?2, JointName = ?3 WHERE rowid = ?4")},
+                {db, QStringLiteral("INSERT INTO Rules2nd (JointID, Subtypename, JointName) VALUES (?1, ?2, ?3)")},
+                rowids(QStringLiteral("Rules2nd"), adding),
+                {}},
         insertCategory_(db, QStringLiteral("INSERT INTO RulesSubtypes (Subtypename, Description) VALUES (?, '-')")),
         savepoint_(db, QStringLiteral("SAVEPOINT imported_rule")),
         release_(db, QStringLiteral("RELEASE imported_rule")),
-        rollbackTo_(db, QStringLiteral("ROLLBACK TO imported_rule")),
-        rules_(rowids(QStringLiteral("RulesNew"))),
-        seconds_(rowids(QStringLiteral("Rules2nd"))) {
+        rollbackTo_(db, QStringLiteral("ROLLBACK TO imported_rule")) {
     Reader names(db, QStringLiteral("SELECT Subtypename FROM RulesSubtypes"));
     while (names.next()) categories_.insert(platform::db::foldCase(names.text(0)));
   }
@@ -177,8 +212,11 @@ class RuleWriter {
     const QString category = platform::db::foldCase(row.subtypename);
     const bool newCategory = !categories_.contains(category);
     try {
-      if (newCategory) insertCategory_.execute({row.subtypename});
-      categories_.insert(category);
+      if (newCategory) {
+        insertCategory_.bindText(1, keptText(row.subtypename));
+        insertCategory_.execute();
+        categories_.insert(category);
+      }
       writeRows(row, parts);
       release_.execute();
     } catch (const DbError&) {
@@ -190,8 +228,17 @@ class RuleWriter {
   }
 
  private:
-  QHash<QString, qint64> rowids(const QString& table) {
+  // The statements of one table and the first row of each (folded) id in it. The update's
+  // last parameter is the row's rowid; the ones before it are the insert's, in its order.
+  struct Table {
+    platform::db::PreparedStatement update, insert;
+    QHash<QString, qint64> rowids;
+    KeptTexts texts;  // the texts bound to either statement
+  };
+
+  QHash<QString, qint64> rowids(const QString& table, qsizetype adding) {
     QHash<QString, qint64> map;
+    map.reserve(db_.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong() + adding);
     Reader ids(db_, QStringLiteral("SELECT JointID, rowid FROM %1 ORDER BY rowid").arg(table));
     while (ids.next()) {
       const QString id = platform::db::foldCase(ids.text(0));
@@ -200,47 +247,54 @@ class RuleWriter {
     return map;
   }
 
-  // Updates the first row of the id, or adds one and remembers it.
-  void upsert(QHash<QString, qint64>& rowids, platform::db::PreparedStatement& update,
-              platform::db::PreparedStatement& insert, const QString& id, QVariantList values) {
-    const QString key = platform::db::foldCase(id);
-    if (const auto rowid = rowids.constFind(key); rowid != rowids.constEnd()) {
-      values.append(*rowid);
-      if (update.execute(values) > 0) return;
+  // Updates the first row of the id, or adds one and remembers it; bind(statement, texts)
+  // binds the row's values, which both statements take first and alike.
+  template <typename Bind>
+  void upsert(Table& table, const QString& key, const Bind& bind) {
+    if (const auto rowid = table.rowids.constFind(key); rowid != table.rowids.constEnd()) {
+      bind(table.update, table.texts);
+      table.update.bind(table.update.parameterCount(), *rowid);
+      if (table.update.execute() > 0) return;
     }
-    if (values.size() > insert.parameterCount()) values.removeLast();
-    Reader added = insert.query(values);  // the row is written at the first step
-    added.next();
-    rowids.insert(key, added.integer(0));
+    bind(table.insert, table.texts);
+    table.insert.execute();
+    table.rowids.insert(key, platform::db::lastInsertRowid(db_));
   }
 
   void writeRows(const ImportRow& row, const StoredParts& parts) {
-    const QString id = row.id();
-    QVariantList values = {id,
-                           row.jointName.isEmpty() ? QStringLiteral("-") : row.jointName,
-                           row.contents.isEmpty() ? QStringLiteral("-") : row.contents,
-                           row.subtypename,
-                           row.version,
-                           row.bitmapKey > 0 ? row.bitmapKey : 0};
-    for (const QString& part : parts.text) values.append(nullIfEmpty(part));
-    values.append(nullIfEmpty(row.authorText));
-    upsert(rules_, updateRule_, insertRule_, id, values);
-    upsert(seconds_, update2nd_, insert2nd_, id,
-           {id, row.subtypename, row.jointName2nd.isEmpty() ? QStringLiteral(" ") : row.jointName2nd.toUpper()});
+    const QString& id = row.id();
+    const QString& key = parts.key;
+    upsert(rule_, key, [&](platform::db::PreparedStatement& s, KeptTexts& texts) {
+      texts.bind(s, 1, keptText(id));
+      texts.bind(s, 2, row.jointName.isEmpty() ? QStringLiteral("-") : row.jointName);
+      texts.bind(s, 3, row.contents.isEmpty() ? QStringLiteral("-") : row.contents);
+      texts.bind(s, 4, keptText(row.subtypename));
+      s.bind(5, row.version);
+      s.bind(6, row.bitmapKey > 0 ? row.bitmapKey : 0);
+      for (int i = 0; i < 10; ++i) texts.bind(s, 7 + i, textOrNull(parts.text[static_cast<size_t>(i)]));
+      texts.bind(s, 17, textOrNull(row.authorText));
+    });
+    const QString name2nd = row.jointName2nd.isEmpty() ? QStringLiteral(" ") : row.jointName2nd.toUpper();
+    upsert(second_, key, [&](platform::db::PreparedStatement& s, KeptTexts& texts) {
+      texts.bind(s, 1, keptText(id));
+      texts.bind(s, 2, keptText(row.subtypename));
+      texts.bind(s, 3, name2nd);
+    });
   }
 
   Connection& db_;
-  platform::db::PreparedStatement updateRule_, insertRule_, update2nd_, insert2nd_, insertCategory_;
+  Table rule_, second_;
+  platform::db::PreparedStatement insertCategory_;
   platform::db::PreparedStatement savepoint_, release_, rollbackTo_;
-  QHash<QString, qint64> rules_, seconds_;  // folded id -> the first row of that id
-  QSet<QString> categories_;                // folded names of RulesSubtypes
+  QSet<QString> categories_;  // folded names of RulesSubtypes
 };
 
 // Brings the rule base, trees and windows up to date with rules the database now holds.
 class MemoryFollower {
  public:
   MemoryFollower(rulebase::RuleBase& base, const StoreViews& views, qsizetype adding)
-      : base_(base), views_(views), rules_(base.ruleTable), subRules_(base.subRuleList), completeRules_(base.completeRuleList) {
+      : base_(base), views_(views), rules_(base.ruleTable, adding), subRules_(base.subRuleList, adding),
+        completeRules_(base.completeRuleList, adding) {
     base.ruleTable.reserve(base.ruleTable.size() + adding);
     base.completeRuleList.reserve(base.completeRuleList.size() + adding);
     base.subRuleList.reserve(base.subRuleList.size() + adding);
@@ -248,12 +302,14 @@ class MemoryFollower {
 
   void follow(const ImportRow& row, const StoredParts& parts) {
     const QString id = row.id();
-    if (base_.findCategory(row.subtypename) < 0) {
+    int category = base_.findCategory(row.subtypename);
+    if (category < 0) {
+      category = static_cast<int>(base_.categoryTable.size());
       base_.categoryTable.append({row.subtypename, {}, {}, {}});
       if (views_.categoryAdded) views_.categoryAdded(row.subtypename);
     }
-    rulebase::RuleRecord* existing = rules_.find(id);
-    rulebase::RuleRecord& entry = existing ? *existing : rules_.append(id, rulebase::RuleRecord{});
+    rulebase::RuleRecord* existing = rules_.find(parts.key);
+    rulebase::RuleRecord& entry = existing ? *existing : rules_.append(parts.key, rulebase::RuleRecord{});
     entry.jointId = id;
     entry.subtypename = row.subtypename;
     entry.has = parts.has;
@@ -269,15 +325,14 @@ class MemoryFollower {
     const bool added = !existing;
     if (row.subRule) {
       const rulebase::SubRuleRecord record{id, row.subtypename, parts.has[0], parts.text[0], entry.usedBy, entry.dependsOn, row.version, row.authorText};
-      if (auto* at = subRules_.find(id)) *at = record;
-      else if (added) subRules_.append(id, record);
+      if (auto* at = subRules_.find(parts.key)) *at = record;
+      else if (added) subRules_.append(parts.key, record);
     } else {
       const rulebase::CompleteRuleRecord record{id, row.subtypename, parts.has, parts.text[0], entry.usedBy, entry.dependsOn, row.version, row.authorText, row.bitmapKey};
-      if (auto* at = completeRules_.find(id)) *at = record;
-      else if (added) completeRules_.append(id, record);
+      if (auto* at = completeRules_.find(parts.key)) *at = record;
+      else if (added) completeRules_.append(parts.key, record);
     }
-    const int category = base_.findCategory(row.subtypename);
-    if (added && category >= 0) base_.categoryTable[category].rules.append(id);
+    if (added) base_.categoryTable[category].rules.append(id);
     if (added && views_.ruleAdded) views_.ruleAdded(id, row.subtypename, row.subRule);
     if (row.open && row.newName.isEmpty() && views_.markWindowModified) views_.markWindowModified(id, row.subRule);
   }
@@ -300,7 +355,7 @@ StoreResult storeImportedRules(const QList<const ImportRow*>& rows, const QStrin
   try {
     Connection rules(rulesConnection);
     platform::db::Transaction transaction(rules);
-    RuleWriter writer(rules);
+    RuleWriter writer(rules, rows.size());
     int done = 0;
     for (const ImportRow* row : rows) {
       if (progress) progress(++done);

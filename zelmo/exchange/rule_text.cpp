@@ -28,59 +28,86 @@ QString marker(const QString& partName) {
 }
 
 // The cheap test first: most lines are statements, which never start with a dash.
-bool isMarker(const QString& line) {
+bool isMarker(QStringView line) {
   return line.startsWith(u'-') && line.startsWith(QLatin1String("--PART "), Qt::CaseInsensitive);
 }
 
-}  // namespace
-
-namespace {
-
-// Appends a part's marker and statement lines; joined (when given) gets the statements joined
-// by one blank, as the rule database keeps the part.
-void appendPartLines(RuleText& lines, const QString& partName, const QString& text, QString* joined) {
-  lines.append(marker(partName));
-  // Each row's tokens joined by one blank, straight from the spans of the normalised text: no
-  // line breaks are left in it, so only the ends need trimming.
-  QString flat;
+// Calls visit(statement) for each statement of a part in turn: a row's tokens joined by one
+// blank and trimmed, empty rows left out. Each row is copied straight from the spans of the
+// normalised text into one buffer reused for every row; the view lasts until the next call.
+template <typename Visit>
+void forEachStatement(const QString& text, const QString& partName, Visit&& visit) {
+  if (text.isEmpty()) return;  // most rules leave most parts empty
+  QString flat, line;
   for (const QList<language::TokenSpan>& row : fmt::splitFlatPartIntoSpans(text, partName, flat)) {
-    qsizetype length = row.size();
+    qsizetype length = row.size() - 1;
     for (const language::TokenSpan& token : row) length += token.length;
-    QString line;
-    line.reserve(length);
+    line.resize(length);
+    QChar* out = line.data();
     for (const language::TokenSpan& token : row) {
-      if (&token != &row.front()) line += QLatin1Char(' ');
-      line += QStringView(flat).mid(token.start, token.length);
+      if (&token != &row.front()) *out++ = QLatin1Char(' ');
+      out = std::copy_n(flat.constData() + token.start, token.length, out);
     }
-    line = std::move(line).trimmed();
-    if (line.isEmpty()) continue;
-    if (joined) {
-      if (!joined->isEmpty()) *joined += QLatin1Char(' ');
-      *joined += line;
-    }
-    lines.append(std::move(line));
+    // No line breaks are left in the normalised text, so only the ends need trimming.
+    const QStringView statement = QStringView(line).trimmed();
+    if (!statement.isEmpty()) visit(statement);
   }
 }
 
-}  // namespace
+// Whether a part's text is in the form the rule database keeps already: tokens parted by single
+// blanks, none at either end, no other white space or control character, no string (a closed
+// string keeps its closing blank in the split) and no "--" that could open a marker. Splitting
+// such a text gives every token once and in order, so joining the rows by one blank gives it back.
+bool isStoredForm(QStringView text) {
+  if (text.isEmpty() || text.front() == u' ' || text.back() == u' ') return false;
+  char16_t previous = 0;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    // Below a blank are the control characters, tabs and line breaks among them.
+    if (u == u'"' || u < u' ' || (u == previous && (u == u' ' || u == u'-')) || (u >= 0x80 && c.isSpace())) return false;
+    previous = u;
+  }
+  return true;
+}
 
-void appendPart(RuleText& lines, const QString& partName, const QString& text) { appendPartLines(lines, partName, text, nullptr); }
+// A part's statements joined by one blank, as the rule database keeps the part; markerLike is
+// set when a statement reads like a part marker.
+QString joinedStatements(const QString& text, const QString& partName, bool& markerLike) {
+  if (isStoredForm(text)) return text;  // what exchange files and the rule base mostly hold
+  QString joined;
+  forEachStatement(text, partName, [&](QStringView statement) {
+    if (joined.isEmpty()) joined.reserve(text.size() + 2);  // the normalised text is no shorter
+    else joined += QLatin1Char(' ');
+    joined += statement;
+    markerLike = markerLike || isMarker(statement);
+  });
+  return joined;
+}
 
-namespace {
+// Appends a part's marker and statement lines.
+void appendPartLines(RuleText& lines, const QString& partName, const QString& text) {
+  lines.append(marker(partName));
+  forEachStatement(text, partName, [&](QStringView statement) { lines.append(statement.toString()); });
+}
 
 // Appends the parts from the given one on; a sub-rule's parts after P as bare markers.
-void appendParts(RuleText& lines, const std::array<QString, 10>& parts, int from, bool subRule,
-                 std::array<QString, 10>* joined = nullptr) {
+void appendParts(RuleText& lines, const std::array<QString, 10>& parts, int from, bool subRule) {
   for (int i = from; i < 10; ++i) {
-    if (subRule && i > 0)
-      lines.append(marker(language::kPartNames[i]));
-    else
-      appendPartLines(lines, language::kPartNames[i], parts[static_cast<size_t>(i)],
-                      joined ? &(*joined)[static_cast<size_t>(i)] : nullptr);
+    if (subRule && i > 0) lines.append(marker(language::kPartNames[i]));
+    else appendPartLines(lines, language::kPartNames[i], parts[static_cast<size_t>(i)]);
   }
 }
 
+// What reading the parts back from the lines gives, trimmed as the rule database keeps them.
+std::array<QString, 10> readBack(const RuleText& lines) {
+  std::array<QString, 10> texts = partTexts(lines);
+  for (QString& text : texts) text = std::move(text).trimmed();
+  return texts;
+}
+
 }  // namespace
+
+void appendPart(RuleText& lines, const QString& partName, const QString& text) { appendPartLines(lines, partName, text); }
 
 RuleText ruleText(const std::array<QString, 10>& parts, bool subRule) {
   RuleText lines;
@@ -89,39 +116,32 @@ RuleText ruleText(const std::array<QString, 10>& parts, bool subRule) {
 }
 
 RuleText exchangeRuleText(const std::array<QString, 10>& parts, bool& subRule) {
-  std::array<QString, 10> storedTexts;
-  return exchangeRuleText(parts, subRule, storedTexts);
-}
-
-RuleText exchangeRuleText(const std::array<QString, 10>& parts, bool& subRule, std::array<QString, 10>& storedTexts) {
-  storedTexts = {};
   RuleText lines;
-  appendPartLines(lines, language::kPartNames[0], parts[0], &storedTexts[0]);
+  appendPartLines(lines, language::kPartNames[0], parts[0]);
   const qsizetype qMarker = lines.size();
-  appendPartLines(lines, language::kPartNames[1], parts[1], &storedTexts[1]);
+  appendPartLines(lines, language::kPartNames[1], parts[1]);
   subRule = lines.size() == qMarker + 1;  // a bare Q marker: no statements
-  appendParts(lines, parts, 2, subRule, &storedTexts);
-  // A statement that reads like a marker splits the parts differently when read back: keep
-  // to what reading the lines gives.
-  if (std::count_if(lines.cbegin(), lines.cend(), isMarker) != static_cast<qsizetype>(partMarkers().size())) {
-    storedTexts = partTexts(lines);
-    for (QString& text : storedTexts) text = std::move(text).trimmed();
-  }
+  appendParts(lines, parts, 2, subRule);
   return lines;
 }
 
-QString partText(const RuleText& lines, const QString& partName) {
-  const QString wanted = marker(partName);
-  QString text;
-  bool inside = false;
-  for (const QString& line : lines) {
-    if (isMarker(line)) {
-      inside = line.compare(wanted, Qt::CaseInsensitive) == 0;
-      continue;
-    }
-    if (inside) text += line + QLatin1Char(' ');
-  }
-  return text;
+std::array<QString, 10> storedTexts(const std::array<QString, 10>& parts) {
+  std::array<QString, 10> texts;
+  bool markerLike = false;
+  for (size_t i = 0; i < texts.size(); ++i) texts[i] = joinedStatements(parts[i], language::kPartNames[static_cast<qsizetype>(i)], markerLike);
+  // A statement that reads like a marker splits the parts differently when read back: keep
+  // to what reading the lines gives.
+  return markerLike ? readBack(ruleText(parts, false)) : texts;
+}
+
+std::array<QString, 10> exchangeStoredTexts(const std::array<QString, 10>& parts, bool& subRule) {
+  std::array<QString, 10> texts;
+  bool markerLike = false;
+  // A sub-rule keeps P alone: its parts after Q are never read.
+  for (size_t i = 0; i < texts.size() && (i < 2 || !texts[1].isEmpty()); ++i)
+    texts[i] = joinedStatements(parts[i], language::kPartNames[static_cast<qsizetype>(i)], markerLike);
+  subRule = texts[1].isEmpty();
+  return markerLike ? readBack(exchangeRuleText(parts, subRule)) : texts;
 }
 
 std::array<QString, 10> partTexts(const RuleText& lines) {
@@ -156,10 +176,6 @@ std::array<QString, 10> partTexts(const RuleText& lines) {
   return texts;
 }
 
-bool sameRule(const RuleText& a, const RuleText& b) {
-  for (const QString& part : language::kPartNames)
-    if (partText(a, part) != partText(b, part)) return false;
-  return true;
-}
+bool sameRule(const std::array<QString, 10>& storedTexts, const RuleText& lines) { return readBack(lines) == storedTexts; }
 
 }  // namespace zelmo::exchange

@@ -16,14 +16,16 @@ RuleText ruleText(const std::array<QString, 10>& parts, bool subRule);
 // The text form of a rule from an exchange file, where a rule whose Q part holds no statement
 // is a sub-rule; subRule is set to which it is.
 RuleText exchangeRuleText(const std::array<QString, 10>& parts, bool& subRule);
-// The same, giving also each part's statements joined by one blank: the texts the rule database
-// keeps (what partTexts of the lines gives, trimmed), without splitting the lines again.
-RuleText exchangeRuleText(const std::array<QString, 10>& parts, bool& subRule, std::array<QString, 10>& storedTexts);
-// A part's statements joined into one text, each followed by one blank; marker given in any case.
-QString partText(const RuleText& lines, const QString& partName);
-// partText of every part (in the order of the part names), in one pass over the lines.
+// The texts the rule database keeps for a rule's parts: each part's statements joined by one
+// blank, as partTexts of its lines gives them, trimmed; made without the lines.
+std::array<QString, 10> storedTexts(const std::array<QString, 10>& parts);
+// The same for a rule from an exchange file (the parts of exchangeRuleText, a sub-rule's P
+// alone); subRule is set as exchangeRuleText sets it.
+std::array<QString, 10> exchangeStoredTexts(const std::array<QString, 10>& parts, bool& subRule);
+// partText of every part (in the order of the part names), in one pass over the lines: a part's
+// statements joined into one text, each followed by one blank; markers in any letter case.
 std::array<QString, 10> partTexts(const RuleText& lines);
-// Whether two texts hold the same statements, part by part.
-bool sameRule(const RuleText& a, const RuleText& b);
+// Whether the lines hold, part by part, the statements of the stored texts.
+bool sameRule(const std::array<QString, 10>& storedTexts, const RuleText& lines);
 
 }  // namespace zelmo::exchange

@@ -115,6 +115,10 @@ class RowAssembler {
  public:
   using Row = QList<Token>;
   void add(Token token, RowClass rowClass) {
+    // Room for a usual row and a usual part at once: growing from nothing a token at a time
+    // costs more than the splitting itself.
+    if (pending_.isEmpty()) pending_.reserve(kUsualLength);
+    if (rows_.isEmpty()) rows_.reserve(kUsualLength);
     switch (rowClass) {
       case RowClass::Joins:
         pending_.append(std::move(token));
@@ -142,6 +146,7 @@ class RowAssembler {
   void emitPending() {
     if (!pending_.isEmpty()) rows_.append(std::exchange(pending_, {}));
   }
+  static constexpr qsizetype kUsualLength = 8;
   QList<Row> rows_;
   Row pending_;
 };

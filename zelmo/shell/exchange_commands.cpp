@@ -198,12 +198,13 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
     if (!window) window = ruleWindows_->newWindow(kind);
     window->setLiveChanges(false);
     window->showRule(row.id(), row.subtypename);
+    const exchange::RuleText exchangeText = row.exchangeText();
     for (int part = 0; part < window->partCount(); ++part) {
       const QString name = RuleWindow::partNames()[static_cast<size_t>(part)];
       const QStringList lines = [&] {
         QStringList out;
         bool inside = false;
-        for (const QString& line : row.exchangeText) {
+        for (const QString& line : exchangeText) {
           if (line.startsWith(QLatin1String("--part "), Qt::CaseInsensitive)) {
             inside = line.compare(QStringLiteral("--part %1--").arg(name), Qt::CaseInsensitive) == 0;
             continue;

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace zelmo::exchange {
 namespace {
@@ -71,24 +72,30 @@ TEST(RuleTextTest, LinesAreTheSplitRowsJoined) {
   }
 }
 
-// The stored texts given with the lines are what reading the parts back from the lines gives,
-// for complete rules, sub-rules (a Q part without statements) and statements that read like a
-// part marker.
+// The stored texts, made without the lines, are what reading the parts back from the lines
+// gives, for complete rules, sub-rules (a Q part without statements) and statements that read
+// like a part marker.
 TEST(RuleTextTest, StoredTextsAreThePartsOfTheLines) {
   const std::array<QString, 10> complete{"p1003\tfAIGETVAR\r\nsR3 fMRVSUB1", "i1 d2. s\"a  b\"", "i0 i201", "", "  ", "i7", "", "", "s\"n\"", "i9"};
   std::array<QString, 10> sub = complete;
   sub[1] = " \r\n";
   std::array<QString, 10> markerLike = complete;
   markerLike[2] = "--PART Q-- i3";
-  for (const auto& parts : {complete, sub, markerLike}) {
-    bool subRule = false, subRuleAlone = false;
-    std::array<QString, 10> stored;
-    const RuleText lines = exchangeRuleText(parts, subRule, stored);
-    EXPECT_EQ(lines, exchangeRuleText(parts, subRuleAlone));
-    EXPECT_EQ(subRule, subRuleAlone);
+  // Texts in the stored form already, and texts that only look so.
+  const std::array<QString, 10> storedForm{"p1003 fAIGETVAR sR3 fMRVSUB1", "i1 rNote d2.", "s\"x\" fA i1", "i1  fA", "i1 fA ",
+                                           "i1\u00a0fA \u00a0", "i1 r-- fA", "i1\tfA", " i9", "i1 d-2. fA"};
+  for (const auto& parts : {complete, sub, markerLike, storedForm}) {
+    bool subRule = false, subRuleOfLines = false;
+    const RuleText lines = exchangeRuleText(parts, subRuleOfLines);
+    const std::array<QString, 10> stored = exchangeStoredTexts(parts, subRule);
+    EXPECT_EQ(subRule, subRuleOfLines);
     std::array<QString, 10> expected = partTexts(lines);
     for (QString& text : expected) text = text.trimmed();
     EXPECT_EQ(stored, expected) << lines.join('|').toStdString();
+    EXPECT_TRUE(sameRule(stored, lines));
+    expected = partTexts(ruleText(parts, false));
+    for (QString& text : expected) text = text.trimmed();
+    EXPECT_EQ(storedTexts(parts), expected);
   }
 }
 
@@ -162,6 +169,37 @@ TEST_F(ImportTest, ARefusedRuleLeavesNoRowsWhileTheOthersAreStored) {
   EXPECT_LT(base.findRule("fresh"), 0);
   EXPECT_LT(base.findCategory("Brand new"), 0);
   EXPECT_TRUE(base.ruleTable[base.findRule("after")].usedBy.isEmpty());
+}
+
+// SQLite refuses the commit itself: every connection opened meanwhile gets a commit hook that
+// turns its commit into a rollback. Nothing is stored, every rule is named, and the rule base in
+// memory and the trees stay as they were.
+TEST_F(ImportTest, ACommitThatFailsStoresNothingAndNamesEveryRule) {
+  QList<ImportRow> rows = read();
+  rows[0].newName = "fresh";
+  rows[0].subtypename = "Brand new";
+  const std::string rules = path("MirelRules").toStdString();
+  const QString before = sqlite3(rules, "SELECT * FROM RulesNew; SELECT * FROM Rules2nd; SELECT * FROM RulesSubtypes");
+  const auto entries = base.ruleTable.size();
+  QStringList added;
+  using EntryPoint = int (*)(struct sqlite3*, const char**, const sqlite3_api_routines*);
+  const EntryPoint refuseCommits = [](struct sqlite3* db, const char**, const sqlite3_api_routines*) {
+    sqlite3_commit_hook(db, [](void*) { return 1; }, nullptr);
+    return SQLITE_OK;
+  };
+  sqlite3_auto_extension(reinterpret_cast<void (*)()>(refuseCommits));
+  const StoreResult result = storeImportedRules({&rows[0], &rows[2]}, lookup()("MirelRules"), base,
+                                                {[&](const QString& c) { added << c; }, [&](const QString& id, const QString&, bool) { added << id; }, {}});
+  sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(refuseCommits));
+  EXPECT_TRUE(result.stored.isEmpty());
+  ASSERT_EQ(result.failures.size(), 2);
+  EXPECT_TRUE(result.failures[0].startsWith("fresh: ")) << result.failures[0].toStdString();
+  EXPECT_TRUE(result.failures[1].startsWith("BB_Notched: ")) << result.failures[1].toStdString();
+  EXPECT_EQ(sqlite3(rules, "SELECT * FROM RulesNew; SELECT * FROM Rules2nd; SELECT * FROM RulesSubtypes"), before);
+  EXPECT_EQ(base.ruleTable.size(), entries);
+  EXPECT_LT(base.findRule("fresh"), 0);
+  EXPECT_LT(base.findCategory("Brand new"), 0);
+  EXPECT_TRUE(added.isEmpty());
 }
 
 TEST_F(ImportTest, TablesAreCopiedAndExistingOnesReplacedOnlyWhenConfirmed) {
