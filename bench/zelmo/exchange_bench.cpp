@@ -68,7 +68,8 @@ void BM_ExportWithClosure(benchmark::State& state) {
   for (auto _ : state) {
     zelmo::exchange::RuleReader reader(rules);
     QList<zelmo::exchange::ExportRecord> records;
-    for (const QString& id : completeRules) records.append(*reader.read(id, false));
+    records.reserve(kRules);
+    for (const QString& id : completeRules) records.append(std::move(*reader.read(id, false)));
     zelmo::exchange::followSubRules(records, [&](const QString& id) { return reader.read(id, true); });
     zelmo::exchange::ExportContent content{records, {}, false, {}};
     zelmo::exchange::ExportSources sources;

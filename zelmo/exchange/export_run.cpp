@@ -150,6 +150,7 @@ std::optional<QString> exportRules(ExportMode mode, const std::optional<ExportRe
       records.append(*activeRule);
     } else {
       env.showProgress(0, static_cast<int>(names.size()), kPreparing);
+      records.reserve(names.size());
       for (qsizetype i = 0; i < names.size(); ++i) {
         env.setProgress(static_cast<int>(i + 1), kPreparing);
         if (std::optional<ExportRecord> r = source.fromBase(names[i])) records.append(std::move(*r));
