@@ -211,6 +211,7 @@ class RuleWriter {
     savepoint_.execute();
     const QString category = platform::db::foldCase(row.subtypename);
     const bool newCategory = !categories_.contains(category);
+    const bool newRule = !rule_.rowids.contains(parts.key), new2nd = !second_.rowids.contains(parts.key);
     try {
       if (newCategory) {
         insertCategory_.bindText(1, keptText(row.subtypename));
@@ -220,7 +221,10 @@ class RuleWriter {
       writeRows(row, parts);
       release_.execute();
     } catch (const DbError&) {
+      // The rows added are undone: their rowids go back to SQLite for the next rows.
       if (newCategory) categories_.remove(category);
+      if (newRule) rule_.rowids.remove(parts.key);
+      if (new2nd) second_.rowids.remove(parts.key);
       rollbackTo_.execute();
       release_.execute();
       throw;
@@ -303,6 +307,10 @@ class MemoryFollower {
   void follow(const ImportRow& row, const StoredParts& parts) {
     const QString id = row.id();
     int category = base_.findCategory(row.subtypename);
+    // The database holds categories ignoring letter case: one that differs only so is that one.
+    for (qsizetype i = 0; category < 0 && i < base_.categoryTable.size(); ++i)
+      if (platform::db::foldCase(base_.categoryTable[i].subtypename) == platform::db::foldCase(row.subtypename))
+        category = static_cast<int>(i);
     if (category < 0) {
       category = static_cast<int>(base_.categoryTable.size());
       base_.categoryTable.append({row.subtypename, {}, {}, {}});

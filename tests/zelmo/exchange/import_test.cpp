@@ -171,6 +171,31 @@ TEST_F(ImportTest, ARefusedRuleLeavesNoRowsWhileTheOthersAreStored) {
   EXPECT_TRUE(base.ruleTable[base.findRule("after")].usedBy.isEmpty());
 }
 
+// A refused rule gives its new rowids back to SQLite, which hands them to the next rule: a later
+// row of the refused id is a new row and overwrites none. A category that differs from a known
+// one only in letter case is that one, in memory as in the database.
+TEST_F(ImportTest, ARefusedRuleLeavesNothingForLaterRowsOfItsId) {
+  Connection(lookup()("MirelRules")).execute(
+      "CREATE TRIGGER refuse BEFORE INSERT ON Rules2nd WHEN NEW.JointID = 'fresh' COLLATE BINARY BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  QList<ImportRow> rows = read();
+  rows[0].newName = "fresh";
+  rows[2].newName = "after";
+  rows[2].subtypename = "beambeam";
+  ImportRow again = rows[2];
+  again.newName = "FRESH";
+  const auto categories = base.categoryTable.size();
+  QStringList added;
+  const StoreResult result = storeImportedRules({&rows[0], &rows[2], &again}, lookup()("MirelRules"), base,
+                                                {[&](const QString& c) { added << c; }, {}, {}});
+  EXPECT_EQ(result.stored, (QStringList{"after", "FRESH"}));
+  EXPECT_EQ(sqlite3(path("MirelRules").toStdString(),
+                    "SELECT JointID FROM RulesNew WHERE JointID IN ('after', 'fresh') ORDER BY Key; "
+                    "SELECT count(*) FROM RulesSubtypes WHERE Subtypename = 'beambeam'"),
+            "after\nFRESH\n1");
+  EXPECT_TRUE(added.isEmpty());
+  EXPECT_EQ(base.categoryTable.size(), categories);
+}
+
 // SQLite refuses the commit itself: every connection opened meanwhile gets a commit hook that
 // turns its commit into a rollback. Nothing is stored, every rule is named, and the rule base in
 // memory and the trees stay as they were.
