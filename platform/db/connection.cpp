@@ -56,7 +56,8 @@ sqlite3* openDatabase(const std::filesystem::path& file, int flags, const QStrin
       // The file stays in rollback-journal mode: one self-contained file.
       Statement(db, QStringLiteral("PRAGMA journal_mode=MEMORY")).run();
       Statement(db, QStringLiteral("PRAGMA synchronous=OFF")).run();
-      Statement(db, QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")).run();
+      // Its own file only: a source attached later is read with normal locking, as any reader reads it.
+      Statement(db, QStringLiteral("PRAGMA main.locking_mode=EXCLUSIVE")).run();
     } else if (!sqlite3_db_readonly(db, "main")) {
       Statement(db, QStringLiteral("PRAGMA journal_mode=WAL")).run();
     }
@@ -235,22 +236,13 @@ void Connection::attachReadOnly(const QString& schema, const QString& connection
   requireFile(file, what);
   const QByteArray uri = "file://" + QFile::encodeName(displayPath(std::filesystem::absolute(file))).toPercentEncoding("/") + "?mode=ro";
   const QString name = quoteIdentifier(schema);
-  // A source is read as any reader reads it, whatever locking this connection keeps for its
-  // own file (a private file's exclusive locking would take a source in WAL mode for its own):
-  // a new attachment takes the connection's default mode, which is set to normal meanwhile.
-  Statement mode(db_, QStringLiteral("PRAGMA main.locking_mode"));
-  const bool exclusive = mode.step() && mode.column(0).toString() == QLatin1String("exclusive");
-  mode.reset();
-  if (exclusive) Statement(db_, QStringLiteral("PRAGMA locking_mode = NORMAL")).run();
   try {
     Statement attach(db_, QStringLiteral("ATTACH DATABASE ? AS %1").arg(name));
     attach.bind({QString::fromUtf8(uri)});
     attach.run();
   } catch (const DbError& e) {
-    if (exclusive) Statement(db_, QStringLiteral("PRAGMA main.locking_mode = EXCLUSIVE")).run();
     throw DbError(what + QStringLiteral(": ") + e.message(), e.sqliteCode());
   }
-  if (exclusive) Statement(db_, QStringLiteral("PRAGMA main.locking_mode = EXCLUSIVE")).run();
   try {
     // Reading the schema tells an SQLite file from any other.
     Statement(db_, QStringLiteral("PRAGMA %1.schema_version").arg(name)).run();
