@@ -109,7 +109,11 @@ QStringList RuleSaving::otherOpenIds(const RuleWindow* except) const {
 }
 
 QString RuleSaving::nameProblem(const QString& name, const RuleWindow* except) const {
-  const saving::NameProblem problem = saving::checkNewName(context_.ruleBase, name, otherOpenIds(except));
+  return nameProblem(name, otherOpenIds(except));
+}
+
+QString RuleSaving::nameProblem(const QString& name, const QStringList& openIds) const {
+  const saving::NameProblem problem = saving::checkNewName(context_.ruleBase, name, openIds);
   if (problem == saving::NameProblem::None) return {};
   const int message = saving::messageOf(problem);
   return message ? msgText(message) : saving::describe(problem);
@@ -149,11 +153,11 @@ bool RuleSaving::saveAll(bool atExit) {
   // Only the exit may be cancelled.
   const std::optional<QList<int>> ticked = askSaveAll(parent_, context_.settings, rows, atExit);
   if (!ticked) return false;
-  // One transaction for all; the dialog's check sees the other windows' names as they are now.
+  // One transaction for all; the naming dialog's check also sees the names given earlier in this run.
   QList<saving::WindowRule> rules;
   for (int row : *ticked) rules << readWindow(*changed[row]);
   saving::SaveContext context{context_.lookup(), context_.ruleBase, otherOpenIds(nullptr)};
-  DialogQuestions questions(parent_, context_, [this](const QString& name) { return nameProblem(name, nullptr); });
+  DialogQuestions questions(parent_, context_, [this, &context](const QString& name) { return nameProblem(name, context.openRuleIds); });
   const QList<saving::SaveReport> reports = saving::saveRuleWindows(context, rules, SaveCall::SaveAll, questions);
   QStringList notSaved;
   bool renamed = false;

@@ -43,6 +43,8 @@ class RuleSaving {
   bool showSaved(editor::RuleWindow& window, const saving::SaveReport& report);
   QStringList otherOpenIds(const editor::RuleWindow* except) const;
   QString nameProblem(const QString& name, const editor::RuleWindow* except) const;
+  // What is wrong with a new name beside the rule base and these open rules; empty when nothing.
+  QString nameProblem(const QString& name, const QStringList& openIds) const;
 
   QWidget* parent_;
   ZelmoContext& context_;

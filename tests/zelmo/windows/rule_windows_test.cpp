@@ -157,6 +157,34 @@ TEST_F(RuleWindowsTest, NewWindowsRememberedRulesReloadAndTheExitList) {
   EXPECT_TRUE(window_->grab().save(artifacts + "/zelmo-rule-windows.png"));
 }
 
+// Save All names every new rule before it writes: a name given to an earlier window of the same
+// run is refused in the naming dialog, where the user can still type another.
+TEST_F(RuleWindowsTest, SaveAllRefusesANameGivenEarlierInTheSameRun) {
+  for (int i = 0; i < 2; ++i) {
+    window_->menuCommand("mnuCompletRule")->trigger();
+    windows().active()->editor(0)->insert("i1 fAIDOUBLE");
+  }
+  const auto name = [](QWidget& dialog, const QString& text) {
+    dialog.findChild<QLineEdit*>("txtNameR")->setText(text);
+    dialog.findChild<QAbstractButton*>("btnOK")->click();
+  };
+  testing_support::clickInNextModal("SaveAll", "btnOK");
+  testing_support::whenModalShown("NewRule", [&](QWidget& first) {
+    name(first, "Twin");
+    testing_support::whenModalShown("NewRule", [&](QWidget& second) {
+      name(second, "twin");  // refused: the dialog stays
+      name(second, "Twin2");
+    });
+  });
+  ui_->clear();
+  window_->menuCommand("mnuSaveAllDB")->trigger();
+  ASSERT_FALSE(ui_->shown().empty());
+  EXPECT_EQ(ui_->shown()[0].icon, platform::ui::Icon::Critical);
+  QStringList saved;
+  for (RuleWindow* w : windows().openWindows()) saved << w->ruleId();
+  EXPECT_EQ(saved, (QStringList{"Twin", "Twin2"}));
+}
+
 TEST_F(RuleWindowsTest, PickDialogsListByKindAndSelectByTypedPrefix) {
   std::unique_ptr<RulePickDialog> list(RulePickDialog::openList(context_.ruleBase, 2, context_.settings, nullptr));
   EXPECT_EQ(list->windowTitle(), QStringLiteral("Open From ...Empty Rules"));
