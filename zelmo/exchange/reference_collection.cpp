@@ -71,31 +71,18 @@ QStringList calledSubRules(const ExportRecord& record) {
     // Only a part naming one of the two calls can call a sub-rule: the others need no split.
     const QString& text = record.part(part);
     if (!mentionsSubRuleCall(text)) continue;
-    // The rows of a part split as P are cut after every function token and around every
-    // comment and control token; other tokens join the row. The tokens are read in place and
-    // their rows followed from those rules, without cutting rows or making strings.
     // The splitting trims the text first: any white space at its ends is no token.
     const QStringView trimmed = QStringView(text).trimmed();
-    const QList<language::TokenSpan> spans = language::tokenSpans(trimmed);
-    const auto raw = [&](qsizetype k) { return trimmed.mid(spans[k].start, spans[k].length); };
-    const auto token = [&](qsizetype k) { return raw(k).trimmed(); };
-    enum class Place { Joins, EndsRow, OwnRow };
-    const auto place = [&](qsizetype k) {
-      const char16_t letter = raw(k).front().unicode() | 0x20;  // the kind letter in either case
-      if (letter == u'f') return language::isControlToken(raw(k)) ? Place::OwnRow : Place::EndsRow;
-      return letter == u'r' ? Place::OwnRow : Place::Joins;
-    };
-    const auto lastInRow = [&](qsizetype k) {
-      return place(k) != Place::Joins || k + 1 == spans.size() || place(k + 1) == Place::OwnRow;
-    };
-    for (qsizetype k = 0; k < spans.size(); ++k) {
-      const QStringView current = token(k);
+    const QList<QList<language::TokenSpan>> rows = language::rowSpans(trimmed, QStringLiteral("P"));
+    const auto token = [&](const language::TokenSpan& span) { return trimmed.mid(span.start, span.length).trimmed(); };
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+      const QList<language::TokenSpan>& row = rows[r];
+      if (row.isEmpty()) continue;
+      // A call ends its row: the name before it in the row, or the first token of the next.
+      const QStringView last = token(row.last());
       QStringView candidate;
-      if (current == kSubRuleCall) {
-        if (k > 0 && lastInRow(k) && place(k - 1) == Place::Joins) candidate = token(k - 1);
-      } else if (current == kCreateSubJoint) {
-        if (k + 1 < spans.size() && lastInRow(k)) candidate = token(k + 1);
-      }
+      if (last == kSubRuleCall && row.size() > 1) candidate = token(row[row.size() - 2]);
+      else if (last == kCreateSubJoint && r + 1 < rows.size() && !rows[r + 1].isEmpty()) candidate = token(rows[r + 1].first());
       if (candidate.size() <= 1 || candidate.front() != u's') continue;
       // A quoted name may span lines: the splitting reads its tabs and line breaks as blanks.
       QString name = candidate.mid(1).toString();
