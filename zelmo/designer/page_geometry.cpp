@@ -11,7 +11,7 @@ constexpr int kTabsPerRow = 9;
 constexpr int kTabWidth = 922;
 constexpr int kTabHeight = 300;
 constexpr int kLastRowWidth = 8300;
-constexpr int kImageFrame = 24;
+constexpr int kImageFramePixels = 1;
 
 int twips(int units) { return clampCoordinate(units) * kTwipsPerUnit; }
 
@@ -21,6 +21,14 @@ int tabRow(int page) { return int(std::floor((page + 3 - 0.1) / kTabsPerRow)) + 
 }  // namespace
 
 int clampCoordinate(int value) { return value > 1000 || value < -1000 ? 1000 : value; }
+
+// The picture is drawn pixel for pixel at the box's corner, so the box counts screen pixels;
+// counted at 12 twips a pixel it would cut off a fifth of the picture.
+QSize imageBoxSize(QSize bitmapPixels) {
+  if (bitmapPixels.width() <= 0 || bitmapPixels.height() <= 0) return {kImageSide, kImageSide};
+  const QSize framed = bitmapPixels + QSize(2 * kImageFramePixels, 2 * kImageFramePixels);
+  return framed * kTwipsPerPixel;
+}
 
 std::optional<ItemControls> itemControls(const DialogItem& item, QSize bitmapPixels) {
   const std::optional<ItemKind> kind = item.kind();
@@ -46,10 +54,9 @@ std::optional<ItemControls> itemControls(const DialogItem& item, QSize bitmapPix
       break;
     }
     case ItemKind::Image: {
-      const bool drawn = bitmapPixels.width() > 0 && bitmapPixels.height() > 0;
+      const QSize box = imageBoxSize(bitmapPixels);
       controls.caption = {};
-      controls.value = {left, top, drawn ? bitmapPixels.width() * kTwipsPerUnit + kImageFrame : kImageSide,
-                        drawn ? bitmapPixels.height() * kTwipsPerUnit + kImageFrame : kImageSide};
+      controls.value = {left, top, box.width(), box.height()};
       break;
     }
     default:

@@ -11,6 +11,8 @@
 namespace zelmo::designer {
 
 inline constexpr int kTwipsPerUnit = 12;
+// Twips on screen: 15 to a device-independent pixel (96 to the inch).
+inline constexpr int kTwipsPerPixel = 15;
 inline constexpr int kRowPitch = 360;
 inline constexpr int kControlHeight = 300;       // one line of caption, field or box
 inline constexpr int kListPictureHeight = 1200;  // the list's picture of its rows
@@ -39,8 +41,12 @@ struct ItemControls {
   std::optional<TwipRect> extra;
 };
 
-// The controls an item row asks for; nullopt for a type code without controls. An image whose
-// bitmap has a size takes that size (12 twips a pixel) plus a 24-twip frame.
+// The box of an image item, in twips: kImageSide square until its bitmap has a size, then the
+// bitmap and its one-pixel frame each way, in screen pixels.
+QSize imageBoxSize(QSize bitmapPixels);
+
+// The controls an item row asks for; nullopt for a type code without controls. An image's box
+// is imageBoxSize of its bitmap.
 std::optional<ItemControls> itemControls(const DialogItem& item, QSize bitmapPixels = {});
 
 // Automatic placement and default widths for the items of one designer page (0: hidden items):

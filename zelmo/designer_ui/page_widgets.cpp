@@ -249,15 +249,8 @@ QImage PageWidgets::picture(int key) {
 }
 
 std::optional<ItemControls> PageWidgets::rowControls(const designer::DialogItem& row) {
-  std::optional<ItemControls> controls = designer::itemControls(row);
-  if (!controls || controls->kind != ItemKind::Image) return controls;
-  // The box fits the picture and its one-pixel frame in screen pixels; the model's size, at 12
-  // twips a pixel, would cut off a fifth of the picture.
-  if (const QImage shown = picture(bitmapKey(row)); !shown.isNull()) {
-    controls->value.width = toTwips(shown.width() + 2);
-    controls->value.height = toTwips(shown.height() + 2);
-  }
-  return controls;
+  const QSize bitmap = row.kind() == ItemKind::Image ? picture(bitmapKey(row)).size() : QSize();
+  return designer::itemControls(row, bitmap);
 }
 
 void PageWidgets::create(const DialogPage& page, int item) {

@@ -20,8 +20,7 @@ using designer::DialogPage;
 using designer::ItemKind;
 using designer::TwipRect;
 
-// Twips on screen: 15 to a device-independent pixel (96 to the inch).
-inline constexpr int kTwipsPerPixel = 15;
+using designer::kTwipsPerPixel;
 // Positions on the surface count from an origin 120 twips right of and below its corner.
 inline constexpr int kSurfaceOrigin = 120;
 

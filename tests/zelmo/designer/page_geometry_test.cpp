@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlsCase{"ListWithDefaultWidth", u"i0 i1 i10 i10 i50 i0 i5 sT", {}, {120, 120, 6000, 300},
                      {120, 360, 6000, 300}, TwipRect{120, 600, 6000, 1200}},
         ControlsCase{"ImageBeforeItsBitmap", u"i0 i1 i10 i10 i0 i0 i-1 s5", {}, {}, {120, 120, 2000, 2000}, {}},
-        ControlsCase{"ImageAtItsBitmapSize", u"i0 i1 i10 i10 i0 i0 i-1 s5", {40, 30}, {}, {120, 120, 504, 384}, {}}),
+        ControlsCase{"ImageAtItsBitmapSize", u"i0 i1 i10 i10 i0 i0 i-1 s5", {40, 30}, {}, {120, 120, 630, 480}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Geometry, CodesWithoutControlsGiveNone) {

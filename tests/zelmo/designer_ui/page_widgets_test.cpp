@@ -167,6 +167,17 @@ TEST_F(AllItemsPage, PlacingAnItemAgainKeepsItsWidgetsUnlessItsKindChanged) {
   EXPECT_EQ(widgets.owner(before.caption), nullptr);
 }
 
+TEST_F(AllItemsPage, AnImageBoxShowsItsWholePictureInItsFrame) {
+  page.items[8].tokens[DialogItem::Source] = u"s1001"_s;  // a key the picture library has
+  const BitmapLookup lookup = bitmaps();
+  const QSize picture = lookup(1001).size();
+  ASSERT_FALSE(picture.isEmpty());
+  PageWidgets widgets(&surface, lookup);
+  widgets.build(page);
+  EXPECT_EQ(widgets.find(9)->value->pageRect(), modelControls(lookup)[8]->value);
+  EXPECT_EQ(widgets.find(9)->value->size(), picture + QSize(2, 2));  // a one-pixel frame each way
+}
+
 TEST_F(AllItemsPage, CaptionsValuesAndColoursFollowTheOptions) {
   page.items[8].tokens[DialogItem::Source] = u"s1001"_s;  // a key the picture library has
   PageWidgets widgets(&surface, bitmaps());
