@@ -3,6 +3,7 @@
 #include "zelmo/shell/main_window.h"
 
 #include "platform/db/db.h"
+#include "platform/settings/settings.h"
 #include "platform/ui/events.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/ui_services.h"
@@ -299,10 +300,19 @@ void MainWindow::closeTreePane() {
 }
 
 void MainWindow::closeStacksPane() {
-  if (stackPane_->isVisible()) storeStackRatios();
+  // The pane closes even when its shares cannot be stored; the user is told after it closed.
+  QString unstored;
+  if (stackPane_->isVisible()) {
+    try {
+      storeStackRatios();
+    } catch (const platform::settings::SettingsError& e) {
+      unstored = QString::fromUtf8(e.what());
+    }
+  }
   stackPane_->hide();
   restoreStackLayout_ = true;
   picLogo_->update();
+  if (!unstored.isEmpty()) platform::ui::reportError(unstored);
 }
 
 void MainWindow::reloadRuleBase() {

@@ -18,7 +18,9 @@
 namespace zelmo::shell {
 namespace {
 
+using platform::registry::Hive;
 using platform::registry::Registry;
+using platform::registry::Status;
 
 struct Arrangement {
   QList<int> tags;  // the toolbar of each band place
@@ -129,6 +131,25 @@ TEST_F(LayoutRestartTest, PanesNotShownKeepTheirStoredShares) {
   EXPECT_NEAR(stored("Posicion", "StackCFScaleMDIw").toDouble(), shown[1], 0.001);
   EXPECT_NEAR(stored("Posicion", "StackScaleMDIw").toDouble(), shown[2], 0.001);
   EXPECT_GT(stored("Posicion", "StacksScaleMDIh").toDouble(), 0.0);
+}
+
+TEST_F(LayoutRestartTest, StacksPaneClosesWhenItsSharesCannotBeStored) {
+  store("Posicion", "StackResultScaleMDIw", "0.5");
+  startAndExit([&](MainWindow& window) {
+    window.menuCommand("mnuStacks")->trigger();
+    QCoreApplication::processEvents();
+    Registry registry = Registry::fromEnvironment();
+    const char* section = "Software\\VB and VBA Program Settings\\Zelmo\\Posicion";
+    ASSERT_EQ(registry.setReadOnly(Hive::CurrentUser, section, true), Status::Ok);
+    platform::ui::ScriptedUi& ui = platform::ui::ScriptedUi::install();
+    window.stackPane()->closeButton()->click();
+    EXPECT_FALSE(window.stackPane()->isVisible());
+    ASSERT_EQ(ui.shown().size(), 1u);
+    EXPECT_EQ(ui.shown()[0].icon, platform::ui::Icon::Critical);
+    EXPECT_TRUE(ui.shown()[0].text.contains("StackResultScaleMDIw")) << ui.shown()[0].text.toStdString();
+    ASSERT_EQ(registry.setReadOnly(Hive::CurrentUser, section, false), Status::Ok);
+  });
+  EXPECT_EQ(stored("Posicion", "StackResultScaleMDIw"), "0.5");
 }
 
 }  // namespace
