@@ -4,6 +4,7 @@
 #include "zelmo/debugger/token_check.h"
 #include "zelmo/language/setup_settings.h"
 #include "zelmo/shell/debug_presenter.h"
+#include "zelmo/shell/layout_store.h"
 #include "zelmo/shell/main_window.h"
 #include "zelmo/shell/panes.h"
 #include "zelmo/shell/rule_windows.h"
@@ -148,7 +149,9 @@ void DebugController::layoutDebugPane() {
       break;
     }
   splitter->setSizes(sizes);
-  context_.settings.saveSetting("Zelmo", "Posicion", "DebugScaleMDIw", QString::number(double(width) / total));
+  // The session starts even when the share cannot be stored.
+  storeLayout(context_.settings, {{"Posicion", "DebugScaleMDIw", QString::number(double(width) / total)}},
+              UnstoredNotice::Box);
 }
 
 void DebugController::forward(void (DebugSession::*command)()) {

@@ -3,7 +3,6 @@
 #include "zelmo/shell/main_window.h"
 
 #include "platform/db/db.h"
-#include "platform/settings/settings.h"
 #include "platform/ui/events.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/ui_services.h"
@@ -14,6 +13,7 @@
 #include "zelmo/shell/database_tool.h"
 #include "zelmo/shell/debug_controller.h"
 #include "zelmo/shell/function_help.h"
+#include "zelmo/shell/layout_store.h"
 #include "zelmo/shell/panes.h"
 #include "zelmo/shell/remembered_rules.h"
 #include "zelmo/shell/rule_saving.h"
@@ -301,18 +301,11 @@ void MainWindow::closeTreePane() {
 
 void MainWindow::closeStacksPane() {
   // The pane closes even when its shares cannot be stored; the user is told after it closed.
-  QString unstored;
-  if (stackPane_->isVisible()) {
-    try {
-      storeStackRatios();
-    } catch (const platform::settings::SettingsError& e) {
-      unstored = QString::fromUtf8(e.what());
-    }
-  }
+  const QList<LayoutSetting> ratios = stackPane_->isVisible() ? stackRatios() : QList<LayoutSetting>();
   stackPane_->hide();
   restoreStackLayout_ = true;
   picLogo_->update();
-  if (!unstored.isEmpty()) platform::ui::reportError(unstored);
+  storeLayout(context_.settings, ratios, UnstoredNotice::Box);
 }
 
 void MainWindow::reloadRuleBase() {
@@ -373,14 +366,14 @@ class MainWindow::Exit : public ExitSteps {
   // A stacks pane that is not on screen has no proportions of its own: the ones stored when
   // it was last closed stay.
   void writeStackRatios() override {
-    if (w_.stackPane_->isVisible()) w_.storeStackRatios();
+    if (w_.stackPane_->isVisible()) store(w_.stackRatios());
   }
   void writeWindowSize() override {
     // The size the load gives back with resize(): the window without its frame, so that it
     // does not grow by the frame at every start.
     if (w_.isMaximized() || w_.isMinimized()) return;
-    w_.context_.settings.saveSetting(kApp, "Posicion", "MDIZelmow", QString::number(w_.width() * kTwipsPerPixel));
-    w_.context_.settings.saveSetting(kApp, "Posicion", "MDIZelmoh", QString::number(w_.height() * kTwipsPerPixel));
+    store({{"Posicion", "MDIZelmow", QString::number(w_.width() * kTwipsPerPixel)},
+           {"Posicion", "MDIZelmoh", QString::number(w_.height() * kTwipsPerPixel)}});
   }
   // The open rule windows that hold a named rule, complete-rule windows first.
   QStringList rememberedEntries() override {
@@ -396,19 +389,23 @@ class MainWindow::Exit : public ExitSteps {
   // Keeps the program open unless every chosen window was saved or the user chose No.
   bool saveAllRules() override { return !w_.saving_->saveAll(true); }
   void writeToolbarBands() override {
-    auto& s = w_.context_.settings;
+    QList<LayoutSetting> bands;
     for (int n = 1; n <= w_.bands_->bandCount(); ++n) {
       const QString key = "Tool" + QString::number(n);
-      s.saveSetting(kApp, "ToolBars\\Child", key, QString::number(toolbarTag(w_.bands_->toolbarOfBand(n))));
-      s.saveSetting(kApp, "ToolBars\\Row", key, w_.bands_->bandStartsRow(n) ? "1" : "0");
-      s.saveSetting(kApp, "ToolBars\\Width", key, QString::number(w_.bands_->bandWidthTwips(n)));
-      s.saveSetting(kApp, "ToolBars\\Visible", key, w_.bands_->bandVisible(n) ? "1" : "0");
+      bands.append({"ToolBars\\Child", key, QString::number(toolbarTag(w_.bands_->toolbarOfBand(n)))});
+      bands.append({"ToolBars\\Row", key, w_.bands_->bandStartsRow(n) ? "1" : "0"});
+      bands.append({"ToolBars\\Width", key, QString::number(w_.bands_->bandWidthTwips(n))});
+      bands.append({"ToolBars\\Visible", key, w_.bands_->bandVisible(n) ? "1" : "0"});
     }
+    store(bands);
   }
   void compactRuleDatabase() override { shell::compactRuleDatabase(w_.context_.lookup()); }
   void processEvents() override { platform::ui::processEvents(); }
 
  private:
+  // The window is going away: a layout that cannot be stored is only logged.
+  void store(const QList<LayoutSetting>& settings) { storeLayout(w_.context_.settings, settings, UnstoredNotice::LogLine); }
+
   MainWindow& w_;
 };
 

@@ -34,6 +34,7 @@ class DatabaseTool;
 class DebugController;
 class DebugPane;
 class LogoBanner;
+struct LayoutSetting;
 class RuleTreeController;
 class RuleSaving;
 class RuleWindows;
@@ -100,6 +101,7 @@ class MainWindow : public QMainWindow, public commands::Workbench {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   class Exit;
@@ -126,8 +128,10 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   // stored. Their stored widths follow once the bands have been fitted to their buttons.
   bool placeStoredToolbarBands();
   void restoreBandWidths();
+  // The tree and debug panes' width shares, stored when a drag of their splitter ends.
+  void storePaneShares();
   // The stacks pane's height share and its lists' width shares, as the pane shows them.
-  void storeStackRatios();
+  QList<LayoutSetting> stackRatios() const;
   void buildCommands(const std::vector<commands::CommandProvider>& providers);
   void buildPanes();
   void buildToolbars();

@@ -5,9 +5,11 @@
 #include "zelmo/language/setup_settings.h"
 #include "zelmo/shell/band_strip.h"
 #include "zelmo/shell/layout_settings.h"
+#include "zelmo/shell/layout_store.h"
 #include "zelmo/shell/panes.h"
 
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QSplitter>
 
 namespace zelmo::shell {
@@ -57,29 +59,37 @@ void MainWindow::restorePaneLayout() {
   const std::array<double, 3> lists = normaliseShares(share("StackResultScaleMDIw", "0.6"), share("StackCFScaleMDIw", "0.29"), share("StackScaleMDIw", "0.11"));
   stackPane_->setListShares({lists[0], lists[1], lists[2]});
 
-  connect(bodySplitter_, &QSplitter::splitterMoved, this, [this, app] {
-    const QList<int> sizes = bodySplitter_->sizes();
-    const double total = std::max(1, width());
-    try {
-      // A hidden pane has no width: its stored share stays for when it is shown again.
-      if (sizes[0] > 0) context_.settings.saveSetting(app, QStringLiteral("Posicion"), QStringLiteral("TreeScaleMDIw"), QString::number(sizes[0] / total));
-      if (sizes[2] > 0) context_.settings.saveSetting(app, QStringLiteral("Posicion"), QStringLiteral("DebugScaleMDIw"), QString::number(sizes[2] / total));
-    } catch (const std::exception&) {
-      // A share that cannot be stored only means the next start uses the last stored one.
-    }
-  });
+  // The shares are stored when the user lets go of a splitter, not at every move of the drag.
+  for (int i = 1; i < bodySplitter_->count(); ++i) bodySplitter_->handle(i)->installEventFilter(this);
 }
 
-void MainWindow::storeStackRatios() {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  const auto* handle = qobject_cast<QSplitterHandle*>(watched);
+  if (handle && handle->splitter() == bodySplitter_ && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    storePaneShares();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::storePaneShares() {
+  const QList<int> sizes = bodySplitter_->sizes();
+  const double total = std::max(1, width());
+  // A hidden pane has no width: its stored share stays for when it is shown again.
+  QList<LayoutSetting> shares;
+  if (sizes[0] > 0) shares.append({QStringLiteral("Posicion"), QStringLiteral("TreeScaleMDIw"), QString::number(sizes[0] / total)});
+  if (sizes[2] > 0) shares.append({QStringLiteral("Posicion"), QStringLiteral("DebugScaleMDIw"), QString::number(sizes[2] / total)});
+  storeLayout(context_.settings, shares, UnstoredNotice::Box);
+}
+
+QList<LayoutSetting> MainWindow::stackRatios() const {
   const QList<double> shares = stackPane_->listShares();
-  auto& s = context_.settings;
-  const QString app = language::kSettingsApp;
-  s.saveSetting(app, "Posicion", "StackResultScaleMDIw", QString::number(shares[0]));
-  s.saveSetting(app, "Posicion", "StackcfScaleMDIw", QString::number(shares[1]));
-  s.saveSetting(app, "Posicion", "StackScaleMDIw", QString::number(shares[2]));
   // The client area is the MDI area alone; the stacks pane lies below it.
   const double inner = mdi_->height() + stackPane_->height();
-  s.saveSetting(app, "Posicion", "StacksScaleMDIh", QString::number(inner > 0 ? stackPane_->height() / inner : 0.25));
+  const auto ratio = [](const char* key, double value) {
+    return LayoutSetting{QStringLiteral("Posicion"), QString::fromLatin1(key), QString::number(value)};
+  };
+  return {ratio("StackResultScaleMDIw", shares[0]), ratio("StackcfScaleMDIw", shares[1]),
+          ratio("StackScaleMDIw", shares[2]), ratio("StacksScaleMDIh", inner > 0 ? stackPane_->height() / inner : 0.25)};
 }
 
 }  // namespace zelmo::shell

@@ -1,15 +1,19 @@
 // The main window's layout as the user left it comes back at the next start: the toolbar
-// bands' order, rows, widths and visibility, and the shares of panes that were not shown.
+// bands' order, rows, widths and visibility, and the shares of panes that were not shown; a
+// layout the settings store refuses never stops what the user asked for.
 #include "zelmo/shell/startup.h"
 
 #include "platform/ui/scripted_ui.h"
 #include "tests/support/sample_installation.h"
 #include "zelmo/shell/band_strip.h"
+#include "zelmo/shell/debug_controller.h"
 #include "zelmo/shell/main_window.h"
 #include "zelmo/shell/panes.h"
+#include "zelmo/shell/rule_windows.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QToolButton>
 #include <QToolBar>
@@ -34,6 +38,13 @@ void PrintTo(const Arrangement& a, std::ostream* os) {
   for (int n = 0; n < a.tags.size(); ++n)
     *os << "\n  band " << n + 1 << ": toolbar " << a.tags[n] << (a.rows[n] ? " new row" : "") << " width " << a.widths[n]
         << (a.visible[n] ? "" : " hidden");
+}
+
+// The end of a drag of a splitter handle.
+void letGoOf(QSplitterHandle* handle) {
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), handle->mapToGlobal(QPointF(1, 1)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(handle, &release);
 }
 
 class LayoutRestartTest : public ::testing::Test {
@@ -113,7 +124,7 @@ TEST_F(LayoutRestartTest, PanesNotShownKeepTheirStoredShares) {
     auto* body = qobject_cast<QSplitter*>(window.treePane()->parentWidget());
     ASSERT_TRUE(body);
     body->setSizes({300, 500, 0});
-    emit body->splitterMoved(300, 1);
+    letGoOf(body->handle(1));
   });
   for (int i = 0; i < keys.size(); ++i) EXPECT_EQ(stored("Posicion", keys[i]), shares[i]) << keys[i].toStdString();
   EXPECT_GT(stored("Posicion", "TreeScaleMDIw").toDouble(), 0.0);
@@ -133,23 +144,84 @@ TEST_F(LayoutRestartTest, PanesNotShownKeepTheirStoredShares) {
   EXPECT_GT(stored("Posicion", "StacksScaleMDIh").toDouble(), 0.0);
 }
 
-TEST_F(LayoutRestartTest, StacksPaneClosesWhenItsSharesCannotBeStored) {
-  store("Posicion", "StackResultScaleMDIw", "0.5");
+// What the user asked for is done even when section "Posicion" refuses the layout's shares;
+// one box after it says which share was not stored, and the stored one stays.
+struct RefusedShareCase {
+  const char* name;
+  const char* key;
+  std::function<void(MainWindow&)> before;  // with the section still writable
+  std::function<void(MainWindow&)> action;
+  std::function<void(MainWindow&)> done;  // checks that the action was carried out
+};
+
+void PrintTo(const RefusedShareCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusedShare : public LayoutRestartTest, public ::testing::WithParamInterface<RefusedShareCase> {};
+
+TEST_P(RefusedShare, ActionIsDoneAndTheUserIsTold) {
+  const RefusedShareCase& c = GetParam();
+  store("Posicion", c.key, "0.3");
   startAndExit([&](MainWindow& window) {
-    window.menuCommand("mnuStacks")->trigger();
+    if (c.before) c.before(window);
     QCoreApplication::processEvents();
     Registry registry = Registry::fromEnvironment();
     const char* section = "Software\\VB and VBA Program Settings\\Zelmo\\Posicion";
     ASSERT_EQ(registry.setReadOnly(Hive::CurrentUser, section, true), Status::Ok);
     platform::ui::ScriptedUi& ui = platform::ui::ScriptedUi::install();
-    window.stackPane()->closeButton()->click();
-    EXPECT_FALSE(window.stackPane()->isVisible());
+    c.action(window);
+    c.done(window);
     ASSERT_EQ(ui.shown().size(), 1u);
     EXPECT_EQ(ui.shown()[0].icon, platform::ui::Icon::Critical);
-    EXPECT_TRUE(ui.shown()[0].text.contains("StackResultScaleMDIw")) << ui.shown()[0].text.toStdString();
+    EXPECT_TRUE(ui.shown()[0].text.contains(c.key)) << ui.shown()[0].text.toStdString();
     ASSERT_EQ(registry.setReadOnly(Hive::CurrentUser, section, false), Status::Ok);
   });
+  EXPECT_EQ(stored("Posicion", c.key), "0.3");
+}
+
+QSplitter* bodySplitter(MainWindow& window) { return qobject_cast<QSplitter*>(window.treePane()->parentWidget()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    UserActions, RefusedShare,
+    ::testing::Values(
+        RefusedShareCase{"StacksPaneCloses", "StackResultScaleMDIw",
+                         [](MainWindow& w) { w.menuCommand("mnuStacks")->trigger(); },
+                         [](MainWindow& w) { w.stackPane()->closeButton()->click(); },
+                         [](MainWindow& w) { EXPECT_FALSE(w.stackPane()->isVisible()); }},
+        RefusedShareCase{"TreePaneDragEnds", "TreeScaleMDIw", {},
+                         [](MainWindow& w) {
+                           QSplitter* body = bodySplitter(w);
+                           body->setSizes({300, 500, 0});
+                           letGoOf(body->handle(1));
+                         },
+                         [](MainWindow& w) { EXPECT_EQ(bodySplitter(w)->sizes()[0], 300); }},
+        RefusedShareCase{"DebugSessionStarts", "DebugScaleMDIw",
+                         [](MainWindow& w) { ASSERT_TRUE(w.ruleWindows().openCompleteRule("BC_Haunch")); },
+                         [](MainWindow& w) { w.menuCommand("mnuDebugStart0")->trigger(); },
+                         [](MainWindow& w) {
+                           EXPECT_TRUE(w.debugPane()->isVisible());
+                           EXPECT_TRUE(w.debugger().session().started());
+                           EXPECT_TRUE(w.menuCommand("mnuDebug1")->isEnabled());
+                         }}),
+    [](const ::testing::TestParamInfo<RefusedShareCase>& info) { return std::string(info.param.name); });
+
+// The exit goes on without a box when the layout cannot be stored: the window is going away.
+TEST_F(LayoutRestartTest, ExitStoresWhatItCanWithoutABox) {
+  store("Posicion", "StackResultScaleMDIw", "0.5");
+  Registry registry = Registry::fromEnvironment();
+  const char* section = "Software\\VB and VBA Program Settings\\Zelmo\\Posicion";
+  platform::ui::ScriptedUi* ui = nullptr;
+  startAndExit([&](MainWindow& window) {
+    window.menuCommand("mnuStacks")->trigger();
+    window.menuCommand("mnuTool2")->trigger();  // hides the second toolbar
+    QCoreApplication::processEvents();
+    ASSERT_EQ(registry.setReadOnly(Hive::CurrentUser, section, true), Status::Ok);
+    ui = &platform::ui::ScriptedUi::install();
+  });
+  ASSERT_EQ(registry.setReadOnly(Hive::CurrentUser, section, false), Status::Ok);
+  ASSERT_TRUE(ui);
+  EXPECT_TRUE(ui->shown().empty());
   EXPECT_EQ(stored("Posicion", "StackResultScaleMDIw"), "0.5");
+  EXPECT_EQ(stored("ToolBars\\Visible", "Tool2"), "0");  // a later step still ran
 }
 
 }  // namespace
