@@ -7,6 +7,7 @@
 
 #include "platform/settings/settings.h"
 #include "platform/ui/ui_services.h"
+#include "zelmo/language/twips.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,7 +29,7 @@
 namespace zelmo::bitmaps {
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+using language::kTwipsPerPixel;
 const QString kApp = QStringLiteral("Zelmo");
 const QString kRoot = QStringLiteral("Bitmaps in database");
 

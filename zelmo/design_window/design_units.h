@@ -1,6 +1,8 @@
 // How the designer window turns its twips into screen pixels, and its highlighted labels.
 #pragma once
 
+#include "zelmo/language/twips.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QRect>
@@ -9,9 +11,9 @@
 
 namespace zelmo::design_window {
 
-inline constexpr double kTwipsPerPixel = 15;  // Qt's device-independent pixel at 96 dots an inch
+using language::kTwipsPerPixel;
 
-inline int px(int twips) { return int(std::lround(twips / kTwipsPerPixel)); }
+inline int px(int twips) { return int(std::lround(twips / double(kTwipsPerPixel))); }
 inline QRect pxRect(int left, int top, int width, int height) { return {px(left), px(top), px(width), px(height)}; }
 inline QPoint twipsOf(QPointF pixels) {
   return {int(std::lround(pixels.x() * kTwipsPerPixel)), int(std::lround(pixels.y() * kTwipsPerPixel))};

@@ -253,7 +253,7 @@ void DesignWindow::applyLayout() {
   pageCountBox_->setGeometry(px(1260), tools_->geometry().bottom() + px(80), px(540), px(330));
   pageCountBox_->setText(QString::number(page_.pages.pageCount));
 
-  const int areaLeft = toolsWidth * int(kTwipsPerPixel) + 100;
+  const int areaLeft = toolsWidth * kTwipsPerPixel + 100;
   designArea_->setGeometry(pxRect(areaLeft, 100, kDesignAreaWidth, tabs.designAreaHeight));
   title_->setGeometry(pxRect(0, 0, 8750, kTabHeight));
   const int fixedLefts[] = {230, 1152, 2074};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "zelmo/designer/dialog_page.h"
+#include "zelmo/language/twips.h"
 
 #include <QList>
 #include <QSize>
@@ -11,8 +12,7 @@
 namespace zelmo::designer {
 
 inline constexpr int kTwipsPerUnit = 12;
-// Twips on screen: 15 to a device-independent pixel (96 to the inch).
-inline constexpr int kTwipsPerPixel = 15;
+using language::kTwipsPerPixel;
 inline constexpr int kRowPitch = 360;
 inline constexpr int kControlHeight = 300;       // one line of caption, field or box
 inline constexpr int kListPictureHeight = 1200;  // the list's picture of its rows

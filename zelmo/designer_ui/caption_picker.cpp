@@ -4,6 +4,7 @@
 #include "platform/ui/ui_services.h"
 #include "zelmo/designer_ui/picker_position.h"
 #include "zelmo/language/host_databases.h"
+#include "zelmo/language/twips.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -21,7 +22,7 @@ using platform::ui::Icon;
 using prompts::PromptRecord;
 using prompts::PromptTable;
 
-constexpr int kTwips = 15;
+using language::kTwipsPerPixel;
 const QString kCaptions = u"C"_s;
 
 platform::ui::UiServices& ui() { return platform::ui::current(); }
@@ -47,7 +48,7 @@ QString promptCaption(const CaptionContext& context, int number) {
 CaptionPicker::CaptionPicker(const CaptionContext& context, int currentNumber, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), context_(context) {
   setWindowTitle(context.caption(210));
-  resize(8310 / kTwips, 3330 / kTwips);
+  resize(8310 / kTwipsPerPixel, 3330 / kTwipsPerPixel);
   model_ = new QStandardItemModel(this);
   grid_ = prompts::newPromptGrid(model_, this);
   result_ = new QLineEdit(this);

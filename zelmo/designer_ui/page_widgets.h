@@ -5,6 +5,7 @@
 
 #include "zelmo/designer/item_display.h"
 #include "zelmo/designer/page_geometry.h"
+#include "zelmo/language/twips.h"
 
 #include <QColor>
 #include <QHash>
@@ -20,7 +21,7 @@ using designer::DialogPage;
 using designer::ItemKind;
 using designer::TwipRect;
 
-using designer::kTwipsPerPixel;
+using language::kTwipsPerPixel;
 // Positions on the surface count from an origin 120 twips right of and below its corner.
 inline constexpr int kSurfaceOrigin = 120;
 

@@ -4,6 +4,7 @@
 #include "platform/db/db.h"
 #include "platform/ui/ui_services.h"
 #include "zelmo/designer_ui/picker_position.h"
+#include "zelmo/language/twips.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -24,7 +25,7 @@ using namespace Qt::StringLiterals;
 using platform::ui::Buttons;
 using platform::ui::Icon;
 
-constexpr int kTwips = 15;  // twips to a pixel, for the sizes the dialogs are laid out in
+using language::kTwipsPerPixel;
 constexpr int kConsequenceRecordsNotShown = 7;
 constexpr int kConsequenceCheckNotOk = 8;
 
@@ -67,8 +68,8 @@ TablePicker::TablePicker(const QList<TableChoice>& choices, const TableChoice& c
                          QWidget* parent)
     : QDialog(parent), choices_(choices) {
   setWindowTitle(context.caption(215));
-  setMinimumSize(3000 / kTwips, 3000 / kTwips);
-  resize(8244 / kTwips, 5640 / kTwips);
+  setMinimumSize(3000 / kTwipsPerPixel, 3000 / kTwipsPerPixel);
+  resize(8244 / kTwipsPerPixel, 5640 / kTwipsPerPixel);
   list_ = new QListWidget(this);
   list_->setFlow(QListView::TopToBottom);
   list_->setWrapping(true);
@@ -116,7 +117,7 @@ std::optional<TableChoice> TablePicker::chosen() const {
 void TablePicker::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   // As many columns of 2800 twips as the width holds, at least one.
-  const int columns = std::max(1, list_->viewport()->width() / (2800 / kTwips));
+  const int columns = std::max(1, list_->viewport()->width() / (2800 / kTwipsPerPixel));
   list_->setGridSize(QSize(list_->viewport()->width() / columns, list_->fontMetrics().height() + 4));
 }
 
@@ -147,15 +148,15 @@ RecordPicker::RecordPicker(const QList<designer::ComboRecord>& records, const QS
                            const SourceContext& context, QWidget* parent)
     : QDialog(parent) {
   setWindowTitle(context.caption(214));
-  resize(4680 / kTwips, 4845 / kTwips);
+  resize(4680 / kTwipsPerPixel, 4845 / kTwipsPerPixel);
   grid_ = new QTableWidget(int(records.size()), 2, this);
   grid_->setHorizontalHeaderLabels({u"Key"_s, u"Name"_s});
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->verticalHeader()->hide();
-  grid_->setColumnWidth(0, 2950 / kTwips);
-  grid_->setColumnWidth(1, 1100 / kTwips);
+  grid_->setColumnWidth(0, 2950 / kTwipsPerPixel);
+  grid_->setColumnWidth(1, 1100 / kTwipsPerPixel);
   grid_->horizontalHeader()->setStretchLastSection(true);
   for (int row = 0; row < records.size(); ++row) {
     grid_->setItem(row, 0, new QTableWidgetItem(records[row].key));
@@ -213,7 +214,7 @@ ValuePicker::ValuePicker(const QString& oldTypedValue, std::optional<ValueKind> 
                          QWidget* parent)
     : QDialog(parent), context_(context) {
   setWindowTitle(context.caption(219));
-  resize(5460 / kTwips, 1500 / kTwips);
+  resize(5460 / kTwipsPerPixel, 1500 / kTwipsPerPixel);
   old_ = new QLineEdit(oldTypedValue, this);
   old_->setReadOnly(true);
   new_ = new QLineEdit(this);

@@ -2,6 +2,8 @@
 // order of the part editors and the close with its question.
 #include "zelmo/editor/rule_window.h"
 
+#include "zelmo/language/twips.h"
+
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +15,8 @@
 #include <QVBoxLayout>
 
 namespace zelmo::editor {
+
+using language::kTwipsPerPixel;
 
 namespace {
 
@@ -60,7 +64,7 @@ RuleWindow::RuleWindow(WindowKind kind, int slot, const RuleWindowServices& serv
     editors_[0] = makeEditor(0);
     editors_[0]->setObjectName("RTB_SR");
     layout->addWidget(editors_[0]);
-    resize(4680 / 15, 5460 / 15);
+    resize(4680 / kTwipsPerPixel, 5460 / kTwipsPerPixel);
   } else {
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName("SSTComRul");
@@ -103,7 +107,7 @@ RuleWindow::RuleWindow(WindowKind kind, int slot, const RuleWindowServices& serv
       bitmapKeyMark_ = true;
       updateTitleAndIcon();
     });
-    resize(6975 / 15, 6075 / 15);
+    resize(6975 / kTwipsPerPixel, 6075 / kTwipsPerPixel);
   }
   updateTitleAndIcon();
 }

@@ -1,5 +1,7 @@
-// The export dialogs, laid out at the window sizes the rule environment uses (in twips / 15).
+// The export dialogs, laid out at the window sizes the rule environment uses (in twips).
 #include "zelmo/exchange/export_dialogs.h"
+
+#include "zelmo/language/twips.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -10,9 +12,12 @@
 #include <QTabWidget>
 
 namespace zelmo::exchange {
+
+using language::kTwipsPerPixel;
+
 namespace {
 
-constexpr int px(int twips) { return twips / 15; }
+constexpr int px(int twips) { return twips / kTwipsPerPixel; }
 
 QListWidget* tickList(QWidget* parent, const QStringList& items, int x, int y, int w, int h) {
   auto* list = new QListWidget(parent);

@@ -2,6 +2,7 @@
 #include "zelmo/exchange/import_dialog.h"
 
 #include "platform/ui/ui_services.h"
+#include "zelmo/language/twips.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -10,6 +11,9 @@
 #include <QVBoxLayout>
 
 namespace zelmo::exchange {
+
+using language::kTwipsPerPixel;
+
 namespace {
 
 QTableWidget* makeTable(QWidget* parent, const QStringList& headers) {
@@ -52,7 +56,7 @@ ImportDialog::ImportDialog(QList<ImportRow>& rows, const QList<ImportTableEntry>
       choice_(initialChoice(rows, tables)) {
   setObjectName("OpenListTXT");
   setWindowTitle(caption(107));
-  resize(8745 / 15, 7500 / 15);
+  resize(8745 / kTwipsPerPixel, 7500 / kTwipsPerPixel);
   auto* layout = new QVBoxLayout(this);
   ruleTable_ = makeTable(this, {caption(260), QStringLiteral("Open"), QStringLiteral("Save"), caption(261), caption(262)});
   tableTable_ = makeTable(this, {QString(), caption(263), caption(264), caption(265)});

@@ -3,12 +3,9 @@
 
 #include "platform/settings/settings.h"
 #include "zelmo/language/setup_settings.h"
+#include "zelmo/language/twips.h"
 
 namespace zelmo::language {
-
-namespace {
-constexpr int kTwipsPerPixel = 15;  // Qt's device-independent pixel at 96 dots an inch
-}
 
 void rememberPosition(QPoint topLeft, const QString& keyPrefix, platform::settings::SettingsStore& store) noexcept {
   try {

@@ -3,6 +3,7 @@
 
 #include "common/vb.h"
 #include "platform/ui/ui_services.h"
+#include "zelmo/language/twips.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -17,6 +18,9 @@
 #include <QVBoxLayout>
 
 namespace zelmo::prompts {
+
+using language::kTwipsPerPixel;
+
 namespace {
 
 using platform::ui::Buttons;
@@ -78,8 +82,8 @@ bool editPromptRecord(QWidget* parent, PromptRecord& record, const QStringList& 
 PromptBrowser::PromptBrowser(QString controlStructureConnection, TextLookup caption, TextLookup message, QWidget* parent)
     : QWidget(parent), connection_(std::move(controlStructureConnection)), caption_(std::move(caption)), message_(std::move(message)) {
   setWindowTitle(caption_(38));
-  setMinimumSize(6500 / 15, 4000 / 15);
-  resize(7992 / 15, 3192 / 15 + 120);
+  setMinimumSize(6500 / kTwipsPerPixel, 4000 / kTwipsPerPixel);
+  resize(7992 / kTwipsPerPixel, 3192 / kTwipsPerPixel + 120);
   model_ = new QStandardItemModel(this);
   grid_ = newPromptGrid(model_, this);
   auto* where = new QGroupBox(caption_(131), this);

@@ -5,6 +5,7 @@
 #include "platform/process/process.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/ui_services.h"
+#include "zelmo/language/twips.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -15,6 +16,8 @@
 #include <QPushButton>
 
 namespace zelmo::shell {
+
+using language::kTwipsPerPixel;
 
 QIcon programIcon() {
   QIcon icon;
@@ -54,7 +57,7 @@ QString systemInformationTool(const platform::registry::Registry& registry) {
 
 AboutBox::AboutBox(const platform::registry::Registry& registry, QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("About Zelmo"));
-  setFixedSize(5730 / 15, 2100 / 15);
+  setFixedSize(5730 / kTwipsPerPixel, 2100 / kTwipsPerPixel);
   setWindowFlags(windowFlags() & ~Qt::WindowMinMaxButtonsHint);
   auto* layout = new QGridLayout(this);
   auto* icon = new QLabel(this);

@@ -1,6 +1,8 @@
 // Bands in rows, each a frame around one toolbar.
 #include "zelmo/shell/band_strip.h"
 
+#include "zelmo/language/twips.h"
+
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -13,7 +15,7 @@
 namespace zelmo::shell {
 
 namespace {
-constexpr int kTwipsPerPixel = 15;
+using language::kTwipsPerPixel;
 }
 
 // The grip at a band's left edge: a drag up or down moves the band to another row, a drag

@@ -1,6 +1,7 @@
 // The category dialog of the active rule.
 #include "zelmo/shell/category_dialog.h"
 
+#include "zelmo/language/twips.h"
 #include "zelmo/saving/category_move.h"
 #include "zelmo/shell/text_tables.h"
 
@@ -15,6 +16,8 @@
 #include <QPushButton>
 
 namespace zelmo::shell {
+
+using language::kTwipsPerPixel;
 
 namespace {
 
@@ -38,7 +41,7 @@ std::optional<CategoryDialogChoice> askCategory(QWidget* parent, const CategoryD
   dialog.setObjectName("ActualCategorie");
   dialog.setWindowTitle(capText(70));
   dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  dialog.setFixedSize(6960 / 15, 5076 / 15);
+  dialog.setFixedSize(6960 / kTwipsPerPixel, 5076 / kTwipsPerPixel);
 
   auto* grid = new QGridLayout(&dialog);
   auto* applied = new QListWidget(&dialog);

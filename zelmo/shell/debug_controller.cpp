@@ -3,6 +3,7 @@
 
 #include "zelmo/debugger/token_check.h"
 #include "zelmo/language/setup_settings.h"
+#include "zelmo/language/twips.h"
 #include "zelmo/shell/debug_presenter.h"
 #include "zelmo/shell/layout_store.h"
 #include "zelmo/shell/main_window.h"
@@ -20,9 +21,7 @@ namespace zelmo::shell {
 
 using debugger::DebugSession;
 
-namespace {
-constexpr int kTwipsPerPixel = 15;
-}  // namespace
+using language::kTwipsPerPixel;
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include "platform/db/db.h"
 #include "platform/db/reader.h"
+#include "zelmo/language/twips.h"
 #include "zelmo/shell/text_tables.h"
 
 #include <QDialogButtonBox>
@@ -12,6 +13,8 @@
 #include <QTextEdit>
 
 namespace zelmo::shell {
+
+using language::kTwipsPerPixel;
 
 FunctionHelpTexts loadFunctionHelp(const ConnectionStringLookup& connectionString, const QString& name) {
   platform::db::Connection connection(connectionString(db_names::kZelmo));
@@ -24,7 +27,7 @@ FunctionHelpTexts loadFunctionHelp(const ConnectionStringLookup& connectionStrin
 FunctionHelpWindow::FunctionHelpWindow(const FunctionHelpTexts& texts, QWidget* parent) : QDialog(parent) {
   setObjectName("FunctionHelp");
   setWindowTitle(capText(171));
-  setFixedSize(7008 / 15, 5004 / 15);
+  setFixedSize(7008 / kTwipsPerPixel, 5004 / kTwipsPerPixel);
   auto* grid = new QGridLayout(this);
   const std::tuple<const char*, const char*, int, QString> boxes[] = {
       {"txtDescript", "lblDescrip", 172, texts.description},

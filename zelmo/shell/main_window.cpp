@@ -7,6 +7,7 @@
 #include "platform/ui/guarded.h"
 #include "platform/ui/ui_services.h"
 #include "zelmo/language/setup_settings.h"
+#include "zelmo/language/twips.h"
 #include "zelmo/rulebase/rule_base_loader.h"
 #include "zelmo/shell/band_strip.h"
 #include "zelmo/shell/check_commands.h"
@@ -45,7 +46,7 @@
 namespace zelmo::shell {
 
 namespace {
-constexpr int kTwipsPerPixel = 15;
+using language::kTwipsPerPixel;
 const QString kApp = language::kSettingsApp;
 
 double readDecimal(const QString& text, double fallback) {

@@ -3,6 +3,7 @@
 #include "zelmo/shell/main_window.h"
 
 #include "zelmo/language/setup_settings.h"
+#include "zelmo/language/twips.h"
 #include "zelmo/shell/band_strip.h"
 #include "zelmo/shell/layout_settings.h"
 #include "zelmo/shell/layout_store.h"
@@ -14,7 +15,7 @@
 
 namespace zelmo::shell {
 namespace {
-constexpr int kTwips = 15;  // twips per pixel
+using language::kTwipsPerPixel;
 
 // The bands as the last run left them, when what is stored names each toolbar once. A first
 // run has stored nothing and keeps the bands' own rows.
@@ -47,14 +48,14 @@ void MainWindow::restorePaneLayout() {
   const auto share = [&](const char* key, const char* fallback) {
     return static_cast<double>(parseDecimalText(s.getSetting(app, QStringLiteral("Posicion"), QString::fromLatin1(key), QString::fromLatin1(fallback))));
   };
-  const int windowTwips = width() * kTwips;
-  const int tree = paneWidthTwips(share("TreeScaleMDIw", "0.25"), windowTwips) / kTwips;
-  const int debug = paneWidthTwips(share("DebugScaleMDIw", "0.25"), windowTwips) / kTwips;
+  const int windowTwips = width() * kTwipsPerPixel;
+  const int tree = paneWidthTwips(share("TreeScaleMDIw", "0.25"), windowTwips) / kTwipsPerPixel;
+  const int debug = paneWidthTwips(share("DebugScaleMDIw", "0.25"), windowTwips) / kTwipsPerPixel;
   bodySplitter_->setSizes({tree, std::max(1, width() - tree - debug), debug});
 
   const double h = std::clamp(share("StacksScaleMDIh", "0.25"), 0.2, 0.8);
   const int column = centreSplitter_->height();
-  const int stacks = std::max(2000 / kTwips, static_cast<int>(column * h));
+  const int stacks = std::max(2000 / kTwipsPerPixel, static_cast<int>(column * h));
   centreSplitter_->setSizes({std::max(1, column - stacks), stacks});
   const std::array<double, 3> lists = normaliseShares(share("StackResultScaleMDIw", "0.6"), share("StackCFScaleMDIw", "0.29"), share("StackScaleMDIw", "0.11"));
   stackPane_->setListShares({lists[0], lists[1], lists[2]});

@@ -1,6 +1,8 @@
 // Building the panes of the main window.
 #include "zelmo/shell/panes.h"
 
+#include "zelmo/language/twips.h"
+
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,6 +16,8 @@
 #include <QVBoxLayout>
 
 namespace zelmo::shell {
+
+using language::kTwipsPerPixel;
 
 LogoBanner::LogoBanner(const QString& name, const QString& caption, QWidget* parent)
     : QWidget(parent), caption_(caption) {
@@ -152,7 +156,7 @@ StackPane::StackPane(QWidget* parent) : QWidget(parent) {
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   splitter_ = new QSplitter(Qt::Horizontal, this);
-  splitter_->setHandleWidth(100 / 15);
+  splitter_->setHandleWidth(100 / kTwipsPerPixel);
   auto column = [&](const QString& banner, const QString& label, const QString& icon, QTreeWidget* view,
                     PaneTitle*& title) {
     auto* box = new QWidget(splitter_);

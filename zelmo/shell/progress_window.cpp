@@ -2,6 +2,7 @@
 #include "zelmo/shell/progress_window.h"
 
 #include "platform/ui/events.h"
+#include "zelmo/language/twips.h"
 #include "zelmo/shell/text_tables.h"
 
 #include <QLabel>
@@ -11,10 +12,12 @@
 
 namespace zelmo::shell {
 
+using language::kTwipsPerPixel;
+
 namespace {
-// 7008 by 480 twips at 15 twips per pixel.
-constexpr int kWidth = 7008 / 15;
-constexpr int kHeight = 480 / 15;
+// 7008 by 480 twips.
+constexpr int kWidth = 7008 / kTwipsPerPixel;
+constexpr int kHeight = 480 / kTwipsPerPixel;
 QPointer<WorkingWindow> shown;
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "platform/ui/events.h"
 #include "platform/ui/ui_services.h"
 #include "zelmo/language/setup_settings.h"
+#include "zelmo/language/twips.h"
 #include "zelmo/editor/part_layout.h"
 #include "zelmo/rulebase/stored_rule.h"
 #include "zelmo/shell/text_tables.h"
@@ -20,11 +21,13 @@
 
 namespace zelmo::shell {
 
+using language::kTwipsPerPixel;
+
 using editor::RuleWindow;
 using editor::WindowKind;
 
 namespace {
-constexpr int kCascadeStep = 300 / 15;  // 300 twips
+constexpr int kCascadeStep = 300 / kTwipsPerPixel;  // 300 twips
 
 // One row of the part per line at the user's margin, until the language tools give theirs.
 QString plainLayout(const QString& text, const QString& part) {
@@ -68,7 +71,7 @@ void RuleWindows::place(RuleWindow& window) {
   const int step = (window.slot() - 1) * kCascadeStep;
   const int left = window.kind() == WindowKind::Complete ? step : client.width() * 2 / 3 - step;
   // Never smaller than the window needs to show a few lines of its part.
-  const QSize least = sub->minimumSizeHint().expandedTo(QSize(1000 / 15, 1000 / 15) * 3);
+  const QSize least = sub->minimumSizeHint().expandedTo(QSize(1000 / kTwipsPerPixel, 1000 / kTwipsPerPixel) * 3);
   if (!sub->isMaximized())
     sub->setGeometry(left, step, std::max(client.width() / 3, least.width()), std::max(client.height() / 2, least.height()));
   sub->show();

@@ -2,6 +2,7 @@
 #include "zelmo/shell/splash_window.h"
 
 #include "platform/ui/events.h"
+#include "zelmo/language/twips.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -10,6 +11,8 @@
 #include <QVBoxLayout>
 
 namespace zelmo::shell {
+
+using language::kTwipsPerPixel;
 
 namespace {
 QLabel* makeLabel(const QString& text, const QString& family, double points, bool bold, const QString& colour,
@@ -28,7 +31,7 @@ QLabel* makeLabel(const QString& text, const QString& family, double points, boo
 SplashWindow::SplashWindow() : QDialog(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) {
   setObjectName("frmSplash");
   // 7380 by 4236 twips, light grey behind a dark picture band.
-  setFixedSize(7380 / 15, 4236 / 15);
+  setFixedSize(7380 / kTwipsPerPixel, 4236 / kTwipsPerPixel);
   setStyleSheet("QDialog#frmSplash { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #1f3b5a, "
                 "stop:1 #c0c0c0); }");
   auto* layout = new QVBoxLayout(this);
