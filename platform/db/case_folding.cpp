@@ -1,6 +1,8 @@
 // Case-insensitive text matching with Unicode rules, in C++ and as the SQL function ulower().
 #include "platform/db/statement.h"
 
+#include <algorithm>
+
 namespace platform::db {
 
 QString foldCase(const QString& text) {
@@ -21,6 +23,29 @@ QString foldCase(const QString& text) {
   return lowered;
 }
 
+QByteArrayView foldCaseUtf8(QByteArrayView utf8, QByteArray& buffer) {
+  bool upper = false;
+  for (const char c : utf8) {
+    if (static_cast<unsigned char>(c) >= 0x80) return buffer = foldCase(QString::fromUtf8(utf8)).toUtf8();
+    upper = upper || (c >= 'A' && c <= 'Z');
+  }
+  if (!upper) return utf8;
+  buffer.resize(utf8.size());
+  std::transform(utf8.begin(), utf8.end(), buffer.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  return buffer;
+}
+
+QByteArray foldCaseToUtf8(const QString& text) {
+  QByteArray ascii(text.size(), Qt::Uninitialized);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c >= 0x80) return foldCase(text).toUtf8();
+    ascii[i] = static_cast<char>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
+  }
+  return ascii;
+}
+
 namespace detail {
 
 namespace {
@@ -31,9 +56,9 @@ void ulower(sqlite3_context* context, int, sqlite3_value** args) {
     return;
   }
   const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
-  const QByteArray folded =
-      foldCase(QString::fromUtf8(text, sqlite3_value_bytes(args[0]))).toUtf8();
-  sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+  QByteArray buffer;
+  const QByteArrayView folded = foldCaseUtf8(QByteArrayView(text, sqlite3_value_bytes(args[0])), buffer);
+  sqlite3_result_text64(context, folded.data(), static_cast<sqlite3_uint64>(folded.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 }  // namespace

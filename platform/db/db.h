@@ -243,5 +243,11 @@ void writeNewDatabase(const std::filesystem::path& target, const QList<ReadOnlyS
 
 // Lower-casing that covers Cyrillic; the same rule the SQL function ulower() applies.
 QString foldCase(const QString& text);
+// foldCase for a text held in UTF-8 (a cell as Reader::utf8 gives it, say): the folded UTF-8,
+// either the text itself (plain ASCII already in lower case) or the result written into
+// `buffer`, which is reused so that a plain ASCII key is folded without allocating.
+QByteArrayView foldCaseUtf8(QByteArrayView utf8, QByteArray& buffer);
+// foldCase's result in UTF-8.
+QByteArray foldCaseToUtf8(const QString& text);
 
 }  // namespace platform::db

@@ -101,6 +101,8 @@ void PreparedStatement::bindInteger(int index, qint64 value) {
   if (rc != SQLITE_OK) detail::throwSqlite(sqlite3_db_handle(stmt), rc, QStringLiteral("cannot bind parameter %1").arg(index));
 }
 
+void PreparedStatement::clearBindings() { sqlite3_clear_bindings(statement_->get()); }
+
 Reader PreparedStatement::query() { return Reader(*statement_); }
 
 Reader PreparedStatement::query(const QVariantList& params) {

@@ -56,6 +56,9 @@ class PreparedStatement {
   void bindUtf8Kept(int index, QByteArrayView utf8);
   // Sets parameter `index` to a whole number, without a QVariant in between.
   void bindInteger(int index, qint64 value);
+  // Sets every parameter to Null at once: for bulk writes that then bind only the cells
+  // that hold something.
+  void clearBindings();
 
  private:
   std::unique_ptr<detail::Statement> statement_;
