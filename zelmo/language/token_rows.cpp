@@ -3,6 +3,7 @@
 #include "zelmo/language/token_rows.h"
 
 #include <algorithm>
+#include <vector>
 #include <utility>
 
 namespace zelmo::language {
@@ -24,6 +25,8 @@ TokenLetter tokenLetter(QStringView token) {
 
 bool isControlToken(QStringView token) {
   if (token.size() < 6 || token.size() > 9) return false;
+  // Every function token is a candidate: most are told apart by the letter after the "f".
+  if ((token[1].unicode() | 0x20) != u'c') return false;
   return token.compare(u"FCT_IF", Qt::CaseInsensitive) == 0 ||
          token.compare(u"FCT_ELSE", Qt::CaseInsensitive) == 0 ||
          token.compare(u"FCT_ENDIF", Qt::CaseInsensitive) == 0;
@@ -109,46 +112,73 @@ RowClass classify(QStringView token, const PartGroup& part) {
   }
 }
 
-// Collects tokens into rows by their row classes.
+// Cuts tokens into rows by their row classes, handing each finished row to takeRow(row), which
+// may take its tokens; the row is emptied after.
+template <typename Row, typename TakeRow>
+class RowCutter {
+ public:
+  explicit RowCutter(TakeRow takeRow) : takeRow_(std::move(takeRow)) {}
+  void add(typename Row::value_type token, RowClass rowClass) {
+    // Room for a usual row at once: growing from nothing a token at a time costs more than
+    // the splitting itself.
+    if (pending_.empty()) pending_.reserve(kUsualLength);
+    switch (rowClass) {
+      case RowClass::Joins:
+        pending_.push_back(std::move(token));
+        break;
+      case RowClass::EndRow:
+        pending_.push_back(std::move(token));
+        handOverPending();
+        break;
+      case RowClass::SingleRow:
+        handOverPending();
+        pending_.push_back(std::move(token));
+        handOverPending();
+        break;
+      case RowClass::StartRow:
+        handOverPending();
+        pending_.push_back(std::move(token));
+        break;
+    }
+  }
+  void finish() { handOverPending(); }
+
+ private:
+  void handOverPending() {
+    if (pending_.empty()) return;
+    takeRow_(pending_);
+    pending_.clear();
+  }
+  static constexpr qsizetype kUsualLength = 8;
+  TakeRow takeRow_;
+  Row pending_;
+};
+
+// Moves each finished row to the end of a list of rows.
+template <typename Token>
+struct AppendRow {
+  QList<QList<Token>>* rows;
+  void operator()(QList<Token>& row) const { rows->append(std::exchange(row, {})); }
+};
+
+// Collects the rows of a part into a list.
 template <typename Token>
 class RowAssembler {
  public:
   using Row = QList<Token>;
   void add(Token token, RowClass rowClass) {
-    // Room for a usual row and a usual part at once: growing from nothing a token at a time
-    // costs more than the splitting itself.
-    if (pending_.isEmpty()) pending_.reserve(kUsualLength);
-    if (rows_.isEmpty()) rows_.reserve(kUsualLength);
-    switch (rowClass) {
-      case RowClass::Joins:
-        pending_.append(std::move(token));
-        break;
-      case RowClass::EndRow:
-        pending_.append(std::move(token));
-        rows_.append(std::exchange(pending_, {}));
-        break;
-      case RowClass::SingleRow:
-        emitPending();
-        rows_.append(Row{std::move(token)});
-        break;
-      case RowClass::StartRow:
-        emitPending();
-        pending_.append(std::move(token));
-        break;
-    }
+    if (rows_.isEmpty()) rows_.reserve(kUsualRows);
+    cutter_.add(std::move(token), rowClass);
   }
   QList<Row> finish() {
-    emitPending();
+    cutter_.finish();
     return std::move(rows_);
   }
 
  private:
-  void emitPending() {
-    if (!pending_.isEmpty()) rows_.append(std::exchange(pending_, {}));
-  }
-  static constexpr qsizetype kUsualLength = 8;
+  static constexpr qsizetype kUsualRows = 8;
   QList<Row> rows_;
-  Row pending_;
+  RowCutter<Row, AppendRow<Token>> cutter_{AppendRow<Token>{&rows_}};
 };
 
 // Tabs and CR LF pairs become blanks and one blank is added at each end, in one pass.
@@ -182,6 +212,16 @@ QList<TokenSpan> tokenSpans(QStringView text) {
   scanTokens<ScanMode::Editor>(begin, begin + text.size(),
                                [&](const char16_t* first, qsizetype length) { spans.append({first - begin, length}); });
   return spans;
+}
+
+void forEachRow(QStringView text, const QString& partName, const std::function<void(std::span<const TokenSpan>)>& visit) {
+  const PartGroup part(partName);
+  RowCutter<std::vector<TokenSpan>, const std::function<void(std::span<const TokenSpan>)>&> rows(visit);
+  const char16_t* begin = text.utf16();
+  scanTokens<ScanMode::Editor>(begin, begin + text.size(), [&](const char16_t* first, qsizetype length) {
+    rows.add({first - begin, length}, classify(QStringView(first, length), part));
+  });
+  rows.finish();
 }
 
 QList<QList<TokenSpan>> rowSpans(QStringView text, const QString& partName) {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
+#include <span>
 
 namespace zelmo::language {
 
@@ -43,6 +45,8 @@ QList<TokenSpan> tokenSpans(QStringView text);
 
 // The rows of an editor text as the splitting of that part cuts them, as token spans.
 QList<QList<TokenSpan>> rowSpans(QStringView text, const QString& partName);
+// The same rows handed to visit one at a time, in order, from a buffer reused from row to row.
+void forEachRow(QStringView text, const QString& partName, const std::function<void(std::span<const TokenSpan>)>& visit);
 
 namespace formating {
 
