@@ -5,6 +5,7 @@
 #include "platform/db/reader.h"
 
 #include <QRegularExpression>
+#include <type_traits>
 
 namespace zelmo::exchange {
 namespace {
@@ -88,15 +89,21 @@ void copyFieldProperties(Connection& source, Connection& target, const QString& 
 
 namespace {
 
-// Whether "fAA" or "fCC" stands anywhere in the text: one pass rather than a search for each.
-bool holdsDoubledName(QStringView text) {
-  const char16_t* p = text.utf16();
-  for (qsizetype i = 0; i + 2 < text.size(); ++i)
-    if (p[i] == u'f' && (p[i + 1] == u'A' || p[i + 1] == u'C') && p[i + 2] == p[i + 1]) return true;
+// One pass over the text's f's, for text and UTF-8 alike ("fAA" and "fCC" are ASCII, and no
+// byte of a character outside ASCII is).
+template <typename View>
+bool holdsDoubledNameIn(View text) {
+  using Char = std::remove_cvref_t<decltype(text.front())>;
+  for (qsizetype i = text.indexOf(Char('f')); i >= 0 && i + 2 < text.size(); i = text.indexOf(Char('f'), i + 1))
+    if ((text[i + 1] == Char('A') || text[i + 1] == Char('C')) && text[i + 2] == text[i + 1]) return true;
   return false;
 }
 
 }  // namespace
+
+bool holdsDoubledName(QStringView text) { return holdsDoubledNameIn(text); }
+
+bool holdsDoubledName(QByteArrayView utf8) { return holdsDoubledNameIn(utf8); }
 
 QString convertFunctionNames(const QString& text) {
   if (text.isEmpty()) return {};

@@ -4,6 +4,8 @@
 #include "platform/db/reader.h"
 #include "zelmo/exchange/reference_collection.h"
 
+#include <limits>
+
 namespace zelmo::exchange {
 namespace {
 
@@ -56,49 +58,55 @@ RuleReader::RuleReader(const QString& rulesConnection) {
   Connection db = Connection::openReadOnly(rulesConnection);
   // One select is one read transaction: every rule comes from the same state of the rule base.
   Reader rows(db, QStringLiteral("SELECT JointID, JointName, Subtypename, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, "
-                                 "Version, OwnerText, Contents, BitmapKey FROM RulesNew ORDER BY rowid"));
-  constexpr int kVersion = 13, kBitmapKey = 16;
-  std::array<QByteArrayView, StoredRule::kTexts> cells;
+                                 "Version, OwnerText, Contents, BitmapKey, (SELECT count(*) FROM RulesNew) "
+                                 "FROM RulesNew ORDER BY rowid"));
+  constexpr int kVersion = 13, kBitmapKey = 16, kCount = 17;
+  QByteArray folded;
   while (rows.next()) {
-    const qsizetype known = rules_.size();
-    StoredRule& rule = rules_[platform::db::foldCase(rows.text(0))];
-    if (rules_.size() == known) continue;  // a later row of an id read already
-    qsizetype size = 0;
+    if (rules_.empty()) {
+      rules_.reserve(static_cast<size_t>(rows.integer(kCount)));
+      byId_.reserve(rows.integer(kCount));
+    }
+    const QByteArrayView id = platform::db::foldCaseUtf8(rows.utf8(0), folded);
+    const qsizetype known = byId_.size();
+    qsizetype& index = byId_[id.toByteArray()];
+    if (byId_.size() == known) continue;  // a later row of an id read already
+    index = static_cast<qsizetype>(rules_.size());
+    StoredRule& rule = rules_.emplace_back();
     for (int column = 0; column < StoredRule::kTexts; ++column) {
       // A Null cell has no data; an empty text has.
-      cells[static_cast<size_t>(column)] = column == kVersion ? QByteArrayView() : rows.utf8(column);
-      size += cells[static_cast<size_t>(column)].size();
-    }
-    rule.utf8.resize(size);
-    qint32 offset = 0;
-    for (int column = 0; column < StoredRule::kTexts; ++column) {
-      const QByteArrayView cell = cells[static_cast<size_t>(column)];
-      rule.spans[static_cast<size_t>(column)] = {offset, cell.data() ? static_cast<qint32>(cell.size()) : -1};
-      std::copy(cell.begin(), cell.end(), rule.utf8.data() + offset);
-      offset += static_cast<qint32>(cell.size());
+      const QByteArrayView cell = column == kVersion ? QByteArrayView() : rows.utf8(column);
+      // Spans are 32-bit, as SQLite's own text lengths are.
+      if (cells_.size() + cell.size() > std::numeric_limits<qint32>::max())
+        throw DbError(QStringLiteral("The rule table of %1 is too large to export at once.").arg(rulesConnection));
+      rule.spans[static_cast<size_t>(column)] = {static_cast<qint32>(cells_.size()), cell.data() ? static_cast<qint32>(cell.size()) : -1};
+      cells_.append(cell);
     }
     rule.version = rows.integer(kVersion);
     rule.bitmapKey = rows.integer(kBitmapKey);
   }
 }
 
-QString RuleReader::StoredRule::text(int column) const {
-  const auto [offset, length] = spans[static_cast<size_t>(column)];
-  return length < 0 ? QString() : QString::fromUtf8(utf8.constData() + offset, length);
+QString RuleReader::text(const StoredRule& rule, int column) const {
+  const auto [offset, length] = rule.spans[static_cast<size_t>(column)];
+  return length < 0 ? QString() : QString::fromUtf8(cells_.constData() + offset, length);
 }
 
 std::optional<ExportRecord> RuleReader::read(const QString& jointId, bool subRule) {
-  const auto found = rules_.constFind(platform::db::foldCase(jointId));
-  if (found == rules_.constEnd()) return std::nullopt;
-  const StoredRule& row = *found;
+  const auto found = byId_.constFind(platform::db::foldCaseToUtf8(jointId));
+  if (found == byId_.constEnd()) return std::nullopt;
+  const StoredRule& row = rules_[static_cast<size_t>(*found)];
   ExportRecord r;
-  r.jointId = row.text(0);
-  r.jointName = row.text(1);
-  r.subtypename = row.text(2);
-  for (int part = 0; part < (subRule ? 1 : 10); ++part) r.parts[static_cast<size_t>(part)] = row.text(3 + part);
+  r.jointId = text(row, 0);
+  r.jointName = text(row, 1);
+  r.subtypename = text(row, 2);
+  std::array<ExportRecord::Span, ExportRecord::kParts> parts;
+  for (int part = 0; part < ExportRecord::kParts; ++part)
+    parts[static_cast<size_t>(part)] = subRule && part > 0 ? ExportRecord::Span{0, -1} : row.spans[static_cast<size_t>(3 + part)];
+  r.keepStoredParts(cells_, parts);
   r.version = static_cast<int32_t>(row.version);
-  r.ownerText = row.text(14);
-  r.contents = row.text(15);
+  r.ownerText = text(row, 14);
+  r.contents = text(row, 15);
   r.bitmapKey = subRule ? 0 : static_cast<int32_t>(row.bitmapKey);
   return r;
 }

@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace zelmo::exchange {
 
@@ -66,16 +67,18 @@ class RuleReader {
   std::optional<ExportRecord> read(const QString& jointId, bool subRule);
 
  private:
-  // The cells of one RulesNew row: texts side by side in UTF-8, and the two numbers.
+  // Where one RulesNew row's cells lie in cells_: texts side by side in UTF-8, and the two numbers.
   struct StoredRule {
     static constexpr int kTexts = 16;  // the select's text columns, BitmapKey aside
-    QByteArray utf8;
-    std::array<std::pair<qint32, qint32>, kTexts> spans{};  // offset and length; length -1 for Null
+    std::array<ExportRecord::Span, kTexts> spans{};  // offset and length; length -1 for Null
     qint64 version = 0;
     qint64 bitmapKey = 0;
-    QString text(int column) const;
   };
-  QHash<QString, StoredRule> rules_;  // folded id -> the first row of that id
+  QString text(const StoredRule& rule, int column) const;
+
+  QByteArray cells_;  // the text cells of every rule kept, one after another
+  std::vector<StoredRule> rules_;
+  QHash<QByteArray, qsizetype> byId_;  // folded id (UTF-8) -> its first row in rules_
 };
 
 // One rule read as RuleReader reads it.

@@ -10,6 +10,7 @@
 #include <QStringEncoder>
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace zelmo::exchange {
 namespace {
@@ -67,11 +68,33 @@ class Utf8Texts {
   qsizetype used_ = 0;
 };
 
-qsizetype textUnits(const ExportRecord& r) {
-  qsizetype units = r.jointId.size() + r.jointName.size() + r.subtypename.size() + r.contents.size() + 12;
-  for (const QString& part : r.parts) units += part.size();
-  return units;
-}
+// One rule's parts as the file keeps them (function names converted, an empty part as Null).
+// A part kept as the rule database stores it is bound from there when the file keeps it the
+// same, as nearly always: nothing decoded, nothing encoded. The rest go through the buffer,
+// their UTF-16 units counted with the rule's other texts to size it.
+class FiledParts {
+ public:
+  explicit FiledParts(const ExportRecord& r) : rule_(r) {
+    bufferUnits_ = r.jointId.size() + r.jointName.size() + r.subtypename.size() + r.contents.size() + 12;
+    for (int part = 0; part < ExportRecord::kParts; ++part) {
+      const std::optional<QByteArrayView> stored = r.storedPart(part);
+      if (stored && !holdsDoubledName(*stored))
+        asStored_[static_cast<size_t>(part)] = stored->isEmpty() ? QByteArrayView() : *stored;
+      else
+        bufferUnits_ += r.part(part).size();
+    }
+  }
+  qsizetype bufferUnits() const { return bufferUnits_; }
+  QByteArrayView part(int part, Utf8Texts& texts) const {
+    if (const std::optional<QByteArrayView> stored = asStored_[static_cast<size_t>(part)]) return *stored;
+    return texts.add(convertFunctionNames(rule_.part(part)));
+  }
+
+ private:
+  const ExportRecord& rule_;
+  std::array<std::optional<QByteArrayView>, ExportRecord::kParts> asStored_{};
+  qsizetype bufferUnits_ = 0;
+};
 
 void writeRules(Connection& file, const QList<ExportRecord>& rules) {
   // The parameters after Key, in order: texts are stored converted (an empty one as Null).
@@ -79,64 +102,56 @@ void writeRules(Connection& file, const QList<ExportRecord>& rules) {
   constexpr int kParameters = 17;
   platform::db::PreparedStatement full(file, insertRulesSql(kRulesPerInsert));
   Utf8Texts texts;
+  std::vector<FiledParts> parts;  // of the rules of one statement
+  parts.reserve(kRulesPerInsert);
   for (qsizetype first = 0; first < rules.size(); first += kRulesPerInsert) {
     const qsizetype count = std::min(kRulesPerInsert, rules.size() - first);
     std::optional<platform::db::PreparedStatement> rest;
     if (count < kRulesPerInsert) rest.emplace(file, insertRulesSql(count));
     platform::db::PreparedStatement& insert = rest ? *rest : full;
     qsizetype units = 0;
-    for (qsizetype i = first; i < first + count; ++i) units += textUnits(rules[i]);
+    parts.clear();
+    for (qsizetype i = first; i < first + count; ++i) {
+      units += parts.emplace_back(rules[i]).bufferUnits();
+    }
     texts.reserve(units);
+    // Most cells of a rule are Null (the parts it does not use): only the others are bound.
+    insert.clearBindings();
+    const auto bindText = [&](int parameter, QByteArrayView utf8) {
+      if (utf8.data()) insert.bindUtf8Kept(parameter, utf8);
+    };
     for (qsizetype i = first; i < first + count; ++i) {
       const ExportRecord& r = rules[i];
+      const FiledParts& filed = parts[static_cast<size_t>(i - first)];
       const int p = static_cast<int>(i - first) * kParameters;
       insert.bindInteger(p + 1, i + 1);
-      insert.bindUtf8Kept(p + 2, texts.add(r.jointId));
-      insert.bindUtf8Kept(p + 3, texts.add(convertFunctionNames(r.jointName)));
-      insert.bindUtf8Kept(p + 4, texts.add(convertFunctionNames(r.subtypename)));
-      for (int k = 0; k < 10; ++k) insert.bindUtf8Kept(p + 5 + k, texts.add(convertFunctionNames(r.part(kPartParameters[k]))));
+      bindText(p + 2, texts.add(r.jointId));
+      bindText(p + 3, texts.add(convertFunctionNames(r.jointName)));
+      bindText(p + 4, texts.add(convertFunctionNames(r.subtypename)));
+      for (int k = 0; k < 10; ++k) bindText(p + 5 + k, filed.part(kPartParameters[k], texts));
       insert.bindInteger(p + 15, r.version);
-      insert.bindUtf8Kept(p + 16, texts.add(convertFunctionNames(r.contents)));
-      insert.bindUtf8Kept(p + 17, texts.add(QString::number(r.bitmapKey)));
+      bindText(p + 16, texts.add(convertFunctionNames(r.contents)));
+      bindText(p + 17, texts.add(QString::number(r.bitmapKey)));
     }
     insert.execute();
   }
 }
 
 // Keys folded as foldCase folds them, held in UTF-8, so that a cell as Reader::utf8 gives it
-// is looked up without making a QString of it when it is plain ASCII, as ids nearly always are.
+// is looked up without making a QString of it.
 class FoldedKeys {
  public:
   explicit FoldedKeys(const QStringList& keys) {
-    for (const QString& key : keys) keys_.insert(folded(key));
+    for (const QString& key : keys) keys_.insert(platform::db::foldCaseToUtf8(key));
   }
-
   bool contains(QByteArrayView cell) {
-    bool upper = false;
-    for (const char c : cell) {
-      if (static_cast<unsigned char>(c) >= 0x80) return keys_.contains(platform::db::foldCase(QString::fromUtf8(cell)).toUtf8());
-      upper = upper || (c >= 'A' && c <= 'Z');
-    }
-    if (!upper) return keys_.contains(QByteArray::fromRawData(cell.data(), cell.size()));
-    lowered_.resize(cell.size());
-    std::transform(cell.begin(), cell.end(), lowered_.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return keys_.contains(lowered_);
+    const QByteArrayView folded = platform::db::foldCaseUtf8(cell, buffer_);
+    return keys_.contains(QByteArray::fromRawData(folded.data(), folded.size()));
   }
 
  private:
-  static QByteArray folded(const QString& key) {
-    QByteArray ascii(key.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < key.size(); ++i) {
-      const char16_t c = key[i].unicode();
-      if (c >= 0x80) return platform::db::foldCase(key).toUtf8();
-      ascii[i] = static_cast<char>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
-    }
-    return ascii;
-  }
-
   QSet<QByteArray> keys_;
-  QByteArray lowered_;  // reused for every key that needs lowering
+  QByteArray buffer_;  // reused for every key that needs folding
 };
 
 // Copies the rows of a rule table whose key column holds one of the keys (ignoring case,

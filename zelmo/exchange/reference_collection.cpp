@@ -2,11 +2,13 @@
 #include "zelmo/exchange/reference_collection.h"
 
 #include "common/vb.h"
+#include "platform/db/db.h"
 #include "zelmo/language/token_rows.h"
 
 #include <QRegularExpression>
 #include <QSet>
 #include <iterator>
+#include <type_traits>
 
 namespace zelmo::exchange {
 namespace {
@@ -25,32 +27,23 @@ language::TokenRows rowsOf(const QString& part, const QString& partName) {
   return fmt::splitPart(fmt::lineBreaksToBlanks(text).trimmed(), partName, true);
 }
 
-// The two calls of a sub-rule, sized once.
+// The two calls of a sub-rule, sized once, as text and in UTF-8 (the same ASCII bytes).
 constexpr QStringView kSubRuleCall(language::kSubRuleCall, std::size(language::kSubRuleCall) - 1);
 constexpr QStringView kCreateSubJoint(u"fCREATESUBJOINT", 15);
+constexpr QByteArrayView kSubRuleCallUtf8("fMRVSUB1", 8);
+constexpr QByteArrayView kCreateSubJointUtf8("fCREATESUBJOINT", 15);
 
 // Whether "fMRVSUB1" or "fCREATESUBJOINT" stands anywhere in the text: one pass over its f's.
-bool mentionsSubRuleCall(QStringView text) {
-  for (qsizetype i = text.indexOf(u'f'); i >= 0; i = text.indexOf(u'f', i + 1)) {
-    const QStringView rest = text.mid(i);
-    if (rest.startsWith(kSubRuleCall) || rest.startsWith(kCreateSubJoint)) return true;
+// In UTF-8 a byte match is a character match: the calls are ASCII, and no byte of a character
+// outside ASCII is.
+template <typename View>
+bool mentionsSubRuleCall(View text, View subRuleCall, View createSubJoint) {
+  using Char = std::remove_cvref_t<decltype(text.front())>;
+  for (qsizetype i = text.indexOf(Char('f')); i >= 0; i = text.indexOf(Char('f'), i + 1)) {
+    const View rest = text.sliced(i);
+    if (rest.startsWith(subRuleCall) || rest.startsWith(createSubJoint)) return true;
   }
   return false;
-}
-
-// An id as the closure compares it: case folded; plain ASCII, as ids nearly always are, is
-// lowered without the Unicode tables (and not copied when it is in lower case already).
-QString foldedId(const QString& id) {
-  bool upper = false;
-  for (const QChar c : id) {
-    if (c.unicode() >= 0x80) return id.toCaseFolded();
-    upper = upper || (c >= u'A' && c <= u'Z');
-  }
-  if (!upper) return id;
-  QString lowered = id;
-  for (QChar& c : lowered)
-    if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
-  return lowered;
 }
 
 // The whole-number value of the text after a token's kind letter, as the rule language reads
@@ -68,28 +61,31 @@ void addNumbered(QStringList& into, QChar letter, qint64 number) {
 QStringList calledSubRules(const ExportRecord& record) {
   QStringList names;
   for (int part : {kP, kTPQ, kTPG, kTPS, kQ}) {
-    // Only a part naming one of the two calls can call a sub-rule: the others need no split.
-    const QString& text = record.part(part);
-    if (!mentionsSubRuleCall(text)) continue;
+    // Only a part naming one of the two calls can call a sub-rule: the others need no split,
+    // and a part as stored is not even decoded.
+    const std::optional<QByteArrayView> stored = record.storedPart(part);
+    if (stored && !mentionsSubRuleCall(*stored, kSubRuleCallUtf8, kCreateSubJointUtf8)) continue;
+    const QString text = record.part(part);
+    if (!stored && !mentionsSubRuleCall(QStringView(text), kSubRuleCall, kCreateSubJoint)) continue;
     // The splitting trims the text first: any white space at its ends is no token.
     const QStringView trimmed = QStringView(text).trimmed();
-    const QList<QList<language::TokenSpan>> rows = language::rowSpans(trimmed, QStringLiteral("P"));
     const auto token = [&](const language::TokenSpan& span) { return trimmed.mid(span.start, span.length).trimmed(); };
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-      const QList<language::TokenSpan>& row = rows[r];
-      if (row.isEmpty()) continue;
-      // A call ends its row: the name before it in the row, or the first token of the next.
-      const QStringView last = token(row.last());
-      QStringView candidate;
-      if (last == kSubRuleCall && row.size() > 1) candidate = token(row[row.size() - 2]);
-      else if (last == kCreateSubJoint && r + 1 < rows.size() && !rows[r + 1].isEmpty()) candidate = token(rows[r + 1].first());
-      if (candidate.size() <= 1 || candidate.front() != u's') continue;
+    const auto add = [&](QStringView candidate) {
+      if (candidate.size() <= 1 || candidate.front() != u's') return;
       // A quoted name may span lines: the splitting reads its tabs and line breaks as blanks.
       QString name = candidate.mid(1).toString();
       for (QChar& c : name)
         if (c == u'\r' || c == u'\n' || c == u'\t') c = u' ';
       names.append(name);
-    }
+    };
+    // A call ends its row: the name before it in the row, or the first token of the next.
+    bool afterCreate = false;
+    language::forEachRow(trimmed, QStringLiteral("P"), [&](std::span<const language::TokenSpan> row) {
+      if (afterCreate) add(token(row.front()));
+      const QStringView last = token(row.back());
+      afterCreate = last == kCreateSubJoint;
+      if (last == kSubRuleCall && row.size() > 1) add(token(row[row.size() - 2]));
+    });
   }
   return names;
 }
@@ -97,16 +93,16 @@ QStringList calledSubRules(const ExportRecord& record) {
 void followSubRules(QList<ExportRecord>& records, const RuleFinder& find,
                     const std::function<void(int, int)>& progress) {
   QSet<QString> listed;  // ids in the list, letter case folded
-  for (const ExportRecord& r : records) listed.insert(foldedId(r.jointId));
+  for (const ExportRecord& r : records) listed.insert(platform::db::foldCase(r.jointId));
   // The end is read anew each time: records appended here are scanned as well.
   for (qsizetype i = 0; i < records.size(); ++i) {
     if (progress) progress(static_cast<int>(i + 1), static_cast<int>(records.size()));
     const QStringList called = calledSubRules(records[i]);
     for (const QString& name : called) {
-      if (listed.contains(foldedId(name))) continue;
+      if (listed.contains(platform::db::foldCase(name))) continue;
       if (std::optional<ExportRecord> found = find(name)) {
-        listed.insert(foldedId(found->jointId));
-        listed.insert(foldedId(name));
+        listed.insert(platform::db::foldCase(found->jointId));
+        listed.insert(platform::db::foldCase(name));
         records.append(std::move(*found));
       }
     }

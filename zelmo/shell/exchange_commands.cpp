@@ -42,7 +42,7 @@ exchange::ExportRecord recordOf(const RuleWindow& window, const rulebase::RuleBa
   exchange::ExportRecord r;
   r.jointId = window.ruleId();
   r.subtypename = window.category();
-  for (int part = 0; part < window.partCount(); ++part) r.parts[static_cast<size_t>(part)] = window.editor(part)->ruleText();
+  for (int part = 0; part < window.partCount(); ++part) r.setPart(part, window.editor(part)->ruleText());
   for (const rulebase::RuleRecord& entry : base.ruleTable)
     if (entry.jointId.compare(r.jointId, Qt::CaseInsensitive) == 0) {
       r.jointName = entry.jointName;

@@ -70,12 +70,13 @@ TEST_F(ExportRunTest, SelectionCarriesItsSubRulesMessagesAndTables) {
 TEST_F(ExportRunTest, ActiveWindowRuleTakesEditorTextsAndOpenSubRules) {
   ExportRecord active;
   active.jointId = "Mine";
-  active.parts = {"sSUB_Hole fMRVSUB1", "i1"};
+  active.setPart(0, "sSUB_Hole fMRVSUB1");
+  active.setPart(1, "i1");
   env.openWindowRule = [](const QString& id) -> std::optional<ExportRecord> {
     if (id.compare("sub_hole", Qt::CaseInsensitive) != 0) return std::nullopt;
     ExportRecord edited;
     edited.jointId = "SUB_Hole";
-    edited.parts[0] = "i99 fAIDOUBLE";  // unsaved text in its window
+    edited.setPart(0, "i99 fAIDOUBLE");  // unsaved text in its window
     return edited;
   };
   const std::optional<QString> file = exportRules(ExportMode::Actual, active, {}, env);

@@ -36,13 +36,13 @@ class ExportWriterTest : public ::testing::Test {
     a.jointId = "BC_EndPlate";
     a.subtypename = "BeamColumn";
     a.jointName = "Торцевая пластина";  // Cyrillic survives
-    a.parts[0] = "sSUB_EndPlate fAAGETX";
-    a.parts[1] = "i1";
+    a.setPart(0, "sSUB_EndPlate fAAGETX");
+    a.setPart(1, "i1");
     a.version = 3;
     ExportRecord b;
     b.jointId = "SUB_EndPlate";
     b.subtypename = "Subrules";
-    b.parts[0] = "i1 fAIDOUBLE";
+    b.setPart(0, "i1 fAIDOUBLE");
     c.rules = {a, b};
     c.tables = {"StiffenerTypes", "MirelBase.StiffenerTypes", "Unknown"};
     c.messages = true;

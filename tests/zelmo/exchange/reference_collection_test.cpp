@@ -12,8 +12,8 @@ namespace {
 ExportRecord rule(const QString& id, const QString& p, const QString& q = {}) {
   ExportRecord r;
   r.jointId = id;
-  r.parts[0] = p;
-  r.parts[1] = q;
+  r.setPart(0, p);
+  r.setPart(1, q);
   return r;
 }
 
@@ -25,8 +25,8 @@ QStringList ids(const QList<ExportRecord>& records) {
 
 TEST(CalledSubRules, FindsBothCallFormsInScanOrder) {
   ExportRecord r = rule("R", "sA fMRVSUB1 i1 fAIDOUBLE fCREATESUBJOINT sB i2 fX sC fmrvsub1");
-  r.parts[5] = "sT fMRVSUB1";  // TPQ comes before Q in the scan
-  r.parts[1] = "p1 sQ fMRVSUB1";
+  r.setPart(5, "sT fMRVSUB1");  // TPQ comes before Q in the scan
+  r.setPart(1, "p1 sQ fMRVSUB1");
   EXPECT_EQ(calledSubRules(r), (QStringList{"A", "B", "T", "Q"}));
 }
 
@@ -53,7 +53,7 @@ TEST(FollowSubRules, ClosesOverCallsOnceEachAndEndsOnCycles) {
       {"root", rule("Root", "sSubA fMRVSUB1", "i1")},
   };
   QList<ExportRecord> records{base["root"]};
-  records[0].parts[0] += " sSUBA fMRVSUB1 sNowhere fMRVSUB1";
+  records[0].setPart(0, records[0].part(0) + " sSUBA fMRVSUB1 sNowhere fMRVSUB1");
   int lookups = 0;
   followSubRules(records, [&](const QString& id) -> std::optional<ExportRecord> {
     ++lookups;
@@ -66,20 +66,20 @@ TEST(FollowSubRules, ClosesOverCallsOnceEachAndEndsOnCycles) {
 
 TEST(MessageReferences, PromptsAndCaptionsOnceEachAboveZero) {
   ExportRecord r = rule("R", "p07 fAIGETVAR pX fA", "p7 i1");
-  r.parts[3] = "i-1 i1 i1 i20 i100 i1200 i0 sNone i5 i1 i1 i20 i100 i1200 i1 sNone i6 i1 sNone";
-  r.parts[2] = "i0 i12 i-1 i12";
-  r.parts[4] = "p9";  // T counts
+  r.setPart(3, "i-1 i1 i1 i20 i100 i1200 i0 sNone i5 i1 i1 i20 i100 i1200 i1 sNone i6 i1 sNone");
+  r.setPart(2, "i0 i12 i-1 i12");
+  r.setPart(4, "p9");  // T counts
   EXPECT_EQ(messageReferences({r}), (QStringList{"p7", "p9", "i5", "i12"}));
 }
 
 TEST(TableReferences, TableFunctionsComboAndSqlItems) {
   ExportRecord r = rule("R", "sBolts fATGETROW sNuts fATNOTLISTED i1 fATGETROW");
-  r.parts[3] =
+  r.setPart(3,
       "i1 i1 i1 i20 i100 i1200 i2 sNONE "
       "i2 i1 i1 i20 i100 i1200 i2 snone "
       "i3 i1 i1 i20 i100 i1200 i2 sMirelBase.Steel "
       "i4 i1 i1 i20 i100 i1200 i15 s\"[DS.Tab;x;Tab.Col FROM T2]\" "
-      "i5 i1 i1 i20 i100 i1200 i2 sbolts";
+      "i5 i1 i1 i20 i100 i1200 i2 sbolts");
   EXPECT_EQ(tableReferences({r}, {"ATGETROW"}), (QStringList{"Bolts", "MirelBase.Steel", "Tab", "T2"}));
 }
 
