@@ -1,6 +1,7 @@
 // Writing exchange files from the sample rule base, read back with the sqlite3 tool.
 #include "zelmo/exchange/export_writer.h"
 #include "zelmo/exchange/exchange_file.h"
+#include "zelmo/exchange/export_run.h"
 
 #include "platform/db/db.h"
 #include "tests/support/qt_printers.h"
@@ -107,6 +108,26 @@ TEST_F(ExportWriterTest, SourcesStayUnchanged) {
   writeExchangeFile(out.path() / "a.rul", twoRules(), sources());
   EXPECT_EQ(fs::last_write_time(rules), before);
   EXPECT_EQ(sqlite3(rules, "PRAGMA journal_mode"), schema);
+}
+
+// A rule read from the rule database is written from its parts as stored, which the file
+// keeps as they are unless a function name is to be converted or the part is empty; a part
+// set on the record since it was read is written as set.
+TEST_F(ExportWriterTest, RuleReadFromTheDatabaseIsWrittenAsStored) {
+  const fs::path rules = out.path() / "MirelRules.mdb";
+  fs::copy_file(data() / "MirelRules.mdb", rules);
+  sqlite3(rules, "INSERT INTO RulesNew (JointID, JointName, Subtypename, Version, P, Q, D, T, TPQ, BitmapKey) VALUES "
+                 "('Узел', 'Имя fAAX', 'Кат', 2, 'sПод fAAGET i1', 'i1 fCCX', '', 'Текст', 'i7', 4)");
+  std::optional<ExportRecord> read = RuleReader(QString::fromStdString(rules.string())).read("УЗЕЛ", false);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->part(0), "sПод fAAGET i1");
+  read->setPart(5, "i8 fAAB");
+  ExportSources s = sources();
+  s.databasePath = [&](const QString& name) { return name.toUpper() == "MIRELRULES" ? QString::fromStdString(rules.string()) : QString(); };
+  const fs::path file = out.path() / "stored.rul";
+  writeExchangeFile(file, {{*read}, {}, false, {}}, s);
+  EXPECT_EQ(sqlite3(file, "SELECT JointID, JointName, P, Q, D IS NULL, T, TPQ, A IS NULL, Version, BitmapKey FROM RulesNew"),
+            "Узел|Имя fAX|sПод fAGET i1|i1 fCX|1|Текст|i8 fAB|1|2.0|4");
 }
 
 }  // namespace
