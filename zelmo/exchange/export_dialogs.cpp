@@ -65,7 +65,7 @@ ExportConfirmDialog::ExportConfirmDialog(ExportChoice& choice, const TextLookup&
   (new QLabel(caption(293), this))->setGeometry(0, 0, px(3500), px(300));
   (new QLabel(caption(294), this))->setGeometry(px(3550), 0, px(3500), px(300));
   QStringList rules;
-  for (const ExportRecord& r : choice.rules) rules.append((r.isSubRule() ? QStringLiteral("SR - ") : QStringLiteral("CR - ")) + r.jointId);
+  for (const ExportRecord& r : choice.rules) rules.append((r.isSubRule() ? QStringLiteral("SR - ") : QStringLiteral("CR - ")) + r.jointId());
   rules_ = tickList(this, rules, 0, 300, 3500, 3885);
   tables_ = tickList(this, choice.tables, 3550, 300, 3500, 3885);
   messages_ = new QCheckBox(caption(295), this);

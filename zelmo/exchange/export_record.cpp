@@ -1,37 +1,68 @@
-// A rule carried by an export: parts kept as the rule database stores them until read.
+// Stored rule rows and the records that refer to them.
 #include "zelmo/exchange/export_record.h"
+
+#include <limits>
+#include <numeric>
 
 namespace zelmo::exchange {
 
-QString ExportRecord::part(int index) const {
-  const auto i = static_cast<size_t>(index);
-  const auto [offset, length] = spans_[i];
-  if (length == kHeldAsText) return texts_.isEmpty() ? QString() : texts_[index];
-  return length < 0 ? QString() : QString::fromUtf8(cells_.constData() + offset, length);
+void StoredRuleRows::reserve(qsizetype rows, qsizetype bytes) {
+  rows_.reserve(static_cast<size_t>(rows));
+  cells_.reserve(std::min<qsizetype>(bytes, std::numeric_limits<qint32>::max()));
 }
 
-void ExportRecord::setPart(int index, const QString& text) {
-  const auto i = static_cast<size_t>(index);
-  if (texts_.isEmpty()) texts_.resize(kParts);
-  texts_[index] = text;
-  spans_[i] = {0, kHeldAsText};
+std::optional<qsizetype> StoredRuleRows::append(const std::array<QByteArrayView, kTexts>& cells, int32_t version,
+                                                int32_t bitmapKey) {
+  const qsizetype bytes = std::accumulate(cells.begin(), cells.end(), qsizetype(0),
+                                          [](qsizetype sum, QByteArrayView cell) { return sum + cell.size(); });
+  if (cells_.size() + bytes > std::numeric_limits<qint32>::max()) return std::nullopt;
+  Row& row = rows_.emplace_back();
+  row.start = static_cast<qint32>(cells_.size());
+  for (int i = 0; i < kTexts; ++i) {
+    const QByteArrayView cell = cells[static_cast<size_t>(i)];
+    row.lengths[static_cast<size_t>(i)] = cell.data() ? static_cast<qint32>(cell.size()) : -1;
+    cells_.append(cell);
+  }
+  row.version = version;
+  row.bitmapKey = bitmapKey;
+  return static_cast<qsizetype>(rows_.size()) - 1;
 }
 
-std::optional<QByteArrayView> ExportRecord::storedPart(int index) const {
-  const auto [offset, length] = spans_[static_cast<size_t>(index)];
-  if (length == kHeldAsText) return std::nullopt;
+QByteArrayView StoredRuleRows::text(qsizetype row, int index) const {
+  const Row& r = rows_[static_cast<size_t>(row)];
+  qsizetype offset = r.start;
+  for (int i = 0; i < index; ++i) offset += std::max(r.lengths[static_cast<size_t>(i)], 0);
+  const qint32 length = r.lengths[static_cast<size_t>(index)];
   return length < 0 ? QByteArrayView() : QByteArrayView(cells_.constData() + offset, length);
 }
 
-void ExportRecord::keepStoredParts(const QByteArray& cells, const std::array<Span, kParts>& spans) {
-  cells_ = cells;
-  spans_ = spans;
-  texts_.clear();
+ExportRecord::ExportRecord(std::shared_ptr<const StoredRuleRows> rows, qsizetype row, bool subRule)
+    : rows_(std::move(rows)), row_(row), subRule_(subRule) {
+  version_ = rows_->version(row);
+  bitmapKey_ = subRule ? 0 : rows_->bitmapKey(row);
+}
+
+std::optional<QByteArrayView> ExportRecord::stored(Field field) const {
+  if (!rows_ || held_[field]) return std::nullopt;
+  if (subRule_ && field > P && field <= NF) return QByteArrayView();
+  return rows_->text(row_, field);
+}
+
+QString ExportRecord::text(Field field) const {
+  if (held_[field]) return texts_[field];
+  const std::optional<QByteArrayView> utf8 = stored(field);
+  return utf8 && utf8->data() ? QString::fromUtf8(*utf8) : QString();
+}
+
+void ExportRecord::setText(Field field, const QString& text) {
+  if (texts_.isEmpty()) texts_.resize(StoredRuleRows::kTexts);
+  texts_[field] = text;
+  held_[field] = true;
 }
 
 bool ExportRecord::isSubRule() const {
-  const qsizetype length = spans_[1].second;
-  return length == kHeldAsText ? part(1).isEmpty() : length <= 0;
+  const std::optional<QByteArrayView> q = stored(Q);
+  return q ? q->isEmpty() : text(Q).isEmpty();
 }
 
 }  // namespace zelmo::exchange

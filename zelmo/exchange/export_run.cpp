@@ -4,7 +4,6 @@
 #include "platform/db/reader.h"
 #include "zelmo/exchange/reference_collection.h"
 
-#include <limits>
 
 namespace zelmo::exchange {
 namespace {
@@ -57,58 +56,36 @@ class RuleSource {
 RuleReader::RuleReader(const QString& rulesConnection) {
   Connection db = Connection::openReadOnly(rulesConnection);
   // One select is one read transaction: every rule comes from the same state of the rule base.
+  // Its first row also tells how many rows come and how large the file is (room enough for
+  // their texts), so that nothing read is moved again.
   Reader rows(db, QStringLiteral("SELECT JointID, JointName, Subtypename, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, "
-                                 "Version, OwnerText, Contents, BitmapKey, (SELECT count(*) FROM RulesNew) "
+                                 "OwnerText, Contents, Version, BitmapKey, (SELECT count(*) FROM RulesNew), "
+                                 "(SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()) "
                                  "FROM RulesNew ORDER BY rowid"));
-  constexpr int kVersion = 13, kBitmapKey = 16, kCount = 17;
+  constexpr int kVersion = StoredRuleRows::kTexts, kBitmapKey = kVersion + 1, kCount = kVersion + 2, kFileSize = kVersion + 3;
+  std::array<QByteArrayView, StoredRuleRows::kTexts> cells;
   QByteArray folded;
   while (rows.next()) {
-    if (rules_.empty()) {
-      rules_.reserve(static_cast<size_t>(rows.integer(kCount)));
+    if (byId_.isEmpty()) {
+      rows_->reserve(rows.integer(kCount), rows.integer(kFileSize));
       byId_.reserve(rows.integer(kCount));
     }
     const QByteArrayView id = platform::db::foldCaseUtf8(rows.utf8(0), folded);
     const qsizetype known = byId_.size();
     qsizetype& index = byId_[id.toByteArray()];
     if (byId_.size() == known) continue;  // a later row of an id read already
-    index = static_cast<qsizetype>(rules_.size());
-    StoredRule& rule = rules_.emplace_back();
-    for (int column = 0; column < StoredRule::kTexts; ++column) {
-      // A Null cell has no data; an empty text has.
-      const QByteArrayView cell = column == kVersion ? QByteArrayView() : rows.utf8(column);
-      // Spans are 32-bit, as SQLite's own text lengths are.
-      if (cells_.size() + cell.size() > std::numeric_limits<qint32>::max())
-        throw DbError(QStringLiteral("The rule table of %1 is too large to export at once.").arg(rulesConnection));
-      rule.spans[static_cast<size_t>(column)] = {static_cast<qint32>(cells_.size()), cell.data() ? static_cast<qint32>(cell.size()) : -1};
-      cells_.append(cell);
-    }
-    rule.version = rows.integer(kVersion);
-    rule.bitmapKey = rows.integer(kBitmapKey);
+    for (int column = 0; column < StoredRuleRows::kTexts; ++column) cells[static_cast<size_t>(column)] = rows.utf8(column);
+    const std::optional<qsizetype> row = rows_->append(cells, static_cast<int32_t>(rows.integer(kVersion)),
+                                                       static_cast<int32_t>(rows.integer(kBitmapKey)));
+    if (!row) throw DbError(QStringLiteral("The rule table of %1 is too large to export at once.").arg(rulesConnection));
+    index = *row;
   }
-}
-
-QString RuleReader::text(const StoredRule& rule, int column) const {
-  const auto [offset, length] = rule.spans[static_cast<size_t>(column)];
-  return length < 0 ? QString() : QString::fromUtf8(cells_.constData() + offset, length);
 }
 
 std::optional<ExportRecord> RuleReader::read(const QString& jointId, bool subRule) {
   const auto found = byId_.constFind(platform::db::foldCaseToUtf8(jointId));
   if (found == byId_.constEnd()) return std::nullopt;
-  const StoredRule& row = rules_[static_cast<size_t>(*found)];
-  ExportRecord r;
-  r.jointId = text(row, 0);
-  r.jointName = text(row, 1);
-  r.subtypename = text(row, 2);
-  std::array<ExportRecord::Span, ExportRecord::kParts> parts;
-  for (int part = 0; part < ExportRecord::kParts; ++part)
-    parts[static_cast<size_t>(part)] = subRule && part > 0 ? ExportRecord::Span{0, -1} : row.spans[static_cast<size_t>(3 + part)];
-  r.keepStoredParts(cells_, parts);
-  r.version = static_cast<int32_t>(row.version);
-  r.ownerText = text(row, 14);
-  r.contents = text(row, 15);
-  r.bitmapKey = subRule ? 0 : static_cast<int32_t>(row.bitmapKey);
-  return r;
+  return ExportRecord(rows_, *found, subRule);
 }
 
 std::optional<ExportRecord> readRuleForExport(const QString& rulesConnection, const QString& jointId, bool subRule) {

@@ -67,18 +67,8 @@ class RuleReader {
   std::optional<ExportRecord> read(const QString& jointId, bool subRule);
 
  private:
-  // Where one RulesNew row's cells lie in cells_: texts side by side in UTF-8, and the two numbers.
-  struct StoredRule {
-    static constexpr int kTexts = 16;  // the select's text columns, BitmapKey aside
-    std::array<ExportRecord::Span, kTexts> spans{};  // offset and length; length -1 for Null
-    qint64 version = 0;
-    qint64 bitmapKey = 0;
-  };
-  QString text(const StoredRule& rule, int column) const;
-
-  QByteArray cells_;  // the text cells of every rule kept, one after another
-  std::vector<StoredRule> rules_;
-  QHash<QByteArray, qsizetype> byId_;  // folded id (UTF-8) -> its first row in rules_
+  std::shared_ptr<StoredRuleRows> rows_ = std::make_shared<StoredRuleRows>();
+  QHash<QByteArray, qsizetype> byId_;  // folded id (UTF-8) -> its first row
 };
 
 // One rule read as RuleReader reads it.

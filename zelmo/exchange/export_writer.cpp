@@ -68,52 +68,54 @@ class Utf8Texts {
   qsizetype used_ = 0;
 };
 
-// One rule's parts as the file keeps them (function names converted, an empty part as Null).
-// A part kept as the rule database stores it is bound from there when the file keeps it the
-// same, as nearly always: nothing decoded, nothing encoded. The rest go through the buffer,
-// their UTF-16 units counted with the rule's other texts to size it.
-class FiledParts {
+// One rule's texts as the file keeps them: the id as it is, the others with function names
+// converted and an empty one as Null. A text kept as the rule database stores it is bound from
+// there when the file keeps it the same, as nearly always: nothing decoded, nothing encoded.
+// The rest go through the buffer, their UTF-16 units counted to size it.
+class FiledRule {
  public:
-  explicit FiledParts(const ExportRecord& r) : rule_(r) {
-    bufferUnits_ = r.jointId.size() + r.jointName.size() + r.subtypename.size() + r.contents.size() + 12;
-    for (int part = 0; part < ExportRecord::kParts; ++part) {
-      const std::optional<QByteArrayView> stored = r.storedPart(part);
-      if (stored && !holdsDoubledName(*stored))
-        asStored_[static_cast<size_t>(part)] = stored->isEmpty() ? QByteArrayView() : *stored;
+  using Field = ExportRecord::Field;
+  // In the order of the insert's parameters.
+  static constexpr std::array<Field, 14> kTexts{Field::JointId, Field::JointName, Field::Subtypename, Field::P, Field::Q,
+                                                Field::D, Field::A, Field::T, Field::TPQ, Field::TPG, Field::TPS,
+                                                Field::NF, Field::Convert, Field::Contents};
+
+  explicit FiledRule(const ExportRecord& r) : rule_(r) {
+    for (const Field field : kTexts) {
+      const std::optional<QByteArrayView> stored = r.stored(field);
+      if (stored && (field == Field::JointId || !holdsDoubledName(*stored)))
+        asStored_[field] = field != Field::JointId && stored->isEmpty() ? QByteArrayView() : *stored;
       else
-        bufferUnits_ += r.part(part).size();
+        bufferUnits_ += r.text(field).size();
     }
   }
-  qsizetype bufferUnits() const { return bufferUnits_; }
-  QByteArrayView part(int part, Utf8Texts& texts) const {
-    if (const std::optional<QByteArrayView> stored = asStored_[static_cast<size_t>(part)]) return *stored;
-    return texts.add(convertFunctionNames(rule_.part(part)));
+  // Besides the texts, the picture's number goes through the buffer.
+  qsizetype bufferUnits() const { return bufferUnits_ + 12; }
+  QByteArrayView text(Field field, Utf8Texts& texts) const {
+    if (const std::optional<QByteArrayView> stored = asStored_[field]) return *stored;
+    return texts.add(field == Field::JointId ? rule_.jointId() : convertFunctionNames(rule_.text(field)));
   }
 
  private:
   const ExportRecord& rule_;
-  std::array<std::optional<QByteArrayView>, ExportRecord::kParts> asStored_{};
+  std::array<std::optional<QByteArrayView>, StoredRuleRows::kTexts> asStored_{};
   qsizetype bufferUnits_ = 0;
 };
 
 void writeRules(Connection& file, const QList<ExportRecord>& rules) {
-  // The parameters after Key, in order: texts are stored converted (an empty one as Null).
-  constexpr int kPartParameters[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 8};
-  constexpr int kParameters = 17;
+  constexpr int kParameters = 17;  // Key, the texts up to Convert, Version, Contents, BitmapKey
   platform::db::PreparedStatement full(file, insertRulesSql(kRulesPerInsert));
   Utf8Texts texts;
-  std::vector<FiledParts> parts;  // of the rules of one statement
-  parts.reserve(kRulesPerInsert);
+  std::vector<FiledRule> filed;  // the rules of one statement
+  filed.reserve(kRulesPerInsert);
   for (qsizetype first = 0; first < rules.size(); first += kRulesPerInsert) {
     const qsizetype count = std::min(kRulesPerInsert, rules.size() - first);
     std::optional<platform::db::PreparedStatement> rest;
     if (count < kRulesPerInsert) rest.emplace(file, insertRulesSql(count));
     platform::db::PreparedStatement& insert = rest ? *rest : full;
     qsizetype units = 0;
-    parts.clear();
-    for (qsizetype i = first; i < first + count; ++i) {
-      units += parts.emplace_back(rules[i]).bufferUnits();
-    }
+    filed.clear();
+    for (qsizetype i = first; i < first + count; ++i) units += filed.emplace_back(rules[i]).bufferUnits();
     texts.reserve(units);
     // Most cells of a rule are Null (the parts it does not use): only the others are bound.
     insert.clearBindings();
@@ -122,16 +124,13 @@ void writeRules(Connection& file, const QList<ExportRecord>& rules) {
     };
     for (qsizetype i = first; i < first + count; ++i) {
       const ExportRecord& r = rules[i];
-      const FiledParts& filed = parts[static_cast<size_t>(i - first)];
+      const FiledRule& rule = filed[static_cast<size_t>(i - first)];
       const int p = static_cast<int>(i - first) * kParameters;
       insert.bindInteger(p + 1, i + 1);
-      bindText(p + 2, texts.add(r.jointId));
-      bindText(p + 3, texts.add(convertFunctionNames(r.jointName)));
-      bindText(p + 4, texts.add(convertFunctionNames(r.subtypename)));
-      for (int k = 0; k < 10; ++k) bindText(p + 5 + k, filed.part(kPartParameters[k], texts));
-      insert.bindInteger(p + 15, r.version);
-      bindText(p + 16, texts.add(convertFunctionNames(r.contents)));
-      bindText(p + 17, texts.add(QString::number(r.bitmapKey)));
+      for (int k = 0; k < 13; ++k) bindText(p + 2 + k, rule.text(FiledRule::kTexts[static_cast<size_t>(k)], texts));
+      insert.bindInteger(p + 15, r.version());
+      bindText(p + 16, rule.text(ExportRecord::Contents, texts));
+      bindText(p + 17, texts.add(QString::number(r.bitmapKey())));
     }
     insert.execute();
   }
@@ -141,8 +140,11 @@ void writeRules(Connection& file, const QList<ExportRecord>& rules) {
 // is looked up without making a QString of it.
 class FoldedKeys {
  public:
-  explicit FoldedKeys(const QStringList& keys) {
-    for (const QString& key : keys) keys_.insert(platform::db::foldCaseToUtf8(key));
+  // Adds the text a record holds in that field.
+  void add(const ExportRecord& record, ExportRecord::Field field) {
+    const std::optional<QByteArrayView> stored = record.stored(field);
+    keys_.insert(stored ? platform::db::foldCaseUtf8(*stored, buffer_).toByteArray()
+                        : platform::db::foldCaseToUtf8(record.text(field)));
   }
   bool contains(QByteArrayView cell) {
     const QByteArrayView folded = platform::db::foldCaseUtf8(cell, buffer_);
@@ -159,9 +161,8 @@ class FoldedKeys {
 // qualifies, as in an export of a whole rule base, one INSERT ... SELECT from the attached
 // rule database copies them at SQLite's pace; otherwise they are copied row by row.
 void copyRowsWithKeys(Connection& rules, Connection& file, const QString& table, const QString& keyColumn,
-                      const QStringList& keys) {
+                      FoldedKeys& wanted) {
   using platform::db::quoteIdentifier;
-  FoldedKeys wanted(keys);
   const QString from = quoteIdentifier(kRulesSchema) + QLatin1Char('.') + quoteIdentifier(rules.requireTable(table));
   bool every = true;
   {
@@ -243,12 +244,11 @@ void writeAll(Connection& file, Connection& rules, const ExportContent& content,
   const QStringList indexes = setIndexesAside(file);
   writeRules(file, content.rules);
   next(162);
-  QStringList ids;
-  QSet<QString> categories;  // many rules share a few categories
-  for (const ExportRecord& r : content.rules) ids.append(r.jointId), categories.insert(r.subtypename);
+  FoldedKeys ids, categories;
+  for (const ExportRecord& r : content.rules) ids.add(r, ExportRecord::JointId), categories.add(r, ExportRecord::Subtypename);
   copyRowsWithKeys(rules, file, QStringLiteral("Rules2nd"), QStringLiteral("JointID"), ids);
   next(162);
-  copyRowsWithKeys(rules, file, QStringLiteral("RulesSubtypes"), QStringLiteral("Subtypename"), categories.values());
+  copyRowsWithKeys(rules, file, QStringLiteral("RulesSubtypes"), QStringLiteral("Subtypename"), categories);
   for (const QString& index : indexes) file.execute(index);
   next(162);
   if (sources.databasePath && !sources.databasePath(QStringLiteral("MIRELCONTROLSTRUCTURE")).isEmpty()) {

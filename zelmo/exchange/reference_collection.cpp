@@ -63,7 +63,7 @@ QStringList calledSubRules(const ExportRecord& record) {
   for (int part : {kP, kTPQ, kTPG, kTPS, kQ}) {
     // Only a part naming one of the two calls can call a sub-rule: the others need no split,
     // and a part as stored is not even decoded.
-    const std::optional<QByteArrayView> stored = record.storedPart(part);
+    const std::optional<QByteArrayView> stored = record.stored(ExportRecord::partField(part));
     if (stored && !mentionsSubRuleCall(*stored, kSubRuleCallUtf8, kCreateSubJointUtf8)) continue;
     const QString text = record.part(part);
     if (!stored && !mentionsSubRuleCall(QStringView(text), kSubRuleCall, kCreateSubJoint)) continue;
@@ -92,17 +92,23 @@ QStringList calledSubRules(const ExportRecord& record) {
 
 void followSubRules(QList<ExportRecord>& records, const RuleFinder& find,
                     const std::function<void(int, int)>& progress) {
-  QSet<QString> listed;  // ids in the list, letter case folded
-  for (const ExportRecord& r : records) listed.insert(platform::db::foldCase(r.jointId));
+  QSet<QByteArray> listed;  // ids in the list, letter case folded, in UTF-8
+  QByteArray buffer;
+  const auto folded = [&](const ExportRecord& r) {
+    const std::optional<QByteArrayView> stored = r.stored(ExportRecord::JointId);
+    return stored ? platform::db::foldCaseUtf8(*stored, buffer).toByteArray() : platform::db::foldCaseToUtf8(r.jointId());
+  };
+  for (const ExportRecord& r : records) listed.insert(folded(r));
   // The end is read anew each time: records appended here are scanned as well.
   for (qsizetype i = 0; i < records.size(); ++i) {
     if (progress) progress(static_cast<int>(i + 1), static_cast<int>(records.size()));
     const QStringList called = calledSubRules(records[i]);
     for (const QString& name : called) {
-      if (listed.contains(platform::db::foldCase(name))) continue;
+      const QByteArray key = platform::db::foldCaseToUtf8(name);
+      if (listed.contains(key)) continue;
       if (std::optional<ExportRecord> found = find(name)) {
-        listed.insert(platform::db::foldCase(found->jointId));
-        listed.insert(platform::db::foldCase(name));
+        listed.insert(folded(*found));
+        listed.insert(key);
         records.append(std::move(*found));
       }
     }

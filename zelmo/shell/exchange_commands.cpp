@@ -39,21 +39,22 @@ void inform(const QString& text) { ui().messageBox(text, msgText(1), Buttons::Ok
 
 // A rule as its window holds it, unsaved edits included.
 exchange::ExportRecord recordOf(const RuleWindow& window, const rulebase::RuleBase& base) {
-  exchange::ExportRecord r;
-  r.jointId = window.ruleId();
-  r.subtypename = window.category();
+  using exchange::ExportRecord;
+  ExportRecord r;
+  r.setText(ExportRecord::JointId, window.ruleId());
+  r.setText(ExportRecord::Subtypename, window.category());
   for (int part = 0; part < window.partCount(); ++part) r.setPart(part, window.editor(part)->ruleText());
   for (const rulebase::RuleRecord& entry : base.ruleTable)
-    if (entry.jointId.compare(r.jointId, Qt::CaseInsensitive) == 0) {
-      r.jointName = entry.jointName;
-      r.contents = entry.contents;
-      r.ownerText = entry.ownerText;
-      r.version = entry.version;
+    if (entry.jointId.compare(window.ruleId(), Qt::CaseInsensitive) == 0) {
+      r.setText(ExportRecord::JointName, entry.jointName);
+      r.setText(ExportRecord::Contents, entry.contents);
+      r.setText(ExportRecord::OwnerText, entry.ownerText);
+      r.setVersion(entry.version);
       break;
     }
   if (window.kind() == WindowKind::Complete) {
-    r.bitmapKey = static_cast<int32_t>(window.bitmapKeyBox()->text().toDouble());
-    r.version = static_cast<int32_t>(window.versionBox()->text().toDouble());
+    r.setBitmapKey(static_cast<int32_t>(window.bitmapKeyBox()->text().toDouble()));
+    r.setVersion(static_cast<int32_t>(window.versionBox()->text().toDouble()));
   }
   return r;
 }

@@ -41,7 +41,7 @@ class ExportRunTest : public ::testing::Test {
   ConnectionStringLookup lookup() const { return testing::sampleDatabases(sample); }
   QStringList shownRules() const {
     QStringList ids;
-    for (const ExportRecord& r : shown.rules) ids.append((r.isSubRule() ? "SR - " : "CR - ") + r.jointId);
+    for (const ExportRecord& r : shown.rules) ids.append((r.isSubRule() ? "SR - " : "CR - ") + r.jointId());
     return ids;
   }
 
@@ -69,13 +69,13 @@ TEST_F(ExportRunTest, SelectionCarriesItsSubRulesMessagesAndTables) {
 
 TEST_F(ExportRunTest, ActiveWindowRuleTakesEditorTextsAndOpenSubRules) {
   ExportRecord active;
-  active.jointId = "Mine";
+  active.setText(ExportRecord::JointId, "Mine");
   active.setPart(0, "sSUB_Hole fMRVSUB1");
   active.setPart(1, "i1");
   env.openWindowRule = [](const QString& id) -> std::optional<ExportRecord> {
     if (id.compare("sub_hole", Qt::CaseInsensitive) != 0) return std::nullopt;
     ExportRecord edited;
-    edited.jointId = "SUB_Hole";
+    edited.setText(ExportRecord::JointId, "SUB_Hole");
     edited.setPart(0, "i99 fAIDOUBLE");  // unsaved text in its window
     return edited;
   };
@@ -111,7 +111,7 @@ TEST_F(ExportRunTest, RulesAreFoundIgnoringLetterCaseCyrillicIncluded) {
   } cases[] = {{"БАЛКА_1", "Балка_1"}, {"bc_endplate", "BC_EndPlate"}, {"Балка", nullptr}};
   for (const auto& c : cases) {
     const std::optional<ExportRecord> rule = reader.read(c.asked, false);
-    EXPECT_EQ(rule ? rule->jointId : QString(), c.found ? QString(c.found) : QString()) << c.asked;
+    EXPECT_EQ(rule ? rule->jointId() : QString(), c.found ? QString(c.found) : QString()) << c.asked;
   }
 }
 

@@ -34,15 +34,15 @@ class ExportWriterTest : public ::testing::Test {
   ExportContent twoRules() {
     ExportContent c;
     ExportRecord a;
-    a.jointId = "BC_EndPlate";
-    a.subtypename = "BeamColumn";
-    a.jointName = "Торцевая пластина";  // Cyrillic survives
+    a.setText(ExportRecord::JointId, "BC_EndPlate");
+    a.setText(ExportRecord::Subtypename, "BeamColumn");
+    a.setText(ExportRecord::JointName, "Торцевая пластина");  // Cyrillic survives
     a.setPart(0, "sSUB_EndPlate fAAGETX");
     a.setPart(1, "i1");
-    a.version = 3;
+    a.setVersion(3);
     ExportRecord b;
-    b.jointId = "SUB_EndPlate";
-    b.subtypename = "Subrules";
+    b.setText(ExportRecord::JointId, "SUB_EndPlate");
+    b.setText(ExportRecord::Subtypename, "Subrules");
     b.setPart(0, "i1 fAIDOUBLE");
     c.rules = {a, b};
     c.tables = {"StiffenerTypes", "MirelBase.StiffenerTypes", "Unknown"};

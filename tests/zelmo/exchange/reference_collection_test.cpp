@@ -11,7 +11,7 @@ namespace {
 
 ExportRecord rule(const QString& id, const QString& p, const QString& q = {}) {
   ExportRecord r;
-  r.jointId = id;
+  r.setText(ExportRecord::JointId, id);
   r.setPart(0, p);
   r.setPart(1, q);
   return r;
@@ -19,7 +19,7 @@ ExportRecord rule(const QString& id, const QString& p, const QString& q = {}) {
 
 QStringList ids(const QList<ExportRecord>& records) {
   QStringList out;
-  for (const ExportRecord& r : records) out.append(r.jointId);
+  for (const ExportRecord& r : records) out.append(r.jointId());
   return out;
 }
 
