@@ -1,6 +1,7 @@
 // Stored rule rows and the records that refer to them.
 #include "zelmo/exchange/export_record.h"
 
+#include <algorithm>
 #include <limits>
 #include <numeric>
 
@@ -17,12 +18,15 @@ std::optional<qsizetype> StoredRuleRows::append(const std::array<QByteArrayView,
                                           [](qsizetype sum, QByteArrayView cell) { return sum + cell.size(); });
   if (cells_.size() + bytes > std::numeric_limits<qint32>::max()) return std::nullopt;
   Row& row = rows_.emplace_back();
-  row.start = static_cast<qint32>(cells_.size());
-  for (int i = 0; i < kTexts; ++i) {
-    const QByteArrayView cell = cells[static_cast<size_t>(i)];
-    row.lengths[static_cast<size_t>(i)] = cell.data() ? static_cast<qint32>(cell.size()) : -1;
-    cells_.append(cell);
+  qint32 offset = static_cast<qint32>(cells_.size());
+  cells_.resize(cells_.size() + bytes);
+  for (size_t i = 0; i < kTexts; ++i) {
+    row.bounds[i] = offset;
+    row.nulls[i] = !cells[i].data();
+    std::copy(cells[i].begin(), cells[i].end(), cells_.data() + offset);
+    offset += static_cast<qint32>(cells[i].size());
   }
+  row.bounds[kTexts] = offset;
   row.version = version;
   row.bitmapKey = bitmapKey;
   return static_cast<qsizetype>(rows_.size()) - 1;
@@ -30,10 +34,8 @@ std::optional<qsizetype> StoredRuleRows::append(const std::array<QByteArrayView,
 
 QByteArrayView StoredRuleRows::text(qsizetype row, int index) const {
   const Row& r = rows_[static_cast<size_t>(row)];
-  qsizetype offset = r.start;
-  for (int i = 0; i < index; ++i) offset += std::max(r.lengths[static_cast<size_t>(i)], 0);
-  const qint32 length = r.lengths[static_cast<size_t>(index)];
-  return length < 0 ? QByteArrayView() : QByteArrayView(cells_.constData() + offset, length);
+  const auto i = static_cast<size_t>(index);
+  return r.nulls[i] ? QByteArrayView() : QByteArrayView(cells_.constData() + r.bounds[i], r.bounds[i + 1] - r.bounds[i]);
 }
 
 ExportRecord::ExportRecord(std::shared_ptr<const StoredRuleRows> rows, qsizetype row, bool subRule)

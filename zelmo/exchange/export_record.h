@@ -35,8 +35,8 @@ class StoredRuleRows {
 
  private:
   struct Row {
-    qint32 start = 0;                     // of its first text in cells_
-    std::array<qint32, kTexts> lengths{};  // -1 for Null
+    std::array<qint32, kTexts + 1> bounds{};  // where each text starts in cells_, and where the last ends
+    std::bitset<kTexts> nulls;
     int32_t version = 0;
     int32_t bitmapKey = 0;
   };

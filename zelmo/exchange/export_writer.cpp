@@ -140,11 +140,16 @@ void writeRules(Connection& file, const QList<ExportRecord>& rules) {
 // is looked up without making a QString of it.
 class FoldedKeys {
  public:
+  explicit FoldedKeys(qsizetype expected) { keys_.reserve(expected); }
   // Adds the text a record holds in that field.
   void add(const ExportRecord& record, ExportRecord::Field field) {
     const std::optional<QByteArrayView> stored = record.stored(field);
-    keys_.insert(stored ? platform::db::foldCaseUtf8(*stored, buffer_).toByteArray()
-                        : platform::db::foldCaseToUtf8(record.text(field)));
+    if (!stored) {
+      keys_.insert(platform::db::foldCaseToUtf8(record.text(field)));
+    } else if (!contains(*stored)) {  // many rules share a key: it is copied only once
+      const QByteArrayView folded = platform::db::foldCaseUtf8(*stored, buffer_);
+      keys_.insert(folded.toByteArray());
+    }
   }
   bool contains(QByteArrayView cell) {
     const QByteArrayView folded = platform::db::foldCaseUtf8(cell, buffer_);
@@ -244,7 +249,7 @@ void writeAll(Connection& file, Connection& rules, const ExportContent& content,
   const QStringList indexes = setIndexesAside(file);
   writeRules(file, content.rules);
   next(162);
-  FoldedKeys ids, categories;
+  FoldedKeys ids(content.rules.size()), categories(0);
   for (const ExportRecord& r : content.rules) ids.add(r, ExportRecord::JointId), categories.add(r, ExportRecord::Subtypename);
   copyRowsWithKeys(rules, file, QStringLiteral("Rules2nd"), QStringLiteral("JointID"), ids);
   next(162);
