@@ -61,14 +61,16 @@ void MainWindow::restorePaneLayout() {
   stackPane_->setListShares({lists[0], lists[1], lists[2]});
 
   // The shares are stored when the user lets go of a splitter, not at every move of the drag.
-  for (int i = 1; i < bodySplitter_->count(); ++i) bodySplitter_->handle(i)->installEventFilter(this);
+  for (QSplitter* splitter : {bodySplitter_, stackPane_->listSplitter()})
+    for (int i = 1; i < splitter->count(); ++i) splitter->handle(i)->installEventFilter(this);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   const auto* handle = qobject_cast<QSplitterHandle*>(watched);
-  if (handle && handle->splitter() == bodySplitter_ && event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-    storePaneShares();
+  if (handle && event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (handle->splitter() == bodySplitter_) storePaneShares();
+    if (handle->splitter() == stackPane_->listSplitter()) storeLayout(context_.settings, stackListShares(), UnstoredNotice::Box);
+  }
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -82,15 +84,22 @@ void MainWindow::storePaneShares() {
   storeLayout(context_.settings, shares, UnstoredNotice::Box);
 }
 
-QList<LayoutSetting> MainWindow::stackRatios() const {
+namespace {
+LayoutSetting positionRatio(const char* key, double value) {
+  return {QStringLiteral("Posicion"), QString::fromLatin1(key), QString::number(value)};
+}
+}  // namespace
+
+QList<LayoutSetting> MainWindow::stackListShares() const {
   const QList<double> shares = stackPane_->listShares();
+  return {positionRatio("StackResultScaleMDIw", shares[0]), positionRatio("StackcfScaleMDIw", shares[1]),
+          positionRatio("StackScaleMDIw", shares[2])};
+}
+
+QList<LayoutSetting> MainWindow::stackRatios() const {
   // The client area is the MDI area alone; the stacks pane lies below it.
   const double inner = mdi_->height() + stackPane_->height();
-  const auto ratio = [](const char* key, double value) {
-    return LayoutSetting{QStringLiteral("Posicion"), QString::fromLatin1(key), QString::number(value)};
-  };
-  return {ratio("StackResultScaleMDIw", shares[0]), ratio("StackcfScaleMDIw", shares[1]),
-          ratio("StackScaleMDIw", shares[2]), ratio("StacksScaleMDIh", inner > 0 ? stackPane_->height() / inner : 0.25)};
+  return stackListShares() << positionRatio("StacksScaleMDIh", inner > 0 ? stackPane_->height() / inner : 0.25);
 }
 
 }  // namespace zelmo::shell

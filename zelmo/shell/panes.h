@@ -91,6 +91,8 @@ class StackPane : public QWidget {
   PaneTitle* resultTitle() const { return resultTitle_; }
   PaneTitle* cfTitle() const { return cfTitle_; }
   PaneTitle* stackTitle() const { return stackTitle_; }
+  // The splitter between the three lists, whose drags the main window stores.
+  QSplitter* listSplitter() const { return splitter_; }
   // Each list's width as a share of the pane's inner width (result, control flow, statements).
   QList<double> listShares() const;
   // Gives the three lists these shares of the pane's width.

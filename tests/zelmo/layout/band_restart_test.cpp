@@ -7,6 +7,7 @@
 #include "tests/support/sample_installation.h"
 #include "zelmo/shell/band_strip.h"
 #include "zelmo/shell/debug_controller.h"
+#include "zelmo/shell/layout_settings.h"
 #include "zelmo/shell/main_window.h"
 #include "zelmo/shell/panes.h"
 #include "zelmo/shell/rule_windows.h"
@@ -144,6 +145,53 @@ TEST_F(LayoutRestartTest, PanesNotShownKeepTheirStoredShares) {
   EXPECT_GT(stored("Posicion", "StacksScaleMDIh").toDouble(), 0.0);
 }
 
+// Dragging either splitter between the stacks pane's lists stores the three lists' shares when
+// the mouse is let go of, and the next start shows them.
+struct StackDragCase {
+  const char* name;
+  int handle;  // 1: between results and control flow, 2: between control flow and statements
+  QList<double> shares;
+};
+
+void PrintTo(const StackDragCase& c, std::ostream* os) { *os << c.name; }
+
+class StackListDrag : public LayoutRestartTest, public ::testing::WithParamInterface<StackDragCase> {};
+
+QSplitter* stackLists(MainWindow& window) { return window.stackPane()->listSplitter(); }
+
+QList<double> showStacks(MainWindow& window) {
+  window.menuCommand("mnuStacks")->trigger();
+  QCoreApplication::processEvents();
+  return window.stackPane()->listShares();
+}
+
+TEST_P(StackListDrag, StoresTheListSharesThatTheNextStartShows) {
+  const StackDragCase& c = GetParam();
+  QList<double> dragged;
+  startAndExit([&](MainWindow& window) {
+    const QList<double> before = showStacks(window);
+    QSplitter* lists = stackLists(window);
+    const int total = lists->sizes()[0] + lists->sizes()[1] + lists->sizes()[2];
+    lists->setSizes({int(total * c.shares[0]), int(total * c.shares[1]), int(total * c.shares[2])});
+    letGoOf(lists->handle(c.handle));
+    dragged = window.stackPane()->listShares();
+    EXPECT_NE(dragged, before);
+    // Stored at the release, before the exit stores the pane's shares again.
+    EXPECT_NEAR(parseDecimalText(stored("Posicion", "StackResultScaleMDIw")), dragged[0], 0.001);
+    EXPECT_NEAR(parseDecimalText(stored("Posicion", "StackCFScaleMDIw")), dragged[1], 0.001);
+    EXPECT_NEAR(parseDecimalText(stored("Posicion", "StackScaleMDIw")), dragged[2], 0.001);
+  });
+  QList<double> restarted;
+  startAndExit([&](MainWindow& window) { restarted = showStacks(window); });
+  ASSERT_EQ(restarted.size(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(restarted[i], dragged[i], 0.01) << "list " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Splitters, StackListDrag,
+                         ::testing::Values(StackDragCase{"ResultsNarrowed", 1, {0.3, 0.59, 0.11}},
+                                           StackDragCase{"StatementsWidened", 2, {0.6, 0.1, 0.3}}),
+                         [](const ::testing::TestParamInfo<StackDragCase>& info) { return std::string(info.param.name); });
+
 // What the user asked for is done even when section "Posicion" refuses the layout's shares;
 // one box after it says which share was not stored, and the stored one stays.
 struct RefusedShareCase {
@@ -173,9 +221,10 @@ TEST_P(RefusedShare, ActionIsDoneAndTheUserIsTold) {
     ASSERT_EQ(ui.shown().size(), 1u);
     EXPECT_EQ(ui.shown()[0].icon, platform::ui::Icon::Critical);
     EXPECT_TRUE(ui.shown()[0].text.contains(c.key)) << ui.shown()[0].text.toStdString();
+    // Checked before the exit, which stores the shares of a stacks pane still shown.
+    EXPECT_EQ(stored("Posicion", c.key), "0.3");
     ASSERT_EQ(registry.setReadOnly(Hive::CurrentUser, section, false), Status::Ok);
   });
-  EXPECT_EQ(stored("Posicion", c.key), "0.3");
 }
 
 QSplitter* bodySplitter(MainWindow& window) { return qobject_cast<QSplitter*>(window.treePane()->parentWidget()); }
@@ -187,6 +236,13 @@ INSTANTIATE_TEST_SUITE_P(
                          [](MainWindow& w) { w.menuCommand("mnuStacks")->trigger(); },
                          [](MainWindow& w) { w.stackPane()->closeButton()->click(); },
                          [](MainWindow& w) { EXPECT_FALSE(w.stackPane()->isVisible()); }},
+        RefusedShareCase{"StackListDragEnds", "StackResultScaleMDIw",
+                         [](MainWindow& w) { w.menuCommand("mnuStacks")->trigger(); },
+                         [](MainWindow& w) {
+                           stackLists(w)->setSizes({100, 100, 300});
+                           letGoOf(stackLists(w)->handle(2));
+                         },
+                         [](MainWindow& w) { EXPECT_GT(stackLists(w)->sizes()[2], stackLists(w)->sizes()[1]); }},
         RefusedShareCase{"TreePaneDragEnds", "TreeScaleMDIw", {},
                          [](MainWindow& w) {
                            QSplitter* body = bodySplitter(w);
