@@ -4,6 +4,7 @@
 #include "common/vb.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace zelmo::shell {
@@ -46,6 +47,15 @@ std::array<double, 3> normaliseShares(double result, double cf, double stack) {
 int paneWidthTwips(double share, int windowTwips, int minimumTwips) {
   const int width = static_cast<int>(windowTwips * share);
   return std::max(minimumTwips, std::min(width, windowTwips / 2));
+}
+
+QList<int> snapStackSplitter(QList<int> widths, int handle, int minimum) {
+  int& left = widths[handle - 1];
+  int& right = widths[handle];
+  const int both = left + right;
+  left = std::max(0, std::min(std::max(left, minimum), both - minimum));
+  right = both - left;
+  return widths;
 }
 
 std::optional<QList<BandPlace>> storedBandArrangement(

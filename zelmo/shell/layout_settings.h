@@ -1,5 +1,6 @@
 // The main window's stored layout read back: ratios in either decimal notation, the three
-// stack-list shares, and the toolbar band arrangement, each checked before it is used.
+// stack-list shares, and the toolbar band arrangement, each checked before it is used; and the
+// limits that pane and list drags keep to.
 #pragma once
 
 #include <QList>
@@ -20,6 +21,12 @@ std::array<double, 3> normaliseShares(double result, double cf, double stack);
 
 // A pane share of the main window's width: at most half the width, at least minimumTwips.
 int paneWidthTwips(double share, int windowTwips, int minimumTwips = 2500);
+
+// The widths of the three stack lists once the user let go of the splitter before list
+// `handle` (1 or 2): the list left of it becomes at least `minimum` wide, then the list right
+// of it, which wins where the two lists have not room for both. The other list keeps its width.
+// No width becomes negative.
+QList<int> snapStackSplitter(QList<int> widths, int handle, int minimum);
 
 struct BandPlace {
   int toolbarTag = 0;  // the toolbar the band shows (1..9)

@@ -69,7 +69,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   const auto* handle = qobject_cast<QSplitterHandle*>(watched);
   if (handle && event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     if (handle->splitter() == bodySplitter_) storePaneShares();
-    if (handle->splitter() == stackPane_->listSplitter()) storeLayout(context_.settings, stackListShares(), UnstoredNotice::Box);
+    if (handle->splitter() == stackPane_->listSplitter()) {
+      stackPane_->snapSplitter(handle);
+      storeLayout(context_.settings, stackListShares(), UnstoredNotice::Box);
+    }
   }
   return QMainWindow::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 #include "zelmo/shell/panes.h"
 
 #include "zelmo/language/twips.h"
+#include "zelmo/shell/layout_settings.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -188,6 +189,11 @@ void StackPane::setListShares(const QList<double>& shares) {
   QList<int> sizes;
   for (double share : shares) sizes.append(static_cast<int>(inner * share));
   splitter_->setSizes(sizes);
+}
+
+void StackPane::snapSplitter(const QSplitterHandle* handle) {
+  for (int i = 1; i < splitter_->count(); ++i)
+    if (splitter_->handle(i) == handle) splitter_->setSizes(snapStackSplitter(splitter_->sizes(), i, 1700 / kTwipsPerPixel));
 }
 
 QList<double> StackPane::listShares() const {

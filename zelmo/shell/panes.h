@@ -10,6 +10,7 @@ class QCheckBox;
 class QLabel;
 class QListWidget;
 class QSplitter;
+class QSplitterHandle;
 class QTabWidget;
 class QToolButton;
 
@@ -97,6 +98,8 @@ class StackPane : public QWidget {
   QList<double> listShares() const;
   // Gives the three lists these shares of the pane's width.
   void setListShares(const QList<double>& shares);
+  // Keeps the lists beside a splitter the user let go of at least 1700 twips wide.
+  void snapSplitter(const QSplitterHandle* handle);
 
  private:
   QToolButton* close_;

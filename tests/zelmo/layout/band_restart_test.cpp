@@ -5,6 +5,7 @@
 
 #include "platform/ui/scripted_ui.h"
 #include "tests/support/sample_installation.h"
+#include "zelmo/language/twips.h"
 #include "zelmo/shell/band_strip.h"
 #include "zelmo/shell/debug_controller.h"
 #include "zelmo/shell/layout_settings.h"
@@ -146,7 +147,8 @@ TEST_F(LayoutRestartTest, PanesNotShownKeepTheirStoredShares) {
 }
 
 // Dragging either splitter between the stacks pane's lists stores the three lists' shares when
-// the mouse is let go of, and the next start shows them.
+// the mouse is let go of, and the next start shows them; a list closed up by the drag opens
+// again to its least width.
 struct StackDragCase {
   const char* name;
   int handle;  // 1: between results and control flow, 2: between control flow and statements
@@ -174,6 +176,7 @@ TEST_P(StackListDrag, StoresTheListSharesThatTheNextStartShows) {
     const int total = lists->sizes()[0] + lists->sizes()[1] + lists->sizes()[2];
     lists->setSizes({int(total * c.shares[0]), int(total * c.shares[1]), int(total * c.shares[2])});
     letGoOf(lists->handle(c.handle));
+    for (int list : {c.handle - 1, c.handle}) EXPECT_GE(lists->sizes()[list], 1700 / language::kTwipsPerPixel) << "list " << list;
     dragged = window.stackPane()->listShares();
     EXPECT_NE(dragged, before);
     // Stored at the release, before the exit stores the pane's shares again.
@@ -189,7 +192,9 @@ TEST_P(StackListDrag, StoresTheListSharesThatTheNextStartShows) {
 
 INSTANTIATE_TEST_SUITE_P(Splitters, StackListDrag,
                          ::testing::Values(StackDragCase{"ResultsNarrowed", 1, {0.3, 0.59, 0.11}},
-                                           StackDragCase{"StatementsWidened", 2, {0.6, 0.1, 0.3}}),
+                                           StackDragCase{"StatementsWidened", 2, {0.55, 0.2, 0.25}},
+                                           StackDragCase{"ResultsClosedUp", 1, {0.0, 0.8, 0.2}},
+                                           StackDragCase{"StatementsClosedUp", 2, {0.4, 0.6, 0.0}}),
                          [](const ::testing::TestParamInfo<StackDragCase>& info) { return std::string(info.param.name); });
 
 // What the user asked for is done even when section "Posicion" refuses the layout's shares;

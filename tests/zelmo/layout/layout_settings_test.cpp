@@ -1,4 +1,4 @@
-// The stored layout of the main window read back: ratios, shares and the band arrangement.
+// The main window's layout read back and kept in bounds: ratios, shares, bands, stack lists.
 #include "zelmo/shell/layout_settings.h"
 
 #include <QHash>
@@ -36,6 +36,24 @@ TEST(PaneWidth, HalfTheWindowAtMostAndAMinimum) {
   EXPECT_EQ(paneWidthTwips(0.7, 20000), 10000);
   EXPECT_EQ(paneWidthTwips(0.25, 20000), 5000);
   EXPECT_EQ(paneWidthTwips(0.0, 20000), 2500);
+}
+
+TEST(StackSplitter, ListsBesideTheSplitterKeepTheMinimum) {
+  const struct {
+    const char* name;
+    QList<int> widths;
+    int handle;
+    QList<int> snapped;
+  } cases[] = {
+      {"first dragged to 500", {500, 5000, 2000}, 1, {1700, 3800, 2000}},
+      {"second dragged near the right edge", {6000, 5000, 1000}, 2, {6000, 4300, 1700}},
+      {"second dragged onto the first", {6000, 300, 5700}, 2, {6000, 1700, 4300}},
+      {"first dragged onto the second", {7000, 500, 3000}, 1, {5800, 1700, 3000}},
+      {"room for one list: the right one keeps it", {1000, 1500, 3000}, 1, {800, 1700, 3000}},
+      {"no room at all", {0, 1000, 3000}, 1, {0, 1000, 3000}},
+      {"within the limits", {3000, 3000, 3000}, 2, {3000, 3000, 3000}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(snapStackSplitter(c.widths, c.handle, 1700), c.snapped) << c.name;
 }
 
 TEST(BandArrangement, UsedOnlyWhenEachToolbarAppearsOnce) {
