@@ -20,10 +20,6 @@ inline const QString kFieldProperties = QStringLiteral("FieldProperties");
 // dropped (a token at the start counts, one after a tab or line break does not). An empty
 // text is stored as Null (a null QString).
 QString convertFunctionNames(const QString& text);
-// Whether the text holds "fAA" or "fCC", which convertFunctionNames rewrites where they open a
-// token; in UTF-8 as well.
-bool holdsDoubledName(QStringView text);
-bool holdsDoubledName(QByteArrayView utf8);
 
 // Copies a table's definition from one database to another under a new name: columns with
 // their declared types and sizes, the primary key, indexes with their sort directions and

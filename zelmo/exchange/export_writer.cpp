@@ -4,10 +4,11 @@
 #include "platform/db/db.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/db/reader.h"
+#include "platform/db/utf8_texts.h"
 #include "zelmo/exchange/exchange_file.h"
+#include "zelmo/language/function_names.h"
 
 #include <QSet>
-#include <QStringEncoder>
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -45,29 +46,6 @@ QString insertRulesSql(qsizetype rows) {
                         "Convert, Version, Contents, BitmapKey) VALUES ") + values.join(QStringLiteral(", "));
 }
 
-// The texts of one statement's rows in UTF-8, side by side in one buffer that is bound without
-// copying: no allocation per text.
-class Utf8Texts {
- public:
-  // Makes room for texts of up to that many UTF-16 units in all (at most three bytes each).
-  void reserve(qsizetype units) {
-    if (buffer_.size() < units * 3) buffer_.resize(units * 3);
-    used_ = 0;
-  }
-  // The text in UTF-8 within the buffer; no data for a null text.
-  QByteArrayView add(const QString& text) {
-    if (text.isNull()) return {};
-    char* begin = buffer_.data() + used_;
-    char* end = QStringEncoder(QStringEncoder::Utf8).appendToBuffer(begin, text);
-    used_ = end - buffer_.data();
-    return QByteArrayView(begin, end);
-  }
-
- private:
-  QByteArray buffer_;
-  qsizetype used_ = 0;
-};
-
 // One rule's texts as the file keeps them: the id as it is, the others with function names
 // converted and an empty one as Null. A text kept as the rule database stores it is bound from
 // there when the file keeps it the same, as nearly always: nothing decoded, nothing encoded.
@@ -83,7 +61,7 @@ class FiledRule {
   explicit FiledRule(const ExportRecord& r) : rule_(r) {
     for (const Field field : kTexts) {
       const std::optional<QByteArrayView> stored = r.stored(field);
-      if (stored && (field == Field::JointId || !holdsDoubledName(*stored)))
+      if (stored && (field == Field::JointId || !language::holdsDoubledFunctionName(*stored)))
         asStored_[field] = field != Field::JointId && stored->isEmpty() ? QByteArrayView() : *stored;
       else
         bufferUnits_ += r.text(field).size();
@@ -91,7 +69,7 @@ class FiledRule {
   }
   // Besides the texts, the picture's number goes through the buffer.
   qsizetype bufferUnits() const { return bufferUnits_ + 12; }
-  QByteArrayView text(Field field, Utf8Texts& texts) const {
+  QByteArrayView text(Field field, platform::db::Utf8Texts& texts) const {
     if (const std::optional<QByteArrayView> stored = asStored_[field]) return *stored;
     return texts.add(field == Field::JointId ? rule_.jointId() : convertFunctionNames(rule_.text(field)));
   }
@@ -105,7 +83,7 @@ class FiledRule {
 void writeRules(Connection& file, const QList<ExportRecord>& rules) {
   constexpr int kParameters = 17;  // Key, the texts up to Convert, Version, Contents, BitmapKey
   platform::db::PreparedStatement full(file, insertRulesSql(kRulesPerInsert));
-  Utf8Texts texts;
+  platform::db::Utf8Texts texts;  // the texts of one statement's rows
   std::vector<FiledRule> filed;  // the rules of one statement
   filed.reserve(kRulesPerInsert);
   for (qsizetype first = 0; first < rules.size(); first += kRulesPerInsert) {
@@ -116,7 +94,7 @@ void writeRules(Connection& file, const QList<ExportRecord>& rules) {
     qsizetype units = 0;
     filed.clear();
     for (qsizetype i = first; i < first + count; ++i) units += filed.emplace_back(rules[i]).bufferUnits();
-    texts.reserve(units);
+    texts.reset(units);
     // Most cells of a rule are Null (the parts it does not use): only the others are bound.
     insert.clearBindings();
     const auto bindText = [&](int parameter, QByteArrayView utf8) {

@@ -4,12 +4,12 @@
 #include "platform/db/inserted_rowid.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/db/reader.h"
+#include "platform/db/utf8_texts.h"
 #include "platform/db/transaction.h"
 #include "zelmo/exchange/exchange_file.h"
 #include "zelmo/rulebase/rule_base_loader.h"
 
 #include <QSet>
-#include <QStringEncoder>
 
 namespace zelmo::exchange {
 namespace {
@@ -162,19 +162,13 @@ class KeptTexts {
   // Binds text to parameter index of statement (a null text as Null); the buffer stays as it
   // is until the same index is bound again.
   void bind(platform::db::PreparedStatement& statement, int index, const QString& text) {
-    if (text.isNull()) {
-      statement.bindUtf8Kept(index, {});
-      return;
-    }
-    QByteArray& buffer = buffers_[static_cast<size_t>(index)];
-    buffer.resize(text.size() * 3);  // UTF-8 takes at most three bytes per UTF-16 unit
-    const char* end = encoder_.appendToBuffer(buffer.data(), text);
-    statement.bindUtf8Kept(index, QByteArrayView(buffer.constData(), end - buffer.constData()));
+    platform::db::Utf8Texts& buffer = buffers_[static_cast<size_t>(index)];
+    buffer.reset(text.size());
+    statement.bindUtf8Kept(index, buffer.add(text));
   }
 
  private:
-  std::array<QByteArray, 18> buffers_;  // by parameter index
-  QStringEncoder encoder_{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+  std::array<platform::db::Utf8Texts, 18> buffers_;  // by parameter index
 };
 
 // Writes imported rules into the rule database inside the transaction its caller holds. Rows

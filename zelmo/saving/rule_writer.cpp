@@ -4,6 +4,7 @@
 #include "platform/db/db.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/db/transaction.h"
+#include "zelmo/language/function_names.h"
 #include "zelmo/saving/stored_form.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ const char* const kPartColumns[10] = {"P", "Q", "D", "A", "T", "TPQ", "TPG", "TP
 QVariant blankWhenEmpty(const QString& text) { return text.isEmpty() ? QStringLiteral(" ") : text; }
 
 QVariant partValue(const QString& part) {
-  return part.trimmed().isEmpty() ? QVariant() : QVariant(rewriteFunctionTokens(part));
+  return part.trimmed().isEmpty() ? QVariant() : QVariant(language::storedFunctionNames(part));
 }
 
 QVariantList rulesNewValues(const QString& category, const RuleSaveRecord& record) {

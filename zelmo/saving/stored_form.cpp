@@ -29,12 +29,4 @@ StoredPart storedPartForm(const QString& text, const QString& partName) {
   return result;
 }
 
-QString rewriteFunctionTokens(const QString& part) {
-  if (!part.contains(u"fAA") && !part.contains(u"fCC")) return part;  // nearly always
-  QString text = u' ' + part;
-  text.replace(QStringLiteral(" fAA"), QStringLiteral(" fA"));
-  text.replace(QStringLiteral(" fCC"), QStringLiteral(" fC"));
-  return text.mid(1);
-}
-
 }  // namespace zelmo::saving

@@ -19,8 +19,4 @@ struct StoredPart {
 // rows one after the other, and drops the trailing blanks; line breaks never survive.
 StoredPart storedPartForm(const QString& text, const QString& partName);
 
-// A function token written with a doubled A or C after its f ("fAA...", "fCC...") is stored
-// with the single letter, at the start of the part as well as after a blank.
-QString rewriteFunctionTokens(const QString& part);
-
 }  // namespace zelmo::saving

@@ -1,5 +1,6 @@
 // The stored one-line form of parts and the rewrite of doubled function letters.
 #include "zelmo/saving/stored_form.h"
+#include "zelmo/language/function_names.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ TEST(TokenRewrite, DoubledFunctionLettersAfterABlankOrAtTheStart) {
       {"i1 faaX fAX", "i1 faaX fAX"},  // case counts
       {"fCC", "fC"},
   };
-  for (const Case& c : cases) EXPECT_EQ(rewriteFunctionTokens(c.part), QString::fromUtf8(c.stored)) << c.part;
+  for (const Case& c : cases) EXPECT_EQ(language::storedFunctionNames(c.part), QString::fromUtf8(c.stored)) << c.part;
 }
 
 }  // namespace
