@@ -116,7 +116,7 @@ void DebugController::start(int mode) {
     commands::CommandLockGuard guard(window_.commandLock());
     presenter_->hideBranchBoxes();
     if (active == debugger::ActiveWindow::CompleteRule) {
-      window_.stackPane()->show();
+      window_.showStacksPane();
       window_.debugPane()->show();
       layoutDebugPane();
     }

@@ -49,6 +49,12 @@ int paneWidthTwips(double share, int windowTwips, int minimumTwips) {
   return std::max(minimumTwips, std::min(width, windowTwips / 2));
 }
 
+int stacksPaneHeightTwips(double share, int availableTwips) {
+  constexpr int least = 2000;
+  const int height = std::max(least, static_cast<int>(availableTwips * share));
+  return std::max(least, std::min(height, availableTwips - least));
+}
+
 QList<int> snapStackSplitter(QList<int> widths, int handle, int minimum) {
   int& left = widths[handle - 1];
   int& right = widths[handle];

@@ -22,6 +22,11 @@ std::array<double, 3> normaliseShares(double result, double cf, double stack);
 // A pane share of the main window's width: at most half the width, at least minimumTwips.
 int paneWidthTwips(double share, int windowTwips, int minimumTwips = 2500);
 
+// The stacks pane's height: its share of the height it and the client area above it have
+// together (availableTwips), leaving the client area 2000 twips where it can; the pane itself
+// is never below 2000 twips.
+int stacksPaneHeightTwips(double share, int availableTwips);
+
 // The widths of the three stack lists once the user let go of the splitter before list
 // `handle` (1 or 2): the list left of it becomes at least `minimum` wide, then the list right
 // of it, which wins where the two lists have not room for both. The other list keeps its width.

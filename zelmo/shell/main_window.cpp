@@ -217,7 +217,7 @@ void MainWindow::load(QWidget* splash) {
   fitToolbarBands();
   restoreBandWidths();
   picLogo_->setCaption("Zelmo");
-  restoreStackLayout_ = true;
+  restoreStackLayout_ = true;  // the first showing of the stacks pane takes the stored shares
 
   const double width = readDecimal(context_.settings.getSetting(kApp, "Posicion", "MDIZelmow"), 13301);
   const double height = readDecimal(context_.settings.getSetting(kApp, "Posicion", "MDIZelmoh"), 5001);
@@ -291,7 +291,10 @@ QStringList MainWindow::rememberedMenuEntries() const {
 
 void MainWindow::showStacksPane() {
   stackPane_->show();
-  restoreStackLayout_ = true;
+  // Shown again while on screen, the pane keeps the proportions the user gave it.
+  if (!restoreStackLayout_) return;
+  restoreStackLayout_ = false;
+  restoreStacksLayout();
 }
 
 void MainWindow::closeTreePane() {
@@ -304,7 +307,7 @@ void MainWindow::closeStacksPane() {
   // The pane closes even when its shares cannot be stored; the user is told after it closed.
   const QList<LayoutSetting> ratios = stackPane_->isVisible() ? stackRatios() : QList<LayoutSetting>();
   stackPane_->hide();
-  restoreStackLayout_ = true;
+  restoreStackLayout_ = true;  // shown again, it takes the shares stored just now
   picLogo_->update();
   storeLayout(context_.settings, ratios, UnstoredNotice::Box);
 }

@@ -85,6 +85,9 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   TreePane* treePane() const { return treePane_; }
   DebugPane* debugPane() const { return debugPane_; }
   StackPane* stackPane() const { return stackPane_; }
+  // Shows the stacks pane (the Stacks command, and a debug session that starts); the first
+  // showing after the load or after the pane was closed takes the stored proportions.
+  void showStacksPane();
   QMdiArea* mdiArea() const { return mdi_; }
   ZelmoContext& context() const { return context_; }
   DebugController& debugger() const { return *debugger_; }
@@ -122,8 +125,10 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   void connectBitmapPicker();
   // The designer on the active complete rule (designer_command.cpp).
   void openDesigner();
-  // Pane widths and the stacks pane from the stored shares (main_window_layout.cpp).
+  // Pane widths from the stored shares (main_window_layout.cpp).
   void restorePaneLayout();
+  // The stacks pane's height and its lists' widths from the stored shares, once it is shown.
+  void restoreStacksLayout();
   // The toolbar bands in the stored order, rows and visibility; false when nothing usable is
   // stored. Their stored widths follow once the bands have been fitted to their buttons.
   bool placeStoredToolbarBands();
@@ -145,7 +150,6 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   void tileHorizontally();
   void arrangeIcons();
   void reopenRememberedRules(bool addMenuItems);
-  void showStacksPane();
   void closeTreePane();
   void closeStacksPane();
   void updateTreeTitle();
@@ -191,6 +195,8 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   QMenu* textMenu_ = nullptr;
   QList<std::pair<QAction*, int>> menuCaptions_;  // the menus' own actions and caption numbers
   QList<DataSource> dataSources_;
+  // The next showing of the stacks pane takes the stored shares: set at the load and when the
+  // pane is closed, cleared once a showing took them.
   bool restoreStackLayout_ = false;
   bool arrangingWindows_ = false;  // a Windows-menu arrangement is running
   int lastTreeButton_ = 0;

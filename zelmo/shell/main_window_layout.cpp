@@ -42,27 +42,36 @@ void MainWindow::restoreBandWidths() {
   for (int n = 1; n <= stored->size(); ++n) bands_->setBandWidth(n, (*stored)[n - 1].widthTwips);
 }
 
+namespace {
+// A ratio of section "Posicion", in either decimal notation.
+double storedShare(platform::settings::SettingsStore& settings, const char* key, const char* fallback) {
+  return parseDecimalText(settings.getSetting(language::kSettingsApp, QStringLiteral("Posicion"), QString::fromLatin1(key),
+                                              QString::fromLatin1(fallback)));
+}
+}  // namespace
+
 void MainWindow::restorePaneLayout() {
-  auto& s = context_.settings;
-  const QString app = language::kSettingsApp;
-  const auto share = [&](const char* key, const char* fallback) {
-    return static_cast<double>(parseDecimalText(s.getSetting(app, QStringLiteral("Posicion"), QString::fromLatin1(key), QString::fromLatin1(fallback))));
-  };
+  const auto share = [this](const char* key, const char* fallback) { return storedShare(context_.settings, key, fallback); };
   const int windowTwips = width() * kTwipsPerPixel;
   const int tree = paneWidthTwips(share("TreeScaleMDIw", "0.25"), windowTwips) / kTwipsPerPixel;
   const int debug = paneWidthTwips(share("DebugScaleMDIw", "0.25"), windowTwips) / kTwipsPerPixel;
   bodySplitter_->setSizes({tree, std::max(1, width() - tree - debug), debug});
 
-  const double h = std::clamp(share("StacksScaleMDIh", "0.25"), 0.2, 0.8);
-  const int column = centreSplitter_->height();
-  const int stacks = std::max(2000 / kTwipsPerPixel, static_cast<int>(column * h));
-  centreSplitter_->setSizes({std::max(1, column - stacks), stacks});
-  const std::array<double, 3> lists = normaliseShares(share("StackResultScaleMDIw", "0.6"), share("StackCFScaleMDIw", "0.29"), share("StackScaleMDIw", "0.11"));
-  stackPane_->setListShares({lists[0], lists[1], lists[2]});
-
   // The shares are stored when the user lets go of a splitter, not at every move of the drag.
   for (QSplitter* splitter : {bodySplitter_, stackPane_->listSplitter()})
     for (int i = 1; i < splitter->count(); ++i) splitter->handle(i)->installEventFilter(this);
+}
+
+void MainWindow::restoreStacksLayout() {
+  const auto share = [this](const char* key, const char* fallback) { return storedShare(context_.settings, key, fallback); };
+  // The height the pane and the client area above it have together, as the stored share means.
+  const int available = centreSplitter_->height() - centreSplitter_->handleWidth();
+  const double h = std::clamp(share("StacksScaleMDIh", "0.25"), 0.2, 0.8);
+  const int stacks = stacksPaneHeightTwips(h, available * kTwipsPerPixel) / kTwipsPerPixel;
+  centreSplitter_->setSizes({std::max(1, available - stacks), stacks});
+  const std::array<double, 3> lists =
+      normaliseShares(share("StackResultScaleMDIw", "0.6"), share("StackCFScaleMDIw", "0.29"), share("StackScaleMDIw", "0.11"));
+  stackPane_->setListShares({lists[0], lists[1], lists[2]});
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

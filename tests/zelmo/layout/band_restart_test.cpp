@@ -1,6 +1,7 @@
 // The main window's layout as the user left it comes back at the next start: the toolbar
-// bands' order, rows, widths and visibility, and the shares of panes that were not shown; a
-// layout the settings store refuses never stops what the user asked for.
+// bands' order, rows, widths and visibility, the shares of panes that were not shown, and the
+// stacks pane's proportions when a debug session shows it; a layout the settings store refuses
+// never stops what the user asked for.
 #include "zelmo/shell/startup.h"
 
 #include "platform/ui/scripted_ui.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QToolButton>
@@ -146,6 +148,21 @@ TEST_F(LayoutRestartTest, PanesNotShownKeepTheirStoredShares) {
   EXPECT_GT(stored("Posicion", "StacksScaleMDIh").toDouble(), 0.0);
 }
 
+// The stacks pane as it is shown: its height over its own and the client area's, and each
+// list's share of the three lists' width.
+struct StacksProportions {
+  double height = 0;
+  QList<double> lists;
+};
+
+StacksProportions stacksProportions(MainWindow& window) {
+  const StackPane* pane = window.stackPane();
+  const QList<double> shares = pane->listShares();
+  const double sum = shares[0] + shares[1] + shares[2];
+  return {double(pane->height()) / (window.mdiArea()->height() + pane->height()),
+          {shares[0] / sum, shares[1] / sum, shares[2] / sum}};
+}
+
 // Dragging either splitter between the stacks pane's lists stores the three lists' shares when
 // the mouse is let go of, and the next start shows them; a list closed up by the drag opens
 // again to its least width.
@@ -196,6 +213,80 @@ INSTANTIATE_TEST_SUITE_P(Splitters, StackListDrag,
                                            StackDragCase{"ResultsClosedUp", 1, {0.0, 0.8, 0.2}},
                                            StackDragCase{"StatementsClosedUp", 2, {0.4, 0.6, 0.0}}),
                          [](const ::testing::TestParamInfo<StackDragCase>& info) { return std::string(info.param.name); });
+
+// A debug session on a complete rule, as it shows the stacks pane. The user first gives the
+// window a desktop size, larger than the one it had when it was loaded.
+StacksProportions debugged(MainWindow& window) {
+  window.showNormal();
+  window.resize(1600, 1000);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window.ruleWindows().openCompleteRule("BC_Haunch"));
+  window.menuCommand("mnuDebugStart0")->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window.stackPane()->isVisible());
+  StacksProportions seen = stacksProportions(window);
+  window.menuCommand("mnuDebugCancel")->trigger();
+  window.ruleWindows().closeAll();
+  return seen;
+}
+
+void expectProportions(const StacksProportions& seen, double height, const QList<double>& lists) {
+  EXPECT_NEAR(seen.height, height, 0.01);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(seen.lists[i], lists[i], 0.01) << "list " << i;
+}
+
+// The stored shares as the first debug session after a start shows the stacks pane.
+struct StoredStacksCase {
+  const char* name;
+  QStringList stored;  // "StacksScaleMDIh", "StackResultScaleMDIw", "StackCFScaleMDIw", "StackScaleMDIw"
+  double height;
+  QList<double> lists;
+};
+
+void PrintTo(const StoredStacksCase& c, std::ostream* os) { *os << c.name; }
+
+class StoredStacks : public LayoutRestartTest, public ::testing::WithParamInterface<StoredStacksCase> {};
+
+TEST_P(StoredStacks, DebugSessionShowsThePaneInTheStoredProportions) {
+  const StoredStacksCase& c = GetParam();
+  const QStringList keys{"StacksScaleMDIh", "StackResultScaleMDIw", "StackCFScaleMDIw", "StackScaleMDIw"};
+  for (int i = 0; i < c.stored.size(); ++i) store("Posicion", keys[i], c.stored[i]);
+  StacksProportions seen;
+  startAndExit([&](MainWindow& window) { seen = debugged(window); });
+  expectProportions(seen, c.height, c.lists);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shares, StoredStacks,
+    ::testing::Values(StoredStacksCase{"NothingStored", {}, 0.25, {0.6, 0.29, 0.11}},
+                      StoredStacksCase{"Stored", {"0.4", "0.5", "0.3", "0.2"}, 0.4, {0.5, 0.3, 0.2}},
+                      StoredStacksCase{"CommaAndExponent", {"0,35", "4.8E-01", "0,32", "0,2"}, 0.35, {0.48, 0.32, 0.2}},
+                      StoredStacksCase{"HeightAboveTheLimit", {"0.9", "0.2", "0.3", "0.5"}, 0.8, {0.2, 0.3, 0.5}},
+                      StoredStacksCase{"HeightBelowTheLimit", {"0.05", "0.6", "0.29", "0.11"}, 0.2, {0.6, 0.29, 0.11}},
+                      StoredStacksCase{"ListSharesScaled", {"0.3", "0.48", "0.24", "0.24"}, 0.3, {0.5, 0.25, 0.25}}),
+    [](const ::testing::TestParamInfo<StoredStacksCase>& info) { return std::string(info.param.name); });
+
+// The proportions the user gives the pane during a debug session come back at the next start's
+// first debug session; shown again while on screen, the pane keeps what the user made of it.
+TEST_F(LayoutRestartTest, StacksProportionsOfOneRunComeBackInTheNext) {
+  StacksProportions left;
+  startAndExit([&](MainWindow& window) {
+    debugged(window);
+    auto* centre = qobject_cast<QSplitter*>(window.stackPane()->parentWidget());
+    ASSERT_TRUE(centre);
+    const int total = centre->sizes()[0] + centre->sizes()[1];
+    centre->setSizes({total * 45 / 100, total * 55 / 100});
+    QSplitter* lists = window.stackPane()->listSplitter();
+    const int width = lists->sizes()[0] + lists->sizes()[1] + lists->sizes()[2];
+    lists->setSizes({width * 30 / 100, width * 30 / 100, width * 40 / 100});
+    letGoOf(lists->handle(2));
+    QCoreApplication::processEvents();
+    left = stacksProportions(window);
+    EXPECT_NEAR(left.height, 0.55, 0.01);
+    expectProportions(debugged(window), left.height, left.lists);
+  });
+  startAndExit([&](MainWindow& window) { expectProportions(debugged(window), left.height, left.lists); });
+}
 
 // What the user asked for is done even when section "Posicion" refuses the layout's shares;
 // one box after it says which share was not stored, and the stored one stays.

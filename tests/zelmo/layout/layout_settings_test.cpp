@@ -38,6 +38,19 @@ TEST(PaneWidth, HalfTheWindowAtMostAndAMinimum) {
   EXPECT_EQ(paneWidthTwips(0.0, 20000), 2500);
 }
 
+TEST(StacksPaneHeight, LeavesTheClientAreaRoomAndKeepsItsOwnMinimum) {
+  struct Case {
+    double share;
+    int available;
+    int expected;
+  };
+  for (const Case& c : {Case{0.25, 20000, 5000}, Case{0.8, 20000, 16000},
+                        Case{0.8, 9000, 7000},   // the client area keeps 2000
+                        Case{0.1, 20000, 2000},  // the pane's own least height
+                        Case{0.25, 3500, 2000}}) // too little for both: the pane keeps its 2000
+    EXPECT_EQ(stacksPaneHeightTwips(c.share, c.available), c.expected) << c.share << " of " << c.available;
+}
+
 TEST(StackSplitter, ListsBesideTheSplitterKeepTheMinimum) {
   const struct {
     const char* name;
