@@ -39,10 +39,6 @@ enum class Journal { Shared, Private };
 sqlite3* openDatabase(const std::filesystem::path& file, int flags, const QString& verb,
                       Journal journal = Journal::Shared) {
   const QString what = QStringLiteral("cannot %1 database %2").arg(verb, displayPath(file));
-  // SQLite keeps allocation statistics under one process-wide lock, taken on every allocation,
-  // unless told otherwise before it starts; nothing here reads them. (Too late, when another
-  // part of the process has started SQLite already: then it changes nothing.)
-  [[maybe_unused]] static const int noMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   sqlite3* db = nullptr;
   // A connection is used by one thread at a time: SQLite need not lock it on every call.
   // URIs are understood so that attachReadOnly can ask for mode=ro; the file itself is named by

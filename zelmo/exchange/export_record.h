@@ -25,7 +25,8 @@ class StoredRuleRows {
   // Room for that many rows and bytes of text, so that reading does not move what it read.
   void reserve(qsizetype rows, qsizetype bytes);
   // Appends a row (a cell without data is Null) and returns its number. Texts are counted in
-  // 32 bits, as SQLite counts them: false, nothing appended, when the buffer would outgrow that.
+  // 32 bits, as SQLite counts them: nothing is appended, and nothing returned, when the buffer
+  // would outgrow that.
   std::optional<qsizetype> append(const std::array<QByteArrayView, kTexts>& cells, int32_t version, int32_t bitmapKey);
 
   // A row's text in UTF-8; no data for Null.

@@ -112,73 +112,54 @@ RowClass classify(QStringView token, const PartGroup& part) {
   }
 }
 
-// Cuts tokens into rows by their row classes, handing each finished row to takeRow(row), which
-// may take its tokens; the row is emptied after.
-template <typename Row, typename TakeRow>
-class RowCutter {
- public:
-  explicit RowCutter(TakeRow takeRow) : takeRow_(std::move(takeRow)) {}
-  void add(typename Row::value_type token, RowClass rowClass) {
-    // Room for a usual row at once: growing from nothing a token at a time costs more than
-    // the splitting itself.
-    if (pending_.empty()) pending_.reserve(kUsualLength);
-    switch (rowClass) {
-      case RowClass::Joins:
-        pending_.push_back(std::move(token));
-        break;
-      case RowClass::EndRow:
-        pending_.push_back(std::move(token));
-        handOverPending();
-        break;
-      case RowClass::SingleRow:
-        handOverPending();
-        pending_.push_back(std::move(token));
-        handOverPending();
-        break;
-      case RowClass::StartRow:
-        handOverPending();
-        pending_.push_back(std::move(token));
-        break;
-    }
-  }
-  void finish() { handOverPending(); }
-
- private:
-  void handOverPending() {
-    if (pending_.empty()) return;
-    takeRow_(pending_);
-    pending_.clear();
-  }
-  static constexpr qsizetype kUsualLength = 8;
-  TakeRow takeRow_;
-  Row pending_;
+// How a token places itself among the rows: whether the row being built ends before it, and
+// whether the row ends with it.
+struct RowStep {
+  bool endsBefore = false;
+  bool endsWith = false;
 };
 
-// Moves each finished row to the end of a list of rows.
-template <typename Token>
-struct AppendRow {
-  QList<QList<Token>>* rows;
-  void operator()(QList<Token>& row) const { rows->append(std::exchange(row, {})); }
-};
+constexpr RowStep rowStep(RowClass rowClass) {
+  switch (rowClass) {
+    case RowClass::Joins: return {false, false};
+    case RowClass::EndRow: return {false, true};
+    case RowClass::SingleRow: return {true, true};
+    case RowClass::StartRow: return {true, false};
+  }
+  return {};
+}
 
-// Collects the rows of a part into a list.
+// Collects tokens into rows by their row classes.
 template <typename Token>
 class RowAssembler {
  public:
   using Row = QList<Token>;
   void add(Token token, RowClass rowClass) {
-    if (rows_.isEmpty()) rows_.reserve(kUsualRows);
-    cutter_.add(std::move(token), rowClass);
+    // Room for a usual row and a usual part at once: growing from nothing a token at a time
+    // costs more than the splitting itself.
+    if (pending_.isEmpty()) pending_.reserve(kUsualLength);
+    if (rows_.isEmpty()) rows_.reserve(kUsualLength);
+    const RowStep step = rowStep(rowClass);
+    if (step.endsBefore) emitPending();
+    if (step.endsBefore && step.endsWith) {
+      rows_.append(Row{std::move(token)});  // a row of its own, sized to it
+      return;
+    }
+    pending_.append(std::move(token));
+    if (step.endsWith) emitPending();
   }
   QList<Row> finish() {
-    cutter_.finish();
+    emitPending();
     return std::move(rows_);
   }
 
  private:
-  static constexpr qsizetype kUsualRows = 8;
+  void emitPending() {
+    if (!pending_.isEmpty()) rows_.append(std::exchange(pending_, {}));
+  }
+  static constexpr qsizetype kUsualLength = 8;
   QList<Row> rows_;
-  RowCutter<Row, AppendRow<Token>> cutter_{AppendRow<Token>{&rows_}};
+  Row pending_;
 };
 
 // Tabs and CR LF pairs become blanks and one blank is added at each end, in one pass.
@@ -216,12 +197,19 @@ QList<TokenSpan> tokenSpans(QStringView text) {
 
 void forEachRow(QStringView text, const QString& partName, const std::function<void(std::span<const TokenSpan>)>& visit) {
   const PartGroup part(partName);
-  RowCutter<std::vector<TokenSpan>, const std::function<void(std::span<const TokenSpan>)>&> rows(visit);
+  std::vector<TokenSpan> row;  // reused from row to row
+  const auto endRow = [&] {
+    if (!row.empty()) visit(row);
+    row.clear();
+  };
   const char16_t* begin = text.utf16();
   scanTokens<ScanMode::Editor>(begin, begin + text.size(), [&](const char16_t* first, qsizetype length) {
-    rows.add({first - begin, length}, classify(QStringView(first, length), part));
+    const RowStep step = rowStep(classify(QStringView(first, length), part));
+    if (step.endsBefore) endRow();
+    row.push_back({first - begin, length});
+    if (step.endsWith) endRow();
   });
-  rows.finish();
+  endRow();
 }
 
 QList<QList<TokenSpan>> rowSpans(QStringView text, const QString& partName) {
