@@ -135,7 +135,6 @@ void DebugPresenter::stacksChanged() {
     QList<QTreeWidgetItem*> items;
     for (const debugger::StackRow& row : stack.rows()) items.append(new QTreeWidgetItem(QStringList{row.type, row.value}));
     view->addTopLevelItems(items);
-    view->resizeColumnToContents(0);
   };
   fill(stacks_->stack(), state.statement);
   fill(stacks_->cf(), state.frame);

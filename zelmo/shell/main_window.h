@@ -135,8 +135,9 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   void restoreBandWidths();
   // The tree and debug panes' width shares, stored when a drag of their splitter ends.
   void storePaneShares();
-  // The stacks pane's lists' width shares, stored when a drag of a splitter between them ends,
-  // and with the pane's height share, as the pane shows them.
+  // The stacks pane's lists' width shares, stored when a drag of a splitter between them ends;
+  // with the pane's height share and the lists' column shares, as the pane shows them (stored
+  // when a drag of the pane's top edge ends, when the pane closes and at the exit).
   QList<LayoutSetting> stackListShares() const;
   QList<LayoutSetting> stackRatios() const;
   void buildCommands(const std::vector<commands::CommandProvider>& providers);

@@ -58,7 +58,7 @@ void MainWindow::restorePaneLayout() {
   bodySplitter_->setSizes({tree, std::max(1, width() - tree - debug), debug});
 
   // The shares are stored when the user lets go of a splitter, not at every move of the drag.
-  for (QSplitter* splitter : {bodySplitter_, stackPane_->listSplitter()})
+  for (QSplitter* splitter : {bodySplitter_, centreSplitter_, stackPane_->listSplitter()})
     for (int i = 1; i < splitter->count(); ++i) splitter->handle(i)->installEventFilter(this);
 }
 
@@ -72,12 +72,16 @@ void MainWindow::restoreStacksLayout() {
   const std::array<double, 3> lists =
       normaliseShares(share("StackResultScaleMDIw", "0.6"), share("StackCFScaleMDIw", "0.29"), share("StackScaleMDIw", "0.11"));
   stackPane_->setListShares({lists[0], lists[1], lists[2]});
+  stackPane_->setColumnShares(
+      {share("StackResultScale", "1.0"), share("StackCFScale", "1.0"), share("StackScale", "1.0")});
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   const auto* handle = qobject_cast<QSplitterHandle*>(watched);
   if (handle && event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     if (handle->splitter() == bodySplitter_) storePaneShares();
+    if (handle->splitter() == centreSplitter_ && stackPane_->isVisible())
+      storeLayout(context_.settings, stackRatios(), UnstoredNotice::Box);
     if (handle->splitter() == stackPane_->listSplitter()) {
       stackPane_->snapSplitter(handle);
       storeLayout(context_.settings, stackListShares(), UnstoredNotice::Box);
@@ -111,7 +115,10 @@ QList<LayoutSetting> MainWindow::stackListShares() const {
 QList<LayoutSetting> MainWindow::stackRatios() const {
   // The client area is the MDI area alone; the stacks pane lies below it.
   const double inner = mdi_->height() + stackPane_->height();
-  return stackListShares() << positionRatio("StacksScaleMDIh", inner > 0 ? stackPane_->height() / inner : 0.25);
+  const QList<double> columns = stackPane_->columnShares();
+  return stackListShares() << positionRatio("StacksScaleMDIh", inner > 0 ? stackPane_->height() / inner : 0.25)
+                           << positionRatio("StackResultScale", columns[0]) << positionRatio("StackCFScale", columns[1])
+                           << positionRatio("StackScale", columns[2]);
 }
 
 }  // namespace zelmo::shell

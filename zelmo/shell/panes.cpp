@@ -5,6 +5,7 @@
 #include "zelmo/shell/layout_settings.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -141,16 +142,39 @@ DebugPane::DebugPane(QWidget* parent) : QWidget(parent) {
   ifFalse_->hide();
 }
 
-namespace {
-QTreeWidget* makeListView(const QString& name, QWidget* parent) {
-  auto* view = new QTreeWidget(parent);
-  view->setObjectName(name);
-  view->setColumnCount(2);
-  view->setRootIsDecorated(false);
-  view->header()->setStretchLastSection(true);
-  return view;
+StackList::StackList(const QString& name, QWidget* parent) : QTreeWidget(parent) {
+  setObjectName(name);
+  setColumnCount(2);
+  setRootIsDecorated(false);
+  // The user moves the edge between the columns; the second column fills the rest of the list.
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(1, QHeaderView::Fixed);
+  connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+    if (fitting_ || column != 0 || width <= 0) return;
+    share_ = std::max(0, viewport()->width() - width) / double(width);
+    fitColumns();
+  });
 }
-}  // namespace
+
+void StackList::setColumnShare(double share) {
+  share_ = std::max(0.0, share);
+  fitColumns();
+}
+
+bool StackList::viewportEvent(QEvent* event) {
+  const bool handled = QTreeWidget::viewportEvent(event);
+  if (event->type() == QEvent::Resize) fitColumns();
+  return handled;
+}
+
+void StackList::fitColumns() {
+  fitting_ = true;
+  const int width = viewport()->width();
+  const int first = static_cast<int>(width / (1 + share_));
+  header()->resizeSection(0, first);
+  header()->resizeSection(1, std::max(header()->minimumSectionSize(), width - first));
+  fitting_ = false;
+}
 
 StackPane::StackPane(QWidget* parent) : QWidget(parent) {
   setObjectName("picStack");
@@ -169,9 +193,9 @@ StackPane::StackPane(QWidget* parent) : QWidget(parent) {
     v->addWidget(view, 1);
     splitter_->addWidget(box);
   };
-  result_ = makeListView("lvResult", this);
-  cf_ = makeListView("lvCF", this);
-  stack_ = makeListView("lvStack", this);
+  result_ = new StackList("lvResult", this);
+  cf_ = new StackList("lvCF", this);
+  stack_ = new StackList("lvStack", this);
   column("clResult", "lblResult", "imgResult", result_, resultTitle_);
   column("clCF", "lblCF", "imgCF", cf_, cfTitle_);
   column("clStack", "lblStack", "imgStack", stack_, stackTitle_);
@@ -194,6 +218,16 @@ void StackPane::setListShares(const QList<double>& shares) {
 void StackPane::snapSplitter(const QSplitterHandle* handle) {
   for (int i = 1; i < splitter_->count(); ++i)
     if (splitter_->handle(i) == handle) splitter_->setSizes(snapStackSplitter(splitter_->sizes(), i, 1700 / kTwipsPerPixel));
+}
+
+QList<double> StackPane::columnShares() const {
+  return {result_->columnShare(), cf_->columnShare(), stack_->columnShare()};
+}
+
+void StackPane::setColumnShares(const QList<double>& shares) {
+  result_->setColumnShare(shares[0]);
+  cf_->setColumnShare(shares[1]);
+  stack_->setColumnShare(shares[2]);
 }
 
 QList<double> StackPane::listShares() const {

@@ -4,6 +4,7 @@
 
 #include "zelmo/shell/rule_trees.h"
 
+#include <QTreeWidget>
 #include <QWidget>
 
 class QCheckBox;
@@ -81,6 +82,26 @@ class DebugPane : public QWidget {
   QCheckBox* ifFalse_;
 };
 
+// A two-column list of the stacks pane whose first column keeps its share of the list's width
+// as the list is resized; the user's drag of the column's edge sets a new share.
+class StackList : public QTreeWidget {
+  Q_OBJECT
+ public:
+  StackList(const QString& name, QWidget* parent = nullptr);
+  // The second column's width over the first's; 0 gives the whole width to the first column.
+  double columnShare() const { return share_; }
+  void setColumnShare(double share);
+
+ protected:
+  bool viewportEvent(QEvent* event) override;
+
+ private:
+  void fitColumns();
+
+  double share_ = 1.0;
+  bool fitting_ = false;  // the columns are being fitted, not dragged by the user
+};
+
 class StackPane : public QWidget {
   Q_OBJECT
  public:
@@ -98,15 +119,18 @@ class StackPane : public QWidget {
   QList<double> listShares() const;
   // Gives the three lists these shares of the pane's width.
   void setListShares(const QList<double>& shares);
+  // Each list's second-column width over its first (result, control flow, statements).
+  QList<double> columnShares() const;
+  void setColumnShares(const QList<double>& shares);
   // Keeps the lists beside a splitter the user let go of at least 1700 twips wide.
   void snapSplitter(const QSplitterHandle* handle);
 
  private:
   QToolButton* close_;
   QSplitter* splitter_;
-  QTreeWidget* result_;
-  QTreeWidget* cf_;
-  QTreeWidget* stack_;
+  StackList* result_;
+  StackList* cf_;
+  StackList* stack_;
   PaneTitle* resultTitle_;
   PaneTitle* cfTitle_;
   PaneTitle* stackTitle_;

@@ -15,6 +15,7 @@
 #include "zelmo/shell/rule_windows.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMouseEvent>
@@ -148,19 +149,24 @@ TEST_F(LayoutRestartTest, PanesNotShownKeepTheirStoredShares) {
   EXPECT_GT(stored("Posicion", "StacksScaleMDIh").toDouble(), 0.0);
 }
 
-// The stacks pane as it is shown: its height over its own and the client area's, and each
-// list's share of the three lists' width.
+// The stacks pane as it is shown: its height over its own and the client area's, each list's
+// share of the three lists' width, and each list's second-column width over its first.
 struct StacksProportions {
   double height = 0;
   QList<double> lists;
+  QList<double> columns;
 };
 
 StacksProportions stacksProportions(MainWindow& window) {
   const StackPane* pane = window.stackPane();
   const QList<double> shares = pane->listShares();
   const double sum = shares[0] + shares[1] + shares[2];
+  QList<double> columns;
+  for (const QTreeWidget* list : {pane->result(), pane->cf(), pane->stack()})
+    columns.append(double(list->header()->sectionSize(1)) / list->header()->sectionSize(0));
   return {double(pane->height()) / (window.mdiArea()->height() + pane->height()),
-          {shares[0] / sum, shares[1] / sum, shares[2] / sum}};
+          {shares[0] / sum, shares[1] / sum, shares[2] / sum},
+          columns};
 }
 
 // Dragging either splitter between the stacks pane's lists stores the three lists' shares when
@@ -230,17 +236,23 @@ StacksProportions debugged(MainWindow& window) {
   return seen;
 }
 
-void expectProportions(const StacksProportions& seen, double height, const QList<double>& lists) {
+void expectProportions(const StacksProportions& seen, double height, const QList<double>& lists,
+                       const QList<double>& columns = {1.0, 1.0, 1.0}) {
   EXPECT_NEAR(seen.height, height, 0.01);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(seen.lists[i], lists[i], 0.01) << "list " << i;
+  // A column is whole pixels wide: the narrowest list's share is a few hundredths off.
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(seen.columns[i], columns[i], 0.05 * (1 + columns[i])) << "columns of list " << i;
 }
 
 // The stored shares as the first debug session after a start shows the stacks pane.
 struct StoredStacksCase {
   const char* name;
-  QStringList stored;  // "StacksScaleMDIh", "StackResultScaleMDIw", "StackCFScaleMDIw", "StackScaleMDIw"
+  // "StacksScaleMDIh", "StackResultScaleMDIw", "StackCFScaleMDIw", "StackScaleMDIw", "StackResultScale",
+  // "StackCFScale", "StackScale"
+  QStringList stored;
   double height;
   QList<double> lists;
+  QList<double> columns = {1.0, 1.0, 1.0};
 };
 
 void PrintTo(const StoredStacksCase& c, std::ostream* os) { *os << c.name; }
@@ -249,11 +261,12 @@ class StoredStacks : public LayoutRestartTest, public ::testing::WithParamInterf
 
 TEST_P(StoredStacks, DebugSessionShowsThePaneInTheStoredProportions) {
   const StoredStacksCase& c = GetParam();
-  const QStringList keys{"StacksScaleMDIh", "StackResultScaleMDIw", "StackCFScaleMDIw", "StackScaleMDIw"};
+  const QStringList keys{"StacksScaleMDIh", "StackResultScaleMDIw", "StackCFScaleMDIw", "StackScaleMDIw",
+                         "StackResultScale",  "StackCFScale",         "StackScale"};
   for (int i = 0; i < c.stored.size(); ++i) store("Posicion", keys[i], c.stored[i]);
   StacksProportions seen;
   startAndExit([&](MainWindow& window) { seen = debugged(window); });
-  expectProportions(seen, c.height, c.lists);
+  expectProportions(seen, c.height, c.lists, c.columns);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -263,19 +276,40 @@ INSTANTIATE_TEST_SUITE_P(
                       StoredStacksCase{"CommaAndExponent", {"0,35", "4.8E-01", "0,32", "0,2"}, 0.35, {0.48, 0.32, 0.2}},
                       StoredStacksCase{"HeightAboveTheLimit", {"0.9", "0.2", "0.3", "0.5"}, 0.8, {0.2, 0.3, 0.5}},
                       StoredStacksCase{"HeightBelowTheLimit", {"0.05", "0.6", "0.29", "0.11"}, 0.2, {0.6, 0.29, 0.11}},
-                      StoredStacksCase{"ListSharesScaled", {"0.3", "0.48", "0.24", "0.24"}, 0.3, {0.5, 0.25, 0.25}}),
+                      StoredStacksCase{"ListSharesScaled", {"0.3", "0.48", "0.24", "0.24"}, 0.3, {0.5, 0.25, 0.25}},
+                      StoredStacksCase{"ColumnShares",
+                                       {"0.3", "0.4", "0.3", "0.3", "2", "0,5", "1.5E+00"},
+                                       0.3,
+                                       {0.4, 0.3, 0.3},
+                                       {2.0, 0.5, 1.5}}),
     [](const ::testing::TestParamInfo<StoredStacksCase>& info) { return std::string(info.param.name); });
 
+QSplitter* centreSplitter(MainWindow& window) { return qobject_cast<QSplitter*>(window.stackPane()->parentWidget()); }
+
+// The user's drag of the pane's top edge, without letting go yet.
+void dragTopEdge(MainWindow& window, int percentOfHeight) {
+  QSplitter* centre = centreSplitter(window);
+  const int total = centre->sizes()[0] + centre->sizes()[1];
+  centre->setSizes({total * (100 - percentOfHeight) / 100, total * percentOfHeight / 100});
+}
+
+// The user's drag of the edge between a list's columns, leaving the first column this share of
+// the list's width.
+void dragColumnEdge(QTreeWidget* list, double firstColumnShare) {
+  list->header()->resizeSection(0, int(list->viewport()->width() * firstColumnShare));
+}
+
 // The proportions the user gives the pane during a debug session come back at the next start's
-// first debug session; shown again while on screen, the pane keeps what the user made of it.
+// first debug session; shown again while on screen, the pane keeps what the user made of it, and
+// a list keeps its columns' proportions as its width changes.
 TEST_F(LayoutRestartTest, StacksProportionsOfOneRunComeBackInTheNext) {
   StacksProportions left;
   startAndExit([&](MainWindow& window) {
     debugged(window);
-    auto* centre = qobject_cast<QSplitter*>(window.stackPane()->parentWidget());
-    ASSERT_TRUE(centre);
-    const int total = centre->sizes()[0] + centre->sizes()[1];
-    centre->setSizes({total * 45 / 100, total * 55 / 100});
+    ASSERT_TRUE(centreSplitter(window));
+    dragTopEdge(window, 55);
+    dragColumnEdge(window.stackPane()->result(), 0.25);
+    dragColumnEdge(window.stackPane()->cf(), 0.6);
     QSplitter* lists = window.stackPane()->listSplitter();
     const int width = lists->sizes()[0] + lists->sizes()[1] + lists->sizes()[2];
     lists->setSizes({width * 30 / 100, width * 30 / 100, width * 40 / 100});
@@ -283,10 +317,46 @@ TEST_F(LayoutRestartTest, StacksProportionsOfOneRunComeBackInTheNext) {
     QCoreApplication::processEvents();
     left = stacksProportions(window);
     EXPECT_NEAR(left.height, 0.55, 0.01);
-    expectProportions(debugged(window), left.height, left.lists);
+    expectProportions(left, left.height, left.lists, {3.0, 0.667, 1.0});
+    expectProportions(debugged(window), left.height, left.lists, left.columns);
   });
-  startAndExit([&](MainWindow& window) { expectProportions(debugged(window), left.height, left.lists); });
+  startAndExit([&](MainWindow& window) { expectProportions(debugged(window), left.height, left.lists, left.columns); });
 }
+
+// The pane's height share and its lists' column shares are stored as soon as the user lets go
+// of the pane's top edge, and when the pane is closed, not only at the exit.
+struct StacksStoredCase {
+  const char* name;
+  std::function<void(MainWindow&)> action;
+};
+
+void PrintTo(const StacksStoredCase& c, std::ostream* os) { *os << c.name; }
+
+class StacksStored : public LayoutRestartTest, public ::testing::WithParamInterface<StacksStoredCase> {};
+
+TEST_P(StacksStored, HeightAndColumnSharesAreStoredAtOnce) {
+  startAndExit([&](MainWindow& window) {
+    debugged(window);
+    dragColumnEdge(window.stackPane()->result(), 0.4);
+    dragColumnEdge(window.stackPane()->stack(), 0.8);
+    dragTopEdge(window, 40);
+    QCoreApplication::processEvents();
+    const StacksProportions shown = stacksProportions(window);
+    GetParam().action(window);
+    EXPECT_NEAR(parseDecimalText(stored("Posicion", "StacksScaleMDIh")), shown.height, 0.01);
+    const QStringList keys{"StackResultScale", "StackCFScale", "StackScale"};
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(parseDecimalText(stored("Posicion", keys[i])), shown.columns[i], 0.05 * (1 + shown.columns[i]))
+          << keys[i].toStdString();
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(UserActions, StacksStored,
+                         ::testing::Values(StacksStoredCase{"TopEdgeDragEnds",
+                                                            [](MainWindow& w) { letGoOf(centreSplitter(w)->handle(1)); }},
+                                           StacksStoredCase{"PaneCloses",
+                                                            [](MainWindow& w) { w.stackPane()->closeButton()->click(); }}),
+                         [](const ::testing::TestParamInfo<StacksStoredCase>& info) { return std::string(info.param.name); });
 
 // What the user asked for is done even when section "Posicion" refuses the layout's shares;
 // one box after it says which share was not stored, and the stored one stays.
