@@ -36,15 +36,7 @@ QByteArrayView foldCaseUtf8(QByteArrayView utf8, QByteArray& buffer) {
   return buffer;
 }
 
-QByteArray foldCaseToUtf8(const QString& text) {
-  QByteArray ascii(text.size(), Qt::Uninitialized);
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i].unicode();
-    if (c >= 0x80) return foldCase(text).toUtf8();
-    ascii[i] = static_cast<char>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
-  }
-  return ascii;
-}
+QByteArray foldCaseToUtf8(const QString& text) { return foldCase(text).toUtf8(); }
 
 namespace detail {
 

@@ -1,6 +1,8 @@
 // Stored rule rows and the records that refer to them.
 #include "zelmo/exchange/export_record.h"
 
+#include "platform/db/db.h"
+
 #include <algorithm>
 #include <limits>
 #include <numeric>
@@ -48,6 +50,11 @@ std::optional<QByteArrayView> ExportRecord::stored(Field field) const {
   if (!rows_ || held_[field]) return std::nullopt;
   if (subRule_ && field > P && field <= NF) return QByteArrayView();
   return rows_->text(row_, field);
+}
+
+QByteArrayView ExportRecord::foldedText(Field field, QByteArray& buffer) const {
+  if (const std::optional<QByteArrayView> utf8 = stored(field)) return platform::db::foldCaseUtf8(*utf8, buffer);
+  return buffer = platform::db::foldCaseToUtf8(text(field));
 }
 
 QString ExportRecord::text(Field field) const {

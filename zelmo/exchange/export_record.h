@@ -62,6 +62,10 @@ class ExportRecord {
   // A text as the rule database stores it, in UTF-8 (no data for Null), while the record has
   // not been given it as text; nothing when it has, or was not read from there.
   std::optional<QByteArrayView> stored(Field field) const;
+  // The text folded as platform::db::foldCase folds it, in UTF-8, for matching ignoring case:
+  // straight from the stored bytes when there are some (within them or within buffer, which
+  // is reused), else from the text.
+  QByteArrayView foldedText(Field field, QByteArray& buffer) const;
 
   QString jointId() const { return text(JointId); }
   QString jointName() const { return text(JointName); }

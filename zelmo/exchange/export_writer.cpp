@@ -121,13 +121,9 @@ class FoldedKeys {
   explicit FoldedKeys(qsizetype expected) { keys_.reserve(expected); }
   // Adds the text a record holds in that field.
   void add(const ExportRecord& record, ExportRecord::Field field) {
-    const std::optional<QByteArrayView> stored = record.stored(field);
-    if (!stored) {
-      keys_.insert(platform::db::foldCaseToUtf8(record.text(field)));
-    } else if (!contains(*stored)) {  // many rules share a key: it is copied only once
-      const QByteArrayView folded = platform::db::foldCaseUtf8(*stored, buffer_);
-      keys_.insert(folded.toByteArray());
-    }
+    const QByteArrayView key = record.foldedText(field, buffer_);
+    // Many rules share a key: it is copied only once.
+    if (!keys_.contains(QByteArray::fromRawData(key.data(), key.size()))) keys_.insert(key.toByteArray());
   }
   bool contains(QByteArrayView cell) {
     const QByteArrayView folded = platform::db::foldCaseUtf8(cell, buffer_);

@@ -94,10 +94,7 @@ void followSubRules(QList<ExportRecord>& records, const RuleFinder& find,
                     const std::function<void(int, int)>& progress) {
   QSet<QByteArray> listed;  // ids in the list, letter case folded, in UTF-8
   QByteArray buffer;
-  const auto folded = [&](const ExportRecord& r) {
-    const std::optional<QByteArrayView> stored = r.stored(ExportRecord::JointId);
-    return stored ? platform::db::foldCaseUtf8(*stored, buffer).toByteArray() : platform::db::foldCaseToUtf8(r.jointId());
-  };
+  const auto folded = [&](const ExportRecord& r) { return r.foldedText(ExportRecord::JointId, buffer).toByteArray(); };
   for (const ExportRecord& r : records) listed.insert(folded(r));
   // The end is read anew each time: records appended here are scanned as well.
   for (qsizetype i = 0; i < records.size(); ++i) {

@@ -213,13 +213,9 @@ void forEachRow(QStringView text, const QString& partName, const std::function<v
 }
 
 QList<QList<TokenSpan>> rowSpans(QStringView text, const QString& partName) {
-  const PartGroup part(partName);
-  RowAssembler<TokenSpan> rows;
-  const char16_t* begin = text.utf16();
-  scanTokens<ScanMode::Editor>(begin, begin + text.size(), [&](const char16_t* first, qsizetype length) {
-    rows.add({first - begin, length}, classify(QStringView(first, length), part));
-  });
-  return rows.finish();
+  QList<QList<TokenSpan>> rows;
+  forEachRow(text, partName, [&](std::span<const TokenSpan> row) { rows.append(QList<TokenSpan>(row.begin(), row.end())); });
+  return rows;
 }
 
 namespace formating {
