@@ -149,8 +149,7 @@ void DebugController::layoutDebugPane() {
     }
   splitter->setSizes(sizes);
   // The session starts even when the share cannot be stored.
-  storeLayout(context_.settings, {{"Posicion", "DebugScaleMDIw", QString::number(double(width) / total)}},
-              UnstoredNotice::Box);
+  storeLayout(context_.settings, {{"Posicion", "DebugScaleMDIw", QString::number(double(width) / total)}});
 }
 
 void DebugController::forward(void (DebugSession::*command)()) {

@@ -1,5 +1,6 @@
 // Storing the main window's layout: a write the settings store refuses never stops what the
-// user asked for; it is made known in a box, or in the log while the window is going away.
+// user asked for; it is shown in a box afterwards. The exit writes through its own steps,
+// which log a refused write with the step's name.
 #pragma once
 
 #include <QList>
@@ -18,13 +19,10 @@ struct LayoutSetting {
   QString value;
 };
 
-// How a refused write is made known: in a box after a user's action, as a log line at the
-// exit, where a box would hold up a window that is going away.
-enum class UnstoredNotice { Box, LogLine };
+// Writes the settings in order; the first refused write ends it with the store's error.
+void writeLayout(platform::settings::SettingsStore& store, const QList<LayoutSetting>& settings);
 
-// Writes the settings in order; the first refused write ends it and is made known as asked.
-// Returns whether every setting was stored.
-bool storeLayout(platform::settings::SettingsStore& store, const QList<LayoutSetting>& settings,
-                 UnstoredNotice notice) noexcept;
+// As writeLayout after a user's action: a refused write is shown in a box, never thrown.
+void storeLayout(platform::settings::SettingsStore& store, const QList<LayoutSetting>& settings) noexcept;
 
 }  // namespace zelmo::shell

@@ -309,7 +309,7 @@ void MainWindow::closeStacksPane() {
   stackPane_->hide();
   restoreStackLayout_ = true;  // shown again, it takes the shares stored just now
   picLogo_->update();
-  storeLayout(context_.settings, ratios, UnstoredNotice::Box);
+  storeLayout(context_.settings, ratios);
 }
 
 void MainWindow::reloadRuleBase() {
@@ -407,8 +407,8 @@ class MainWindow::Exit : public ExitSteps {
   void processEvents() override { platform::ui::processEvents(); }
 
  private:
-  // The window is going away: a layout that cannot be stored is only logged.
-  void store(const QList<LayoutSetting>& settings) { storeLayout(w_.context_.settings, settings, UnstoredNotice::LogLine); }
+  // A refused write ends its step only: the exit logs it and goes on.
+  void store(const QList<LayoutSetting>& settings) { writeLayout(w_.context_.settings, settings); }
 
   MainWindow& w_;
 };

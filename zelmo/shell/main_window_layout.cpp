@@ -58,8 +58,13 @@ void MainWindow::restorePaneLayout() {
   bodySplitter_->setSizes({tree, std::max(1, width() - tree - debug), debug});
 
   // The shares are stored when the user lets go of a splitter, not at every move of the drag.
-  for (QSplitter* splitter : {bodySplitter_, centreSplitter_, stackPane_->listSplitter()})
+  // The splitters follow the drag as it goes, so their sizes are final when this window sees
+  // the release (a style may have a handle move its splitter only in its own release handler,
+  // after the filter).
+  for (QSplitter* splitter : {bodySplitter_, centreSplitter_, stackPane_->listSplitter()}) {
+    splitter->setOpaqueResize(true);
     for (int i = 1; i < splitter->count(); ++i) splitter->handle(i)->installEventFilter(this);
+  }
 }
 
 void MainWindow::restoreStacksLayout() {
@@ -81,10 +86,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (handle && event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     if (handle->splitter() == bodySplitter_) storePaneShares();
     if (handle->splitter() == centreSplitter_ && stackPane_->isVisible())
-      storeLayout(context_.settings, stackRatios(), UnstoredNotice::Box);
+      storeLayout(context_.settings, stackRatios());
     if (handle->splitter() == stackPane_->listSplitter()) {
       stackPane_->snapSplitter(handle);
-      storeLayout(context_.settings, stackListShares(), UnstoredNotice::Box);
+      storeLayout(context_.settings, stackListShares());
     }
   }
   return QMainWindow::eventFilter(watched, event);
@@ -97,7 +102,7 @@ void MainWindow::storePaneShares() {
   QList<LayoutSetting> shares;
   if (sizes[0] > 0) shares.append({QStringLiteral("Posicion"), QStringLiteral("TreeScaleMDIw"), QString::number(sizes[0] / total)});
   if (sizes[2] > 0) shares.append({QStringLiteral("Posicion"), QStringLiteral("DebugScaleMDIw"), QString::number(sizes[2] / total)});
-  storeLayout(context_.settings, shares, UnstoredNotice::Box);
+  storeLayout(context_.settings, shares);
 }
 
 namespace {
