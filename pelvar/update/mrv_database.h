@@ -34,12 +34,14 @@ class MrvDatabase {
   SQLHDBC ConnectionHandle() const { return connected_ ? connection_ : SQL_NULL_HDBC; }
 
   // Runs a statement with its texts bound as parameters; a failure, also a searched
-  // statement that matches no row, is reported with the database's name and the text.
+  // statement that matches no row, is reported with the database's name, the text with its
+  // values and the driver's reason (a statement that matched no row has none).
   bool ExecuteSql(const MrvString& text, const std::vector<MrvString>& parameters = {});
   // Reports a statement that failed on this database; returns false.
-  bool ReportFailedStatement(const MrvString& text) const;
-  // The same without reports: tells whether the statement touched a row.
-  Outcome Execute(const MrvString& text, const std::vector<MrvString>& parameters = {});
+  bool ReportFailedStatement(const MrvString& text, const std::vector<MrvString>& parameters, const MrvString& reason) const;
+  // The same without reports: tells whether the statement touched a row, and when it failed
+  // gives the driver's reason through `reason`.
+  Outcome Execute(const MrvString& text, const std::vector<MrvString>& parameters = {}, MrvString* reason = nullptr);
 
   // Whether the database has a table of exactly that name (ignoring case).
   bool TableExists(const MrvString& table);

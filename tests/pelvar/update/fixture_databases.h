@@ -22,6 +22,17 @@ std::string VersionTableSql(int major, int minor, int sp, int build);
 // The metadata tables every fixture product database has.
 std::string MetadataTablesSql();
 
+// While it lives, every connection this process opens to the database file (the ODBC driver's
+// included, which shares the process's SQLite) may not grow the file: as on a full disk, SQLite
+// answers "database or disk is full". One at a time.
+class FullDisk {
+ public:
+  explicit FullDisk(const std::filesystem::path& file);
+  ~FullDisk();
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+};
+
 // Collects every report made while it lives.
 class CapturedReports {
  public:

@@ -185,6 +185,32 @@ TEST_F(SmallInstallation, AFullDiskStopsThePatchAtOnceNamesTheErrorOnceAndKeepsN
   }
 }
 
+// After the disk is full, every failed statement still names the driver's reason: here the
+// version patch's table creation, then the project patch's version table.
+TEST_F(SmallInstallation, OnAFullDiskEveryFailedStatementGivesTheDriversReason) {
+  AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Fresh',0,0,1)", "CREATE TABLE P10 ([ID] INTEGER); INSERT INTO P10 VALUES (1);");
+  fs::create_directories(host() / "DatabaseUpdate" / "Projects");
+  CreateDatabase(host() / "DatabaseUpdate" / "Projects" / "p.mdb",
+                 "CREATE TABLE VlkProjectsVersion ([Attribute] VARCHAR(255), [Value] VARCHAR(255));"
+                 "INSERT INTO VlkProjectsVersion VALUES ('Steel','3');");
+  const std::string before = State();
+  testing::CapturedReports reports;
+  {
+    const testing::FullDisk full(target());
+    Run();
+  }
+  EXPECT_EQ(State(), before);
+  const std::vector<std::string>& lines = reports.Lines();
+  std::vector<std::string> failed;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != "Error executeSQL in MirelRules database.") continue;
+    ASSERT_LT(i + 2, lines.size());
+    failed.push_back(lines[i + 1].substr(0, 12));
+    EXPECT_NE(lines[i + 2].find("database or disk is full"), std::string::npos) << lines[i + 1] << "\n" << lines[i + 2];
+  }
+  EXPECT_EQ(failed, (std::vector<std::string>{"CREATE TABLE", "CREATE TABLE"}));
+}
+
 // Each database file's tables and rows, as plain SQLite sees them.
 std::string Contents(const fs::path& file) {
   std::string out;
