@@ -20,14 +20,23 @@ SQLWCHAR* Wide(const MrvString& text) { return reinterpret_cast<SQLWCHAR*>(const
 }  // namespace
 
 MrvDatabase::MrvDatabase(const MrvString& connectionString, const MrvString& name, int language)
+    : MrvDatabase(connectionString, name, language, Role::Product) {}
+
+MrvDatabase::MrvDatabase(const MrvString& connectionString, const MrvString& name, int language, Role role)
     : connectionString_(connectionString), name_(name) {
   Open(connectionString);
   versionTable_ = std::make_unique<VlkVersionTable>(*this);
   if (connected_ && !versionTable_->Problem().IsEmpty()) {
     // Unknown versions would read as 0 and bring old patches over newer data: the database sits
     // this run out.
-    ReportMessage(MrvString().Format(u"The version of %s database cannot be read (%s); it is not updated in this run.",
-                                     name_, versionTable_->Problem()));
+    if (role == Role::Product)
+      ReportMessage(MrvString().Format(u"The version of %s database cannot be read (%s); it is not updated in this run.",
+                                       name_, versionTable_->Problem()));
+    else if (versionTable_->NotADatabase())
+      ReportMessage(MrvString().Format(u"Patch file %s is not a database; it is skipped.", name_));
+    else
+      ReportMessage(MrvString().Format(u"Patch file %s cannot be read (%s); it is skipped.", name_,
+                                       PlainReason(versionTable_->Problem())));
     connected_ = false;
   }
   projectsVersionTable_ = std::make_unique<VlkProjectsVersionTable>(*this);

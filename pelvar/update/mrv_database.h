@@ -75,6 +75,11 @@ class MrvDatabase {
   const VlkProjectsVersionTable& ProjectsVersionTable() const { return *projectsVersionTable_; }
   const InfoTable& Info() const { return *infoTable_; }
 
+ protected:
+  // What the database is to the update: one it brings up to date, or a patch it reads.
+  enum class Role { Product, Patch };
+  MrvDatabase(const MrvString& connectionString, const MrvString& name, int language, Role role);
+
  private:
   void Open(const MrvString& connectionString);
   // The name as a catalogue search pattern that matches only itself.
