@@ -51,7 +51,7 @@ QString quotedStringValue(const QString& value) {
 QString quotedSqlValue(const QString& value) { return value.contains(u' ') ? quoted(value) : value; }
 
 // A quoted SQL value as Q gives it back ("ql select a" in its quotes, perhaps followed by the
-// blank that closes the token) in the designer's form: the statement behind "ql", unquoted.
+// blank that closes the token) in the designer's form, "ql" and the statement without quotes.
 // nullopt for any other text: a quoted "ql" text without blank is a String, as written.
 std::optional<QString> sqlFromQuoted(QStringView value) {
   if (value.endsWith(u"\" ")) value.chop(1);

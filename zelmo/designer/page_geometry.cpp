@@ -128,9 +128,9 @@ QPoint freePlace(const TwipRect& room, const QList<TwipRect>& taken) {
   return {0, top};
 }
 
-// An item asking for automatic placement, laid out at the top of the page; its default widths
-// as for any item.
-void layOutAtTop(const DialogItem& item, ItemControls& c) {
+// An item's controls with the default widths of its zero lengths; one asking for automatic
+// placement is laid out at the page's corner first, from where it moves to its free place.
+void layOut(const DialogItem& item, ItemControls& c) {
   const bool list = c.kind == ItemKind::List, combo = c.kind == ItemKind::Combo;
   const bool automatic = item.number(DialogItem::X) == 0 && item.number(DialogItem::Y) == 0;
   if (automatic) {
@@ -180,7 +180,7 @@ void arrangePage(const QList<DialogItem>& items, QList<std::optional<ItemControl
   for (qsizetype i = 0; i < items.size() && i < controls.size(); ++i) {
     const DialogItem& item = items[i];
     if (!controls[i] || item.number(DialogItem::Page) != page) continue;
-    layOutAtTop(item, *controls[i]);
+    layOut(item, *controls[i]);
     if (item.number(DialogItem::X) == 0 && item.number(DialogItem::Y) == 0) stacked.append(i);
     else taken.append(extent(*controls[i]));
   }

@@ -106,8 +106,10 @@ TEST_F(AllItemsPage, EveryWidgetStandsWhereTheModelPutsIt) {
   // Item 2, a combo stacked second: its field and arrow behind its 600-twip caption.
   EXPECT_EQ(widgets.find(2)->value->pageRect(), (TwipRect{600, 360, 1560, 300}));
   EXPECT_EQ(widgets.find(2)->extra->pageRect(), (TwipRect{2160, 360, 240, 300}));
-  // Item 9, an image whose key names no picture, keeps its 2000-twip box.
-  EXPECT_EQ(widgets.find(9)->value->pageRect(), (TwipRect{2400, 120, 2000, 2000}));
+  // Item 9, an image, takes its picture's size and a one-pixel frame.
+  const QSize picture = designer::imageBoxSize(bitmaps()(1001).size());
+  ASSERT_NE(picture, QSize(2000, 2000));
+  EXPECT_EQ(widgets.find(9)->value->pageRect(), (TwipRect{2400, 120, picture.width(), picture.height()}));
 }
 
 TEST_F(AllItemsPage, OnePageIsShownAtATime) {
