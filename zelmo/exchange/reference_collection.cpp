@@ -113,25 +113,28 @@ void followSubRules(QList<ExportRecord>& records, const RuleFinder& find,
 }
 
 QStringList messageReferences(const QList<ExportRecord>& records) {
+  // Step by step over all records: the prompts of every record, then the item captions, then
+  // the page captions.
   QStringList found;
-  for (const ExportRecord& record : records) {
+  for (const ExportRecord& record : records)
     for (int part : {kP, kQ, kT, kTPQ, kTPG, kTPS, kConvert, kNF}) {
       for (const language::TokenRow& row : rowsOf(record.part(part), QStringLiteral("P")))
         for (const QString& token : row)
           if (token.startsWith(u'p')) addNumbered(found, u'p', numberAfterLetter(token));
     }
+  for (const ExportRecord& record : records)
     for (const language::TokenRow& row : rowsOf(record.part(kA), QStringLiteral("A"))) {
       if (row.size() != 8) continue;
       const QString first = row.first().trimmed();
       if (first.startsWith(u'i') && numberAfterLetter(first) > 0)
         addNumbered(found, u'i', numberAfterLetter(first));
     }
+  for (const ExportRecord& record : records)
     for (const language::TokenRow& row : rowsOf(record.part(kD), QStringLiteral("D")))
       for (const QString& token : row) {
         const QString t = token.trimmed();
         if (t.startsWith(u'i') && numberAfterLetter(t) > 0) addNumbered(found, u'i', numberAfterLetter(t));
       }
-  }
   QStringList kept;
   QSet<QString> seen;
   for (const QString& entry : found) {
@@ -144,8 +147,10 @@ QStringList messageReferences(const QList<ExportRecord>& records) {
 
 QStringList tableReferences(const QList<ExportRecord>& records, const QStringList& tableFunctions) {
   const QSet<QString> functions(tableFunctions.begin(), tableFunctions.end());
+  // Step by step over all records: the tables of table functions in every record, then the
+  // sources of dialog items. The order decides which spelling of a table stays.
   QStringList found;
-  for (const ExportRecord& record : records) {
+  for (const ExportRecord& record : records)
     for (int part : {kP, kQ, kTPQ, kTPG, kTPS, kConvert, kNF}) {
       for (const language::TokenRow& row : rowsOf(record.part(part), QStringLiteral("P"))) {
         for (qsizetype j = 1; j < row.size(); ++j) {
@@ -155,6 +160,7 @@ QStringList tableReferences(const QList<ExportRecord>& records, const QStringLis
         }
       }
     }
+  for (const ExportRecord& record : records)
     for (const language::TokenRow& row : rowsOf(record.part(kA), QStringLiteral("A"))) {
       if (row.size() != 8) continue;
       const QString source = row[7].trimmed();
@@ -165,7 +171,6 @@ QStringList tableReferences(const QList<ExportRecord>& records, const QStringLis
       else if (kind == QLatin1String("i15"))
         found.append(parseSqlTableNames(source));
     }
-  }
   QStringList kept;
   for (const QString& entry : found) {
     if (entry.isEmpty()) continue;
