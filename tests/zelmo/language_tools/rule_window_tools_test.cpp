@@ -88,7 +88,7 @@ TEST_F(RuleWindowToolsTest, FormatLeavesTheModifiedMarksAsTheyWere) {
   run("tlbFormat_Format");
   EXPECT_EQ(p.ruleText(), QStringLiteral("  i1 fAIDOUBLE\r\n  i2"));
   run("mnuFormating");
-  EXPECT_FALSE(rule_->isModified());
+  ASSERT_FALSE(rule_->isModified());  // else closing would wait on the save question
   const size_t boxes = ui_->shown().size();
   EXPECT_TRUE(rule_->askClose());
   EXPECT_EQ(ui_->shown().size(), boxes);
