@@ -36,6 +36,9 @@ class AcadCommands : public QObject {
 
   const QString& modelDrawingName() const { return lists_.modelDrawingName; }
   const QString& workDrawingName() const { return lists_.workDrawingName; }
+  qint64 workDrawingHandle() const { return lists_.workHandle; }
+  // An open drawing AutoCAD renamed (Save As): both lists and the chosen names follow.
+  void renameDrawing(const QString& from, const QString& to);
   const QString& loadedModelName() const { return loadedModelName_; }
 
  private:
