@@ -103,16 +103,20 @@ int ActivateDrawing(const AcadApplication& app, const QString& name, const QStri
   }
 }
 
-QString openDrawingName(const AcadApplication& app, const QString& name, qint64 handle) {
+QString openDrawingName(const AcadApplication& app, const QString& name, qint64& handle) {
   const auto docs = app.documents();
   const int count = docs.count();
   QString renamed;
   for (int i = 0; i < count; ++i) {
     const auto doc = docs.item(i);
     const QString open = doc.name();
-    if (open == name) return open;
+    if (open == name) {
+      handle = doc.hwnd();
+      return open;
+    }
     if (handle != 0 && renamed.isEmpty() && doc.hwnd() == handle) renamed = open;
   }
+  if (renamed.isEmpty()) handle = 0;
   return renamed;
 }
 

@@ -63,8 +63,9 @@ int ActivateDrawing(const AcadApplication& app, const QString& name, const QStri
 
 // The name under which a chosen drawing is open now: its own name; when no open drawing has it,
 // the name of the drawing whose window handle it had (AutoCAD renamed it, as Save As does); empty
-// when it is not open any more. A lost AutoCAD passes to the caller (automation::Error).
-QString openDrawingName(const AcadApplication& app, const QString& name, qint64 handle);
+// when it is not open any more. handle becomes the handle of the drawing found (a drawing closed
+// and opened again has a new one). A lost AutoCAD passes to the caller (automation::Error).
+QString openDrawingName(const AcadApplication& app, const QString& name, qint64& handle);
 // What the user reads when the working drawing is not open in AutoCAD.
 QString workDrawingNotOpenText(const QString& name);
 

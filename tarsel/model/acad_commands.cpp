@@ -222,7 +222,8 @@ void AcadCommands::CBmodelsChange() {
   if (ActivateDrawing(*lists_.application, QString(), chosen, &message) == 254) ShowInfo(message);
 }
 
-void AcadCommands::renameDrawing(const QString& from, const QString& to) {
+void AcadCommands::followWorkDrawing(const QString& from, const QString& to, qint64 handle) {
+  lists_.workHandle = handle;
   for (QString* name : {&lists_.modelDrawingName, &lists_.workDrawingName, &loadedModelName_})
     if (*name == from) *name = to;
   for (QString& name : lists_.names)

@@ -39,9 +39,9 @@ class CommandContext : public QObject {
   virtual QString workDrawingName() const = 0;
   // The working drawing's window handle (0 when unknown), by which a renamed drawing is found.
   virtual qint64 workDrawingHandle() const = 0;
-  // AutoCAD renamed an open drawing (Save As): both lists show the new name, the chosen drawings
-  // stay chosen.
-  virtual void renameDrawing(const QString& from, const QString& to) = 0;
+  // The working drawing is open under a new name (AutoCAD's Save As) or a new window handle:
+  // both lists show the new name, the chosen drawings stay chosen.
+  virtual void followWorkDrawing(const QString& from, const QString& to, qint64 handle) = 0;
 
   // Other commands by id ("TBmark", "TBconfig", ...): a toggle's state, and running them.
   virtual bool isChecked(const QString& command) const = 0;

@@ -53,8 +53,8 @@ class WindowCommandContext final : public CommandContext {
     const AcadCommands* acad = acadCommandsOf(window_);
     return acad ? acad->workDrawingHandle() : 0;
   }
-  void renameDrawing(const QString& from, const QString& to) override {
-    if (AcadCommands* acad = acadCommandsOf(window_)) acad->renameDrawing(from, to);
+  void followWorkDrawing(const QString& from, const QString& to, qint64 handle) override {
+    if (AcadCommands* acad = acadCommandsOf(window_)) acad->followWorkDrawing(from, to, handle);
   }
 
   bool isChecked(const QString& command) const override {

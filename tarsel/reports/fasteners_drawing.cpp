@@ -220,7 +220,8 @@ bool FastenersFileRoad::step1() {
     if (passed == 255) {
       bool open = false;
       try {
-        open = !openDrawingName(*context_.acad, context_.workDrawingName, 0).isEmpty();
+        qint64 handle = 0;
+        open = !openDrawingName(*context_.acad, context_.workDrawingName, handle).isEmpty();
       } catch (const std::exception&) {
       }
       ShowInfo(open ? QStringLiteral("Настройки не переданы в AutoCAD. Повторите команду")

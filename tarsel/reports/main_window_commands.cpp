@@ -84,7 +84,9 @@ ReportContext reportContext(CommandContext& context) {
   c.acad = runningAutoCad();
   c.workDrawingName = context.workDrawingName();
   c.workDrawingHandle = context.workDrawingHandle();
-  c.drawingRenamed = [&context](const QString& from, const QString& to) { context.renameDrawing(from, to); };
+  c.workDrawingMoved = [&context](const QString& from, const QString& to, qint64 handle) {
+    context.followWorkDrawing(from, to, handle);
+  };
   c.modelDrawingName = context.modelDrawingName();
   c.own = [&context] { return context.grid().isOpen() ? context.state().ADOCmdb.get() : nullptr; };
   c.modelOpen = [&context] { return context.grid().isOpen(); };

@@ -16,14 +16,16 @@ using platform::ui::SilentAbort;
 
 void requireWorkDrawing(ReportContext& context, bool activate) {
   const AcadApplication& acad = *context.acad;
-  const QString open = openDrawingName(acad, context.workDrawingName, context.workDrawingHandle);
+  qint64 handle = context.workDrawingHandle;
+  const QString open = openDrawingName(acad, context.workDrawingName, handle);
   if (open.isEmpty() || context.workDrawingName.isEmpty()) {
     ShowInfo(workDrawingNotOpenText(context.workDrawingName));
     throw SilentAbort();
   }
-  if (open != context.workDrawingName) {
-    if (context.drawingRenamed) context.drawingRenamed(context.workDrawingName, open);
+  if (open != context.workDrawingName || handle != context.workDrawingHandle) {
+    if (context.workDrawingMoved) context.workDrawingMoved(context.workDrawingName, open, handle);
     context.workDrawingName = open;
+    context.workDrawingHandle = handle;
   }
   if (!activate) return;
   QString message;

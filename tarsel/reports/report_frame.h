@@ -35,9 +35,9 @@ struct ReportContext {
   QString workDrawingName;
   qint64 workDrawingHandle = 0;  // its window handle: a drawing AutoCAD renamed is found by it
   QString modelDrawingName;
-  // The working drawing is open under another name now (Save As in AutoCAD): the window's
-  // drawing lists take it.
-  std::function<void(const QString& from, const QString& to)> drawingRenamed;
+  // The working drawing is open under another name now (Save As in AutoCAD), or with another
+  // window handle (closed and opened again): the window's drawing lists take them.
+  std::function<void(const QString& from, const QString& to, qint64 handle)> workDrawingMoved;
   // The own database as it is now (a read in between may open it anew); nullptr when closed.
   std::function<platform::db::Connection*()> own;
 

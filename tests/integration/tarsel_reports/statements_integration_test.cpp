@@ -175,7 +175,10 @@ TEST(StatementsOnCadhost, EveryStatementDrawsOrExports) {
   // The fasteners statement through the add-on: "_bolts.txt" → "_bolts1.txt" → drawn by it.
   {
     QObject owner;
-    FastenersFileRoad road(&owner, [&] { return s.context; }, s.exeFolder);
+    int fronts = 0;  // Tarsel comes to the front when the bolts file is read, then minimises itself
+    ReportContext roadContext = s.context;
+    roadContext.bringProgramToFront = [&] { ++fronts; };
+    FastenersFileRoad road(&owner, [&] { return roadContext; }, s.exeFolder);
     road.tickMs = 5;
     road.start();
     QElapsedTimer clock;
@@ -185,6 +188,7 @@ TEST(StatementsOnCadhost, EveryStatementDrawsOrExports) {
       QThread::msleep(2);
     }
     EXPECT_FALSE(road.running());
+    EXPECT_EQ(fronts, 1);
     s.noMessages();
     EXPECT_TRUE(QFile::exists(s.exeFolder + "_bolts1.txt"));
     const QStringList rows = rowsOf(s.saved("file_road.dxf", {"ZS_VMM"}), "ZS_VMM");

@@ -30,7 +30,7 @@ struct FrameFixture {
     context.workDrawingName = sheet->name;
     context.workDrawingHandle = sheet->hwnd;
     context.own = [this] { return &own; };
-    context.drawingRenamed = [this](const QString& from, const QString& to) { renamed << from + ">" + to; };
+    context.workDrawingMoved = [this](const QString& from, const QString& to, qint64) { renamed << from + ">" + to; };
   }
   // Runs the frame's opening; true when the report may draw.
   bool opens() {
@@ -73,6 +73,19 @@ TEST(ReportFrameWorkingDrawing, FollowsARenameAndStopsWhenTheDrawingIsClosed) {
   ASSERT_EQ(x.ui.shown().size(), 1u);
   EXPECT_TRUE(x.ui.shown()[0].text.startsWith("Рабочий чертеж sheet-2.dxf не открыт в AutoCAD")) << x.ui.shown()[0].text.toStdString();
   EXPECT_EQ(x.f.session.active(), x.model);
+}
+
+TEST(ReportFrameWorkingDrawing, ADrawingOpenedAgainIsFollowedThroughItsNextRename) {
+  FrameFixture x;
+  x.f.session.close(x.sheet->id);
+  x.sheet = &openNamed(x.f, "sheet.dxf");  // a new window handle
+  x.f.session.activate(x.model->id);
+  ASSERT_TRUE(x.opens());
+  EXPECT_EQ(x.context.workDrawingHandle, x.sheet->hwnd);
+  x.sheet->name = "sheet-2.dxf";
+  ASSERT_TRUE(x.opens());
+  EXPECT_EQ(x.context.workDrawingName, "sheet-2.dxf");
+  EXPECT_TRUE(x.ui.shown().empty());
 }
 
 TEST(ReportFrameWorkingDrawing, ASecondDrawingOfTheSameFileNameStopsTheReport) {
