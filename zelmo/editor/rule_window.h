@@ -110,6 +110,7 @@ class RuleWindow : public QWidget {
 
  private:
   bool handleKey(int part, QKeyEvent* event);
+  static bool isOwnKey(const QKeyEvent& event);
   void updateTitleAndIcon();
   CodeEditor* makeEditor(int part);
 

@@ -196,7 +196,7 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
     if (!choice.open[i] || (!row.idProblem.isEmpty() && row.newName.isEmpty())) continue;
     const WindowKind kind = row.subRule ? WindowKind::Sub : WindowKind::Complete;
     RuleWindow* window = row.newName.isEmpty() && row.open ? ruleWindows_->findOpen(kind, row.id()) : nullptr;
-    if (!window) window = ruleWindows_->newWindow(kind);
+    if (!window) window = ruleWindows_->newWindow(kind, true);
     window->setLiveChanges(false);
     window->showRule(row.id(), row.subtypename);
     const exchange::RuleText exchangeText = row.exchangeText();

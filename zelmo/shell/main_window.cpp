@@ -11,6 +11,7 @@
 #include "zelmo/rulebase/rule_base_loader.h"
 #include "zelmo/shell/band_strip.h"
 #include "zelmo/shell/check_commands.h"
+#include "zelmo/shell/command_keys.h"
 #include "zelmo/shell/database_tool.h"
 #include "zelmo/shell/debug_controller.h"
 #include "zelmo/shell/function_help.h"
@@ -76,6 +77,10 @@ MainWindow::MainWindow(ZelmoContext& context, const std::vector<commands::Comman
     });
   };
   connectBitmapPicker();
+  QList<QKeySequence> shortcuts;
+  for (QAction* action : std::as_const(actions_))
+    if (!action->shortcut().isEmpty()) shortcuts.append(action->shortcut());
+  new CommandKeys(*this, shortcuts);
   databaseTool_ = new DatabaseTool(context_.registry, context_.settings, this);
   debugger_ = std::make_unique<DebugController>(*this, context_);
   debugger_->bindCommands(commands_);

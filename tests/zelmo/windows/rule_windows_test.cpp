@@ -32,6 +32,8 @@
 #include <QMdiSubWindow>
 #include <QApplication>
 #include <QTimer>
+#include <QTest>
+#include <QClipboard>
 #include <gtest/gtest.h>
 
 namespace zelmo::shell {
@@ -263,6 +265,61 @@ TEST_F(RuleWindowsTest, TheDatabaseToolReplacesTheInstanceItStartedBefore) {
   ASSERT_EQ(started.size(), 2);
   EXPECT_FALSE(platform::process::isProcessAlive(started[0].toLongLong()));
   EXPECT_TRUE(platform::process::isProcessAlive(started[1].toLongLong()));
+}
+
+// The command keys reach their commands wherever the focus is: a part editor keeps only its own
+// keys (F1, F7, F9 and the clipboard keys), never F3, Ctrl+U or the other shortcuts of the menus.
+TEST_F(RuleWindowsTest, CommandKeysWorkWhileTheCaretIsInARuleEditor) {
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  RuleWindow* rule = windows().openSubRule("SUB_Hole");
+  ASSERT_NE(rule, nullptr);
+  editor::CodeEditor* editor = rule->editor(0);
+  const QString opened = editor->ruleText();
+  struct Key {
+    const char* command;
+    QKeyCombination key;
+  };
+  for (QWidget* focus : {static_cast<QWidget*>(editor), static_cast<QWidget*>(window_->treePane()->tabs())}) {
+    focus->setFocus();
+    for (const Key& k : {Key{"mnuWordNext", QKeyCombination(Qt::Key_F3)},
+                         Key{"mnuUndo", QKeyCombination(Qt::ControlModifier, Qt::Key_U)}}) {
+      int runs = 0;
+      QAction* action = window_->menuCommand(QString::fromLatin1(k.command));
+      ASSERT_NE(action, nullptr);
+      const QMetaObject::Connection counting = QObject::connect(action, &QAction::triggered, [&runs] { ++runs; });
+      editor->selectAll();  // the editor's own lower-casing of Ctrl+U must not run
+      QTest::keyClick(focus, k.key.key(), k.key.keyboardModifiers());
+      QObject::disconnect(counting);
+      EXPECT_EQ(runs, 1) << k.command << " from " << focus->metaObject()->className();
+    }
+  }
+  EXPECT_EQ(editor->ruleText(), opened);
+  // The clipboard keys stay with the editor, which runs the clipboard commands itself.
+  editor->setFocus();
+  int copies = 0;
+  QObject::connect(window_->menuCommand("mnuCopy"), &QAction::triggered, [&copies] { ++copies; });
+  editor->selectRange(0, 3);
+  QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(copies, 0);
+  EXPECT_EQ(QApplication::clipboard()->text(), opened.left(3));
+}
+
+// Imported windows start their diagonal over at the top left after max(10, client height / 300
+// twips) slots, and no window starts outside the client area.
+TEST_F(RuleWindowsTest, ImportedWindowsStartTheirDiagonalOverAndStayInTheClientArea) {
+  window_->resize(1000, 560);
+  window_->show();
+  QCoreApplication::processEvents();
+  const QSize client = window_->mdiArea()->viewport()->size();
+  const int diagonal = std::max(10, client.height() / 20);
+  QList<RuleWindow*> opened;
+  for (int i = 0; i <= diagonal; ++i) opened.append(windows().newWindow(WindowKind::Complete, true));
+  for (RuleWindow* w : opened)
+    EXPECT_TRUE(QRect(QPoint(0, 0), client).contains(w->parentWidget()->geometry().topLeft())) << w->slot();
+  EXPECT_EQ(opened.back()->parentWidget()->geometry().topLeft(), QPoint(0, 0));
+  EXPECT_EQ(opened[1]->parentWidget()->geometry().topLeft(), QPoint(20, 20));
 }
 
 }  // namespace
