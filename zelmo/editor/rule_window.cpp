@@ -83,8 +83,7 @@ RuleWindow::RuleWindow(WindowKind kind, int slot, const RuleWindowServices& serv
     version_ = new QLineEdit("0", this);
     version_->setObjectName("txtVersion");
     version_->setMaximumWidth(80);
-    auto* keyLabel = new QLabel("Key of Bitmap", this);
-    keyLabel->setObjectName("lblBMPKey");
+    // The button that opens the picker names the box beside it; a label would say it twice.
     bitmapButton_ = new QPushButton("Key of Bitmap", this);
     bitmapButton_->setObjectName("btnBMPKey");
     bitmapKey_ = new QLineEdit("0", this);
@@ -94,7 +93,6 @@ RuleWindow::RuleWindow(WindowKind kind, int slot, const RuleWindowServices& serv
     row->addWidget(versionLabel);
     row->addWidget(version_);
     row->addStretch(1);
-    row->addWidget(keyLabel);
     row->addWidget(bitmapButton_);
     row->addWidget(bitmapKey_);
     layout->addLayout(row);

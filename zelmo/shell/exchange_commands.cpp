@@ -78,10 +78,9 @@ void MainWindow::bindExchangeRows() {
     env.referenceLists = &context_.references;
     env.connectionString = context_.lookup();
     env.databasePath = [this](const QString& name) {
-      for (const DataSource& source : listDataSources(context_.connections))
-        if (source.name.compare(name, Qt::CaseInsensitive) == 0) return source.path;
+      const QString path = dataSourcePath(listAllDataSources(context_.connections, context_.registry), name);
       // The environment's own database is known to the connection service only.
-      return platform::db::databasePathFromConnectionString(context_.connections.get(name));
+      return path.isEmpty() ? platform::db::databasePathFromConnectionString(context_.connections.get(name)) : path;
     };
     env.openWindowRule = [this](const QString& id) -> std::optional<exchange::ExportRecord> {
       for (WindowKind kind : {WindowKind::Complete, WindowKind::Sub})

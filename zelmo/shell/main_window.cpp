@@ -143,6 +143,12 @@ void MainWindow::buildPanes() {
   bodySplitter_->addWidget(centreSplitter_);
   bodySplitter_->addWidget(debugPane_);
   bodySplitter_->setStretchFactor(1, 1);
+  // The side panes keep their limits while the user drags their edges (the widest is set with
+  // the window's width); a share stored after a drag is thus within them too.
+  for (QWidget* side : {static_cast<QWidget*>(treePane_), static_cast<QWidget*>(debugPane_)})
+    side->setMinimumWidth(2500 / kTwipsPerPixel);
+  bodySplitter_->setChildrenCollapsible(false);  // the panes close by their buttons only
+  setMinimumSize(13300 / kTwipsPerPixel, 5000 / kTwipsPerPixel);
   bodySplitter_->setSizes({3216 / kTwipsPerPixel, 600, 4185 / kTwipsPerPixel});
   centreSplitter_->setSizes({400, 2500 / kTwipsPerPixel});
   body->addWidget(bodySplitter_, 1);
@@ -210,7 +216,7 @@ void MainWindow::notAvailableText(const QString& what) {
 
 void MainWindow::load(QWidget* splash) {
   // The data sources of the Browser menu.
-  dataSources_ = listDataSources(context_.connections) + listOdbcDataSources(context_.registry);
+  dataSources_ = listAllDataSources(context_.connections, context_.registry);
   for (int i = 0; i < dataSources_.size(); ++i) {
     QAction* item = browserMenu_->addAction(dataSources_[i].name);
     item->setObjectName(QStringLiteral("mnuODBC%1").arg(i + 1));

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -98,6 +99,11 @@ TreePane::TreePane(QWidget* parent) : QWidget(parent) {
   layout->addWidget(title_);
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName("SSTree");
+  // All four tabs stay in sight however narrow the pane: they stand at its side, where the
+  // pane's height has room for them, and are never scrolled.
+  tabs_->setTabPosition(QTabWidget::West);
+  tabs_->setUsesScrollButtons(false);
+  tabs_->tabBar()->setElideMode(Qt::ElideRight);
   trees_.comRul = new RuleTree("TVComRul");
   trees_.subRul = new RuleTree("TVSubRul");
   trees_.nulRul = new RuleTree("TVNulRul");

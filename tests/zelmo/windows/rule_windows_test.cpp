@@ -32,6 +32,10 @@
 #include <QMdiSubWindow>
 #include <QApplication>
 #include <QTimer>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QClipboard>
 #include <gtest/gtest.h>
@@ -320,6 +324,40 @@ TEST_F(RuleWindowsTest, ImportedWindowsStartTheirDiagonalOverAndStayInTheClientA
     EXPECT_TRUE(QRect(QPoint(0, 0), client).contains(w->parentWidget()->geometry().topLeft())) << w->slot();
   EXPECT_EQ(opened.back()->parentWidget()->geometry().topLeft(), QPoint(0, 0));
   EXPECT_EQ(opened[1]->parentWidget()->geometry().topLeft(), QPoint(20, 20));
+}
+
+// The main window keeps its least normal size; the tree pane stays within a quarter-window's
+// least (2500 twips) and half the window while dragged, and the share stored after the drag is
+// the one held; its four tabs all show.
+TEST_F(RuleWindowsTest, TheMainWindowKeepsItsLimitsAndShowsAllTreeTabs) {
+  EXPECT_EQ(window_->minimumSize(), QSize(13300 / 15, 5000 / 15));
+  window_->resize(1200, 800);
+  window_->show();
+  QCoreApplication::processEvents();
+  auto* splitter = qobject_cast<QSplitter*>(window_->treePane()->parentWidget());
+  ASSERT_NE(splitter, nullptr);
+  const QTabBar* tabs = window_->treePane()->tabs()->tabBar();
+  const QRect last = tabs->tabRect(3);
+  EXPECT_TRUE(tabs->rect().contains(last)) << "tree pane " << splitter->sizes()[0];
+  // The user drags the tree pane's edge to x in the splitter and lets go.
+  auto drag = [splitter](int x) {
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPointF grip(1, 1);
+    auto send = [&](QEvent::Type type, QPointF global, Qt::MouseButtons held) {
+      QMouseEvent e(type, handle->mapFromGlobal(global), global, Qt::LeftButton, held, Qt::NoModifier);
+      QCoreApplication::sendEvent(handle, &e);
+    };
+    send(QEvent::MouseButtonPress, handle->mapToGlobal(grip), Qt::LeftButton);
+    send(QEvent::MouseMove, splitter->mapToGlobal(QPointF(x, 1)), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, splitter->mapToGlobal(QPointF(x, 1)), Qt::NoButton);
+  };
+  platform::settings::SettingsStore store(platform::registry::Registry::fromEnvironment());
+  drag(1000);  // far past half the window
+  EXPECT_LE(splitter->sizes()[0], window_->width() / 2);
+  EXPECT_LE(store.getSetting("Zelmo", "Posicion", "TreeScaleMDIw").toDouble(), 0.5);
+  drag(10);
+  EXPECT_GE(splitter->sizes()[0], 2500 / 15);
+  EXPECT_GE(store.getSetting("Zelmo", "Posicion", "TreeScaleMDIw").toDouble(), 2500.0 / 15 / window_->width() - 0.001);
 }
 
 }  // namespace
