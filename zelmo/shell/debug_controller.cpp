@@ -133,7 +133,6 @@ void DebugController::start(int mode) {
     if (active == debugger::ActiveWindow::CompleteRule) {
       window_.showStacksPane();
       window_.debugPane()->show();
-      layoutDebugPane();
     }
     QMdiSubWindow* debugged = window_.mdiArea()->currentSubWindow();
     session_->start(mode, active, id);
@@ -160,8 +159,9 @@ void DebugController::layoutDebugPane(int wantedWidth) {
   const int width = std::clamp(std::max(sizes[index], wantedWidth), 2500 / kTwipsPerPixel, std::max(2500 / kTwipsPerPixel, total / 2));
   const int change = width - sizes[index];
   sizes[index] = width;
-  for (int i = 0; i < sizes.size() && change; ++i)
-    if (i != index && sizes[i] > change) {
+  // The width comes from the client area in the middle first, the tree pane keeping its own.
+  for (int i : {1, 0, 2})
+    if (i != index && i < sizes.size() && sizes[i] > change) {
       sizes[i] -= change;
       break;
     }

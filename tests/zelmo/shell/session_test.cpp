@@ -1,4 +1,5 @@
 // Remembered rule windows, undo snapshot files, rule-tree keys and the progress window.
+#include "zelmo/shell/panes.h"
 #include "zelmo/shell/progress_window.h"
 #include "zelmo/shell/remembered_rules.h"
 #include "zelmo/shell/rule_tree_keys.h"
@@ -89,6 +90,18 @@ TEST(UndoSnapshots, ASecondZelmoNeverDeletesTheFirstOnesSnapshots) {
   EXPECT_FALSE(QFile::exists(second + "/AB_00_000.tmp"));
   EXPECT_FALSE(QFile::exists(base + "/77"));
   EXPECT_FALSE(QFile::exists(base + "/EF_00_000.tmp"));
+}
+
+TEST(PaneBanners, StripsRunFromTheStartColourToTheEndColour) {
+  const QList<BannerStrip> strips = bannerStrips(510, Qt::black, QColor(255, 255, 255));
+  ASSERT_EQ(strips.size(), 256);  // 2 pixels each, the last one past the right edge
+  EXPECT_EQ(strips[0].colour, QColor(Qt::black));
+  EXPECT_EQ(strips[1].colour, QColor(Qt::black));
+  EXPECT_EQ(strips[2].colour, QColor(1, 1, 1));
+  EXPECT_EQ(strips[255].left, 510);
+  EXPECT_EQ(strips[255].colour, QColor(254, 254, 254));
+  EXPECT_EQ(bannerStrips(100, Qt::black, Qt::white)[1].width, 1);  // narrower than 255: 1 pixel each
+  EXPECT_TRUE(bannerStrips(0, Qt::black, Qt::white).isEmpty());
 }
 
 TEST(RuleTreeKeys, DecodeFromTheKeyAlone) {
