@@ -160,7 +160,7 @@ Connection openExchangeFile(const QString& path) {
   Reader others(file, QStringLiteral("SELECT type, name FROM sqlite_master WHERE type = 'view' "
                                      "OR (type = 'table' AND sql LIKE 'CREATE VIRTUAL %') ORDER BY rowid"));
   if (others.next())
-    throw platform::db::DbError(QStringLiteral("it holds the %1 \"%2\", and an exchange file holds tables only")
+    throw platform::db::DbError(QStringLiteral("it holds the %1 \"%2\", and an exchange file holds tables only.")
                                     .arg(others.text(0) == QLatin1String("view") ? QStringLiteral("view") : QStringLiteral("virtual table"),
                                          others.text(1)));
   return file;

@@ -17,7 +17,7 @@ using platform::db::Reader;
 // Why a file cannot be read as an exchange file, for the user.
 ImportError notAnExchangeFile(const QString& path, const DbError& e) {
   const QString reason = e.workSpent()
-                             ? QStringLiteral("reading it takes far more work than a file of its size can need")
+                             ? QStringLiteral("reading it takes far more work than a file of its size can need.")
                              : e.message();
   return ImportError(QStringLiteral("%1 is not a rule exchange file: %2").arg(path, reason));
 }
@@ -69,7 +69,15 @@ namespace {
 
 // A character as a message shows it: itself when printable, else its code ("U+200B").
 QString shownCharacter(char32_t c) {
-  return QChar::isPrint(c) && !QChar::isSpace(c) ? QString::fromUcs4(&c, 1) : QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+  if (QChar::isPrint(c) && !QChar::isSpace(c)) return QString::fromUcs4(&c, 1);
+  return QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+// A table name in quotes, its blanks kept and what shows nothing by its code.
+QString shownTableName(const QString& table) {
+  QString shown;
+  for (const uint c : table.toUcs4()) shown += c == U' ' ? QStringLiteral(" ") : shownCharacter(c);
+  return QLatin1Char('"') + shown + QLatin1Char('"');
 }
 
 // Characters a name may not hold: controls, and what shows nothing (zero-width and other
@@ -117,20 +125,13 @@ QString tableNameProblem(const QString& table) {
     if (invisible(c)) return QStringLiteral("the name holds the invisible character %1.").arg(shownCharacter(c));
   if (QChar::isSpace(characters.first()) || QChar::isSpace(characters.last()))
     return QStringLiteral("the name begins or ends with a blank.");
-  if (isProtectedTable(table)) return QStringLiteral("the program's own tables are never replaced by an import.");
+  if (isProtectedTable(table)) {
+    const QString plain = table.normalized(QString::NormalizationForm_KC);
+    return plain == table ? QStringLiteral("the program's own tables are never replaced by an import.")
+                          : QStringLiteral("the name reads as \"%1\", one of the program's own tables, which an import never replaces.").arg(plain);
+  }
   return {};
 }
-
-namespace {
-
-// A table name in quotes, its blanks kept and what shows nothing by its code.
-QString shownTableName(const QString& table) {
-  QString shown;
-  for (const uint c : table.toUcs4()) shown += c == U' ' ? QStringLiteral(" ") : shownCharacter(c);
-  return QLatin1Char('"') + shown + QLatin1Char('"');
-}
-
-}  // namespace
 
 QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::RuleBase& base,
                                  const QString& rulesConnection, const OpenWindowText& openWindow,

@@ -10,6 +10,7 @@
 #include "zelmo/rulebase/rule_base_loader.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace zelmo::exchange {
 namespace {
@@ -363,7 +364,7 @@ StoreResult storeImportedRules(const QList<const ImportRow*>& rows, const QStrin
     int done = 0;
     for (const ImportRow* row : rows) {
       if (progress) progress(++done);
-      if (row->subtypename.trimmed().isEmpty()) {
+      if (std::all_of(row->subtypename.begin(), row->subtypename.end(), [](QChar c) { return c.isSpace(); })) {
         result.failures.append(QStringLiteral("%1: the rule has no category in the file").arg(row->id()));
         continue;
       }

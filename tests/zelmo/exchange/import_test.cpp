@@ -370,8 +370,8 @@ TEST_F(ImportTest, ViewsAreRefusedAndTriggersIgnored) {
   const struct {
     fs::path file;
     const char* refusal;
-  } cases[] = {{file(), "it holds the view \"RulesNew\", and an exchange file holds tables only"},
-               {plain, "it holds the virtual table \"Elsewhere\", and an exchange file holds tables only"}};
+  } cases[] = {{file(), "it holds the view \"RulesNew\", and an exchange file holds tables only."},
+               {plain, "it holds the virtual table \"Elsewhere\", and an exchange file holds tables only."}};
   QStringList refused;
   for (const auto& c : cases) {
     const QString name = QString::fromStdString(c.file.string());
@@ -436,8 +436,9 @@ TEST_F(ImportTest, LookAlikeTableNamesAreRefused) {
       {QString::fromUtf8("Rules\u200BNew"), "\"RulesU+200BNew\": the name holds the invisible character U+200B."},
       {QString::fromUtf8("Bolts\x07"), "\"BoltsU+0007\": the name holds the invisible character U+0007."},
       {QString::fromUtf8("\uFF32\uFF55\uFF4C\uFF45\uFF53\uFF2E\uFF45\uFF57"),
-       QString::fromUtf8("\"\uFF32\uFF55\uFF4C\uFF45\uFF53\uFF2E\uFF45\uFF57\": the program's own tables are never replaced by an import.")},
-      {QString::fromUtf8("RULES2\uFF2EＤ"), QString::fromUtf8("\"RULES2\uFF2EＤ\": the program's own tables are never replaced by an import.")},
+       QString::fromUtf8("\"\uFF32\uFF55\uFF4C\uFF45\uFF53\uFF2E\uFF45\uFF57\": the name reads as \"RulesNew\", one of the program's own tables, which an import never replaces.")},
+      {QString::fromUtf8("RULES2\uFF2E\uFF24"), QString::fromUtf8("\"RULES2\uFF2E\uFF24\": the name reads as \"RULES2ND\", one of the program's own tables, which an import never replaces.")},
+      {"vlkversion", "\"vlkversion\": the program's own tables are never replaced by an import."},
   };
   Connection hostile = Connection::openFile(file());
   for (const auto& c : cases) {
