@@ -45,7 +45,7 @@ ScriptedUi& ScriptedUi::install() {
 }
 
 MessageResult ScriptedUi::messageBox(const QString& text, const QString& title, Buttons buttons, Icon icon) {
-  Shown box{Kind::Message, text, title, buttons, icon, {}, {}, {}, {}, false, defaultAnswer(buttons), {}};
+  Shown box{Kind::Message, text, title, buttons, icon, {}, {}, {}, {}, false, defaultAnswer(buttons), {}, {}};
   if (!script_.empty()) {
     const auto* r = std::get_if<MessageResult>(&script_.front());
     if (!r) throw std::logic_error("ScriptedUi: the next scripted answer is a text, but a message box appeared: " +
@@ -71,12 +71,14 @@ std::optional<QString> ScriptedUi::textBox(Shown box) {
   return box.textAnswer;
 }
 
-std::optional<QString> ScriptedUi::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+std::optional<QString> ScriptedUi::inputBox(const QString& prompt, const QString& title, const QString& defaultText,
+                                            const std::optional<QRect>& beside) {
   Shown box;
   box.kind = Kind::Input;
   box.text = prompt;
   box.title = title;
   box.defaultText = defaultText;
+  box.beside = beside;
   return textBox(box);
 }
 

@@ -24,6 +24,7 @@ class ScriptedUi : public UiServices {
     bool scripted = false;  // false: the script was empty and the default answer was given
     MessageResult result = MessageResult::Ok;  // message boxes
     std::optional<QString> textAnswer;         // the other boxes
+    std::optional<QRect> beside;               // input boxes: the frame they stand beside
   };
 
   // Answers for the next boxes, in order. A message box takes a MessageResult, the other boxes
@@ -44,7 +45,8 @@ class ScriptedUi : public UiServices {
   static ScriptedUi& install();
 
   MessageResult messageBox(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
-  std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+  std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText,
+                                  const std::optional<QRect>& beside = std::nullopt) override;
   std::optional<QString> openFileName(const QString& title, const QString& filter, const QString& initialDir,
                                       const QString& defaultExt) override;
   std::optional<QString> saveFileName(const QString& title, const QString& filter, const QString& initialDir,

@@ -2,6 +2,7 @@
 // MsgBox model), input boxes and file and folder pickers; and the process-wide instance.
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -23,9 +24,12 @@ class UiServices {
 
   virtual MessageResult messageBox(const QString& text, const QString& title,
                                    Buttons buttons = Buttons::Ok, Icon icon = Icon::None) = 0;
-  // nullopt when the user cancels.
+  // nullopt when the user cancels. The box stands beside the window whose frame `beside` gives
+  // (screen coordinates), to its right or, where the screen has no room, to its left; without
+  // it the box is centred over the active window.
   virtual std::optional<QString> inputBox(const QString& prompt, const QString& title,
-                                          const QString& defaultText = {}) = 0;
+                                          const QString& defaultText = {},
+                                          const std::optional<QRect>& beside = std::nullopt) = 0;
   // filter: Windows form "RULE files (*.mdb)|*.mdb|All files|*.*" or Qt form
   // "RULE files (*.mdb);;All files (*)". defaultExt ("mdb" or ".mdb") is added to a typed name
   // that has no extension.

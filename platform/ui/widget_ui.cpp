@@ -7,6 +7,9 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace platform::ui {
 
@@ -44,6 +47,34 @@ QMessageBox::Icon iconOf(Icon icon) {
 
 QWidget* parentWindow() { return QApplication::activeWindow(); }
 
+// Right of the frame where the screen has room, else left of it, kept on the screen.
+void placeBeside(QWidget& box, const QRect& frame) {
+  const QScreen* screen = QGuiApplication::screenAt(frame.center());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const QRect room = screen ? screen->availableGeometry() : QRect(frame.topLeft(), box.size());
+  const QSize size = box.frameGeometry().size();
+  int x = frame.right() + 1;
+  if (x + size.width() > room.right() + 1) x = frame.left() - size.width();
+  x = std::clamp(x, room.left(), std::max(room.left(), room.right() + 1 - size.width()));
+  const int y = std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height()));
+  box.move(x, y);
+}
+
+// An input box that takes its place beside a frame once it has its final size, as it is shown.
+class InputBox : public QInputDialog {
+ public:
+  InputBox(QWidget* parent, std::optional<QRect> beside) : QInputDialog(parent), beside_(beside) {}
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    if (beside_) placeBeside(*this, *beside_);
+    QInputDialog::showEvent(event);
+  }
+
+ private:
+  std::optional<QRect> beside_;
+};
+
 std::optional<QString> runFileDialog(QFileDialog::AcceptMode mode, const QString& title, const QString& filter,
                                      const QString& initialDir, const QString& defaultExt) {
   QFileDialog dialog(parentWindow(), title, initialDir, toQtFilter(filter));
@@ -70,10 +101,14 @@ MessageResult WidgetUi::messageBox(const QString& text, const QString& title, Bu
   return map.back().result;
 }
 
-std::optional<QString> WidgetUi::inputBox(const QString& prompt, const QString& title, const QString& defaultText) {
-  bool ok = false;
-  const QString text = QInputDialog::getText(parentWindow(), title, prompt, QLineEdit::Normal, defaultText, &ok);
-  return ok ? std::optional<QString>(text) : std::nullopt;
+std::optional<QString> WidgetUi::inputBox(const QString& prompt, const QString& title, const QString& defaultText,
+                                          const std::optional<QRect>& beside) {
+  InputBox dialog(parentWindow(), beside);
+  dialog.setWindowTitle(title);
+  dialog.setLabelText(prompt);
+  dialog.setTextValue(defaultText);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue();
 }
 
 std::optional<QString> WidgetUi::openFileName(const QString& title, const QString& filter, const QString& initialDir,

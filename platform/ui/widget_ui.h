@@ -8,7 +8,8 @@ namespace platform::ui {
 class WidgetUi : public UiServices {
  public:
   MessageResult messageBox(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
-  std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+  std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText,
+                                  const std::optional<QRect>& beside = std::nullopt) override;
   std::optional<QString> openFileName(const QString& title, const QString& filter, const QString& initialDir,
                                       const QString& defaultExt) override;
   std::optional<QString> saveFileName(const QString& title, const QString& filter, const QString& initialDir,

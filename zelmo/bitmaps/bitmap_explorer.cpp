@@ -322,7 +322,7 @@ void BitmapExplorer::changeKey() {
   if (key <= 0 || !entry) return;
   QString answer = QString::number(key);
   while (true) {
-    const std::optional<QString> typed = ui().inputBox(services_.caption(312), services_.caption(309), answer);
+    const std::optional<QString> typed = ui().inputBox(services_.caption(312), services_.caption(309), answer, window()->frameGeometry());
     if (!typed) return;
     answer = *typed;
     const int32_t newKey = static_cast<int32_t>(std::lround(answer.trimmed().toDouble()));
@@ -348,7 +348,8 @@ void BitmapExplorer::renameShown() {
   const int32_t key = selectedKey();
   Entry* entry = entryOf(key);
   if (key <= 0 || !entry) return;
-  const std::optional<QString> name = ui().inputBox(services_.caption(313), services_.caption(309), entry->entry.name.trimmed());
+  const std::optional<QString> name = ui().inputBox(services_.caption(313), services_.caption(309), entry->entry.name.trimmed(),
+                                                           window()->frameGeometry());
   if (!name || name->isEmpty()) return;
   try {
     store_.rename(key, *name);

@@ -191,9 +191,26 @@ QString wordAt(QStringView text, qsizetype position) {
   return text.sliced(start, end - start).toString();
 }
 
+namespace {
+// Ctrl, Shift, Alt and the like pressed alone: the start of a combination, not a keystroke.
+bool isModifierKey(int key) {
+  switch (key) {
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta: return true;
+    default: return false;
+  }
+}
+}  // namespace
+
 // The keys of a part editor, in this order: the pending undo snapshot, F1, F9, F7, the
 // clipboard keys, Delete; the clipboard and undo keys never reach the editor itself.
+// The pending snapshot waits for a real keystroke: the Ctrl of Ctrl+U would otherwise take the
+// text as it stands just before Undo restores it, and Undo would change nothing.
 bool RuleWindow::handleKey(int part, QKeyEvent* e) {
+  if (isModifierKey(e->key())) return false;
   if (undoPending_[part]) {
     if (services_.saveUndoSnapshot) services_.saveUndoSnapshot(*this, part);
     undoPending_[part] = false;

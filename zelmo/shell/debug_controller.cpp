@@ -27,8 +27,7 @@ namespace {
 // The width that shows the listing's longest row beside the column of the branch boxes and the
 // mark and status lists (which have fixed widths).
 int listingWidth(const DebugPane& pane) {
-  constexpr int branchColumn = 20;
-  int width = branchColumn;
+  int width = pane.branchColumnWidth();
   const QListWidget* listing = pane.listing();
   width += pane.marks()->maximumWidth() + pane.syntax()->maximumWidth();
   width += 2 * listing->frameWidth() + listing->sizeHintForColumn(0);

@@ -22,8 +22,7 @@ DebugPresenter::DebugPresenter(DebugPane* pane, StackPane* stacks, QWidget* wind
   stacks_->stack()->setHeaderLabels({capText(66), capText(63)});
   stacks_->cf()->setHeaderLabels({capText(65), capText(63)});
   stacks_->result()->setHeaderLabels({capText(64), capText(63)});
-  pane_->ifTrue()->setToolTip(capText(177));
-  pane_->ifFalse()->setToolTip(capText(178));
+  pane_->setBranchLabels(capText(177), capText(178));
   connectLists();
   window_->installEventFilter(this);
 }
@@ -109,7 +108,7 @@ void DebugPresenter::placeBranchBoxes() {
     const QRect rect = listing->visualItemRect(item);
     const bool visible = listing->viewport()->rect().intersects(rect);
     const QPoint at = listing->viewport()->mapTo(pane_, rect.topLeft());
-    box->move(2, visible ? at.y() : -1000);
+    box->move(box->x(), visible ? at.y() : -1000);
   };
   place(pane_->ifTrue(), trueRow_);
   place(pane_->ifFalse(), falseRow_);

@@ -25,6 +25,10 @@ namespace zelmo::shell {
 
 using language::kTwipsPerPixel;
 
+namespace {
+constexpr int kBranchBoxLeft = 2;  // the branch boxes' distance from the pane's left edge
+}  // namespace
+
 LogoBanner::LogoBanner(const QString& name, const QString& caption, QWidget* parent)
     : QWidget(parent), caption_(caption) {
   setObjectName(name);
@@ -153,7 +157,7 @@ DebugPane::DebugPane(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   title_ = new PaneTitle("clDebug", "lblDebug", "imgDebug", QString(), this);
   layout->addWidget(title_);
-  auto* lists = new QHBoxLayout;
+  auto* lists = lists_ = new QHBoxLayout;
   lists->setSpacing(0);
   lists->setContentsMargins(20, 0, 0, 0);  // the column of the branch boxes
   marks_ = new QListWidget(this);
@@ -179,7 +183,18 @@ DebugPane::DebugPane(QWidget* parent) : QWidget(parent) {
   ifFalse_ = new QCheckBox(this);
   ifFalse_->setObjectName("chIfFalse");
   ifFalse_->hide();
+  for (QCheckBox* box : {ifTrue_, ifFalse_}) box->move(kBranchBoxLeft, 0);
 }
+
+void DebugPane::setBranchLabels(const QString& yes, const QString& no) {
+  ifTrue_->setText(yes);
+  ifFalse_->setText(no);
+  const int widest = std::max(ifTrue_->sizeHint().width(), ifFalse_->sizeHint().width());
+  for (QCheckBox* box : {ifTrue_, ifFalse_}) box->setGeometry(kBranchBoxLeft, box->y(), widest, box->sizeHint().height());
+  lists_->setContentsMargins(kBranchBoxLeft + widest, 0, 0, 0);
+}
+
+int DebugPane::branchColumnWidth() const { return lists_->contentsMargins().left(); }
 
 StackList::StackList(const QString& name, QWidget* parent) : QTreeWidget(parent) {
   setObjectName(name);

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QSplitter;
@@ -91,9 +92,14 @@ class DebugPane : public QWidget {
   QListWidget* listing() const { return listing_; }  // lstDebug
   QCheckBox* ifTrue() const { return ifTrue_; }
   QCheckBox* ifFalse() const { return ifFalse_; }
+  // Labels the branch boxes; the column they stand in, left of the lists, widens to the wider.
+  void setBranchLabels(const QString& yes, const QString& no);
+  // The width of that column.
+  int branchColumnWidth() const;
 
  private:
   PaneTitle* title_;
+  QHBoxLayout* lists_;
   QListWidget* marks_;
   QListWidget* syntax_;
   QListWidget* listing_;

@@ -8,6 +8,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputDialog>
+#include <QScreen>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -22,6 +24,32 @@ using namespace platform::ui;
 #include "tests/support/qt_printers.h"
 
 namespace {
+
+// An input box given a window's frame stands to its right, or to its left where the screen
+// ends; the text typed comes back.
+TEST(WidgetUi, AnInputBoxStandsBesideTheFrameItIsGiven) {
+  setCurrent(std::make_unique<WidgetUi>());
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect left(screen.left() + 10, screen.top() + 20, 200, 150);
+  const QRect right(screen.right() - 210, screen.top() + 30, 200, 150);
+  for (const QRect& frame : {left, right}) {
+    QRect box;
+    QTimer::singleShot(0, [&box] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      ASSERT_NE(dialog, nullptr);
+      box = dialog->frameGeometry();
+      auto* input = qobject_cast<QInputDialog*>(dialog);
+      ASSERT_NE(input, nullptr);
+      input->setTextValue("7");
+      input->accept();
+    });
+    EXPECT_EQ(current().inputBox("Key", "Bitmaps", "1", frame), QString("7"));
+    EXPECT_EQ(box.top(), frame.top());
+    if (frame == left) EXPECT_EQ(box.left(), frame.right() + 1);
+    else EXPECT_EQ(box.right(), frame.left() - 1);
+  }
+  setCurrent(nullptr);
+}
 
 TEST(ScriptedUi, AnswersInOrderThenDefaultsAndRecordsEveryBox) {
   ScriptedUi& ui = ScriptedUi::install();

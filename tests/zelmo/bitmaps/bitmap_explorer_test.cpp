@@ -81,12 +81,15 @@ TEST_F(ExplorerTest, ADeletedKeyIsNeverHandedBack) {
 TEST_F(ExplorerTest, RekeyingSaysWhyAKeyIsRefusedAndAsksAgain) {
   BitmapExplorer explorer(services());
   ui.answerText("1001").answer(platform::ui::MessageResult::Ok).answerText("-4").answer(platform::ui::MessageResult::Ok).answerText("2040");
+  QRect frame;
   run(explorer, [&] {
     explorer.selectKey(1002);
+    frame = explorer.frameGeometry();
     explorer.command("changeKey")->trigger();
     explorer.accept();
   });
   ASSERT_EQ(ui.shown().size(), 5u);
+  EXPECT_EQ(ui.shown()[0].beside, frame);  // the key box stands beside the explorer
   EXPECT_TRUE(ui.shown()[1].text.contains("1001")) << ui.shown()[1].text.toStdString();
   EXPECT_EQ(ui.shown()[3].kind, platform::ui::ScriptedUi::Kind::Message);
   EXPECT_EQ(ui.shown()[4].defaultText, "-4");  // the last refused answer is offered again

@@ -12,6 +12,7 @@
 #include "zelmo/shell/rule_windows.h"
 #include "zelmo/shell/splash_window.h"
 #include "zelmo/shell/startup.h"
+#include "zelmo/shell/text_tables.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -22,7 +23,11 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSplitter>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QWindow>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -152,6 +157,57 @@ TEST_F(DebuggerPanesTest, CancelEndsAnOpenBranchQuestion) {
   EXPECT_FALSE(window->debugPane()->isVisible());
   EXPECT_EQ(window->debugPane()->listing()->count(), 0);
   EXPECT_FALSE(window->debugger().session().running());
+}
+
+// While a branch question waits, its boxes show their labels clear of the lists, and the user
+// can drag the pane's edge. The step is clicked and the edge dragged as the window system
+// delivers a user's mouse.
+TEST_F(DebuggerPanesTest, AnOpenBranchQuestionIsLabelledAndLeavesThePaneEdgeFree) {
+  platform::ui::ScriptedUi::install();
+  ZelmoContext context(Registry::fromEnvironment());
+  std::unique_ptr<MainWindow> window = starting::startUp(context, nullptr);
+  ASSERT_TRUE(window);
+  window->resize(1400, 900);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  window->ruleWindows().openCompleteRule("BC_FinPlate");
+  window->toolbarButton(7, "P")->trigger();
+  DebugPane* pane = window->debugPane();
+  auto* splitter = qobject_cast<QSplitter*>(pane->parentWidget());
+  ASSERT_NE(splitter, nullptr);
+  QWindow* screen = window->windowHandle();
+  const auto at = [&](QWidget* w, QPoint p) { return w->mapTo(window.get(), p); };
+  bool asked = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, window.get(), [&] {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() == u"Ifing_Prepare")
+      static_cast<QDialog*>(modal)->accept();
+    if (asked || !pane->ifTrue()->isVisible()) return;
+    asked = true;
+    EXPECT_EQ(pane->ifTrue()->text(), capText(177));
+    EXPECT_EQ(pane->ifFalse()->text(), capText(178));
+    for (QCheckBox* box : {pane->ifTrue(), pane->ifFalse()})
+      EXPECT_LE(box->geometry().right(), pane->marks()->geometry().left()) << box->objectName().toStdString();
+    window->grab().save(QString::fromStdString((testing_support::binaryDir() / "zelmo_branch_question.png").string()));
+    const int before = pane->width();
+    QSplitterHandle* edge = splitter->handle(splitter->indexOf(pane));
+    const QPoint grip = at(edge, edge->rect().center());
+    QTest::mousePress(screen, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(screen, grip + QPoint(-60, 0));
+    QTest::mouseRelease(screen, Qt::LeftButton, {}, grip + QPoint(-60, 0));
+    EXPECT_GT(pane->width(), before);
+    pane->ifTrue()->setChecked(true);
+  });
+  poll.start(10);
+  QAction* mark = window->toolbarButton(7, "Mark");
+  QWidget* button = nullptr;
+  for (QWidget* w : mark->associatedObjects().isEmpty() ? QList<QWidget*>{} : window->findChildren<QWidget*>())
+    if (auto* tool = qobject_cast<QToolButton*>(w); tool && tool->defaultAction() == mark && tool->isVisible()) button = tool;
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(screen, Qt::LeftButton, {}, at(button, button->rect().center()));
+  poll.stop();
+  EXPECT_TRUE(asked);
+  window->toolbarButton(7, "Cancel")->trigger();
 }
 
 TEST_F(DebuggerPanesTest, StartOnAnotherWindowIsRefused) {

@@ -23,6 +23,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QTreeWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <string_view>
@@ -176,6 +177,23 @@ TEST_F(RuleWindowToolsTest, CutWithoutSelectionKeepsTheClipboardAndUndoGoesBack)
   QCoreApplication::sendEvent(&p, &end);  // the first key takes the part's first snapshot
   p.replaceRange(0, p.ruleText().size(), "i1 fAIDOUBLE");
   run("mnuUndo");  // back to the text the rule was opened with
+  EXPECT_EQ(p.ruleText(), opened);
+}
+
+// The keys as a user presses them in the editor: Ctrl+X cuts a line, Ctrl+U brings it back.
+TEST_F(RuleWindowToolsTest, CtrlXThenCtrlUInTheEditorBringsTheCutLineBack) {
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  editor::CodeEditor& p = part(0);
+  p.setFocus();
+  const QString opened = p.ruleText();
+  const qsizetype lineEnd = opened.indexOf(QLatin1String("\r\n"));
+  ASSERT_GT(lineEnd, 0);
+  p.selectRange(0, lineEnd + 2);
+  QTest::keyClick(&p, Qt::Key_X, Qt::ControlModifier);
+  ASSERT_EQ(p.ruleText(), opened.mid(lineEnd + 2));
+  QTest::keyClick(&p, Qt::Key_U, Qt::ControlModifier);
   EXPECT_EQ(p.ruleText(), opened);
 }
 
