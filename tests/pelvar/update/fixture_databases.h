@@ -22,6 +22,11 @@ std::string VersionTableSql(int major, int minor, int sp, int build);
 // The metadata tables every fixture product database has.
 std::string MetadataTablesSql();
 
+// The update table of a patch database, empty.
+inline constexpr const char* kUpdateTableSql =
+    "CREATE TABLE UpdateTable ([ID] INTEGER PRIMARY KEY, [DatabaseName] VARCHAR(50), [SourceTable] VARCHAR(50),"
+    " [TargetTable] VARCHAR(50), [DeleteRecords] BIT, [Recreate] BIT, [CreateIfMissing] BIT);";
+
 // Collects every report made while it lives.
 class CapturedReports {
  public:
