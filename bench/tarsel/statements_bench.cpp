@@ -86,7 +86,7 @@ const QString& profileFile() {
       INSERT INTO ProfileMasterTable SELECT 'K' || i, 'Sections', 'I' FROM k;
     CREATE TABLE Sections (SectionName TEXT, "U (Lateral surface)" DOUBLE);
     WITH RECURSIVE p(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM p WHERE i < 49)
-      INSERT INTO Sections SELECT 'P' || i, 0.3 + i * 0.01 FROM p;
+      INSERT INTO Sections SELECT 'P' || i, 300 + i * 10 FROM p;
   )sql"));
   return file;
 }
@@ -139,7 +139,7 @@ void BM_CoatingPlainAggregation(benchmark::State& state) {
   for (auto _ : state) {
     platform::db::Recordset rs(own, QStringLiteral(
         "SELECT a.typ, a.COVER, SUM(CASE WHEN a.WIDTH <> 0 THEN 2 * (a.WIDTH + ROUND(a.THICK)) "
-        "ELSE ROUND(s.\"U (Lateral surface)\" * 1000) END * a.LENGTH * a.qty2) FROM allm a "
+        "ELSE ROUND(s.\"U (Lateral surface)\") END * a.LENGTH * a.qty2) FROM allm a "
         "LEFT JOIN prof.Sections s ON s.SectionName = a.ZSPROFNAME WHERE a.COVER <> '' GROUP BY 1, 2"));
     benchmark::DoNotOptimize(rs.recordCount());
   }

@@ -5,6 +5,7 @@
 #include <sqlext.h>
 
 #include "pelvar/report_message.h"
+#include "pelvar/update/sql_statements.h"
 #include "pelvar/update/text_compare.h"
 #include "platform/odbc/connection_string.h"
 
@@ -17,14 +18,23 @@ constexpr int kNameWidth = 255;
 }  // namespace
 
 MrvDatabase::MrvDatabase(const MrvString& connectionString, const MrvString& name, int language)
+    : MrvDatabase(connectionString, name, language, Role::Product) {}
+
+MrvDatabase::MrvDatabase(const MrvString& connectionString, const MrvString& name, int language, Role role)
     : connectionString_(connectionString), name_(name) {
   Open(connectionString);
   versionTable_ = std::make_unique<VlkVersionTable>(*this);
   if (connected_ && !versionTable_->Problem().IsEmpty()) {
     // Unknown versions would read as 0 and bring old patches over newer data: the database sits
     // this run out.
-    ReportMessage(MrvString().Format(u"The version of %s database cannot be read (%s); it is not updated in this run.",
-                                     name_, versionTable_->Problem()));
+    if (role == Role::Product)
+      ReportMessage(MrvString().Format(u"The version of %s database cannot be read (%s); it is not updated in this run.",
+                                       name_, versionTable_->Problem()));
+    else if (versionTable_->NotADatabase())
+      ReportMessage(MrvString().Format(u"Patch file %s is not a database; it is skipped.", name_));
+    else
+      ReportMessage(MrvString().Format(u"Patch file %s cannot be read (%s); it is skipped.", name_,
+                                       PlainReason(versionTable_->Problem())));
     connected_ = false;
   }
   projectsVersionTable_ = std::make_unique<VlkProjectsVersionTable>(*this);
@@ -70,22 +80,32 @@ void MrvDatabase::Open(const MrvString& connectionString) {
   connected_ = true;
 }
 
-Outcome MrvDatabase::Execute(const MrvString& text, const std::vector<MrvString>& parameters) {
+Outcome MrvDatabase::Execute(const MrvString& text, const std::vector<MrvString>& parameters, MrvString* reason) {
   OdbcStatement statement(ConnectionHandle());
   if (!statement.IsValid()) return Outcome::Failed;
-  if (parameters.empty()) return statement.ExecuteSearched(&text);
-  if (!Succeeded(statement.Prepare(text))) return Outcome::Failed;
-  statement.BindTextParameters(parameters);
-  return statement.ExecuteSearched();
+  Outcome outcome = Outcome::Failed;
+  if (parameters.empty()) {
+    outcome = statement.ExecuteSearched(&text);
+  } else if (Succeeded(statement.Prepare(text))) {
+    statement.BindTextParameters(parameters);
+    outcome = statement.ExecuteSearched();
+  }
+  if (outcome == Outcome::Failed && reason) *reason = statement.Diagnostic();
+  return outcome;
 }
 
 bool MrvDatabase::ExecuteSql(const MrvString& text, const std::vector<MrvString>& parameters) {
-  return Execute(text, parameters) == Outcome::Done || ReportFailedStatement(text);
+  MrvString reason;
+  return Execute(text, parameters, &reason) == Outcome::Done || ReportFailedStatement(text, parameters, reason);
 }
 
-bool MrvDatabase::ReportFailedStatement(const MrvString& text) const {
+bool MrvDatabase::ReportFailedStatement(const MrvString& text, const std::vector<MrvString>& parameters,
+                                        const MrvString& reason) const {
   ReportMessage(MrvString().Format(u"Error executeSQL in %s database.", name_));
-  ReportMessage(text);
+  std::vector<MrvString> literals;
+  for (const MrvString& value : parameters) literals.push_back(TextLiteral(value));
+  ReportMessage(WithLiterals(text, literals));
+  if (!reason.IsEmpty()) ReportMessage(reason);
   return false;
 }
 
@@ -117,6 +137,7 @@ bool MrvDatabase::DropTable(const MrvString& table) {
   OdbcStatement statement(ConnectionHandle());
   if (statement.IsValid() && Succeeded(statement.ExecDirect(u"DROP TABLE " + Dialect().Quote(table)))) return true;
   ReportMessage(MrvString().Format(u"Unable to drop table %s", table));
+  if (const MrvString reason = statement.Diagnostic(); !reason.IsEmpty()) ReportMessage(reason);
   return false;
 }
 

@@ -34,12 +34,14 @@ class MrvDatabase {
   SQLHDBC ConnectionHandle() const { return connected_ ? connection_ : SQL_NULL_HDBC; }
 
   // Runs a statement with its texts bound as parameters; a failure, also a searched
-  // statement that matches no row, is reported with the database's name and the text.
+  // statement that matches no row, is reported with the database's name, the text with its
+  // values and the driver's reason (a statement that matched no row has none).
   bool ExecuteSql(const MrvString& text, const std::vector<MrvString>& parameters = {});
   // Reports a statement that failed on this database; returns false.
-  bool ReportFailedStatement(const MrvString& text) const;
-  // The same without reports: tells whether the statement touched a row.
-  Outcome Execute(const MrvString& text, const std::vector<MrvString>& parameters = {});
+  bool ReportFailedStatement(const MrvString& text, const std::vector<MrvString>& parameters, const MrvString& reason) const;
+  // The same without reports: tells whether the statement touched a row, and when it failed
+  // gives the driver's reason through `reason`.
+  Outcome Execute(const MrvString& text, const std::vector<MrvString>& parameters = {}, MrvString* reason = nullptr);
 
   // Whether the database has a table of exactly that name (ignoring case).
   bool TableExists(const MrvString& table);
@@ -72,6 +74,11 @@ class MrvDatabase {
   const VlkVersionTable& VersionTable() const { return *versionTable_; }
   const VlkProjectsVersionTable& ProjectsVersionTable() const { return *projectsVersionTable_; }
   const InfoTable& Info() const { return *infoTable_; }
+
+ protected:
+  // What the database is to the update: one it brings up to date, or a patch it reads.
+  enum class Role { Product, Patch };
+  MrvDatabase(const MrvString& connectionString, const MrvString& name, int language, Role role);
 
  private:
   void Open(const MrvString& connectionString);

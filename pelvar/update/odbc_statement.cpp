@@ -46,15 +46,27 @@ Outcome OdbcStatement::ExecuteSearched(const MrvString* directText) {
   return Succeeded(result) ? Outcome::Done : Outcome::Failed;
 }
 
-MrvString OdbcStatement::Diagnostic() const {
-  if (!IsValid()) return MrvString();
+MrvString OdbcStatement::Diagnostic(SQLINTEGER* nativeError) const {
   SQLWCHAR state[6] = {};
   SQLWCHAR message[1024] = {};
-  SQLINTEGER nativeError = 0;
+  SQLINTEGER code = 0;
   SQLSMALLINT length = 0;
-  if (!Succeeded(SQLGetDiagRecW(SQL_HANDLE_STMT, handle_, 1, state, &nativeError, message, 1024, &length)))
+  if (nativeError) *nativeError = 0;
+  if (!IsValid() || !Succeeded(SQLGetDiagRecW(SQL_HANDLE_STMT, handle_, 1, state, &code, message, 1024, &length)))
     return MrvString();
+  if (nativeError) *nativeError = code;
   return MrvString(reinterpret_cast<const char16_t*>(message));
+}
+
+MrvString PlainReason(const MrvString& diagnostic) {
+  constexpr std::size_t npos = std::u16string_view::npos;
+  std::u16string_view text = diagnostic.View();
+  for (std::size_t close; text.starts_with(u'[') && (close = text.find(u']')) != npos;) text.remove_prefix(close + 1);
+  if (const std::size_t open = text.rfind(u" ("); open != npos && text.ends_with(u')')) {
+    const std::u16string_view code = text.substr(open + 2, text.size() - open - 3);
+    if (!code.empty() && code.find_first_not_of(u"0123456789") == npos) text = text.substr(0, open);
+  }
+  return MrvString(text);
 }
 
 int RowReader::BindText(SQLUSMALLINT column, int width) {

@@ -44,13 +44,17 @@ class OdbcStatement {
   // Runs a prepared or direct statement and tells whether it touched a row.
   Outcome ExecuteSearched(const MrvString* directText = nullptr);
 
-  // The driver's first diagnostic record, for reports; empty when there is none.
-  MrvString Diagnostic() const;
+  // The driver's first diagnostic record, for reports; empty when there is none. `nativeError`,
+  // when given, receives the database's own error code (0 when there is none).
+  MrvString Diagnostic(SQLINTEGER* nativeError = nullptr) const;
 
  private:
   SQLHSTMT handle_ = SQL_NULL_HSTMT;
   std::vector<SQLLEN> parameterLengths_;
 };
+
+// A driver's diagnostic as a plain reason: without its tags ("[SQLite]") and its code (" (26)").
+MrvString PlainReason(const MrvString& diagnostic);
 
 // Reads a result set by position: columns bound as text of a fixed width or as integers.
 class RowReader {

@@ -29,10 +29,14 @@ class SqlDialect {
   // from one execution to the next; nothing where the driver has no such form. That form never
   // answers SQL_NO_DATA: ChangeCountQuery, run right after it, tells whether it changed a record.
   std::optional<MrvString> KeptWrite(const MrvString& write) const;
+  // Whether the driver's native error code says the file is no database at all.
+  bool IsNotADatabase(long nativeError) const { return sqlite_ && nativeError == kSqliteNotADatabase; }
   // A query whose one value is the number of records the last write changed.
   static MrvString ChangeCountQuery() { return MrvString(u"SELECT changes()"); }
 
  private:
+  static constexpr long kSqliteNotADatabase = 26;  // SQLITE_NOTADB
+
   explicit SqlDialect(bool sqlite) : sqlite_(sqlite) {}
   bool sqlite_;
 };

@@ -162,25 +162,34 @@ MrvString FormatValueLiteral(const ColumnDefinition& column) {
     }
     case SQL_C_SLONG: case SQL_C_SBIGINT:
       return MrvString().Format(u"%d", column.IntegerValue());
-    default: {
-      MrvString text = column.TextValue();
-      text.Replace(u"'", u"''");
-      return u"'" + text + u"'";
-    }
+    default:
+      return TextLiteral(column.TextValue());
   }
 }
 
+MrvString TextLiteral(const MrvString& text) {
+  MrvString quoted = text;
+  quoted.Replace(u"'", u"''");
+  return u"'" + quoted + u"'";
+}
+
 MrvString WithValues(const BuiltStatement& statement) {
+  std::vector<MrvString> literals;
+  for (const ColumnDefinition* parameter : statement.parameters) literals.push_back(FormatValueLiteral(*parameter));
+  return WithLiterals(statement.text, literals);
+}
+
+MrvString WithLiterals(const MrvString& text, const std::vector<MrvString>& literals) {
   std::u16string out;
   std::size_t next = 0;
   char16_t closing = 0;  // the end of the quoted name being copied
-  for (const char16_t c : statement.text.View()) {
+  for (const char16_t c : text.View()) {
     if (closing) {
       if (c == closing) closing = 0;
     } else if (c == u'[' || c == u'"' || c == u'\'') {
       closing = c == u'[' ? u']' : c;
-    } else if (c == u'?' && next < statement.parameters.size()) {
-      out.append(FormatValueLiteral(*statement.parameters[next++]).View());
+    } else if (c == u'?' && next < literals.size()) {
+      out.append(literals[next++].View());
       continue;
     }
     out.push_back(c);

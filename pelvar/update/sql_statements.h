@@ -43,7 +43,11 @@ std::string RowShape(const TableDefinition& row);
 
 // The current value as an SQL literal, for reports.
 MrvString FormatValueLiteral(const ColumnDefinition& column);
+// A text as an SQL string literal, for reports.
+MrvString TextLiteral(const MrvString& text);
 // The statement text with each "?" replaced by its value's literal, for reports.
 MrvString WithValues(const BuiltStatement& statement);
+// The statement text with each "?" replaced by the next of the given literals, for reports.
+MrvString WithLiterals(const MrvString& text, const std::vector<MrvString>& literals);
 
 }  // namespace pelvar::update

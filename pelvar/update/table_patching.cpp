@@ -31,7 +31,7 @@ bool ReadPatchTable(OdbcStatement& select, const MrvString& sql, const MrvString
 }  // namespace
 
 MrvPatchDatabase::MrvPatchDatabase(const MrvString& connectionString, const MrvString& name, int language)
-    : MrvDatabase(connectionString, name, language), updateTable_(std::make_unique<UpdateTable>(*this)) {}
+    : MrvDatabase(connectionString, name, language, Role::Patch), updateTable_(std::make_unique<UpdateTable>(*this)) {}
 
 MrvPatchDatabase::~MrvPatchDatabase() = default;
 

@@ -68,15 +68,17 @@ bool MrvDatabase::StampVersion(const MrvDatabase& patch) {
       {u"CommMajorVersion", patch.GetCommMajorVersion()}, {u"CommMinorVersion", patch.GetCommMinorVersion()},
       {u"CommSPNumber", patch.GetCommSPNumber()},         {u"BuildNumber", patch.GetBuildNumber()},
       {u"MajorNumber", patch.GetMajorNumber()},           {u"MinorNumber", patch.GetMinorNumber()}};
+  const MrvString update = u"UPDATE VlkVersion SET [Value]=? WHERE [Attribute]=?";
   bool all = true;
   for (const auto& [attribute, number] : values) {
     const std::vector<MrvString> parameters{MrvString().Format(u"%d", number), attribute};
-    const Outcome updated = Execute(u"UPDATE VlkVersion SET [Value]=? WHERE [Attribute]=?", parameters);
+    MrvString reason;
+    const Outcome updated = Execute(update, parameters, &reason);
     if (updated == Outcome::Done) continue;
     if (updated == Outcome::NoRow)
       all = ExecuteSql(u"INSERT INTO [VlkVersion] ([Attribute],[Value]) VALUES (?,?)", {parameters[1], parameters[0]}) && all;
     else
-      all = ReportFailedStatement(u"UPDATE VlkVersion SET [Value]=? WHERE [Attribute]=?");
+      all = ReportFailedStatement(update, parameters, reason);
   }
   return all;
 }

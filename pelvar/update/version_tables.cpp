@@ -20,8 +20,10 @@ VersionAttributeTable::VersionAttributeTable(MrvDatabase& database, const char16
     return;
   }
   if (!Succeeded(statement.ExecDirect(MrvString().Format(u"SELECT * FROM %s", tableName)))) {
-    const MrvString diagnostic = statement.Diagnostic();
+    SQLINTEGER code = 0;
+    const MrvString diagnostic = statement.Diagnostic(&code);
     if (database.LookUpTable(tableName) != false) problem_ = diagnostic.IsEmpty() ? MrvString(u"unknown error") : diagnostic;
+    notADatabase_ = !problem_.IsEmpty() && database.Dialect().IsNotADatabase(code);
     return;
   }
   RowReader rows(statement);

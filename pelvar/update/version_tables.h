@@ -23,6 +23,8 @@ class VersionAttributeTable {
   // was read or is missing. A database without the table has no versions; one whose table cannot
   // be read (locked by another program) has unknown ones, which are never taken for 0.
   const MrvString& Problem() const { return problem_; }
+  // Whether the problem is that the file is no database at all.
+  bool NotADatabase() const { return notADatabase_; }
 
  protected:
   VersionAttributeTable(MrvDatabase& database, const char16_t* tableName);
@@ -30,6 +32,7 @@ class VersionAttributeTable {
  private:
   GrowableArray<VersionAttribute> pairs_;
   MrvString problem_;
+  bool notADatabase_ = false;
 };
 
 class VlkVersionTable : public VersionAttributeTable {

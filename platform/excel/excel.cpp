@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
@@ -13,7 +14,7 @@
 
 #include <algorithm>
 
-#include "platform/process/process.h"
+#include "platform/ui/ui_services.h"
 
 namespace platform::excel {
 
@@ -46,6 +47,40 @@ bool headless() {
   const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
   if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return true;
   return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// A workbook that could not be written is told, as Excel tells a failed save.
+void tellFailure(const ExcelError& e) {
+  qWarning("%s", e.what());
+  platform::ui::current().messageBox(
+      e.message() + QStringLiteral("\n\nПроверьте, что папка существует, доступна для записи и на диске есть место, "
+                                   "и повторите команду."),
+      QStringLiteral("Excel"), platform::ui::Buttons::Ok, platform::ui::Icon::Critical);
+}
+
+// A written workbook that no program of the desktop shows: the user learns where it lies.
+void tellWhereWritten(const QString& file) {
+  const QFileInfo info(file);
+  platform::ui::current().messageBox(
+      QStringLiteral("Книга %1 записана в папку %2").arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath())),
+      QStringLiteral("Excel"), platform::ui::Buttons::Ok, platform::ui::Icon::Information);
+}
+
+// Opens a written workbook with the desktop's program for it; when there is no desktop, no
+// opener or none that takes the file, says where it was written.
+void showWorkbook(const QString& file) {
+  if (headless() || !QCoreApplication::instance()) return tellWhereWritten(file);
+  auto* opener = new QProcess(QCoreApplication::instance());
+  QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, file](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart) return;
+    opener->deleteLater();
+    tellWhereWritten(file);
+  });
+  QObject::connect(opener, &QProcess::finished, opener, [opener, file](int code, QProcess::ExitStatus status) {
+    opener->deleteLater();
+    if (code != 0 || status != QProcess::NormalExit) tellWhereWritten(file);
+  });
+  opener->start(QStringLiteral("xdg-open"), {file});
 }
 
 void check(lxw_error error, const QString& file) {
@@ -233,7 +268,7 @@ Application* Application::createObject(const QString& progId) {
           try {
             app->flush();
           } catch (const ExcelError& e) {
-            qWarning("%s", e.what());
+            tellFailure(e);
           }
         }
       });
@@ -284,7 +319,7 @@ void Application::scheduleFlush() {
     try {
       app->flush();
     } catch (const ExcelError& e) {
-      qWarning("%s", e.what());
+      tellFailure(e);
     }
   });
 }
@@ -306,8 +341,7 @@ QStringList Application::flush() {
     }
     book->saveAs(file);
     written << file;
-    if (first && visible_ && !headless())
-      process::startDetached(QStringLiteral("xdg-open"), {file});
+    if (first && visible_) showWorkbook(file);
   }
   return written;
 }

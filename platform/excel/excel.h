@@ -106,9 +106,10 @@ class Application {
   static constexpr const char* kOutputVariable = "STEELSUITE_OUTPUT";
 
   // Writes every changed workbook into the output folder (unused names "Книга1.xlsx", ...)
-  // and, when visible and a desktop is there, opens new files with the desktop's program.
-  // Runs by itself when control returns to the event loop after a change, and at exit.
-  // Returns the files written; throws ExcelError when a file cannot be written.
+  // and, when visible, opens new files with the desktop's program, or says where they lie
+  // when no program of a desktop takes them. Runs by itself when control returns to the event
+  // loop after a change, and at exit; there a workbook that cannot be written is told in a
+  // message box. Returns the files written; throws ExcelError when a file cannot be written.
   QStringList flush();
 
   // For tests: forget every workbook and the visible state.

@@ -39,14 +39,6 @@ PrefixTables readPrefixes(platform::db::Connection& own) {
   return t;
 }
 
-void saveMarkingSettings(ProgramState& state, const MarkingOptions& o) {
-  const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
-  setSettingValue(state.settingsList, QStringLiteral("autokmd"), flag(o.kmd != MarkingSource::Off));
-  setSettingValue(state.settingsList, QStringLiteral("autokm"), flag(o.km != MarkingSource::Off));
-  setSettingValue(state.settingsList, QStringLiteral("kmdprac"), flag(o.kmd == MarkingSource::OwnPrefixes));
-  setSettingValue(state.settingsList, QStringLiteral("kmprac"), flag(o.km == MarkingSource::OwnPrefixes));
-  saveSettingsFile(state.settingsFile().toStdString(), state.settingsList);
-}
 
 // Posts one programmatic edit; false when its write-back failed.
 bool post(GridModel& grid, int row, const QVariantHash& values, const char* property) {
@@ -58,6 +50,20 @@ bool post(GridModel& grid, int row, const QVariantHash& values, const char* prop
 }
 
 }  // namespace
+
+void saveMarkingSettings(ProgramState& state, const MarkingOptions& o) {
+  SettingsValues& v = state.settings;  // the next opening of the dialog shows this choice
+  v.autoKmd = o.kmd != MarkingSource::Off;
+  v.autoKm = o.km != MarkingSource::Off;
+  v.kmdPrac = o.kmd == MarkingSource::OwnPrefixes;
+  v.kmPrac = o.km == MarkingSource::OwnPrefixes;
+  const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+  setSettingValue(state.settingsList, QStringLiteral("autokmd"), flag(v.autoKmd));
+  setSettingValue(state.settingsList, QStringLiteral("autokm"), flag(v.autoKm));
+  setSettingValue(state.settingsList, QStringLiteral("kmdprac"), flag(v.kmdPrac));
+  setSettingValue(state.settingsList, QStringLiteral("kmprac"), flag(v.kmPrac));
+  saveSettingsFile(state.settingsFile().toStdString(), state.settingsList);
+}
 
 std::vector<MarkingRecord> markingRecords(const GridModel& grid, ProgramState& state, const MarkingOptions& options,
                                           std::vector<int>* rows) {

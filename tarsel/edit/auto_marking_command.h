@@ -16,6 +16,9 @@ struct MarkingRun {
   bool stopped = false; // a write-back failed; the rows after it were not changed
 };
 
+// The choice of a dialog's "OK" into the running settings and spec.ini.
+void saveMarkingSettings(ProgramState& state, const MarkingOptions& options);
+
 // The prefixes of the enabled funcpref rows (first row of a role wins) into the records.
 // Walks the grid's mark rows in their order; returns the records and their rows.
 std::vector<MarkingRecord> markingRecords(const GridModel& grid, ProgramState& state, const MarkingOptions& options,

@@ -108,4 +108,23 @@ QStringList rebuildCategs(platform::db::Connection& own, const CategoryTree& tre
   return skipped;
 }
 
+QString appendModelRole(platform::db::Connection& base, const QString& runName) {
+  if (runName == QLatin1String("???")) return {};
+  const QString table = platform::db::quoteIdentifier(base.requireTable(QStringLiteral("ModelRole")));
+  int largest = 0;
+  bool known = false;
+  platform::db::Recordset rs(base, QStringLiteral("SELECT Key, RunName FROM %1").arg(table));
+  for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+    if (rs.text(QStringLiteral("RunName")) == runName) known = true;
+    const QString key = rs.text(QStringLiteral("Key"));
+    bool number = false;
+    const int n = key.startsWith(QLatin1Char('@')) ? key.mid(1).toInt(&number) : 0;
+    if (number) largest = std::max(largest, n);
+  }
+  if (known) return {};
+  const QString key = QLatin1Char('@') + QString::number(largest + 1);
+  base.execute(QStringLiteral("INSERT INTO %1 (Key, RunName) VALUES (?, ?)").arg(table), {key, runName});
+  return key;
+}
+
 }  // namespace tarsel

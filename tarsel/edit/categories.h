@@ -50,4 +50,10 @@ CategoryTree loadCategoryTree(platform::db::Connection& own);
 QStringList rebuildCategs(platform::db::Connection& own, const CategoryTree& tree, const QStringList& roleKeys,
                           const QStringList& roleNames);
 
+// A role node renamed in place to runName: when the host has no role of that name (and the name
+// is not the placeholder "???"), appends one to ModelRole with the key "@" and one more than the
+// largest number after "@" among the keys (taken as 0 when none, so the first is "@1"). Returns
+// the new key, empty when none was added.
+QString appendModelRole(platform::db::Connection& base, const QString& runName);
+
 }  // namespace tarsel

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -21,7 +22,13 @@ namespace {
 
 int levelOf(const QTreeWidgetItem* item) { return item && item->parent() ? 1 : 0; }
 
+constexpr auto kEditInPlace = QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked;
+// The text a node had before an edit in place.
+constexpr int kTextBefore = Qt::UserRole;
+
 // The tree control: a node dropped on the label of another node of its level goes in front of it.
+// A click on a category lets the tree edit in place, a click on a role makes it read-only; moving
+// with the keyboard keeps the state, so a role reached that way can be renamed.
 class CategoryTreeWidget : public QTreeWidget {
  public:
   CategoryTreeWidget(TFcateg* dialog, QWidget* parent) : QTreeWidget(parent), dialog_(dialog) {
@@ -30,9 +37,16 @@ class CategoryTreeWidget : public QTreeWidget {
     setDragEnabled(true);
     setAcceptDrops(true);
     setDropIndicatorShown(true);
+    setEditTriggers(kEditInPlace);
   }
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (const QTreeWidgetItem* item = itemAt(event->position().toPoint()))
+      setEditTriggers(levelOf(item) == 0 ? kEditInPlace : QAbstractItemView::NoEditTriggers);
+    QTreeWidget::mousePressEvent(event);
+  }
+
   void dropEvent(QDropEvent* event) override {
     QTreeWidgetItem* node = currentItem();
     QTreeWidgetItem* target = itemAt(event->position().toPoint());
@@ -53,14 +67,20 @@ QTreeWidgetItem* categoryItem(const QString& text) {
 
 QTreeWidgetItem* roleItem(const QString& text) {
   auto* item = new QTreeWidgetItem(QStringList{text});
-  item->setFlags((item->flags() | Qt::ItemIsDragEnabled) & ~Qt::ItemIsEditable & ~Qt::ItemIsDropEnabled);
+  item->setFlags((item->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
+  item->setData(0, kTextBefore, text);
   return item;
 }
 
 }  // namespace
 
-TFcateg::TFcateg(platform::db::Connection& own, QStringList roleNames, QString templateFile, QWidget* parent)
-    : QDialog(parent), own_(own), roleNames_(std::move(roleNames)), templateFile_(std::move(templateFile)) {
+TFcateg::TFcateg(platform::db::Connection& own, QStringList roleNames, QString templateFile,
+                 platform::db::Connection* hostBase, QWidget* parent)
+    : QDialog(parent),
+      own_(own),
+      roleNames_(std::move(roleNames)),
+      templateFile_(std::move(templateFile)),
+      hostBase_(hostBase) {
   setWindowTitle(QStringLiteral(" Категории"));
   resize(640, 480);
   auto* layout = new QVBoxLayout(this);
@@ -103,6 +123,8 @@ TFcateg::TFcateg(platform::db::Connection& own, QStringList roleNames, QString t
   connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) {
     if (levelOf(node) == 1) platform::ui::guarded([&] { freeRoleNode(node); });
   });
+  connect(TreeView1, &QTreeWidget::itemChanged, this,
+          [this](QTreeWidgetItem* node) { platform::ui::guarded([&] { nodeRenamed(node); }); });
 
   LoadCategories();
   loaded_ = tree();
@@ -138,6 +160,21 @@ void TFcateg::setTree(const CategoryTree& tree) {
 void TFcateg::refreshFreeList() {
   ListBox1->clear();
   ListBox1->addItems(freeRoles(roleNames_, tree()));
+}
+
+void TFcateg::nodeRenamed(QTreeWidgetItem* node) {
+  if (levelOf(node) != 1) return;
+  const QString text = node->text(0);
+  if (text == node->data(0, kTextBefore).toString()) return;
+  node->setData(0, kTextBefore, text);
+  if (hostBase_ && !roleNames_.contains(text)) {
+    const QString key = appendModelRole(*hostBase_, text);
+    if (!key.isEmpty()) {
+      roleNames_ << text;
+      addedRoles_ << key + QLatin1Char('=') + text;
+    }
+  }
+  refreshFreeList();  // the old name is free again
 }
 
 void TFcateg::LoadCategories() { setTree(loadCategoryTree(own_)); }

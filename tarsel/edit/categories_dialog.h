@@ -17,8 +17,10 @@ namespace tarsel {
 class TFcateg : public QDialog {
   Q_OBJECT
  public:
-  // roleNames: the run names of the host's roles; templateFile the path of "categ_def.txt".
-  TFcateg(platform::db::Connection& own, QStringList roleNames, QString templateFile, QWidget* parent = nullptr);
+  // roleNames: the run names of the host's roles; templateFile the path of "categ_def.txt";
+  // hostBase the host database whose ModelRole takes the roles named anew in the tree.
+  TFcateg(platform::db::Connection& own, QStringList roleNames, QString templateFile,
+          platform::db::Connection* hostBase = nullptr, QWidget* parent = nullptr);
 
   QTreeWidget* TreeView1 = nullptr;
   QListWidget* ListBox1 = nullptr;
@@ -49,14 +51,20 @@ class TFcateg : public QDialog {
   void freeRoleNode(QTreeWidgetItem* node);
   // Moves a node in front of another of the same level (the drag and drop); false otherwise.
   bool moveBefore(QTreeWidgetItem* node, QTreeWidgetItem* target);
+  // The roles appended to ModelRole while the dialog was open, as "key=runname".
+  const QStringList& addedRoles() const { return addedRoles_; }
 
  private:
   void refreshFreeList();
+  // A node's text changed in place: a role of a new name joins the host's roles.
+  void nodeRenamed(QTreeWidgetItem* node);
   void updatePopup();
 
   platform::db::Connection& own_;
   QStringList roleNames_;
   QString templateFile_;
+  platform::db::Connection* hostBase_;
+  QStringList addedRoles_;
   CategoryTree loaded_;
 };
 

@@ -17,6 +17,8 @@
 #include "tarsel/model/grid_view.h"
 #include "tarsel/model/main_window.h"
 #include "tarsel/model/main_window_extensions.h"
+#include "tarsel/model/program_state.h"
+#include "tarsel/model/zs56.h"
 
 namespace tarsel {
 
@@ -69,9 +71,12 @@ void ShowCategClick(TFall& window) {
   if (auto* view = qobject_cast<GridView*>(window.dxDBGrid1)) view->finishEdit();
   QStringList keys, names;
   roleLists(state, keys, names);
+  platform::db::Connection* hostBase = state.Zs56 ? state.Zs56->sharedConnection(QString::fromLatin1(kSharedBase)) : nullptr;
   TFcateg dialog(*state.ADOCmdb, names, common::hostpath::join(state.host.supportFolder, QString::fromUtf8(kCategoryTemplateFile)),
-                 &window);
-  if (dialog.exec() == QDialog::Accepted && dialog.changed()) saveCategories(window, dialog.tree());
+                 hostBase, &window);
+  const int accepted = dialog.exec();
+  state.RoleNames << dialog.addedRoles();  // the host holds them whatever the dialog's end
+  if (accepted == QDialog::Accepted && dialog.changed()) saveCategories(window, dialog.tree());
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "platform/automation/automation.h"
 #include "platform/ui/guarded.h"
-#include "tarsel/edit/write_back.h"
+#include "tarsel/model/write_back.h"
 #include "tarsel/link/model_read.h"
 #include "tarsel/link/model_to_list.h"
 #include "tarsel/model/assembly_handles.h"

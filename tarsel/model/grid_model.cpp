@@ -85,6 +85,10 @@ QStringList coverPickList() {
 
 QColor colourOfWindowsValue(int value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
 
+namespace {
+bool isMassField(const QString& field) { return same(field, "WEIGHT") || same(field, "weight_s"); }
+}  // namespace
+
 CellStyle cellStyle(const QString& field, const CellFacts& f, bool selected, const GridLook& look) {
   CellStyle s;
   const QColor band = look.highlightMarks && f.band == -1 ? colourOfWindowsValue(look.highlightColour) : QColor(Qt::white);
@@ -101,7 +105,10 @@ CellStyle cellStyle(const QString& field, const CellFacts& f, bool selected, con
     if (selected) s.font = Qt::blue;
   } else if (same(field, "WEIGHT") || same(field, "weight_s")) {
     s.rightAligned = true;
-    if ((f.weight.isEmpty() || f.weight == QLatin1String("0")) && f.profclass != QLatin1String("stair")) {
+    if (f.awaitingRead) {
+      s.background = QColor(224, 224, 224);
+      s.font = selected ? QColor(Qt::blue) : QColor(96, 96, 96);
+    } else if ((f.weight.isEmpty() || f.weight == QLatin1String("0")) && f.profclass != QLatin1String("stair")) {
       s.background = Qt::red;
       s.font = Qt::white;
     } else if (selected) {
@@ -129,6 +136,7 @@ void GridModel::open(Connection& own) {
   table_ = std::make_unique<Recordset>(own, QString::fromLatin1(kSelectAllm), QVariantList{},
                                        platform::db::LockType::Optimistic);
   fieldIndexes_.clear();
+  awaitingRead_.clear();
   loadRoles(own);
   structureFilter_ = false;
   sortMode_ = SortNone;
@@ -141,6 +149,7 @@ void GridModel::close() {
   beginResetModel();
   table_.reset();
   own_ = nullptr;
+  awaitingRead_.clear();
   ModelReady = false;
   endResetModel();
 }
@@ -207,6 +216,7 @@ CellFacts GridModel::factsOf(int row) const {
   f.profile = text(row, QStringLiteral("PROFILE"));
   f.weight = text(row, QStringLiteral("WEIGHT"));
   f.band = value(row, QStringLiteral("sortt2")).toInt() == -1 ? -1 : 1;
+  f.awaitingRead = awaitsRead(row);
   return f;
 }
 
@@ -231,6 +241,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: {
+      if (role == Qt::DisplayRole && isMassField(column.field) && awaitsRead(row)) return QStringLiteral("?");
       const QVariant v = value(row, column.field);
       if (column.kind == GridColumnKind::Sketch && role == Qt::DisplayRole) {
         const int kind = sketchKindIndex(v.toString());
@@ -238,6 +249,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
       }
       return v;
     }
+    case Qt::ToolTipRole:
+      return isMassField(column.field) && awaitsRead(row)
+                 ? QVariant(QStringLiteral("Профиль изменён: масса будет пересчитана при следующем считывании модели"))
+                 : QVariant();
     case Qt::UserRole:  // the sketch picture's index
       return column.kind == GridColumnKind::Sketch ? QVariant(sketchKindIndex(text(row, column.field))) : QVariant();
     case Qt::BackgroundRole:
@@ -295,6 +310,7 @@ bool GridModel::postEdit(int row, const QVariantHash& values, const PostedEdit& 
   for (auto it = values.begin(); it != values.end(); ++it) posted.oldValues.insert(it.key(), table_->value(it.key()));
   for (auto it = values.begin(); it != values.end(); ++it) table_->setValue(it.key(), it.value());
   table_->post();
+  noteClearedMass(row, values);
   emit dataChanged(index(row, 0), index(row, columnCount() - 1));
   emit rowPosted(row, posted);
   return true;
@@ -305,7 +321,20 @@ void GridModel::restoreRow(int row, const QVariantHash& values) {
   table_->setPosition(row);
   for (auto it = values.begin(); it != values.end(); ++it) table_->setValue(it.key(), it.value());
   table_->post();
+  noteClearedMass(row, values);
   emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+bool GridModel::awaitsRead(int row) const {
+  return !awaitingRead_.isEmpty() && awaitingRead_.contains(text(row, QStringLiteral("HANDLER")));
+}
+
+void GridModel::noteClearedMass(int row, const QVariantHash& values) {
+  const auto weight = values.constFind(QStringLiteral("WEIGHT"));
+  if (weight == values.constEnd()) return;
+  const QString handle = text(row, QStringLiteral("HANDLER"));
+  if (weight->isNull()) awaitingRead_.insert(handle);
+  else awaitingRead_.remove(handle);
 }
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {

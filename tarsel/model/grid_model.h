@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantHash>
@@ -69,7 +70,8 @@ struct GridLook {
 // The values a cell's colours depend on.
 struct CellFacts {
   QString mp, mname, ismp, profclass, profile, weight;
-  int band = 1;  // sortt2: -1 or 1, alternating per assembly
+  int band = 1;               // sortt2: -1 or 1, alternating per assembly
+  bool awaitingRead = false;  // the mass was cleared by an edit; the next read sets it
 };
 CellStyle cellStyle(const QString& field, const CellFacts& facts, bool selected, const GridLook& look);
 
@@ -165,6 +167,9 @@ class GridModel : public QAbstractTableModel {
   int writeBackFailures = 0;
   // Puts fields back without writing them to the model (a write-back that failed).
   void restoreRow(int row, const QVariantHash& values);
+  // A row whose mass an edit cleared (a profile from the catalogue): its mass cells show that
+  // the mass comes with the next read of the model, not the mass it had.
+  bool awaitsRead(int row) const;
 
  signals:
   // A row was written (edits, forces): the write-back to the model listens here.
@@ -178,6 +183,7 @@ class GridModel : public QAbstractTableModel {
   void rebuild(const std::function<void()>& change);
   void renumberSortt(const std::vector<int>& rows, const std::vector<int>& oldSortt);
   void reopenTable();
+  void noteClearedMass(int row, const QVariantHash& values);
 
   platform::db::Connection* own_ = nullptr;
   std::unique_ptr<platform::db::Recordset> table_;
@@ -190,6 +196,7 @@ class GridModel : public QAbstractTableModel {
   int sortMode_ = SortNone;
   bool structureFilter_ = false;
   int profileEditorRow_ = -1;
+  QSet<QString> awaitingRead_;  // HANDLER of the rows whose mass waits for the next read
 };
 
 }  // namespace tarsel

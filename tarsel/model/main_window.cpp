@@ -81,7 +81,7 @@ TFall::TFall(const platform::registry::Registry& registry, const QString& exeFol
   const QString texts[4] = {QStringLiteral(" Типов отпр. марок:"), QStringLiteral(" Всего отпр. марок:"), QString(), QString()};
   for (int i = 0; i < 4; ++i) {
     statusPanels[i] = new QLabel(texts[i], this);
-    statusPanels[i]->setFixedWidth(widths[i]);
+    statusPanels[i]->setMinimumWidth(widths[i]);  // wider when the text needs it: no number is cut
     statusBar()->addWidget(statusPanels[i]);
   }
 

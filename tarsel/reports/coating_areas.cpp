@@ -61,7 +61,7 @@ int LateralSurfaceCatalogue::lookUp(const QString& profileClass, const QString& 
                              : has(QStringLiteral("U (Lateral surface)")) ? QStringLiteral("U (Lateral surface)")
                                                                             : QString();
       if (column.isEmpty()) return -3;
-      perimeter = rs.value(column).toDouble() * 1000;  // m² per metre → mm
+      perimeter = rs.value(column).toDouble();  // the catalogue holds the perimeter in mm
     }
     return int(std::lround(perimeter));
   } catch (const DbError&) {

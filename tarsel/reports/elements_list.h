@@ -42,9 +42,14 @@ int CheckNumbering(const std::vector<ElementsListRow>& rows);
 QString forceText(const QString& force);
 
 // ElementsListLine texts ("==="-separated, 12 fields). marks: the drawing's labels (mode 1);
-// none: the whole model (mode 0). sortByMark: the sortkmname flag.
+// none: the whole model (mode 0). sortByMark: the sortkmname flag. The list keeps one group per
+// mark name of neighbouring groups, so of the marks without a КМ name next to each other only
+// the first is listed: unnamedLeftOut (when given) counts the others.
 QStringList BuildElementsList(const std::vector<ElementsListRow>& rows, const std::optional<QStringList>& marks,
-                              bool sortByMark);
+                              bool sortByMark, int* unnamedLeftOut = nullptr);
+// What the user is told about a list before it is drawn: the marks left out for want of a КМ
+// name, or a list without rows; empty when the list holds every mark.
+QString elementsListNotice(const QStringList& lines, int unnamedLeftOut);
 
 // Where the mark groups of a list lie in a table drawn in one piece from its frame top, and
 // where each page ends: a group is never split between pages.

@@ -68,7 +68,8 @@ QString forceText(const QString& force) {
 }
 
 QStringList BuildElementsList(const std::vector<ElementsListRow>& rows, const std::optional<QStringList>& marks,
-                              bool sortByMark) {
+                              bool sortByMark, int* unnamedLeftOut) {
+  if (unnamedLeftOut) *unnamedLeftOut = 0;
   QSet<QString> taken;  // assemblies of the drawing's marks
   if (marks)
     for (const ElementsListRow& r : rows)
@@ -111,7 +112,10 @@ QStringList BuildElementsList(const std::vector<ElementsListRow>& rows, const st
   QStringList lines;
   for (size_t i = 0; i < order.size(); ++i) {
     const Group& g = *order[i];
-    if (i > 0 && order[i - 1]->mark == g.mark) continue;  // one group per mark name
+    if (i > 0 && order[i - 1]->mark == g.mark) {  // one group per mark name
+      if (unnamedLeftOut && g.mark.isEmpty()) ++*unnamedLeftOut;
+      continue;
+    }
     // Sketch names come from the model: only the known blocks are drawn.
     const QString sketch = sketchKeys().contains(g.sketch) ? g.sketch : QString();
     for (size_t k = 0; k < g.lines.size(); ++k) {
@@ -122,6 +126,19 @@ QStringList BuildElementsList(const std::vector<ElementsListRow>& rows, const st
     }
   }
   return lines;
+}
+
+QString elementsListNotice(const QStringList& lines, int unnamedLeftOut) {
+  if (lines.isEmpty())
+    return QStringLiteral("Ни одна деталь модели не несёт усилий M, N, Q: ведомость элементов будет без строк.\n"
+                          "Задайте усилия в таблице или назовите марки КМ командой \"Автомаркировка...\": "
+                          "детали марок КМ без усилий попадают в ведомость.");
+  if (unnamedLeftOut > 0)
+    return QStringLiteral("Марок без названия КМ, не вошедших в ведомость элементов: %1.\n"
+                          "Ведомость различает марки по названию КМ; назовите марки КМ командой "
+                          "\"Автомаркировка...\" и повторите команду.")
+        .arg(unnamedLeftOut);
+  return {};
 }
 
 ElementsPagePlan::ElementsPagePlan(const QStringList& lines, double frameTop, int rowStep) : lineCount_(int(lines.size())) {

@@ -179,6 +179,18 @@ void drawElementsTable(MyAcadDraw& d, const QStringList& lines, int first) {
 
 namespace {
 
+// The lines built, after telling the user what the list leaves out.
+QStringList builtLines(ReportFrame& frame, const std::vector<ElementsListRow>& rows, const std::optional<QStringList>& marks,
+                       bool sortByMark) {
+  int unnamedLeftOut = 0;
+  QStringList lines = BuildElementsList(rows, marks, sortByMark, &unnamedLeftOut);
+  if (const QString notice = elementsListNotice(lines, unnamedLeftOut); !notice.isEmpty()) {
+    frame.endWait();
+    ShowInfo(notice);
+  }
+  return lines;
+}
+
 // The common frame of the three commands; the lines, or nothing when the command ends.
 std::optional<QStringList> elementsLines(ReportContext& context, ReportFrame& frame, bool paged, bool ofDrawing) {
   platform::db::Connection& own = frame.own();
@@ -189,7 +201,7 @@ std::optional<QStringList> elementsLines(ReportContext& context, ReportFrame& fr
     return std::nullopt;
   }
   const bool sortByMark = context.zs56 ? context.zs56->sortByKmMarkFlag : true;
-  if (!ofDrawing) return BuildElementsList(rows, std::nullopt, sortByMark);
+  if (!ofDrawing) return builtLines(frame, rows, std::nullopt, sortByMark);
   QStringList marks;
   for (const QString& label : drawingLabels(frame.acad(), own, 1)) {
     const QString name = label.trimmed();
@@ -201,7 +213,7 @@ std::optional<QStringList> elementsLines(ReportContext& context, ReportFrame& fr
     ShowInfo(QString::fromUtf8("Метки не найдены"));
     return std::nullopt;
   }
-  return BuildElementsList(rows, marks, sortByMark);
+  return builtLines(frame, rows, marks, sortByMark);
 }
 
 // The top-left corner the add-on left in table rect; none when the user cancelled.

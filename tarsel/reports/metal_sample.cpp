@@ -40,11 +40,12 @@ void MetalSampleCollector::add(const MetalSampleRow& row, bool plate) {
 
 MetalSample collectMetalSample(platform::db::Connection& own) {
   MetalSampleCollector collector;
-  const auto read = [&](const char* kind, const char* second, bool plate) {
+  // Profiles sort by their names, plates by their thickness as a number (2 before 10).
+  const auto read = [&](const char* kind, const char* second, const char* secondOrder, bool plate) {
     const QString sql = QStringLiteral(
                             "SELECT PROFCLASS, %1, MATER, NOTE, WEIGHT, qty2 FROM allm WHERE BE_PL = ? ORDER BY "
-                            "ulower(PROFCLASS), PROFCLASS, ulower(%1), %1, ulower(MATER), MATER, ulower(NOTE), NOTE")
-                            .arg(QString::fromLatin1(second));
+                            "ulower(PROFCLASS), PROFCLASS, %2, ulower(MATER), MATER, ulower(NOTE), NOTE")
+                            .arg(QString::fromLatin1(second), QString::fromLatin1(secondOrder));
     platform::db::Reader r(own, sql, {QString::fromLatin1(kind)});
     MetalSampleRow row;
     while (r.next()) {
@@ -59,8 +60,8 @@ MetalSample collectMetalSample(platform::db::Connection& own) {
       platform::ui::ShowForm1(platform::ui::kProgressStep, 0);
     }
   };
-  read("beam", "PROFILE", false);
-  read("plate", "THICK", true);
+  read("beam", "PROFILE", "ulower(PROFILE), PROFILE", false);
+  read("plate", "THICK", "CAST(THICK AS REAL)", true);
   return collector.finish();
 }
 

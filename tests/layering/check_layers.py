@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The layering of the source folders, checked on every #include line and CMake link name:
-each folder uses only the folders below it, and only platform/db talks to SQLite itself.
+each folder uses only the folders below it (inside Tarsel and Zelmo too, sub-folder by
+sub-folder), and only platform/db talks to SQLite itself.
 
 Usage: check_layers.py <source root>. Prints each breach as "file:line: ..." and exits 1.
        check_layers.py --self-test: checks the checker on a small tree of breaches.
@@ -23,9 +24,28 @@ ALLOWED = {
     "pelvar": BASE + ["pelvar"],
     "zelmo": BASE + ["zelmo"],
     "tarsel": BASE + ["tarsel"],
-    # The add-on runs inside the CAD stand-in and defines commands on its command line.
-    "tarsel/addon": BASE + ["tarsel", "cadhost"],
 }
+
+
+def add_inner_layers(top: str, layers, extra=()):
+    """The sub-folders of a program, layer by layer from the bottom: each uses the layers
+    below its own, never a folder of its own layer."""
+    below = []
+    for layer in layers:
+        for folder in layer:
+            ALLOWED[f"{top}/{folder}"] = BASE + list(extra) + [f"{top}/{f}" for f in below]
+        below += layer
+
+
+add_inner_layers("tarsel", [["link"], ["model"], ["edit", "reports"]])
+# The add-on runs inside the CAD stand-in and defines commands on its command line; the
+# program (app) puts the layers together.
+ALLOWED["tarsel/addon"] = BASE + ["tarsel/link", "cadhost"]
+ALLOWED["tarsel/app"] = BASE + ["tarsel"]
+add_inner_layers("zelmo", [["language", "commands"],
+                           ["rulebase", "editor", "debugger", "designer", "bitmaps", "prompts"],
+                           ["exchange", "saving", "designer_ui"],
+                           ["design_window"], ["shell"], ["language_ui"]])
 UNCHECKED = ("tests", "bench", "apps")
 # Talking to SQLite directly: the database layer, and the code that checks or makes files
 # independently of it (tests, benchmarks, the sample builder).
@@ -40,6 +60,30 @@ LIBRARY_FOLDER = [(re.compile(r"\b(platform_\w+)"), "platform"), (re.compile(r"\
                   (re.compile(r"\b(samples_\w+)"), "samples")]
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".c"}
+
+
+DEFINITION = re.compile(r"\b(?:suite_library|add_library)\(\s*(\w+)")
+
+
+def library_folders(root: pathlib.Path):
+    """Library name → the folder whose CMakeLists.txt defines it."""
+    defined = {}
+    for path in root.rglob("CMakeLists.txt"):
+        folder = path.parent.relative_to(root).as_posix()
+        for name in DEFINITION.findall(path.read_text(encoding="utf-8", errors="replace")):
+            defined[name] = folder
+    return defined
+
+
+def folder_of_library(name: str, top: str, defined) -> str:
+    """The folder of a CMake name: where it is defined, or where the longest library it is named
+    after is (tarsel_model_sources → tarsel/model), else the top folder of its prefix."""
+    best = None
+    for library in defined:
+        if name == library or name.startswith(library + "_"):
+            if best is None or len(library) > len(best):
+                best = library
+    return defined[best] if best else top
 
 
 def rule_for(relative: str):
@@ -57,6 +101,7 @@ def used_folder_allowed(used: str, allowed) -> bool:
 
 def check(root: pathlib.Path):
     breaches = []
+    defined = library_folders(root)
     for path in sorted(root.rglob("*")):
         relative = path.relative_to(root).as_posix()
         top = relative.split("/", 1)[0]
@@ -74,8 +119,9 @@ def check(root: pathlib.Path):
             if is_cmake:
                 if allowed is None or line.lstrip().startswith("#"):
                     continue
-                for pattern, folder in LIBRARY_FOLDER:
+                for pattern, top_folder in LIBRARY_FOLDER:
                     for name in pattern.findall(line):
+                        folder = folder_of_library(name, top_folder, defined)
                         if not used_folder_allowed(folder, allowed) and not relative.startswith(folder + "/"):
                             breaches.append(f"{where}: {own}/ links {name} of {folder}/")
                 continue
@@ -90,7 +136,7 @@ def check(root: pathlib.Path):
             used = header.split("/", 1)[0]
             if used not in OUR_FOLDERS or "/" not in header:
                 continue
-            # A folder of a subfolder rule (tarsel/addon) counts by its top folder.
+            # A header counts by its folder, or by its top folder where the rule allows all of it.
             if not used_folder_allowed(header, allowed) and not used_folder_allowed(used, allowed):
                 breaches.append(f"{where}: {own}/ includes {header}")
     return breaches
@@ -107,6 +153,15 @@ SELF_TEST = {
     "platform/db/d.cpp": "#include <sqlite3.h>\n",
     "tests/e.cpp": '#include <sqlite3.h>\n#include "tarsel/addon/addon.h"\n',
     "apps/cadhost/main.cpp": '#include "tarsel/addon/addon.h"\n',
+    # The layers inside a program: edit builds on model, never the other way; folders of one
+    # layer do not use each other; a library counts by the folder that defines it.
+    "tarsel/edit/CMakeLists.txt": "suite_library(tarsel_edit_core)\ntarget_link_libraries(x tarsel_model)\n",
+    "tarsel/edit/f.cpp": '#include "tarsel/model/m.h"\n#include "tarsel/reports/r.h"\n',
+    "tarsel/model/CMakeLists.txt": "suite_library(tarsel_model SOURCES ${tarsel_model_sources} PUBLIC_LIBS tarsel_edit_core)\n",
+    "tarsel/model/g.cpp": '#include "tarsel/edit/write_back.h"\n',
+    "tarsel/app/main.cpp": '#include "tarsel/edit/e.h"\n#include "tarsel/reports/r.h"\n',
+    "zelmo/shell/s.cpp": '#include "zelmo/design_window/w.h"\n#include "zelmo/language_ui/u.h"\n',
+    "zelmo/rulebase/r.cpp": '#include "zelmo/language/l.h"\n#include "zelmo/editor/e.h"\n',
 }
 SELF_TEST_BREACHES = [
     "cadhost/CMakeLists.txt:2: cadhost/ links tarsel_addon of tarsel/",
@@ -114,8 +169,13 @@ SELF_TEST_BREACHES = [
     "common/CMakeLists.txt:1: common/ links platform_registry of platform/",
     "common/a.cpp:1: common/ includes platform/registry/registry.h",
     "tarsel/addon/c.cpp:2: tarsel/addon/ includes zelmo/y.h",
+    "tarsel/edit/f.cpp:2: tarsel/edit/ includes tarsel/reports/r.h",
+    "tarsel/model/CMakeLists.txt:1: tarsel/model/ links tarsel_edit_core of tarsel/edit/",
     "tarsel/model/b.cpp:1: only platform/db includes <sqlite3.h>",
-    "tarsel/model/b.cpp:2: tarsel/ includes cadhost/x.h",
+    "tarsel/model/b.cpp:2: tarsel/model/ includes cadhost/x.h",
+    "tarsel/model/g.cpp:1: tarsel/model/ includes tarsel/edit/write_back.h",
+    "zelmo/rulebase/r.cpp:2: zelmo/rulebase/ includes zelmo/editor/e.h",
+    "zelmo/shell/s.cpp:2: zelmo/shell/ includes zelmo/language_ui/u.h",
 ]
 
 

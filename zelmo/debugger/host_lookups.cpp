@@ -43,7 +43,7 @@ Connection& HostLookups::connection(const QString& database) {
   return *slot;
 }
 
-QString HostLookups::promptText(int number) {
+const QHash<int, QString>& HostLookups::prompts() {
   if (!prompts_) {
     prompts_.emplace();
     try {
@@ -56,8 +56,12 @@ QString HostLookups::promptText(int number) {
       // Without the messages database every prompt reads as unknown; the run goes on.
     }
   }
-  return prompts_->value(number, QStringLiteral("Unknown"));
+  return *prompts_;
 }
+
+QString HostLookups::promptText(int number) { return prompts().value(number, QStringLiteral("Unknown")); }
+
+bool HostLookups::isPrompt(int number) { return prompts().contains(number); }
 
 QList<TableColumn> HostLookups::tableColumns(const language::TableListEntry& table) {
   Connection& db = connection(table.database);

@@ -39,6 +39,8 @@ class HostLookups {
   // The text of dialog prompt `number` (an ErrorMessages row of class "GUI" and type "PRP"),
   // or "Unknown". The prompts are read once per run; an unreadable database reads as none.
   QString promptText(int number);
+  // Whether dialog prompt `number` exists, from the same read.
+  bool isPrompt(int number);
 
   // The columns of a catalogued table, in table order, read from the table's own database.
   // Throws platform::db::DbError when the database or the table cannot be read.
@@ -52,6 +54,7 @@ class HostLookups {
 
  private:
   platform::db::Connection& connection(const QString& database);
+  const QHash<int, QString>& prompts();
 
   ConnectionStringLookup connectionString_;
   const language::ReferenceLists& references_;

@@ -3,6 +3,8 @@
 
 #include "platform/db/db.h"
 
+#include <algorithm>
+
 namespace zelmo::debugger {
 
 DebugSession::DebugSession(Services services)
@@ -56,7 +58,9 @@ void DebugSession::restore(const StackState& state) {
 
 void DebugSession::rowStep() {
   const int r = line_;
-  const QString text = listing_[r].text.trimmed();
+  // Only the indentation goes: a quoted string keeps the blank after its closing quote.
+  const QString& row = listing_[r].text;
+  const QString text = row.mid(std::find_if(row.begin(), row.end(), [](QChar c) { return c != u' '; }) - row.begin());
   const QString& status = listing_[r].status;
   int next = r;
   if (text == u"fCT_IF") {

@@ -2,6 +2,7 @@
 #include "zelmo/debugger/token_check.h"
 
 #include "zelmo/debugger/numbers.h"
+#include "zelmo/language/token_checks.h"
 
 namespace zelmo::debugger {
 
@@ -16,14 +17,20 @@ bool isNumberLiteral(QStringView rest, bool decimal) {
 
 }  // namespace
 
-bool isListedTokenValid(const QString& token, const language::ReferenceLists& references) {
+bool isListedTokenValid(const QString& token, HostLookups& host) {
   if (token.isEmpty()) return false;
+  const language::ReferenceLists& references = host.references();
   const QStringView rest = QStringView(token).mid(1);
   switch (token[0].unicode()) {
     case 'i':
     case 'l':
-    case 'p':
       return isNumberLiteral(rest, false);
+    case 'p': {
+      // A prompt names a row of the prompt table, as the editors' checks look it up.
+      if (!isNumberLiteral(rest, false)) return false;
+      const std::optional<int16_t> number = language::checking::leadingNumber(token);
+      return number && host.isPrompt(*number);
+    }
     case 'd':
       return isNumberLiteral(rest, true);
     case 's':

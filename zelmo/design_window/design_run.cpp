@@ -24,9 +24,10 @@ std::optional<QString> writeDesignedSections(editor::RuleWindow& window, DialogP
   std::vector<std::pair<int, QString>> texts;  // every text is made before any editor changes
   try {
     const designer::WrittenSections written = designer::writeBack(page, withValues);
+    // A section left without tokens is written empty: laid out, it would be a line's indent.
     const auto laidOut = [&](const designer::TokenRows& rows, const QString& part) {
       const QString stored = designer::storedText(rows);
-      return formatPart ? formatPart(stored, part) : stored;
+      return formatPart && !stored.isEmpty() ? formatPart(stored, part) : stored;
     };
     texts.emplace_back(kPartD, laidOut(written.d, u"D"_s));
     texts.emplace_back(kPartA, laidOut(written.a, u"A"_s));
@@ -52,10 +53,13 @@ DesignResult designActiveRule(editor::RuleWindow& window, const DesignRun& run, 
     const QString t = run.window.message ? run.window.message(n) : QString();
     return t.isEmpty() ? fallback : t;
   };
-  if (const std::optional<designer::ComboSource> failed = designer::fillOpeningSources(page, run.catalogue, run.readColumns)) {
-    platform::ui::current().messageBox(failed->failure, failed->failedDatabase, platform::ui::Buttons::Ok,
+  // A combo whose table does not serve is shown with the source "None" and said why; the
+  // designer opens all the same, and the rule keeps its stored source unless another is chosen.
+  const QList<designer::ComboSource> unusable = designer::fillOpeningSources(page, run.catalogue, run.readColumns);
+  if (!unusable.isEmpty()) {
+    const QString text = designer::openingProblemText(unusable, [&message](int n) { return message(n, {}); });
+    platform::ui::current().messageBox(text, message(105, u"Designer"_s), platform::ui::Buttons::Ok,
                                        platform::ui::Icon::Critical);
-    return DesignResult::Cancelled;
   }
   DesignResult result = DesignResult::Cancelled;
   {

@@ -3,6 +3,7 @@
 // and the pickers opened by double-clicks.
 #include "zelmo/design_window/design_window.h"
 
+#include "platform/ui/ui_services.h"
 #include "zelmo/design_window/design_units.h"
 #include "zelmo/designer/item_sources.h"
 
@@ -24,7 +25,18 @@ using designer::TwipRect;
 // ---- the surface ----
 
 void DesignWindow::buildItems() {
-  items_ = std::make_unique<designer_ui::PageWidgets>(surface_, services_.bitmap);
+  // A picture that cannot be read is said, once a key: the widgets read each key once.
+  designer_ui::BitmapLookup bitmaps;
+  if (services_.bitmap) {
+    bitmaps = [this](int key) {
+      QImage image = services_.bitmap(key);
+      if (image.isNull())
+        platform::ui::current().messageBox(tableText(services_.message, 170, "xUnable to load bitmap Image"),
+                                           tableText(services_.caption, 309, "Bitmaps for Designer"), platform::ui::Buttons::Ok);
+      return image;
+    };
+  }
+  items_ = std::make_unique<designer_ui::PageWidgets>(surface_, bitmaps);
   items_->setEventFilter(this);
   items_->build(page_);
 }
@@ -103,6 +115,17 @@ void DesignWindow::insertItem(const QString& key) {
   items_->addItem(page_, item);
   items_->arrangePage(page_, currentPage_);
   refreshItems();
+  // A combo or list takes its source now: one left at "None" would be a rule the next opening
+  // of the designer complains about. Cancelling the picker cancels the insert.
+  const bool needsSource = *kind == ItemKind::Combo ? bool(services_.pickCombo)
+                           : *kind == ItemKind::List ? bool(services_.pickListTable)
+                                                     : false;
+  if (needsSource && !pickSource(item)) {
+    designer::deleteItem(page_, item);
+    items_->removeItem(item);
+    items_->arrangePage(page_, currentPage_);
+    refreshItems();
+  }
 }
 
 void DesignWindow::deleteSelected() {
@@ -288,25 +311,10 @@ void DesignWindow::onDoubleClick(ItemPartWidget& part) {
   }
   if (part.part() != PartRole::Value) return;
   DialogItem& row = page_.items[k - 1];
-  designer::ItemValueRow& value = page_.values[k - 1];
   switch (part.kind()) {
-    case ItemKind::Combo: {
-      if (!services_.pickCombo) return;
-      const QString source = value.source.isEmpty() ? row.source() : value.source;
-      const std::optional<PickedComboValue> picked = services_.pickCombo({source, value.value});
-      if (!picked) return;
-      row.tokens[DialogItem::Source] = u's' + picked->source;
-      value = {u"String"_s, picked->key, picked->source};
-      break;
-    }
-    case ItemKind::List: {
-      if (!services_.pickListTable) return;
-      const std::optional<QString> table = services_.pickListTable(row.source());
-      if (!table) return;
-      row.tokens[DialogItem::Source] = u's' + *table;
-      value = {u"String"_s, *table, *table};
-      break;
-    }
+    case ItemKind::Combo: case ItemKind::List:
+      pickSource(k);
+      return;
     case ItemKind::Image: {
       const int key = row.source().toInt();
       const std::optional<int> picked = services_.pickBitmap ? services_.pickBitmap(key) : std::nullopt;
@@ -323,6 +331,27 @@ void DesignWindow::onDoubleClick(ItemPartWidget& part) {
       return;
   }
   refreshItems();
+}
+
+bool DesignWindow::pickSource(int item) {
+  DialogItem& row = page_.items[item - 1];
+  designer::ItemValueRow& value = page_.values[item - 1];
+  if (row.kind() == ItemKind::Combo) {
+    if (!services_.pickCombo) return false;
+    const QString source = value.source.isEmpty() ? row.source() : value.source;
+    const std::optional<PickedComboValue> picked = services_.pickCombo({source, value.value});
+    if (!picked) return false;
+    row.tokens[DialogItem::Source] = u's' + picked->source;
+    value = {u"String"_s, picked->key, picked->source};
+  } else {
+    if (!services_.pickListTable) return false;
+    const std::optional<QString> table = services_.pickListTable(row.source());
+    if (!table) return false;
+    row.tokens[DialogItem::Source] = u's' + *table;
+    value = {u"String"_s, *table, *table};
+  }
+  refreshItems();
+  return true;
 }
 
 void DesignWindow::pickItemValue(int item) {

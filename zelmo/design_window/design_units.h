@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QWidget>
 #include <cmath>
+#include <functional>
 
 namespace zelmo::design_window {
 
@@ -17,6 +18,12 @@ inline int px(int twips) { return int(std::lround(twips / double(kTwipsPerPixel)
 inline QRect pxRect(int left, int top, int width, int height) { return {px(left), px(top), px(width), px(height)}; }
 inline QPoint twipsOf(QPointF pixels) {
   return {int(std::lround(pixels.x() * kTwipsPerPixel)), int(std::lround(pixels.y() * kTwipsPerPixel))};
+}
+
+// A caption or message text by number; the fallback when there is no table or it has none.
+inline QString tableText(const std::function<QString(int)>& table, int number, const char* fallback) {
+  const QString text = table ? table(number) : QString();
+  return text.isEmpty() ? QString::fromUtf8(fallback) : text;
 }
 
 // A title or tab label in the window colours, or highlighted as the active one.

@@ -97,10 +97,7 @@ void DesignWindow::lookUpCaptions() {
 }
 
 void DesignWindow::buildWindow() {
-  const auto cap = [this](int n, const char* fallback) {
-    const QString t = services_.caption ? services_.caption(n) : QString();
-    return t.isEmpty() ? QString::fromUtf8(fallback) : t;
-  };
+  const auto cap = [this](int n, const char* fallback) { return tableText(services_.caption, n, fallback); };
   setWindowTitle(cap(149, "Designer"));
   tools_ = new QGroupBox(u"Tools"_s, this);
   tools_->setAttribute(Qt::WA_NoMousePropagation);
@@ -316,10 +313,7 @@ QLabel* DesignWindow::pageTab(int page) const { return tabs_.value(page); }
 void DesignWindow::closeWithValues() {
   const designer::ItemsCheck check = designer::checkAllItems(page_, services_.judge);
   page_.values.resize(page_.items.size());
-  const auto msg = [this](int n, const char* fallback) {
-    const QString t = services_.message ? services_.message(n) : QString();
-    return t.isEmpty() ? QString::fromUtf8(fallback) : t;
-  };
+  const auto msg = [this](int n, const char* fallback) { return tableText(services_.message, n, fallback); };
   QStringList lines;
   if (!check.allValid) lines << msg(103, "Some tems have not OK value !");
   if (!check.allEntered) lines << msg(106, "Some Items have not entered");

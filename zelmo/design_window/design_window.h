@@ -140,6 +140,8 @@ class DesignWindow : public QDialog {
   void setClickedValue(int item, int state);
   void pickItemCaption(int item);
   void pickPageCaption(int page);
+  // Asks a combo or list item for its source (a combo also for its key); false when cancelled.
+  bool pickSource(int item);
   void pickItemValue(int item);
 
   void closeWithValues();

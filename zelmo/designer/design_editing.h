@@ -9,10 +9,6 @@
 
 namespace zelmo::designer {
 
-// The design surface in twips, and where item coordinates count from inside it.
-inline constexpr int kSurfaceWidth = 8300;
-inline constexpr int kSurfaceHeight = 3300;
-inline constexpr int kSurfaceOrigin = 120;
 // How much of an item stays on the surface at the far edges, so that it can always be grabbed.
 inline constexpr int kVisibleEdge = 240;
 // The largest x and y an edit puts an item at, and the largest length, in designer units.

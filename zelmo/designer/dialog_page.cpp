@@ -33,20 +33,36 @@ qsizetype valueBlockStart(const QStringList& tokens) {
   return found - tokens.begin();
 }
 
-// A String value written as it must be read back: quoted when it holds a blank, and when it
-// begins like the stored form of an SQL statement, so that it stays a String.
-QString quotedStringValue(QString value) {
-  const bool quote = value.contains(u' ') || value.startsWith(u"ql");
-  if (!quote) return value;
+// A text in double quotes, once: the quotes it had are replaced.
+QString quoted(QString value) {
   if (value.startsWith(u'"')) value.remove(0, 1);
   if (value.endsWith(u'"')) value.chop(1);
   return u'"' + value + u'"';
 }
 
+// A String value written as it must be read back: quoted when it holds a blank, and when it
+// begins like the stored form of an SQL statement, so that it stays a String.
+QString quotedStringValue(const QString& value) {
+  return value.contains(u' ') || value.startsWith(u"ql") ? quoted(value) : value;
+}
+
+// An SQL value ("ql" + statement) holding a blank is written quoted, so that it reads back as
+// one token and not as the statement's words.
+QString quotedSqlValue(const QString& value) { return value.contains(u' ') ? quoted(value) : value; }
+
+// A quoted SQL value as Q gives it back ("ql select a" in its quotes, perhaps followed by the
+// blank that closes the token) in the designer's form, "ql" and the statement without quotes.
+// nullopt for any other text: a quoted "ql" text without blank is a String, as written.
+std::optional<QString> sqlFromQuoted(QStringView value) {
+  if (value.endsWith(u"\" ")) value.chop(1);
+  if (value.size() < 2 || !value.startsWith(u"\"ql") || !value.endsWith(u'"') || !value.contains(u' ')) return std::nullopt;
+  return value.mid(1, value.size() - 2).toString();
+}
+
 // The token an item's value is written as; empty for an item without value.
 QString valueToken(const ItemValueRow& row) {
   if (row.type.isEmpty()) return row.value;
-  if (row.type == u"SQL") return u's' + row.value;
+  if (row.type == u"SQL") return u's' + quotedSqlValue(row.value);
   const QString value = row.type == u"String" ? quotedStringValue(row.value) : row.value;
   return row.type.front().toLower() + value;
 }
@@ -113,7 +129,13 @@ ItemValues valuesInItemOrder(const ItemValues& stackTopFirst, qsizetype itemCoun
     }
     seenValue = true;
     ordered.append(*row);
-    if (ordered.back().type == u"String" && ordered.back().value.startsWith(u"ql")) ordered.back().type = u"SQL"_s;
+    ItemValueRow& value = ordered.back();
+    if (value.type != u"String") continue;
+    if (value.value.startsWith(u"ql")) {
+      value.type = u"SQL"_s;
+    } else if (std::optional<QString> sql = sqlFromQuoted(value.value)) {
+      value = {u"SQL"_s, *sql, value.source};
+    }
   }
   ordered.resize(std::max<qsizetype>(0, itemCount));
   return ordered;

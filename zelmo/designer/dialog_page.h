@@ -79,7 +79,8 @@ struct DialogPage {
 // The values a statement stack holds after Q ran (row 0 the value pushed last) brought into item
 // order: CAD-model objects dropped together with every value pushed after the first of them
 // that follows a value, the rest reversed, and the list cut or padded with empty rows to
-// itemCount. A String value in the stored SQL form ("ql" + statement) becomes type "SQL".
+// itemCount. A String value in the stored SQL form ("ql" + statement, quoted when it holds a
+// blank) becomes type "SQL" with the statement unquoted.
 ItemValues valuesInItemOrder(const ItemValues& stackTopFirst, qsizetype itemCount);
 
 // The statement stack the literal values at the head of Q would leave (row 0 the last value):

@@ -44,6 +44,7 @@ ComboSource validateComboSource(const QString& source, const QList<TableListEntr
   const TableListEntry* entry =
       findEntry(catalogue, qualified ? source.mid(dot + 1) : source, qualified ? source.left(dot) : QString());
   if (!entry) return result;
+  result.table = entry->name;
 
   QList<SourceColumn> columns;
   try {
@@ -84,8 +85,9 @@ QString openingSource(const QString& stored, const QString& validated) {
   return validated == kNoSource ? stored : validated;
 }
 
-std::optional<ComboSource> fillOpeningSources(DialogPage& page, const QList<TableListEntry>& catalogue,
-                                              const SourceColumnReader& readColumns) {
+QList<ComboSource> fillOpeningSources(DialogPage& page, const QList<TableListEntry>& catalogue,
+                                      const SourceColumnReader& readColumns) {
+  QList<ComboSource> unusable;
   if (page.values.size() < page.items.size()) page.values.resize(page.items.size());
   for (qsizetype i = 0; i < page.items.size(); ++i) {
     const DialogItem& item = page.items[i];
@@ -93,15 +95,27 @@ std::optional<ComboSource> fillOpeningSources(DialogPage& page, const QList<Tabl
     switch (item.kind().value_or(ItemKind::EditString)) {
       case ItemKind::Combo: {
         const ComboSource checked = validateComboSource(item.source(), catalogue, readColumns);
-        if (!checked.failedDatabase.isEmpty()) return checked;
-        source = openingSource(item.source(), checked.source);
+        source = checked.source;
+        if (!checked.problems.isEmpty() || !checked.failedDatabase.isEmpty()) unusable.append(checked);
         break;
       }
       case ItemKind::List: source = openingSource(item.source(), resolveListTable(item.source(), catalogue)); break;
       default: source = kNoSource; break;
     }
   }
-  return std::nullopt;
+  return unusable;
+}
+
+QString openingProblemText(const QList<ComboSource>& unusable, const std::function<QString(int)>& message) {
+  QStringList told;
+  QString text;
+  for (const ComboSource& combo : unusable) {
+    if (told.contains(combo.table, Qt::CaseInsensitive)) continue;
+    told.append(combo.table);
+    if (combo.failedDatabase.isEmpty()) text += comboProblemText(combo.table, combo.problems, message);
+    else text += u"%1 DB : %2\r%3\r%4\r"_s.arg(combo.table, combo.failedDatabase, combo.failure, message(62));
+  }
+  return text;
 }
 
 std::optional<ValueKind> typedValueKind(const QString& typedValue) {

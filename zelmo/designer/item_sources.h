@@ -32,6 +32,7 @@ enum class ComboProblem { NoKey = 114, KeyNotText = 115, NoName = 116, NameNotTe
 
 struct ComboSource {
   QString source = kNoSource;  // normalised as the catalogue writes it, or "None"
+  QString table;               // the catalogued table judged; empty when the catalogue has none
   QString nameColumn;          // "RUNBEZEICHNUNG" / "RUNNAME" as the table spells it
   QList<ComboProblem> problems;
   QString failedDatabase;      // the database whose reading failed, when one did
@@ -52,16 +53,20 @@ QString comboProblemText(const QString& table, const QList<ComboProblem>& proble
 // A list source as the catalogue writes the table's name (case ignored), or "None".
 QString resolveListTable(const QString& name, const QList<language::TableListEntry>& catalogue);
 
-// The source an item's value row shows when the designer opens: a usable source in the form
-// the catalogue writes it; otherwise the source as stored, so opening never rewrites a rule.
+// The source a list's value row shows when the designer opens: the table as the catalogue
+// writes it; otherwise the source as stored, so opening never rewrites a rule.
 QString openingSource(const QString& stored, const QString& validated);
 
-// The value rows' sources as the designer opens: a combo its checked source, a list its table,
-// every other item "None"; a source that does not check keeps its stored text, and token 8 is
-// never rewritten. A failed catalogue read stops the filling and is returned, for the designer
-// action to end with its message.
-std::optional<ComboSource> fillOpeningSources(DialogPage& page, const QList<language::TableListEntry>& catalogue,
-                                              const SourceColumnReader& readColumns);
+// The value rows' sources as the designer opens: a combo its checked source ("None" when its
+// table does not serve or cannot be read), a list its table, every other item "None"; token 8
+// keeps the stored text. Returns the combos whose catalogued tables do not serve, in item order.
+QList<ComboSource> fillOpeningSources(DialogPage& page, const QList<language::TableListEntry>& catalogue,
+                                      const SourceColumnReader& readColumns);
+
+// What the designer says at opening about combos whose tables do not serve, in one box: each
+// table's problem lines (114 to 117) or, for a table that could not be read, its database, the
+// driver's text and that the check is not OK (62); each table once.
+QString openingProblemText(const QList<ComboSource>& unusable, const std::function<QString(int)>& message);
 
 // The kinds an edit box's value is typed as in the value picker.
 enum class ValueKind { Integer, Double, String, Sql };

@@ -1,6 +1,8 @@
 // The designer's page geometry: item controls, automatic placement, page tabs, item order.
 #include "zelmo/designer/page_geometry.h"
 
+#include <QPoint>
+
 #include <algorithm>
 #include <cmath>
 
@@ -65,48 +67,128 @@ std::optional<ItemControls> itemControls(const DialogItem& item, QSize bitmapPix
   return controls;
 }
 
+namespace {
+
+// The room an item's controls take together.
+TwipRect extent(const ItemControls& c) {
+  TwipRect box = c.value;
+  const auto join = [&box](const TwipRect& r) {
+    const int right = std::max(box.left + box.width, r.left + r.width);
+    const int bottom = std::max(box.top + box.height, r.top + r.height);
+    box.left = std::min(box.left, r.left);
+    box.top = std::min(box.top, r.top);
+    box.width = right - box.left;
+    box.height = bottom - box.top;
+  };
+  if (c.kind != ItemKind::Image) join(c.caption);
+  if (c.extra) join(*c.extra);
+  return box;
+}
+
+bool overlap(const TwipRect& a, const TwipRect& b) {
+  return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height && b.top < a.top + a.height;
+}
+
+void moveBy(ItemControls& c, int dx, int dy) {
+  for (TwipRect* r : {&c.caption, &c.value}) {
+    r->left += dx;
+    r->top += dy;
+  }
+  if (c.extra) {
+    c.extra->left += dx;
+    c.extra->top += dy;
+  }
+}
+
+constexpr int kPageWidth = kSurfaceWidth - kSurfaceOrigin;
+constexpr int kPageHeight = kSurfaceHeight - kSurfaceOrigin;
+constexpr int kColumnGap = 120;
+
+// Where a stacked item of that room (laid out at the page's corner) goes: in the first column
+// that has room for it, the first row where it covers nothing taken and stays on the surface; a
+// column starts at the left edge or right of a taken item. Below everything at the left edge
+// when the surface has no room left.
+QPoint freePlace(const TwipRect& room, const QList<TwipRect>& taken) {
+  const auto covers = [&](int left, int top) {
+    const TwipRect at{room.left + left, room.top + top, room.width, room.height};
+    return std::any_of(taken.begin(), taken.end(), [&](const TwipRect& t) { return overlap(at, t); });
+  };
+  QList<int> lefts{0};
+  for (const TwipRect& t : taken) lefts.append(t.left + t.width + kColumnGap);
+  std::sort(lefts.begin(), lefts.end());
+  lefts.erase(std::unique(lefts.begin(), lefts.end()), lefts.end());
+  for (const int left : lefts) {
+    if (left < 0) continue;
+    if (room.left + left + room.width > kPageWidth) break;
+    for (int top = 0; room.top + top + room.height <= kPageHeight; top += kRowPitch)
+      if (!covers(left, top)) return {left, top};
+  }
+  int top = 0;
+  while (covers(0, top)) top += kRowPitch;
+  return {0, top};
+}
+
+// An item's controls with the default widths of its zero lengths; one asking for automatic
+// placement is laid out at the page's corner first, from where it moves to its free place.
+void layOut(const DialogItem& item, ItemControls& c) {
+  const bool list = c.kind == ItemKind::List, combo = c.kind == ItemKind::Combo;
+  const bool automatic = item.number(DialogItem::X) == 0 && item.number(DialogItem::Y) == 0;
+  if (automatic) {
+    c.caption.left = 0;
+    c.caption.top = 0;
+    if (c.kind == ItemKind::Image) {
+      c.value.left = c.value.top = 0;
+    } else if (list) {
+      c.value.left = 0;
+      c.value.top = 240;  // under its caption, as placement from the row puts it
+      c.extra->left = 0;
+      c.extra->top = 300;
+    } else {
+      c.value.left = c.caption.width;
+      c.value.top = 0;
+      if (combo) *c.extra = {c.caption.width + c.value.width, 0, c.extra->width, c.extra->height};
+    }
+  }
+  if (c.kind == ItemKind::Image) return;  // its box follows its bitmap
+  if (item.number(DialogItem::LabelLength) == 0) {
+    if (list) {
+      c.caption.width = kListWidth;
+      c.extra->width = c.caption.width;
+    } else {
+      c.caption.width = kDefaultCaptionWidth;
+      c.value.left = c.caption.left + c.caption.width;
+      if (combo) c.extra->left = c.caption.left + c.caption.width + c.value.width;
+    }
+  }
+  if (item.number(DialogItem::EditLength) == 0) {
+    if (list) {
+      c.value.width = kListWidth;
+    } else if (combo) {
+      c.value.width = kDefaultComboWidth;
+      c.extra->left = c.value.left + c.value.width;
+    } else {
+      c.value.width = kDefaultValueWidth;
+    }
+  }
+}
+
+}  // namespace
+
 void arrangePage(const QList<DialogItem>& items, QList<std::optional<ItemControls>>& controls, int page) {
-  int stacked = 0;
+  QList<qsizetype> stacked;
+  QList<TwipRect> taken;
   for (qsizetype i = 0; i < items.size() && i < controls.size(); ++i) {
     const DialogItem& item = items[i];
-    if (!controls[i] || controls[i]->kind == ItemKind::Image || item.number(DialogItem::Page) != page) continue;
+    if (!controls[i] || item.number(DialogItem::Page) != page) continue;
+    layOut(item, *controls[i]);
+    if (item.number(DialogItem::X) == 0 && item.number(DialogItem::Y) == 0) stacked.append(i);
+    else taken.append(extent(*controls[i]));
+  }
+  for (const qsizetype i : stacked) {
     ItemControls& c = *controls[i];
-    const bool list = c.kind == ItemKind::List, combo = c.kind == ItemKind::Combo;
-    if (item.number(DialogItem::X) == 0 && item.number(DialogItem::Y) == 0) {
-      const int top = stacked++ * kRowPitch;
-      c.caption.left = 0;
-      c.caption.top = top;
-      if (list) {
-        c.value.left = 0;
-        c.value.top = top + 240;  // under its caption, as placement from the row puts it
-        c.extra->left = 0;
-        c.extra->top = top + 300;
-      } else {
-        c.value.left = c.caption.width;
-        c.value.top = top;
-        if (combo) *c.extra = {c.caption.width + c.value.width, top, c.extra->width, c.extra->height};
-      }
-    }
-    if (item.number(DialogItem::LabelLength) == 0) {
-      if (list) {
-        c.caption.width = kListWidth;
-        c.extra->width = c.caption.width;
-      } else {
-        c.caption.width = kDefaultCaptionWidth;
-        c.value.left = c.caption.left + c.caption.width;
-        if (combo) c.extra->left = c.caption.left + c.caption.width + c.value.width;
-      }
-    }
-    if (item.number(DialogItem::EditLength) == 0) {
-      if (list) {
-        c.value.width = kListWidth;
-      } else if (combo) {
-        c.value.width = kDefaultComboWidth;
-        c.extra->left = c.value.left + c.value.width;
-      } else {
-        c.value.width = kDefaultValueWidth;
-      }
-    }
+    const QPoint place = freePlace(extent(c), taken);
+    moveBy(c, place.x(), place.y());
+    taken.append(extent(c));
   }
 }
 

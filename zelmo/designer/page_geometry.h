@@ -11,6 +11,11 @@
 
 namespace zelmo::designer {
 
+// The design surface in twips, and where item coordinates count from inside it.
+inline constexpr int kSurfaceWidth = 8300;
+inline constexpr int kSurfaceHeight = 3300;
+inline constexpr int kSurfaceOrigin = 120;
+
 inline constexpr int kTwipsPerUnit = 12;
 using language::kTwipsPerPixel;
 inline constexpr int kRowPitch = 360;
@@ -50,7 +55,10 @@ QSize imageBoxSize(QSize bitmapPixels);
 std::optional<ItemControls> itemControls(const DialogItem& item, QSize bitmapPixels = {});
 
 // Automatic placement and default widths for the items of one designer page (0: hidden items):
-// items at x = y = 0 stack at the row pitch from the top, zero lengths take default widths.
+// items at x = y = 0 (images too) stack in item order at the row pitch from the top, each in
+// the first row where it covers no item placed by its row or stacked before it; when the column
+// at the left edge has no such room, the next column right of the items does. Zero lengths take
+// default widths.
 // controls holds one entry per item (nullopt for items without controls).
 void arrangePage(const QList<DialogItem>& items, QList<std::optional<ItemControls>>& controls, int page);
 

@@ -212,7 +212,7 @@ std::optional<QString> chooseComboRecord(QWidget* parent, const TableChoice& tab
 
 ValuePicker::ValuePicker(const QString& oldTypedValue, std::optional<ValueKind> kind, const SourceContext& context,
                          QWidget* parent)
-    : QDialog(parent), context_(context) {
+    : QDialog(parent), context_(context), kind_(kind) {
   setWindowTitle(context.caption(219));
   resize(5460 / kTwipsPerPixel, 1500 / kTwipsPerPixel);
   old_ = new QLineEdit(oldTypedValue, this);
@@ -245,11 +245,14 @@ void ValuePicker::copyOldValue() {
 void ValuePicker::confirm() {
   const QString value = new_->text().trimmed();
   const int index = kinds_->currentIndex();
-  if (index < 0 || !designer::typedValue(ValueKind(index), value)) {
+  // An empty value is accepted whatever the entry; with none, it keeps the kind it came with.
+  const std::optional<ValueKind> kind =
+      index >= 0 ? std::optional(ValueKind(index)) : kind_ ? kind_ : designer::typedValueKind(old_->text());
+  if (!(value.isEmpty() || (index >= 0 && designer::typedValue(*kind, value)))) {
     platform::ui::current().messageBox(context_.message(109), context_.message(105), Buttons::Ok, Icon::Critical);
     return;
   }
-  result_ = TypedValue{ValueKind(index), value};
+  result_ = TypedValue{kind.value_or(ValueKind::String), value};
   accept();
 }
 

@@ -115,6 +115,7 @@ class ValuePicker : public QDialog {
 
  private:
   const SourceContext& context_;
+  std::optional<ValueKind> kind_;  // the item's kind as the picker opened
   QLineEdit* old_;
   QLineEdit* new_;
   QComboBox* kinds_;

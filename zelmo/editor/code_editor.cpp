@@ -17,6 +17,10 @@ namespace {
 using language::TokenKind;
 
 constexpr int kBadIndicator = 8;     // the first indicator free for containers
+// A bad token is painted in its kind's colour with the bad style: a style of its own per kind,
+// above Scintilla's predefined styles (32 to 39).
+constexpr int kBadStyles = 40;
+int styleOf(const language::ColourSpan& span) { return span.bad ? kBadStyles + int(span.kind) : int(span.kind); }
 constexpr int kStrikeIndicator = 9;  // bad tokens when the user asks for strikethrough
 constexpr int kBreakMarker = 1;
 constexpr int kMarkMargin = 1;
@@ -136,15 +140,21 @@ void CodeEditor::applyPreferences(const language::SetupSettings& s) {
   SendScintilla(SCI_STYLESETITALIC, STYLE_DEFAULT, s.fontItalic);
   SendScintilla(SCI_STYLESETUNDERLINE, STYLE_DEFAULT, s.fontUnderline);
   SendScintilla(SCI_STYLECLEARALL);
+  // The control tokens are function tokens and take the function colour.
   const std::pair<TokenKind, uint32_t> colours[] = {
-      {TokenKind::Function, s.functionColour}, {TokenKind::Integer, s.integerColour},
-      {TokenKind::Double, s.doubleColour},     {TokenKind::String, s.stringColour},
-      {TokenKind::Prompt, s.promptColour},     {TokenKind::Class, s.classColour},
-      {TokenKind::Comment, s.commentColour},   {TokenKind::Length, s.lengthColour}};
-  for (const auto& [kind, colour] : colours) SendScintilla(SCI_STYLESETFORE, int(kind), scintillaColour(colour, palette()));
-  const int bad = int(TokenKind::Bad);
-  SendScintilla(SCI_STYLESETBOLD, bad, s.badBold || s.fontBold);
-  SendScintilla(SCI_STYLESETITALIC, bad, s.badItalic || s.fontItalic);
+      {TokenKind::Function, s.functionColour}, {TokenKind::Control, s.functionColour},
+      {TokenKind::Integer, s.integerColour},   {TokenKind::Double, s.doubleColour},
+      {TokenKind::String, s.stringColour},     {TokenKind::Prompt, s.promptColour},
+      {TokenKind::Class, s.classColour},       {TokenKind::Comment, s.commentColour},
+      {TokenKind::Length, s.lengthColour}};
+  for (const auto& [kind, colour] : colours) {
+    SendScintilla(SCI_STYLESETFORE, int(kind), scintillaColour(colour, palette()));
+    SendScintilla(SCI_STYLESETFORE, kBadStyles + int(kind), scintillaColour(colour, palette()));
+  }
+  for (int kind = 0; kind < language::kTokenKindCount; ++kind) {
+    SendScintilla(SCI_STYLESETBOLD, kBadStyles + kind, s.badBold || s.fontBold);
+    SendScintilla(SCI_STYLESETITALIC, kBadStyles + kind, s.badItalic || s.fontItalic);
+  }
   SendScintilla(SCI_INDICSETSTYLE, kBadIndicator, s.badUnderline ? INDIC_SQUIGGLE : INDIC_HIDDEN);
   SendScintilla(SCI_INDICSETSTYLE, kStrikeIndicator, s.badStrikethru ? INDIC_STRIKE : INDIC_HIDDEN);
   setTabWidth(std::max<int>(1, s.tab));
@@ -169,8 +179,8 @@ void CodeEditor::recolour() {
       const long from = byteAt(span.start);
       const long to = std::min(byteAt(span.start + span.length), length);
       if (from >= to) continue;
-      std::fill(styles.begin() + from, styles.begin() + to, char(span.kind));
-      if (span.kind != TokenKind::Bad) continue;
+      std::fill(styles.begin() + from, styles.begin() + to, char(styleOf(span)));
+      if (!span.bad) continue;
       for (int indicator : {kBadIndicator, kStrikeIndicator}) {
         SendScintilla(SCI_SETINDICATORCURRENT, indicator);
         SendScintilla(SCI_INDICATORFILLRANGE, from, to - from);
@@ -182,7 +192,19 @@ void CodeEditor::recolour() {
 }
 
 int CodeEditor::kindAt(qsizetype position) const {
-  return int(const_cast<CodeEditor*>(this)->SendScintilla(SCI_GETSTYLEAT, bytePosition(position)));
+  const int style = int(const_cast<CodeEditor*>(this)->SendScintilla(SCI_GETSTYLEAT, bytePosition(position)));
+  return style >= kBadStyles ? style - kBadStyles : style;
+}
+
+QColor CodeEditor::colourAt(qsizetype position) const {
+  auto* self = const_cast<CodeEditor*>(this);
+  const long colour = self->SendScintilla(SCI_STYLEGETFORE, self->SendScintilla(SCI_GETSTYLEAT, bytePosition(position)));
+  return QColor(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF));
+}
+
+bool CodeEditor::boldAt(qsizetype position) const {
+  auto* self = const_cast<CodeEditor*>(this);
+  return self->SendScintilla(SCI_STYLEGETBOLD, self->SendScintilla(SCI_GETSTYLEAT, bytePosition(position))) != 0;
 }
 
 bool CodeEditor::badAt(qsizetype position) const {

@@ -5,6 +5,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QColor>
 #include <QStringView>
 
 #include <functional>
@@ -49,8 +50,11 @@ class CodeEditor : public QsciScintilla {
   void setColouring(Colouring colouring);
   void applyPreferences(const language::SetupSettings& settings);
   void recolour();
-  // The token kind painted at a position, as the number of language::TokenKind.
+  // The token kind painted at a position, as the number of language::TokenKind; its colour
+  // and weight; whether it is marked bad.
   int kindAt(qsizetype position) const;
+  QColor colourAt(qsizetype position) const;
+  bool boldAt(qsizetype position) const;
   bool badAt(qsizetype position) const;
 
   // Lines (0-based) whose text holds a break mark.

@@ -93,6 +93,7 @@ class RuleWindow : public QWidget {
 
   // While false, text changes mark nothing (code is writing the text).
   void setLiveChanges(bool on) { liveChanges_ = on; }
+  bool liveChanges() const { return liveChanges_; }
   // Writes a part's text without marking the window.
   void writePart(int part, const QString& text);
 

@@ -114,25 +114,28 @@ void followSubRules(QList<ExportRecord>& records, const RuleFinder& find,
 }
 
 QStringList messageReferences(const QList<ExportRecord>& records) {
-  QStringList found;
+  // Step by step over all records (the prompts of every record, then the item captions, then
+  // the page captions), each record read once: one list per step, joined in the steps' order.
+  QStringList prompts, items, pages;
   for (const ExportRecord& record : records) {
     for (int part : {kP, kQ, kT, kTPQ, kTPG, kTPS, kConvert, kNF}) {
       for (const language::TokenRow& row : rowsOf(record.part(part), QStringLiteral("P")))
         for (const QString& token : row)
-          if (token.startsWith(u'p')) addNumbered(found, u'p', numberAfterLetter(token));
+          if (token.startsWith(u'p')) addNumbered(prompts, u'p', numberAfterLetter(token));
     }
     for (const language::TokenRow& row : rowsOf(record.part(kA), QStringLiteral("A"))) {
       if (row.size() != 8) continue;
       const QString first = row.first().trimmed();
       if (first.startsWith(u'i') && numberAfterLetter(first) > 0)
-        addNumbered(found, u'i', numberAfterLetter(first));
+        addNumbered(items, u'i', numberAfterLetter(first));
     }
     for (const language::TokenRow& row : rowsOf(record.part(kD), QStringLiteral("D")))
       for (const QString& token : row) {
         const QString t = token.trimmed();
-        if (t.startsWith(u'i') && numberAfterLetter(t) > 0) addNumbered(found, u'i', numberAfterLetter(t));
+        if (t.startsWith(u'i') && numberAfterLetter(t) > 0) addNumbered(pages, u'i', numberAfterLetter(t));
       }
   }
+  const QStringList found = prompts + items + pages;
   QStringList kept;
   QSet<QString> seen;
   for (const QString& entry : found) {
@@ -145,14 +148,17 @@ QStringList messageReferences(const QList<ExportRecord>& records) {
 
 QStringList tableReferences(const QList<ExportRecord>& records, const QStringList& tableFunctions) {
   const QSet<QString> functions(tableFunctions.begin(), tableFunctions.end());
-  QStringList found;
+  // Step by step over all records (the tables of table functions in every record, then the
+  // sources of dialog items), each record read once: one list per step, joined in the steps'
+  // order. The order decides which spelling of a table stays.
+  QStringList functionTables, itemSources;
   for (const ExportRecord& record : records) {
     for (int part : {kP, kQ, kTPQ, kTPG, kTPS, kConvert, kNF}) {
       for (const language::TokenRow& row : rowsOf(record.part(part), QStringLiteral("P"))) {
         for (qsizetype j = 1; j < row.size(); ++j) {
           if (!row[j].startsWith(QLatin1String("fAT"))) continue;
           if (!functions.contains(clean(row[j].mid(1)).toUpper())) continue;
-          if (row[j - 1].startsWith(u's')) found.append(row[j - 1].mid(1));
+          if (row[j - 1].startsWith(u's')) functionTables.append(row[j - 1].mid(1));
         }
       }
     }
@@ -162,11 +168,12 @@ QStringList tableReferences(const QList<ExportRecord>& records, const QStringLis
       if (!source.startsWith(u's') || clean(source.mid(1)).toUpper() == QLatin1String("NONE")) continue;
       const QString kind = row[6].trimmed();
       if (kind == QLatin1String("i2"))
-        found.append(source.mid(1));
+        itemSources.append(source.mid(1));
       else if (kind == QLatin1String("i15"))
-        found.append(parseSqlTableNames(source));
+        itemSources.append(parseSqlTableNames(source));
     }
   }
+  const QStringList found = functionTables + itemSources;
   QStringList kept;
   for (const QString& entry : found) {
     if (entry.isEmpty()) continue;

@@ -1,5 +1,5 @@
-// Colouring with the checks: the kind of every token as the plain colouring gives it, and Bad
-// for every token its part does not accept (unknown functions, prompts, classes, roles).
+// Colouring with the checks: the kind of every token as the plain colouring gives it, marked
+// bad when its part does not accept it (unknown functions, prompts, classes, roles).
 #pragma once
 
 #include "zelmo/language/colouring.h"
@@ -10,10 +10,10 @@ namespace zelmo::language {
 
 class TokenChecker;
 
-// The colour kind of one token by its text alone.
-TokenKind colourKind(QStringView token);
+// The colour of one token by its text alone, bad when it is wrong on its face.
+ColourSpan colourOf(QStringView token);
 
-// The spans of colourSpans, with the tokens that fail their part's checks marked Bad.
+// The spans of colourSpans, with the tokens that fail their part's checks marked bad.
 std::vector<ColourSpan> checkedColourSpans(QStringView text, const QString& partName, TokenChecker& checker);
 
 }  // namespace zelmo::language

@@ -124,9 +124,8 @@ bool Finder::replaceSelection() {
   if (window < 0 || state_.searchText.isEmpty()) return false;
   const int part = surface_.isCompleteRule(window) ? state_.partIndex : 0;
   const editing::Selection selection = surface_.selection(window, part);
+  // Whatever is selected, also a selection the user made by hand.
   if (selection.length == 0) return false;
-  const QString selected = surface_.partText(window, part).mid(selection.start, selection.length);
-  if (selected.compare(state_.searchText, Qt::CaseInsensitive) != 0) return false;
   surface_.replaceSelection(window, part, state_.changeText);
   return true;
 }

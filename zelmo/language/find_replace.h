@@ -55,8 +55,8 @@ class Finder {
   void nextWord(const AskFind& ask);
   // Change String: a new search for the Change dialog, from the selection.
   void beginChange();
-  // Replaces the selection of the search's part by the change text when it is an occurrence
-  // of the search text (letter case ignored); returns whether it did.
+  // Replaces the selection of the search's part by the change text, whatever is selected (a
+  // search is going on: the search text is not empty); returns whether it did.
   bool replaceSelection();
   // Replaces every occurrence in the scope, each search going on after the text just put in,
   // so a change text that contains the search text ends like any other; returns the count.

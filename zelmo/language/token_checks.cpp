@@ -3,6 +3,7 @@
 #include "zelmo/language/token_checks.h"
 
 #include "platform/db/db.h"
+#include "zelmo/language/formatting.h"
 #include "zelmo/language/reference_lists.h"
 
 #include <limits>
@@ -254,6 +255,17 @@ std::vector<Respelling> functionRespellings(QStringView text, const QString& par
     if (listed && listed->size() == span.length - 1 && *listed != token.mid(1)) respellings.push_back({span.start + 1, *listed});
   }
   return respellings;
+}
+
+std::optional<Respelling> respellingAtCaret(QStringView text, qsizetype caret, const QString& partName,
+                                            TokenChecker& checker) {
+  const std::optional<formating::WordAtCaret> at = formating::wordAtCaret(text, caret);
+  if (!at) return std::nullopt;
+  const QStringView word = text.mid(at->word.start, at->word.end - at->word.start);
+  if (tokenLetter(word) != TokenLetter::Function || !checker.checkTyped(word, partName).ok()) return std::nullopt;
+  const std::optional<QString> listed = checker.lists().listedFunction(word.mid(1));
+  if (!listed || listed->size() != word.size() - 1 || *listed == word.mid(1)) return std::nullopt;
+  return Respelling{at->word.start + 1, *listed};
 }
 
 }  // namespace zelmo::language

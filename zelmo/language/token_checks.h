@@ -152,5 +152,8 @@ struct Respelling {
   QString name;
 };
 std::vector<Respelling> functionRespellings(QStringView text, const QString& partName, TokenChecker& checker);
+// The same for the word at the caret (the word being typed), judged as a typed word.
+std::optional<Respelling> respellingAtCaret(QStringView text, qsizetype caret, const QString& partName,
+                                            TokenChecker& checker);
 
 }  // namespace zelmo::language

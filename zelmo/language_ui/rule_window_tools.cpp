@@ -107,16 +107,7 @@ RuleWindowTools::RuleWindowTools(shell::RuleWindows& windows, QMdiArea& mdi, she
       lists_(language::CheckLists::from(context.references)),
       undo_(shell::snapshotFolder()),
       search_(std::make_unique<RuleWindowSearch>(windows, mdi)) {
-  auto reportPromptFailure = [](const QString& database, const QString& error) {
-    // The check may run while an editor paints: the box waits for the event loop.
-    QTimer::singleShot(0, [database, error] {
-      platform::ui::current().messageBox(QStringLiteral("%1: ErrorMessages\n%2\n%3").arg(database, error, shell::msgText(56)),
-                                         database, platform::ui::Buttons::Ok, platform::ui::Icon::Critical);
-    });
-  };
-  prompts_ = std::make_unique<language::PromptCatalogue>(language::PromptCatalogue::databaseReader(context.lookup()),
-                                                         reportPromptFailure);
-  checker_ = std::make_unique<language::TokenChecker>(lists_, *prompts_);
+  readPrompts();
 
   static const bool editorsKnown = [] {
     addTextControlKind([](QWidget* w) -> std::unique_ptr<TextControl> {
@@ -137,6 +128,7 @@ RuleWindowTools::RuleWindowTools(shell::RuleWindows& windows, QMdiArea& mdi, she
     joinWindow(w);
     if (activated) activated(w);
   };
+  windows_.setPartColouring([this](const QString& part) { return checkedColouring(part); });
   windows_.setPartFormatter([](const QString& text, const QString& part) {
     const language::SetupSettings& s = language::setupSettings();
     return language::formating::formatPart(text, part, s.margin, s.tab, 0).text;
@@ -145,6 +137,23 @@ RuleWindowTools::RuleWindowTools(shell::RuleWindows& windows, QMdiArea& mdi, she
 }
 
 RuleWindowTools::~RuleWindowTools() = default;
+
+// A fresh read of the prompt table for the checks. A table that cannot be read is told once per
+// read, whichever prompt class failed first; its prompt tokens count as invalid.
+void RuleWindowTools::readPrompts() {
+  auto told = std::make_shared<bool>(false);
+  auto reportPromptFailure = [told](const QString& database, const QString& error) {
+    if (std::exchange(*told, true)) return;
+    // The check may run while an editor paints: the box waits for the event loop.
+    QTimer::singleShot(0, [database, error] {
+      platform::ui::current().messageBox(QStringLiteral("%1: ErrorMessages\n%2\n%3").arg(database, error, shell::msgText(56)),
+                                         database, platform::ui::Buttons::Ok, platform::ui::Icon::Critical);
+    });
+  };
+  prompts_ = std::make_unique<language::PromptCatalogue>(language::PromptCatalogue::databaseReader(context_.lookup()),
+                                                         reportPromptFailure);
+  checker_ = std::make_unique<language::TokenChecker>(lists_, *prompts_);
+}
 
 RuleWindow* RuleWindowTools::activeWindow() const { return windows_.active(); }
 
@@ -160,14 +169,25 @@ void RuleWindowTools::joinWindow(RuleWindow& window) {
   for (int part = 0; part < window.partCount(); ++part) window.setUndoPending(part);
 }
 
+// With the formatting switch off the text stays plain.
+editor::Colouring RuleWindowTools::checkedColouring(const QString& partName) {
+  return [this, partName](QStringView text) -> std::vector<language::ColourSpan> {
+    if (language::setupSettings().formating != 1) return {};
+    return language::checkedColourSpans(text, partName, *checker_);
+  };
+}
+
 void RuleWindowTools::colourEditors(RuleWindow& window) {
   for (int part = 0; part < window.partCount(); ++part) {
     const QString name = partName(part);
     editor::CodeEditor* editor = window.editor(part);
-    editor->setColouring([this, name](QStringView text) -> std::vector<language::ColourSpan> {
-      if (language::setupSettings().formating != 1) return {};
-      return language::checkedColourSpans(text, name, *checker_);
+    // What the user types: a function name the library spells otherwise takes its spelling.
+    connect(editor, &editor::CodeEditor::ruleTextChanged, editor, [this, &window, editor, name] {
+      if (!window.liveChanges()) return;
+      // Not from inside the editor's own change notification: once it is over.
+      QTimer::singleShot(0, editor, [this, editor, name] { respellTypedWord(*editor, name); });
     });
+    editor->setColouring(checkedColouring(name));
     // Resting the pointer on a bad token tells what is wrong with it.
     editor->SendScintilla(QsciScintillaBase::SCI_SETMOUSEDWELLTIME, 400);
     connect(editor, &QsciScintillaBase::SCN_DWELLSTART, editor, [this, editor, name](int bytes, int x, int y) {
@@ -181,11 +201,23 @@ void RuleWindowTools::colourEditors(RuleWindow& window) {
   }
 }
 
+// Formatting lays the text out (and, with the formatting switch on, respells function names):
+// the text says what it said before, so the parts' modified marks stay as they were.
+void RuleWindowTools::respellTypedWord(editor::CodeEditor& editor, const QString& partName) {
+  const qsizetype caret = editor.caretPosition();
+  if (const std::optional<language::Respelling> respelling =
+          language::respellingAtCaret(editor.ruleText(), caret, partName, *checker_)) {
+    editor.replaceRange(respelling->start, respelling->name.size(), respelling->name);
+    editor.setCaretPosition(caret);
+  }
+}
+
 void RuleWindowTools::formatWindow(RuleWindow& window, bool currentPartOnly) {
-  prompts_ = std::make_unique<language::PromptCatalogue>(language::PromptCatalogue::databaseReader(context_.lookup()),
-                                                         nullptr);
-  checker_ = std::make_unique<language::TokenChecker>(lists_, *prompts_);
+  readPrompts();
   const language::SetupSettings& s = language::setupSettings();
+  language::TokenChecker* respell = s.formating == 1 ? checker_.get() : nullptr;
+  const bool live = window.liveChanges();
+  window.setLiveChanges(false);
   for (int part = 0; part < window.partCount(); ++part) {
     if (currentPartOnly && part != partOf(window)) continue;
     editor::CodeEditor* editor = window.editor(part);
@@ -193,10 +225,11 @@ void RuleWindowTools::formatWindow(RuleWindow& window, bool currentPartOnly) {
     const QString text = editor->ruleText();
     if (text.isEmpty()) continue;
     const language::formating::Layout layout =
-        language::formating::formatPart(text, partName(part), s.margin, s.tab, editor->caretPosition(), checker_.get());
+        language::formating::formatPart(text, partName(part), s.margin, s.tab, editor->caretPosition(), respell);
     if (layout.text != text) editor->replaceRange(0, text.size(), layout.text);
     editor->setCaretPosition(layout.caret);
   }
+  window.setLiveChanges(live);
 }
 
 void RuleWindowTools::reformatOpenRules() {

@@ -56,6 +56,11 @@ class RuleWindowTools : public QObject {
   // Colours the window's editors with the checks and takes the first snapshot of its parts.
   void joinWindow(editor::RuleWindow& window);
   void colourEditors(editor::RuleWindow& window);
+  // The function name at the caret in the library's spelling.
+  void respellTypedWord(editor::CodeEditor& editor, const QString& partName);
+  void readPrompts();
+  // Colouring with the checks of a part, as the part editors colour.
+  editor::Colouring checkedColouring(const QString& partName);
   language::find::AskFind askFind();
   editor::RuleWindow* activeWindow() const;
   int partOf(const editor::RuleWindow& window) const;

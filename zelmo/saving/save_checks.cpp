@@ -23,6 +23,22 @@ int findRuleIgnoringCase(const RuleBase& base, const QString& id) {
   return -1;
 }
 
+// The first entry of a kind list with that id (ignoring case), or null.
+template <typename List>
+const typename List::value_type* findListed(const List& list, const QString& id) {
+  for (const auto& entry : list)
+    if (entry.jointId.compare(id, Qt::CaseInsensitive) == 0) return &entry;
+  return nullptr;
+}
+
+// The used-by and depends-on lists of a kind-list entry, when there is one.
+template <typename Entry, typename From>
+void copyLists(Entry& entry, const From* from) {
+  if (!from) return;
+  entry.usedBy = from->usedBy;
+  entry.dependsOn = from->dependsOn;
+}
+
 QString oneLine(QString text) { return language::formating::lineBreaksToBlanks(text).trimmed(); }
 
 }  // namespace
@@ -39,6 +55,12 @@ void addCategory(RuleBase& base, const CategoryWriter& write, const QString& nam
   category.subtypename = name;
   category.status = QStringLiteral("OK");
   base.categoryTable.append(category);
+}
+
+QString categoryForNewRule(RuleBase& base, const CategoryWriter& write, const QString& category) {
+  if (const int index = findCategoryIgnoringCase(base, category); index >= 0) return base.categoryTable[index].subtypename;
+  if (!category.trimmed().isEmpty()) addCategory(base, write, category, QStringLiteral("nothing"));
+  return category;
 }
 
 bool checkCategoryQ(RuleBase& base, const CategoryWriter& write, QString& category, const QString& qText) {
@@ -118,8 +140,9 @@ void registerRule(RuleBase& base, const NewRuleEntry& entry) {
     listed.subtypename = rule.subtypename;
     listed.has = rule.has;
     listed.pText = rule.pText;
-    listed.usedBy = rule.usedBy;
-    listed.dependsOn = rule.dependsOn;
+    // Each list from its own kind: the rule table's lists may have been expanded since the load.
+    const rulebase::CompleteRuleRecord* from = findListed(base.completeRuleList, entry.oldId);
+    copyLists(listed, from ? from : findListed(base.emptyRuleList, entry.oldId));
     base.completeRuleList.append(listed);
     if (rule.has[rulebase::Q]) {
       language::TokenRows rows = language::formating::splitPart(entry.parts[rulebase::Q], QStringLiteral("Q"), false);
@@ -131,8 +154,7 @@ void registerRule(RuleBase& base, const NewRuleEntry& entry) {
     listed.subtypename = rule.subtypename;
     listed.hasP = rule.has[rulebase::P];
     listed.pText = rule.pText;
-    listed.usedBy = rule.usedBy;
-    listed.dependsOn = rule.dependsOn;
+    copyLists(listed, findListed(base.subRuleList, entry.oldId));
     base.subRuleList.append(listed);
   }
 }

@@ -29,6 +29,10 @@ bool checkCategoryQ(rulebase::RuleBase& base, const CategoryWriter& write, QStri
 bool checkCategoryQ(rulebase::RuleBase& base, const CategoryWriter& write, QString& category,
                     const language::TokenRows& signature);
 
+// The category a new rule joins, looked up ignoring case and given in its stored spelling; a
+// missing one with a name is created first (description "nothing").
+QString categoryForNewRule(rulebase::RuleBase& base, const CategoryWriter& write, const QString& category);
+
 // Why a new rule name is refused; None when it may be used.
 enum class NameProblem { None, Empty, TooLong, HasBlanks, Unnamed, Existing, Opened };
 inline constexpr int kMaxRuleNameLength = 32;
@@ -40,9 +44,10 @@ NameProblem checkNewName(const rulebase::RuleBase& base, const QString& name, co
 int messageOf(NameProblem problem);
 QString describe(NameProblem problem);
 
-// Enters a rule that was just written under a new name: rule table, kind list, the
-// category's rule list and signature; descriptions and dependencies come from the rule of
-// the old name when there is one.
+// Enters a rule saved under a new name: rule table, kind list, the category's rule list and
+// signature. The rule table entry takes the descriptions and dependencies of the old name's
+// entry there; the kind-list entry the dependencies of the old name's entry in the complete
+// (or else the empty) rule list, or in the sub-rule list.
 struct NewRuleEntry {
   QString id;
   QString oldId;  // the name the window showed before; may equal id

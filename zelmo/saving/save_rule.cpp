@@ -132,9 +132,11 @@ std::optional<PendingSave> decide(const SaveContext& context, const StoredCatego
   PendingSave pending;
   pending.id = rule.id;
   pending.category = rule.category;
-  // A closing window asks first, named or not: No must close it without a naming dialog.
-  if (call == SaveCall::Closing) {
-    const SaveAnswer answer = questions.askSave(rule.id, true);
+  // The Save command asks Yes or No before it writes, a closing window Yes, No or Cancel. A
+  // never-named window is named instead, unless it closes: No must close it without a naming
+  // dialog.
+  if (call == SaveCall::Closing || (call == SaveCall::Save && !rule.neverNamed)) {
+    const SaveAnswer answer = questions.askSave(rule.id, call == SaveCall::Closing);
     if (answer == SaveAnswer::No) return std::nullopt;
     if (answer == SaveAnswer::Cancel) {
       report.result = SaveResult::Cancelled;
@@ -191,26 +193,37 @@ struct PassWrites {
   std::function<void(const PendingSave&, const QString& category)> rule = [](const PendingSave&, const QString&) {};
 };
 
-// The category check and the rows of one rule, and a new rule's entry in the rule base (the
-// descriptions follow for all rules together). DbError when the database refuses; the caller
-// undoes what this rule changed.
+// A new rule's entry in the rule base, the category check and the rows of one rule (the
+// descriptions follow for all rules together). A new rule joins the rule base and its category
+// before its part Q meets the category, as naming it does: the first rule of an empty category
+// sets the signature, and one unlike the single rule already there is asked about (and marks
+// the category). A rule not saved leaves the rule base as it was. DbError when the database
+// refuses; the caller undoes what this rule changed.
 SaveReport write(rulebase::RuleBase& base, const PassWrites& writes, const StoredCategories& stored,
                  const WindowRule& rule, const PendingSave& pending,
                  const std::function<bool(const QString& category)>& saveDespiteCategory) {
   QString category = pending.category;
+  std::optional<rulebase::RuleBase> unregistered;
+  if (pending.isNew) {
+    unregistered.emplace(base);
+    category = categoryForNewRule(base, writes.category, category);
+    registerRule(base, {pending.id, rule.id, category, rule.complete, rule.parts});
+  }
   if (!checkCategoryQ(base, writes.category, category, pending.qSignature)) {
     category = pending.category;
-    if (!saveDespiteCategory(category)) return {SaveResult::NotSaved, rule.id, rule.category};
+    if (!saveDespiteCategory(category)) {
+      if (unregistered) base = std::move(*unregistered);
+      return {SaveResult::NotSaved, rule.id, rule.category};
+    }
   }
   writes.rule(pending, category);
   bool placeChanged = pending.isNew;
-  if (pending.isNew) {
-    registerRule(base, {pending.id, rule.id, category, rule.complete, rule.parts});
-  } else if (const QString from = stored.value({pending.id}); from != category) {
-    // A rule given another category leaves the old one now that the database has it.
-    applyCategoryMove(base, {pending.id, from, category});
-    placeChanged = true;
-  }
+  if (!pending.isNew)
+    if (const QString from = stored.value({pending.id}); from != category) {
+      // A rule given another category leaves the old one now that the database has it.
+      applyCategoryMove(base, {pending.id, from, category});
+      placeChanged = true;
+    }
   return {SaveResult::Saved, pending.id, category, placeChanged};
 }
 

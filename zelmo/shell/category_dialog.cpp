@@ -1,6 +1,7 @@
 // The category dialog of the active rule.
 #include "zelmo/shell/category_dialog.h"
 
+#include "zelmo/language/setup_settings.h"
 #include "zelmo/language/twips.h"
 #include "zelmo/saving/category_move.h"
 #include "zelmo/shell/text_tables.h"
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace zelmo::shell {
@@ -49,8 +49,11 @@ std::optional<CategoryDialogChoice> askCategory(QWidget* parent, const CategoryD
   auto* unused = new QListWidget(&dialog);
   unused->setObjectName("lstCatN");
   auto* unusedLabel = namedLabel(capText(72), "lblCatN", &dialog);
-  auto* preview = new QPlainTextEdit(&dialog);
+  // The preview shows the signature as the rule windows show a part: coloured and checked.
+  auto* preview = new editor::CodeEditor(&dialog);
   preview->setObjectName("txtCatQ");
+  preview->applyPreferences(language::setupSettings());
+  if (input.colourQ) preview->setColouring(input.colourQ);
   preview->setReadOnly(true);
   auto* previewLabel = namedLabel(capText(73), "lblCatQ", &dialog);
   auto* chosen = new QLineEdit(&dialog);
@@ -92,11 +95,11 @@ std::optional<CategoryDialogChoice> askCategory(QWidget* parent, const CategoryD
   QObject::connect(applied, &QListWidget::itemClicked, &dialog, [&](QListWidgetItem* item) {
     chosen->setText(item->text());
     const QString signature = saving::signatureText(input.base, item->text());
-    preview->setPlainText(signature.isEmpty() || !input.formatQ ? signature : input.formatQ(signature));
+    preview->setRuleText(signature.isEmpty() || !input.formatQ ? signature : input.formatQ(signature));
   });
   QObject::connect(unused, &QListWidget::itemClicked, &dialog, [&](QListWidgetItem* item) {
     chosen->setText(item->text());
-    preview->clear();
+    preview->setRuleText(QString());
   });
 
   auto* buttons = new QHBoxLayout;
@@ -121,7 +124,7 @@ std::optional<CategoryDialogChoice> askCategory(QWidget* parent, const CategoryD
   QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
 
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return CategoryDialogChoice{chosen->text().trimmed(), withQ && input.complete, preview->toPlainText()};
+  return CategoryDialogChoice{chosen->text().trimmed(), withQ && input.complete, preview->ruleText()};
 }
 
 }  // namespace zelmo::shell

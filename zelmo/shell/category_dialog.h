@@ -2,6 +2,7 @@
 // window, offering first the categories whose Q signature fits the rule.
 #pragma once
 
+#include "zelmo/editor/code_editor.h"
 #include "zelmo/rulebase/rule_base.h"
 
 #include <functional>
@@ -20,6 +21,8 @@ struct CategoryDialogInput {
   std::function<QString(const QString& text)> formatQ;
   // Creates a category through its own dialog; its name, or nullopt when none was created.
   std::function<std::optional<QString>()> newCategory;
+  // Colours the Q preview as the part editors colour part Q; none leaves it plain.
+  editor::Colouring colourQ;
 };
 
 struct CategoryDialogChoice {

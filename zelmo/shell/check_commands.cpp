@@ -71,7 +71,7 @@ designer::QRun evaluatePartQ(MainWindow& window, const designer::TokenRows& rows
   } closeAfter{debugging.host()};
   const debugger::QEvaluation run = debugger::evaluatePartQ(
       debugging.session().engine(), rows, std::move(signatures),
-      [&references = context.references](const QString& token) { return debugger::isListedTokenValid(token, references); });
+      [&host = debugging.host()](const QString& token) { return debugger::isListedTokenValid(token, host); });
   designer::QRun q{run.ranThrough, {}};
   for (const debugger::StackRow& row : run.statement) q.stack.append({row.type, row.value, row.extra});
   return q;

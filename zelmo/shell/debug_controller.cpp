@@ -66,7 +66,7 @@ DebugController::DebugController(MainWindow& window, ZelmoContext& context)
   const ConnectionStringLookup lookup = context.lookup();
   session_ = std::make_unique<DebugSession>(DebugSession::Services{
       *presenter_, [](int n) { return msgText(n); }, host_, rules_,
-      [&references = context.references](const QString& token) { return debugger::isListedTokenValid(token, references); },
+      [this](const QString& token) { return debugger::isListedTokenValid(token, host_); },
       [] { return int(language::setupSettings().tab); }, [lookup] { return debugger::loadSignatures(lookup); }});
   presenter_->setSession(session_.get());
   presenter_->questionOpen = [this](bool open) { holdDebugButtons(open); };

@@ -83,9 +83,10 @@ void MainWindow::bindExchangeRows() {
       // The environment's own database is known to the connection service only.
       return platform::db::databasePathFromConnectionString(context_.connections.get(name));
     };
+    // A call names its rule in any letter case: ids are one rule whatever their case.
     env.openWindowRule = [this](const QString& id) -> std::optional<exchange::ExportRecord> {
       for (WindowKind kind : {WindowKind::Complete, WindowKind::Sub})
-        if (RuleWindow* w = ruleWindows_->findOpen(kind, id)) return recordOf(*w, context_.ruleBase);
+        if (RuleWindow* w = ruleWindows_->findOpen(kind, id, Qt::CaseInsensitive)) return recordOf(*w, context_.ruleBase);
       return std::nullopt;
     };
     env.chooseFile = [] { return ui().saveFileName(capText(18), kRuleFiles, {}, QStringLiteral("rul")); };

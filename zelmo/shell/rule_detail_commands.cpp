@@ -75,7 +75,7 @@ void MainWindow::moveRuleToCategory() {
   const CategoryDialogInput input{context_.ruleBase, window->category(),
                                   complete ? window->editor(rulebase::Q)->ruleText() : QString(), complete,
                                   [this](const QString& text) { return ruleWindows_->formatPart(text, "Q"); },
-                                  [this] { return saving_->newCategory(); }};
+                                  [this] { return saving_->newCategory(); }, ruleWindows_->partColouring("Q")};
   const std::optional<CategoryDialogChoice> choice = askCategory(this, input);
   if (!choice || choice->category.isEmpty()) return;
   QString problem;

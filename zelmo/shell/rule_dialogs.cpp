@@ -13,11 +13,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <memory>
+
 namespace zelmo::shell {
 
 namespace {
 
 constexpr int kMaxNameLength = 32;
+constexpr int kMaxCategoryNameLength = 16;
 
 // A name box that keeps at most 32 characters and no blanks.
 QLineEdit* nameBox(QWidget* parent) {
@@ -77,18 +81,23 @@ std::optional<NewRuleChoice> askNewRule(QWidget* parent, platform::settings::Set
   return choice;
 }
 
+QString savedAsName(const QString& typed) { return typed.left(kMaxNameLength).remove(u' '); }
+
 std::optional<QString> askSaveAsName(QWidget* parent, platform::settings::SettingsStore& settings,
                                      const QString& ruleId, const NameCheck& check) {
   QDialog dialog(parent);
   dialog.setObjectName("SaveAsDB");
   dialog.setWindowTitle(capText(111) + " - " + ruleId);
   auto* form = new QFormLayout(&dialog);
-  QLineEdit* name = nameBox(&dialog);
+  // The box takes the name as typed; leaving it cuts the name and then takes its blanks out.
+  auto* name = new QLineEdit(&dialog);
   name->setObjectName("txtSaveAs");
+  QObject::connect(name, &QLineEdit::editingFinished, name, [name] { name->setText(savedAsName(name->text())); });
   form->addRow(capText(112), name);
   QString chosen;
   form->addRow(okCancel(dialog, [&] {
-    chosen = name->text().trimmed();
+    name->setText(savedAsName(name->text()));
+    chosen = name->text();
     return nameAccepted(check, chosen);
   }));
   if (language::execRememberingPosition(dialog, "SaveAs", settings) != QDialog::Accepted) return std::nullopt;
@@ -140,19 +149,44 @@ std::optional<QList<int>> askSaveAll(QWidget* parent, platform::settings::Settin
 std::optional<NewCategory> askNewCategory(QWidget* parent, const NameCheck& check) {
   QDialog dialog(parent);
   dialog.setObjectName("newCategorie");
-  dialog.setWindowTitle(capText(59));
+  dialog.setWindowTitle(capText(93));
   auto* form = new QFormLayout(&dialog);
   auto* name = new QLineEdit(&dialog);
-  name->setMaxLength(50);
-  auto* description = new QLineEdit(&dialog);
-  description->setMaxLength(255);
-  form->addRow(capText(92), name);
-  form->addRow(capText(85), description);
+  name->setObjectName("txtNCat");
+  auto* notes = new QLineEdit(&dialog);
+  notes->setObjectName("txtNotes");
+  notes->setMaxLength(255);
+  form->addRow(capText(93), name);
+  form->addRow(capText(95), notes);
+  // A name has at most 16 characters and no blank: a longer one is cut, keeping the caret; an
+  // edit that brings a blank is refused and the name stays as it was.
+  auto accepted = std::make_shared<QString>();
+  QObject::connect(name, &QLineEdit::textEdited, name, [name, accepted](const QString& text) {
+    const qsizetype caret = name->cursorPosition();
+    const QString cut = text.left(kMaxCategoryNameLength);
+    if (cut.count(u' ') > accepted->count(u' ')) {
+      name->setText(*accepted);
+      name->setCursorPosition(std::min<qsizetype>(caret - 1, accepted->size()));
+      return;
+    }
+    *accepted = cut;
+    if (cut != text) {
+      name->setText(cut);
+      name->setCursorPosition(std::min<qsizetype>(caret, cut.size()));
+    }
+  });
   NewCategory chosen;
-  form->addRow(okCancel(dialog, [&] {
-    chosen = {name->text().trimmed(), description->text().trimmed()};
-    return nameAccepted(check, chosen.name);
-  }));
+  auto* buttons = okCancel(dialog, [&] {
+    chosen = {name->text().trimmed(), notes->text().trimmed()};
+    if (const QString problem = check(chosen.name); !problem.isEmpty()) {
+      platform::ui::current().messageBox(problem, msgText(1), platform::ui::Buttons::Ok, platform::ui::Icon::Information);
+      return false;
+    }
+    return true;
+  });
+  buttons->findChild<QPushButton*>("btnOK")->setObjectName("NCatOK");
+  buttons->findChild<QPushButton*>("btnCancel")->setObjectName("NCatCancel");
+  form->addRow(buttons);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return chosen;
 }

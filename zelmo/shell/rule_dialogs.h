@@ -31,7 +31,11 @@ struct NewRuleChoice {
 std::optional<NewRuleChoice> askNewRule(QWidget* parent, platform::settings::SettingsStore& settings,
                                         const QStringList& categories, const QString& category, const NameCheck& check);
 
-// SaveAsDB: a new name for the rule; the caption names the rule it is asked for.
+// The name the Save As box keeps of a typed one: its first 32 characters without their blanks.
+QString savedAsName(const QString& typed);
+
+// SaveAsDB: a new name for the rule (as savedAsName keeps it); the caption names the rule it is
+// asked for.
 std::optional<QString> askSaveAsName(QWidget* parent, platform::settings::SettingsStore& settings,
                                      const QString& ruleId, const NameCheck& check);
 
@@ -40,7 +44,8 @@ std::optional<QString> askSaveAsName(QWidget* parent, platform::settings::Settin
 std::optional<QList<int>> askSaveAll(QWidget* parent, platform::settings::SettingsStore& settings,
                                      const QStringList& rows, bool cancelAllowed);
 
-// newCategorie: a new category's name and description.
+// newCategorie: a new category's name (at most 16 characters, no blanks) and description; a
+// name the check refuses is told as information and the dialog stays.
 struct NewCategory {
   QString name;
   QString description;

@@ -204,6 +204,7 @@ void RuleSaving::renameRule(const QString& id) {
     if (w->neverNamed() || w->ruleId().compare(id, Qt::CaseInsensitive) != 0) continue;
     w->showRule(*newId, w->category());
     windows_.slotsOf(w->kind()).state(w->slot()).ruleId = *newId;
+    if (w == windows_.active() && status_) status_(1, msgText(126) + " " + *newId);
   }
   if (refreshTrees_) refreshTrees_();
 }

@@ -93,9 +93,9 @@ QString RuleWindows::categoryOf(const QString& id) const {
   return QStringLiteral("Unknown");
 }
 
-RuleWindow* RuleWindows::findOpen(WindowKind kind, const QString& id) const {
+RuleWindow* RuleWindows::findOpen(WindowKind kind, const QString& id, Qt::CaseSensitivity cs) const {
   for (RuleWindow* w : openWindows())
-    if (w->kind() == kind && !w->neverNamed() && w->ruleId() == id) return w;
+    if (w->kind() == kind && !w->neverNamed() && w->ruleId().compare(id, cs) == 0) return w;
   return nullptr;
 }
 

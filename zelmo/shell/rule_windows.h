@@ -35,6 +35,14 @@ class RuleWindows : public QObject {
     formatPart_ = std::move(format);
   }
   void setColouring(editor::Colouring colouring) { colouring_ = std::move(colouring); }
+  // How a part's text is coloured and checked, for editors beside the rule windows (a preview);
+  // none leaves them plain.
+  void setPartColouring(std::function<editor::Colouring(const QString& part)> colouring) {
+    partColouring_ = std::move(colouring);
+  }
+  editor::Colouring partColouring(const QString& part) const {
+    return partColouring_ ? partColouring_(part) : editor::Colouring();
+  }
   // What the "Key of Bitmap" button of complete-rule windows does.
   void setBitmapPicker(std::function<void(editor::RuleWindow&)> pick) { pickBitmap_ = std::move(pick); }
   // A part's text laid out as the rule windows show it.
@@ -59,7 +67,9 @@ class RuleWindows : public QObject {
   bool openByName(const QString& id);
 
   editor::RuleWindow* active() const;
-  editor::RuleWindow* findOpen(editor::WindowKind kind, const QString& id) const;
+  // The named window of that kind showing the id, compared as written unless told otherwise.
+  editor::RuleWindow* findOpen(editor::WindowKind kind, const QString& id,
+                               Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
   editor::WindowSlots& slotsOf(editor::WindowKind kind) { return kind == editor::WindowKind::Complete ? complete_ : sub_; }
   QList<editor::RuleWindow*> openWindows() const;  // complete-rule windows first, by slot
   void closeAll();
@@ -87,6 +97,7 @@ class RuleWindows : public QObject {
   std::function<QString(const QString&, const QString&)> formatPart_;
   std::function<void(editor::RuleWindow&)> pickBitmap_;
   editor::Colouring colouring_;
+  std::function<editor::Colouring(const QString& part)> partColouring_;
 };
 
 }  // namespace zelmo::shell

@@ -16,6 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QThread>
@@ -130,10 +131,13 @@ TEST(ShippingDocumentsOnCadhost, DrawPlaceSaveAndCheckIndependently) {
   QStringList books = flush();
   platform::ui::guarded([&] { reports::runShippingStatementExcel(context); });
   books << flush();
-  for (const auto& box : ui.shown()) ADD_FAILURE() << "message " << box.text.toStdString();
   cadhost.kill();
   cadhost.waitForFinished(5000);
   ASSERT_EQ(books.size(), 2);
+  // No desktop program opens a workbook here: the user is told each one's file and folder.
+  ASSERT_EQ(ui.shown().size(), 2u);
+  for (qsizetype i = 0; i < 2; ++i)
+    EXPECT_TRUE(ui.shown()[size_t(i)].text.contains(QFileInfo(books[i]).fileName())) << ui.shown()[size_t(i)].text.toStdString();
   checkArguments << "soexlsx=" + books[0] << "voexlsx=" + books[1];
 
   QProcess check;

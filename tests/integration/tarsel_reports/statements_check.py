@@ -66,11 +66,12 @@ def expected(own_path, base_path, prof_path):
     for mark, qty in own.execute("SELECT mname, qty FROM allm WHERE ismp = '1' AND qtyparts > 1 ORDER BY mname"):
         print("EXPECTED assembly", "%s|%s" % (mark, qty))
     # Coating areas per coating in m²: plates by their edges, profiles by the catalogue's
-    # lateral surface (m² per metre).
+    # lateral surface (the perimeter in mm); beside them the same areas with each profile's
+    # perimeter taken roughly as 2 × (h + b), or π × the diameter of a round one.
     master = {}
     for kind, table, sub in prof.execute("SELECT TypeNameText, TableName, SubTypeName FROM ProfileMasterTable"):
         master[kind.lower()] = (table, (sub or "").upper())
-    areas, group = {}, 1.0
+    areas, rough, group = {}, {}, 1.0
     for qty, cover, cls, host, length, width, thick, compound in own.execute(
             "SELECT qty, COVER, PROFCLASS, ZSPROFNAME, LENGTH, WIDTH, THICK, compprofqty FROM allm ORDER BY sortt, rowid"):
         if qty not in (None, ""):
@@ -79,6 +80,7 @@ def expected(own_path, base_path, prof_path):
             continue
         if width:
             perimeter, n = 2 * (width + round(thick or 0)), 1
+            outline = perimeter
         else:
             n = max(1, compound or 1)
             name = host[1:] if n >= 2 else host
@@ -89,10 +91,12 @@ def expected(own_path, base_path, prof_path):
             if sub in ("D", "O"):
                 perimeter = round(value["Parameter1"] * 3.14159)
             else:
-                perimeter = round(value.get("U", value.get("U (Lateral surface)")) * 1000)
+                perimeter = round(value.get("U", value.get("U (Lateral surface)")))
+            outline = value["Parameter1"] * 3.14159 if sub in ("D", "O", "R") else 2 * (value["h"] + value["b"])
         areas[cover] = areas.get(cover, 0) + perimeter * length * group * n
+        rough[cover] = rough.get(cover, 0) + outline * length * group * n
     for cover in sorted(areas):
-        print("EXPECTED coating", "%s|%.2f" % (cover, areas[cover] / 1e6))
+        print("EXPECTED coating", "%s|%.2f|%.2f" % (cover, areas[cover] / 1e6, rough[cover] / 1e6))
 
 
 def xlsx(path):

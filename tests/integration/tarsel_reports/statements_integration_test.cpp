@@ -222,7 +222,12 @@ TEST(StatementsOnCadhost, EveryStatementDrawsOrExports) {
   ASSERT_EQ(grid.coatings.size(), coatings.size());
   for (qsizetype i = 0; i < coatings.size(); ++i) {
     EXPECT_EQ(grid.coatings[i], coatings[i].section('|', 0, 0));
-    EXPECT_NEAR(grid.sums[size_t(i)], coatings[i].section('|', 1).toDouble(), 0.01 * grid.rows.size());
+    EXPECT_NEAR(grid.sums[size_t(i)], coatings[i].section('|', 1, 1).toDouble(), 0.01 * grid.rows.size());
+    // Square metres of the same order as the parts' outlines: a catalogue read in other units
+    // would miss by a factor of a thousand.
+    const double rough = coatings[i].section('|', 2).toDouble();
+    EXPECT_GT(grid.sums[size_t(i)], 0.7 * rough) << coatings[i].toStdString();
+    EXPECT_LT(grid.sums[size_t(i)], 1.6 * rough) << coatings[i].toStdString();
   }
 
   // The model table to Excel, with the structure filter on: the main parts only.

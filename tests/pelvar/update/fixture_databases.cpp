@@ -19,7 +19,39 @@ struct Database {
   sqlite3* db = nullptr;
 };
 
+std::filesystem::path& FullDiskFile() {
+  static std::filesystem::path file;
+  return file;
+}
+
+// Runs at every opening of a connection: the full disk's file keeps the pages it has.
+int LimitPages(sqlite3* db, char**, const void*) {
+  const char* name = sqlite3_db_filename(db, "main");
+  std::error_code error;
+  if (!name || !*name || !std::filesystem::equivalent(name, FullDiskFile(), error)) return SQLITE_OK;
+  sqlite3_stmt* count = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &count, nullptr) == SQLITE_OK && sqlite3_step(count) == SQLITE_ROW) {
+    const std::string limit = "PRAGMA max_page_count = " + std::to_string(sqlite3_column_int64(count, 0));
+    sqlite3_finalize(count);
+    return sqlite3_exec(db, limit.c_str(), nullptr, nullptr, nullptr);
+  }
+  sqlite3_finalize(count);
+  return SQLITE_ERROR;
+}
+
+void (*LimitPagesEntry())() { return reinterpret_cast<void (*)()>(&LimitPages); }
+
 }  // namespace
+
+FullDisk::FullDisk(const std::filesystem::path& file) {
+  FullDiskFile() = file;
+  sqlite3_auto_extension(LimitPagesEntry());
+}
+
+FullDisk::~FullDisk() {
+  sqlite3_cancel_auto_extension(LimitPagesEntry());
+  FullDiskFile().clear();
+}
 
 void CreateDatabase(const std::filesystem::path& file, const std::string& sql) {
   Database database(file);

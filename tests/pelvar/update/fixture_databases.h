@@ -27,6 +27,17 @@ inline constexpr const char* kUpdateTableSql =
     "CREATE TABLE UpdateTable ([ID] INTEGER PRIMARY KEY, [DatabaseName] VARCHAR(50), [SourceTable] VARCHAR(50),"
     " [TargetTable] VARCHAR(50), [DeleteRecords] BIT, [Recreate] BIT, [CreateIfMissing] BIT);";
 
+// While it lives, every connection this process opens to the database file (the ODBC driver's
+// included, which shares the process's SQLite) may not grow the file: as on a full disk, SQLite
+// answers "database or disk is full". One at a time.
+class FullDisk {
+ public:
+  explicit FullDisk(const std::filesystem::path& file);
+  ~FullDisk();
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+};
+
 // Collects every report made while it lives.
 class CapturedReports {
  public:

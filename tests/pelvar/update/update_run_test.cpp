@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -182,6 +183,71 @@ TEST_F(SmallInstallation, AFullDiskStopsThePatchAtOnceNamesTheErrorOnceAndKeepsN
     // A full disk, or (past a file size limit, as here) a failed write: either is the disk's.
     EXPECT_NE(failures.back().find("disk"), std::string::npos) << failures.back();
     EXPECT_TRUE(reports.Contains("Patch a.mdb was not applied to MirelRules database; it is tried again at the next start."));
+  }
+}
+
+// After the disk is full, every failed statement still names the driver's reason: here the
+// version patch's table creation, then the project patch's version table.
+TEST_F(SmallInstallation, OnAFullDiskEveryFailedStatementGivesTheDriversReason) {
+  AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Fresh',0,0,1)", "CREATE TABLE P10 ([ID] INTEGER); INSERT INTO P10 VALUES (1);");
+  fs::create_directories(host() / "DatabaseUpdate" / "Projects");
+  CreateDatabase(host() / "DatabaseUpdate" / "Projects" / "p.mdb",
+                 "CREATE TABLE VlkProjectsVersion ([Attribute] VARCHAR(255), [Value] VARCHAR(255));"
+                 "INSERT INTO VlkProjectsVersion VALUES ('Steel','3');");
+  const std::string before = State();
+  testing::CapturedReports reports;
+  {
+    const testing::FullDisk full(target());
+    Run();
+  }
+  EXPECT_EQ(State(), before);
+  const std::vector<std::string>& lines = reports.Lines();
+  std::vector<std::string> failed;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != "Error executeSQL in MirelRules database.") continue;
+    ASSERT_LT(i + 2, lines.size());
+    failed.push_back(lines[i + 1].substr(0, 12));
+    EXPECT_NE(lines[i + 2].find("database or disk is full"), std::string::npos) << lines[i + 1] << "\n" << lines[i + 2];
+  }
+  EXPECT_EQ(failed, (std::vector<std::string>{"CREATE TABLE", "CREATE TABLE"}));
+}
+
+// A file of the patch folder that is not a database, or a damaged one, is named as a patch
+// file and skipped, without the driver's codes; the other patches are applied.
+TEST_F(SmallInstallation, APatchFileThatCannotBeReadIsNamedAndSkipped) {
+  AddPatch("b.mdb", 10, "(1,'MirelRules','P10','Parts',0,0,0)",
+           "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (2,'ten');");
+  const fs::path bad = host() / "DatabaseUpdate" / "a.mdb";
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    std::string report;
+  } cases[] = {
+      {"text", [&] { WriteFile(bad, std::string(300, 'x') + "\nnotes of a user\n"); },
+       "Patch file a.mdb is not a database; it is skipped."},
+      {"binary", [&] { WriteFile(bad, std::string("\x7f" "ELF\x02\x01\x01\0", 8) + std::string(4096, '\x90')); },
+       "Patch file a.mdb is not a database; it is skipped."},
+      {"damaged",
+       [&] {
+         fs::remove(bad);
+         AddPatch("a.mdb", 11, "(1,'MirelRules','P10','Parts',0,0,0)", "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20));");
+         std::fstream file(bad, std::ios::in | std::ios::out | std::ios::binary);
+         file.seekp(100);
+         file << std::string(100, '\xff');  // the schema page, behind the file header
+       },
+       "Patch file a.mdb cannot be read (database disk image is malformed); it is skipped."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CreateDatabase(target(), testing::VersionTableSql(9, 0, 0, 1) + "DELETE FROM Parts WHERE ID > 2;");
+    c.make();
+    testing::CapturedReports reports;
+    Run();
+    EXPECT_EQ(State(), "1|one\n2|ten/10");
+    std::vector<std::string> aboutA;
+    for (const std::string& line : reports.Lines())
+      if (line.find("a.mdb") != std::string::npos) aboutA.push_back(line);
+    EXPECT_EQ(aboutA, std::vector<std::string>{c.report});
   }
 }
 

@@ -85,15 +85,28 @@ TEST_F(VersionTest, ProjectVersionsAreDueWhenMissingOrHigherAndStampedAsParamete
 
 TEST_F(VersionTest, AnAttributeNewToAnExistingTableCostsOneReportedUpdate) {
   const auto project = Open("project", "CREATE TABLE VlkProjectsVersion ([Attribute] VARCHAR(255), [Value] VARCHAR(255));"
-                                       "INSERT INTO VlkProjectsVersion VALUES ('Steel','5'),('Bolts','4');");
+                                       "INSERT INTO VlkProjectsVersion VALUES ('Steel','5'),('Bolt''s','4');");
   auto target = Open("target", "CREATE TABLE VlkProjectsVersion ([Attribute] VARCHAR(255) PRIMARY KEY NOT NULL, [Value] VARCHAR(255) NOT NULL);"
                                "INSERT INTO VlkProjectsVersion VALUES ('Steel','3');");
   testing::CapturedReports reports;
   EXPECT_TRUE(target->StampProjectsVersion(*project));
   EXPECT_EQ(reports.Lines(), (std::vector<std::string>{"Error executeSQL in target database.",
-                                                       "UPDATE VlkProjectsVersion SET [Value]=? WHERE [Attribute]=?"}));
+                                                       "UPDATE VlkProjectsVersion SET [Value]='4' WHERE [Attribute]='Bolt''s'"}));
   EXPECT_EQ(Query(dir_ / "target.mdb", "SELECT Attribute, Value FROM VlkProjectsVersion ORDER BY Attribute"),
-            "Bolts|4\nSteel|5");
+            "Bolt's|4\nSteel|5");
+}
+
+TEST_F(VersionTest, AFailedStampIsReportedWithItsValuesAndTheDriversReason) {
+  auto target = Open("target", testing::VersionTableSql(9, 0, 0, 1) +
+                                   "CREATE TRIGGER Frozen BEFORE UPDATE ON VlkVersion WHEN new.Attribute = 'MajorNumber'"
+                                   " BEGIN SELECT RAISE(ABORT, 'the major number is frozen'); END;");
+  const auto patch = OpenVersion("patch", 10, 0, 2, 345);
+  testing::CapturedReports reports;
+  EXPECT_FALSE(target->StampVersion(*patch));
+  ASSERT_EQ(reports.Lines().size(), 3u);
+  EXPECT_EQ(reports.Lines()[0], "Error executeSQL in target database.");
+  EXPECT_EQ(reports.Lines()[1], "UPDATE VlkVersion SET [Value]='10' WHERE [Attribute]='MajorNumber'");
+  EXPECT_NE(reports.Lines()[2].find("the major number is frozen"), std::string::npos) << reports.Lines()[2];
 }
 
 }  // namespace

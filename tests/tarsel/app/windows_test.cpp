@@ -75,6 +75,14 @@ TEST(TarselWindows, NormalModeShowsTheMainWindow) {
   main.EnableCommands(0);
   EXPECT_FALSE(main.command(QStringLiteral("TBmhide2"))->isChecked());
   EXPECT_EQ(main.statusPanels[0]->text(), QStringLiteral(" Типов отпр. марок:"));
+  // Every panel shows its whole text, however large the numbers.
+  main.statusPanels[0]->setText(QStringLiteral(" Типов отпр. марок: 12345"));
+  main.statusPanels[1]->setText(QStringLiteral(" Всего отпр. марок: 1234567"));
+  QApplication::processEvents();
+  for (QLabel* panel : {main.statusPanels[0], main.statusPanels[1]})
+    EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text())) << panel->text().toStdString();
+  main.statusPanels[0]->setText(QStringLiteral(" Типов отпр. марок:"));
+  main.statusPanels[1]->setText(QStringLiteral(" Всего отпр. марок:"));
   saveArtifact(main, QStringLiteral("tarsel-main.png"));
 
   // A command not built yet says so instead of doing nothing.

@@ -146,6 +146,27 @@ TEST(TarselAutoMarking, DialogRules) {
   dialog.ToolButton2Click();
 }
 
+TEST(TarselAutoMarking, DialogOpensWithTheLastChoiceOfTheRun) {
+  Sample s;
+  for (const bool ownPrefixes : {false, true, false}) {
+    MarkingOptions chosen;
+    {
+      TFautomnew dialog(s.state);
+      (ownPrefixes ? dialog.RBkmdvorek : dialog.RBkmdvlk)->setChecked(true);
+      dialog.CBkm->setChecked(true);
+      (ownPrefixes ? dialog.RBkmvlk : dialog.RBkmvorek)->setChecked(true);
+      chosen = dialog.options();
+    }
+    saveMarkingSettings(s.state, chosen);
+    TFautomnew again(s.state);
+    EXPECT_EQ(again.RBkmdvorek->isChecked(), ownPrefixes);
+    EXPECT_EQ(again.RBkmdvlk->isChecked(), !ownPrefixes);
+    EXPECT_EQ(again.RBkmvorek->isChecked(), !ownPrefixes);
+    EXPECT_EQ(again.RBkmvlk->isChecked(), ownPrefixes);
+    EXPECT_EQ(settingValue(s.state.settingsList, "kmdprac"), ownPrefixes ? "1" : "0");
+  }
+}
+
 TEST(TarselAutoMarking, RunNamesTheGridsMarks) {
   Sample s;
   // Two beams (one already named Б2, one not), a column, each with one part without forces.

@@ -8,6 +8,7 @@
 #include "tests/support/qt_printers.h"
 
 #include <QAction>
+#include <QColor>
 #include <QTableView>
 
 #include "platform/db/db.h"
@@ -116,6 +117,7 @@ TEST(TarselCatalogue, LocatesARowsProfileAndAppliesAGrade) {
   state.ADOCmdb->execute(
       "INSERT INTO allm (sortt, mp, ismp, PROFCLASS, PROFILE, compprofqty, MATER, BE_PL, HANDLER) VALUES (1, '1', '1', "
       "'L8509-93', '2L50x5', 2, 'С245', 'beam', '1A')");
+  state.ADOCmdb->execute("UPDATE allm SET WEIGHT = 15.2, weight_s = '15.20'");
   GridModel grid;
   grid.open(*state.ADOCmdb);
   QList<PostedEdit> posted;
@@ -145,6 +147,16 @@ TEST(TarselCatalogue, LocatesARowsProfileAndAppliesAGrade) {
   EXPECT_EQ(grid.text(0, "PROFILE"), "2L63x6");
   EXPECT_EQ(grid.text(0, "MATER"), "С345");
   EXPECT_EQ(grid.text(0, "WEIGHT"), "");
+  // The mass cells no longer show the old mass: they wait for the next read.
+  for (const char* field : {"WEIGHT", "weight_s"}) {
+    const QModelIndex mass = grid.index(0, grid.columnOfField(field));
+    EXPECT_EQ(mass.data().toString(), "?") << field;
+    EXPECT_NE(mass.data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::red)) << field;
+    EXPECT_TRUE(mass.data(Qt::ToolTipRole).toString().contains("считывании")) << field;
+  }
+  // A write-back that failed puts the mass back, and with it the figure.
+  grid.restoreRow(0, posted[0].oldValues);
+  EXPECT_EQ(grid.index(0, grid.columnOfField("weight_s")).data().toString(), "15.20");
   grid.close();
 }
 

@@ -6,7 +6,10 @@
 
 #include "tests/support/qt_printers.h"
 
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "common/cp1251.h"
@@ -101,4 +104,49 @@ TEST(TarselCategories, RebuildAndDialog) {
   dialog.N4Click();
   EXPECT_EQ(shown(dialog.tree()), "Балки|>Прогон|???|>Колонна");
   EXPECT_TRUE(ui.shown().empty());
+}
+
+TEST(TarselCategories, RoleRenamedInPlaceJoinsTheHostsRoles) {
+  testing_support::SampleInstallation sample;
+  platform::ui::ScriptedUi::install();
+  platform::db::Connection own(QString::fromStdString((sample.hostRoot() / "Tavrina/Data/vorek.mdb").string()));
+  platform::db::Connection base(QString::fromStdString((sample.hostRoot() / "Tavrina/Data/MirelBase.mdb").string()));
+  base.execute("INSERT INTO ModelRole (Key, RunName) VALUES ('@4', 'Тяж'), ('@x', 'Стойка')");
+  const QStringList keys = {"None", "Beam", "Purlin"}, names = {"Нет", "Балка", "Прогон"};
+  rebuildCategs(own, {{"Балки", 0}, {"Балка", 1}, {"Прогон", 1}}, keys, names);
+  TFcateg dialog(own, names, QString::fromStdString((sample.hostRoot() / "Tavrina/Support/categ_def.txt").string()), &base);
+  dialog.show();
+  QTreeWidget& tree = *dialog.TreeView1;
+  const auto renameWithKeyboard = [&](const QString& text) {
+    QTest::keyClick(&tree, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(tree.indexWidget(tree.currentIndex()));
+    if (!editor) return false;
+    editor->setText(text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the delegate commits after the key
+    return true;
+  };
+  // The first category is selected at opening; the arrow key reaches its first role.
+  tree.setFocus();
+  QTest::keyClick(&tree, Qt::Key_Down);
+  ASSERT_EQ(tree.currentItem()->text(0), "Балка");
+  ASSERT_TRUE(renameWithKeyboard("Затяжка"));
+  EXPECT_EQ(shown(dialog.tree()), "Балки|>Затяжка|>Прогон");
+  EXPECT_EQ(dialog.addedRoles(), QStringList{"@5=Затяжка"});
+  EXPECT_EQ(base.scalar("SELECT Key FROM ModelRole WHERE RunName = 'Затяжка'").toString(), "@5");
+  EXPECT_EQ(dialog.ListBox1->item(0)->text(), "Балка");  // the old name is free again
+  // A known name or the placeholder adds no row.
+  ASSERT_TRUE(renameWithKeyboard("Прогон"));
+  ASSERT_TRUE(renameWithKeyboard("???"));
+  EXPECT_EQ(base.scalar("SELECT count(*) FROM ModelRole WHERE Key LIKE '@%'").toInt(), 3);
+  // A click on a role makes the tree read-only; a click on a category lets it edit again.
+  const auto click = [&](QTreeWidgetItem* item) {
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(item).center());
+  };
+  click(tree.topLevelItem(0)->child(1));
+  EXPECT_FALSE(renameWithKeyboard("Подкос"));
+  click(tree.topLevelItem(0));
+  QTest::keyClick(&tree, Qt::Key_Down);
+  EXPECT_TRUE(renameWithKeyboard("Подкос"));
+  EXPECT_EQ(dialog.addedRoles(), (QStringList{"@5=Затяжка", "@6=Подкос"}));
 }

@@ -26,9 +26,9 @@ INSERT INTO Tubes VALUES ('P76x3.5', 76);
 CREATE TABLE Boxes (SectionName TEXT, Parameter1 REAL, Parameter2 REAL);
 INSERT INTO Boxes VALUES ('Box100x60', 100, 60);
 CREATE TABLE Angles (SectionName TEXT, "U (Lateral surface)" REAL);
-INSERT INTO Angles VALUES ('L75x6', 0.295);
+INSERT INTO Angles VALUES ('L75x6', 295.4);
 CREATE TABLE Beams (SectionName TEXT, "U" REAL, "U (Lateral surface)" REAL);
-INSERT INTO Beams VALUES ('I20', 0.79, 9);
+INSERT INTO Beams VALUES ('I20', 790, 9);
 CREATE TABLE Bare (SectionName TEXT);
 INSERT INTO Bare VALUES ('B1');
 )sql";
@@ -43,7 +43,7 @@ TEST(CoatingAreas, PerimeterRulesOfTheCatalogue) {
     const char* profile;
     int perimeter;
   } cases[] = {
-      {"FLAT", "fl100x10", 220}, {"TUBE", "P76x3.5", 239}, {"BOX", "Box100x60", 320}, {"l8509-93", "L75x6", 295},
+      {"FLAT", "fl100x10", 220}, {"TUBE", "P76x3.5", 239}, {"BOX", "Box100x60", 320}, {"l8509-93", "L75x6", 295},  // the perimeter in mm, rounded
       {"I8239-89", "I20", 790},  // "U" before "U (Lateral surface)"
       {"NOPE", "X", -1},         {"L8509-93", "L90x7", -2},  {"GONE", "L75x6", -2}, {"BARE", "B1", -3},
   };

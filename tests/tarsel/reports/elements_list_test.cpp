@@ -60,6 +60,27 @@ TEST(ElementsListBuilder, OrderOfMarksAndDrawingMarks) {
   EXPECT_EQ(marks(BuildElementsList(rows, QStringList{"Б1 (3)"}, true)), QStringList{"Б1"});
 }
 
+TEST(ElementsListBuilder, MarksWithoutKmNameAreCountedAndTold) {
+  // Before КМ marking: six assemblies with forces, none named; the list keeps the first.
+  std::vector<ElementsListRow> rows;
+  for (const char* mpn : {"1", "2", "3", "4", "5", "6"}) rows.push_back(row(mpn, "", "5"));
+  rows[3].kmname = "Б4";
+  for (const bool sorted : {false, true}) {
+    int leftOut = -1;
+    const QStringList lines = BuildElementsList(rows, std::nullopt, sorted, &leftOut);
+    QStringList marks;
+    for (const QString& l : lines) marks << fields(l)[1];
+    // Walking order: 1–3 unnamed (two left out), Б4, 5–6 unnamed (one left out); by name the
+    // five unnamed come together (four left out).
+    EXPECT_EQ(marks, sorted ? QStringList({"", "Б4"}) : QStringList({"", "Б4", ""}));
+    EXPECT_EQ(leftOut, sorted ? 4 : 3);
+    EXPECT_TRUE(elementsListNotice(lines, leftOut).contains(QString(": %1.").arg(leftOut)));
+  }
+  // Named marks lose nothing and are not told; a list without rows is.
+  EXPECT_EQ(elementsListNotice(BuildElementsList({row("1", "Б1", "5"), row("2", "", "5")}, std::nullopt, false), 0), "");
+  EXPECT_TRUE(elementsListNotice(BuildElementsList({row("1", "", "")}, std::nullopt, false), 0).contains("без строк"));
+}
+
 TEST(ElementsListBuilder, NumberingCheckAndForces) {
   std::vector<ElementsListRow> rows{row("1", "Б2", "1")};
   EXPECT_EQ(CheckNumbering(rows), 0);

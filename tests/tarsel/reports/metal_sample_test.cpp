@@ -30,6 +30,17 @@ TEST(MetalSample, LinesPerProfileGradeAndNote) {
   EXPECT_DOUBLE_EQ(s.total, 407.1);
 }
 
+TEST(MetalSample, PlatesInTheOrderOfTheirThickness) {
+  reports_testing::OwnDatabaseFile db;
+  const QStringList columns{"sortt", "BE_PL", "PROFCLASS", "PROFILE", "THICK", "MATER", "NOTE", "WEIGHT", "qty2"};
+  int sortt = 0;
+  for (const double thick : {10.0, 16.0, 2.0, 20.0, 8.0, 2.0})
+    db.addRow(columns, {++sortt, "plate", "_19903", "_100", thick, "С245", "", 1.0, 1});
+  QStringList profiles;
+  for (const auto& line : collectMetalSample(*db.own).lines) profiles << line.profile;
+  EXPECT_EQ(profiles, QStringList({"@_ 2", "@_ 8", "@_ 10", "@_ 16", "@_ 20"}));
+}
+
 TEST(MetalSample, DrawnWithWeldLineAndTotal) {
   auto& ui = platform::ui::ScriptedUi::install();
   (void)ui;

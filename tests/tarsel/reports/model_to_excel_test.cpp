@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/excel/excel.h"
+#include "platform/ui/scripted_ui.h"
 #include "tarsel/reports/model_to_excel.h"
+#include "tests/support/temp_dir.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardItemModel>
 
 namespace {
@@ -38,6 +43,34 @@ TEST(ModelToExcel, VisibleColumnsInDisplayOrder) {
   EXPECT_EQ(sheet.value("B3").toString(), "r1c0");
   EXPECT_EQ(sheet.value("A3").toDouble(), 1250);  // Excel keeps number-like text as a number
   EXPECT_FALSE(sheet.value("C1").isValid());
+}
+
+// The workbook is written when control returns to the event loop: the user learns where it
+// went (no desktop program shows it here), or that it could not be written.
+TEST(ModelToExcel, TheUserIsToldWhereTheWorkbookWentOrThatItFailed) {
+  testing_support::TempDir dir;
+  const QString blocker = QString::fromStdString((dir / "file").string());
+  QFile file(blocker);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  QStandardItemModel model(1, 1);
+  model.setItem(0, 0, new QStandardItem("v"));
+  const struct {
+    std::string output;
+    const char* told;
+  } cases[] = {{(dir / "out").string(), "Книга1.xlsx записана в папку"},
+               {blocker.toStdString(), "Не удалось создать папку"}};  // no folder can be made there
+  for (const auto& c : cases) {
+    auto& ui = platform::ui::ScriptedUi::install();
+    testing_support::ScopedEnv output(platform::excel::Application::kOutputVariable, c.output);
+    platform::excel::Application::resetForTesting();
+    exportModelTableToExcel(model, {0});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ui.shown().size(), 1u) << c.told;
+    EXPECT_TRUE(ui.shown()[0].text.contains(QString::fromUtf8(c.told))) << ui.shown()[0].text.toStdString();
+    platform::excel::Application::resetForTesting();
+  }
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString((dir / "out" / "Excel" / "Книга1.xlsx").string())));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The debugger's listing and run control: the rows a rule gives, stepping through them with
 // the user's answers, break marks, steps back and cancel.
 #include "tests/zelmo/debugger/debugger_fixture.h"
+#include "zelmo/debugger/token_check.h"
 
 #include "tests/support/qt_printers.h"
 
@@ -143,6 +144,30 @@ TEST(DebugSession, FailingRowIsUndoneAndTriedAgain) {
   f.session->step();  // re-armed: the row fails again
   EXPECT_EQ(f.ui.boxes, QStringList{"E:MT64\nMT65\nMT66"});
   EXPECT_EQ(f.session->currentRow(), 4);
+}
+
+// The listing's own check looks a prompt up: a number without a prompt is a syntax error that
+// stops the run, as the editors mark it.
+TEST(DebugSession, APromptWithoutARowInThePromptTableStopsTheRun) {
+  DebuggerFixture f;
+  f.session = std::make_unique<DebugSession>(DebugSession::Services{
+      f.ui, messageText, *f.host, f.rules, [&f](const QString& token) { return isListedTokenValid(token, *f.host); },
+      [] { return 4; },
+      [&f] { return loadSignatures([&f](const QString& name) { return f.connectionStrings.value(name); }); }});
+  f.startP("p1001 p4242 i3");
+  f.session->tenSteps();
+  EXPECT_EQ(f.statements(), "Prompt:**Plate thickness**");
+  EXPECT_EQ(f.ui.boxes, (QStringList{"E:MT64\nMT65\nMT66", "E:MT44"}));
+  EXPECT_TRUE(isListedTokenValid("c5", *f.host));
+  EXPECT_FALSE(isListedTokenValid("pX", *f.host));
+}
+
+// A step takes the row without its indentation: the blank a quoted string keeps after its
+// closing quote stays in the value.
+TEST(DebugSession, AStepKeepsAStringsTrailingBlank) {
+  DebuggerFixture f;
+  f.runP("s\"two words\" i1");
+  EXPECT_EQ(f.statements(), "IntegerR:1|String:\"two words\" ");
 }
 
 TEST(DebugSession, MarksStopTheRunAndTheWayBack) {

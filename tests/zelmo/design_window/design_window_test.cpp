@@ -2,6 +2,9 @@
 // each closing compared with the expected sections D, A and Q.
 #include "zelmo/design_window/design_run.h"
 
+#include "zelmo/design_window/design_units.h"
+
+#include "platform/db/db.h"
 #include "platform/ui/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 #include "tests/zelmo/designer/sample_rules.h"
@@ -113,6 +116,97 @@ TEST_F(DesignWindowTest, PaletteInsertsOneItemOfEachKindOnTheShownPage) {
   EXPECT_TRUE(rule_->partModified(kA));
   EXPECT_TRUE(rule_->partModified(kD));
   EXPECT_FALSE(rule_->partModified(kQ));
+}
+
+// Items inserted from the palette stack into free room: never over each other, never over an
+// item placed by its row (item 1 stands at 120, 60 twips).
+TEST_F(DesignWindowTest, PaletteInsertsLandApartFromEachOtherAndFromPlacedItems) {
+  DesignWindow& w = open();
+  for (const char* key : {"ED", "LI", "IM", "EI"}) w.paletteAction(QString::fromLatin1(key))->trigger();
+  QList<QRect> items;  // the room each item's widgets take
+  for (int k = 1; k <= 5; ++k) {
+    QRect room;
+    for (PartRole role : {PartRole::Caption, PartRole::Value, PartRole::Extra})
+      if (ItemPartWidget* p = w.part(k, role); p && p->width() > 0) room |= p->geometry();
+    for (const QRect& other : std::as_const(items)) EXPECT_FALSE(room.intersects(other)) << k;
+    items.append(room);
+  }
+  closeWith("btnOK");
+  EXPECT_TRUE(part(kA).endsWith(u"i0 i1 i0 i0 i50 i50 i4 sNone"_s));  // rows still ask for automatic placement
+}
+
+// A combo or list from the palette asks for its source at once; cancelling drops the insert.
+TEST_F(DesignWindowTest, APaletteComboOrListAsksForItsSource) {
+  std::optional<PickedComboValue> combo;
+  std::optional<QString> list;
+  services.pickCombo = [&combo](const PickedComboValue& current) {
+    EXPECT_EQ(current.source, u"None"_s);
+    return combo;
+  };
+  services.pickListTable = [&list](const QString&) { return list; };
+  DesignWindow& w = open();
+  w.paletteAction(u"CO"_s)->trigger();
+  w.paletteAction(u"LI"_s)->trigger();
+  EXPECT_EQ(w.part(2, PartRole::Value), nullptr);  // both cancelled
+  combo = PickedComboValue{u"MirelBase.Material"_s, u"S235"_s};
+  list = u"ModelRole"_s;
+  w.paletteAction(u"CO"_s)->trigger();
+  w.paletteAction(u"LI"_s)->trigger();
+  closeWith("btnOK");
+  EXPECT_EQ(part(kA), kA0 + u" i0 i1 i0 i0 i50 i50 i2 sMirelBase.Material i0 i1 i0 i0 i0 i0 i5 sModelRole"_s);
+}
+
+// A section A left without items is written empty, not as the indent of an empty line.
+TEST_F(DesignWindowTest, ASectionALeftWithoutItemsIsWrittenEmpty) {
+  DesignWindow& w = open();
+  click(itemPart(1, PartRole::Caption));
+  QTest::mouseClick(w.findChild<QPushButton*>(u"btnDelete"_s), Qt::LeftButton);
+  QTest::mouseClick(w.findChild<QPushButton*>(u"btnOK"_s), Qt::LeftButton);
+  const auto laidOut = [](const QString& text, const QString& name) {
+    return language::formating::formatPart(text, name, 2, 2, 0).text;
+  };
+  EXPECT_EQ(writeDesignedSections(*rule_, page_, false, laidOut), std::nullopt);
+  EXPECT_EQ(part(kA), QString());
+  EXPECT_TRUE(rule_->partModified(kA));
+}
+
+// A picture that cannot be read says so once, and the item keeps its empty box.
+TEST_F(DesignWindowTest, AnUnreadablePictureIsSaid) {
+  setRule(kD0, u"i0 i1 i0 i0 i0 i0 i-1 s5 i0 i1 i0 i30 i0 i0 i-1 s5 i0 i1 i0 i0 i0 i0 i-1 s0"_s, kQ0);
+  services.bitmap = [](int) { return QImage(); };
+  DesignWindow& w = open();
+  ASSERT_EQ(ui_->shown().size(), 1u);
+  EXPECT_EQ(ui_->shown()[0].text, u"xUnable to load bitmap Image"_s);
+  EXPECT_EQ(ui_->shown()[0].title, u"Bitmaps for Designer"_s);
+  EXPECT_EQ(w.part(1, PartRole::Value)->width(), px(2000));
+}
+
+// A combo whose table cannot be read, or does not serve, opens the designer all the same: one
+// box says why, the combo shows the source "None", and the rule keeps its stored source.
+TEST_F(DesignWindowTest, CombosOnTablesThatDoNotServeOpenTheDesignerAndSayWhy) {
+  const QString a = u"i0 i1 i0 i0 i0 i0 i2 sMirelBase.Sizes i0 i1 i0 i0 i0 i0 i2 sNotes"_s;
+  setRule(kD0, a, u"sM20 sx"_s);
+  DesignRun run;
+  run.catalogue = {{u"Sizes"_s, u"SIZES"_s, {}, u"MirelBase"_s}, {u"Notes"_s, u"NOTES"_s, {}, u"MirelBase"_s}};
+  run.readColumns = [](const QString&, const QString& table) -> QList<designer::SourceColumn> {
+    if (table == u"Sizes") throw platform::db::DbError(u"no such table: Sizes"_s);
+    return {{u"Key"_s, 202}, {u"Text"_s, 202}};
+  };
+  run.window.message = [](int n) { return u"M%1"_s.arg(n); };
+  run.stack = designer::literalValueStack(language::formating::splitPart(u"sM20 sx"_s, u"Q"_s, true));
+  QString shown;
+  QTimer::singleShot(0, [&shown] {
+    auto* w = qobject_cast<DesignWindow*>(QApplication::activeModalWidget());
+    ASSERT_NE(w, nullptr);
+    shown = w->part(1, PartRole::Value)->text();
+    w->findChild<QPushButton*>(u"btnOK"_s)->click();
+  });
+  EXPECT_EQ(designActiveRule(*rule_, run, nullptr), DesignResult::WriteDA);
+  EXPECT_EQ(shown, u"None/sM20"_s);
+  ASSERT_EQ(ui_->shown().size(), 1u);
+  EXPECT_EQ(ui_->shown()[0].text, u"Sizes DB : MirelBase\rno such table: Sizes\rM62\rNotes M116\r"_s);
+  EXPECT_EQ(ui_->shown()[0].title, u"M105"_s);
+  EXPECT_EQ(part(kA), a);
 }
 
 TEST_F(DesignWindowTest, DraggingACaptionMovesTheItemAndItsRightEdgeResizes) {

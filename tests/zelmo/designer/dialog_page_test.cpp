@@ -123,6 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
                   u"s\"two words\" s\"already quoted\""},
         ValueCase{"StringBeginningWithQlStaysAString", u"", {{u"String"_s, u"qlx"_s, {}}, {u"SQL"_s, u"qlselect"_s, {}}},
                   u"s\"qlx\" sqlselect"},
+        ValueCase{"SqlWithBlanksIsQuotedOnce", u"",
+                  {{u"SQL"_s, u"qlselect Key from Material"_s, {}}, {u"SQL"_s, u"\"qlselect a from b\""_s, {}}},
+                  u"s\"qlselect Key from Material\" s\"qlselect a from b\""},
         ValueCase{"EmptyValueKeepsItsPlace", u"p1 fX", {{}, {u"Double"_s, u"2.5"_s, {}}}, u"p1 fX i0 d2.5"},
         ValueCase{"TrailingEmptyValuesWriteNothing", u"i1 i2", {{u"Integer"_s, u"3"_s, {}}, {}}, u"i3"},
         ValueCase{"OnlyValuesAndNoItemsLeaveQEmpty", u"i1 i2", {}, u""}),
@@ -135,6 +138,21 @@ TEST(ItemValueOrder, ObjectsCutTheValuesPushedAfterThem) {
   EXPECT_EQ(valuesInItemOrder({three, object, two, one}, 3), (ItemValues{one, two, {}}));
   EXPECT_EQ(valuesInItemOrder({three, two, one, object}, 3), (ItemValues{one, two, three}));
   EXPECT_EQ(valuesInItemOrder({three, two, one}, 2), (ItemValues{one, two}));
+}
+
+// An SQL value with blanks written back reads back as the one value it was, not as its words;
+// a quoted text beginning with "ql" but without blank stays the String it was written as.
+TEST(ItemValueOrder, AnSqlValueWithBlanksComesBackWhole) {
+  const QString a = u"i5 i1 i0 i0 i0 i0 i8 sNone i6 i1 i0 i0 i0 i0 i9 sNone i7 i1 i0 i0 i0 i0 i4 sNone"_s;
+  DialogPage page = read(u"i1 i2"_s, a, {});
+  page.values = {{u"SQL"_s, u"qlselect Key from Material"_s, {}}, {u"String"_s, u"qlx"_s, {}}, {u"Integer"_s, u"3"_s, {}}};
+  const QString q = storedText(*writeBack(page, true).q);
+  DialogPage again = read(u"i1 i2"_s, a, q);
+  ASSERT_EQ(again.values.size(), 3);
+  EXPECT_EQ(again.values[0], (ItemValueRow{u"SQL"_s, u"qlselect Key from Material"_s, {}}));
+  EXPECT_EQ(again.values[1], (ItemValueRow{u"String"_s, u"\"qlx\""_s, {}}));
+  EXPECT_EQ(again.values[2], (ItemValueRow{u"Integer"_s, u"3"_s, {}}));
+  EXPECT_EQ(storedText(*writeBack(again, true).q), q);
 }
 
 TEST(TokenNumbers, ReadSixteenBitsOrNothing) {

@@ -109,27 +109,32 @@ TEST(ListSources, TakeTheCatalogueSpelling) {
   EXPECT_EQ(resolveListTable(u"Nowhere"_s, kCatalogue), u"None");
 }
 
-TEST(ItemSources, OpeningKeepsAStoredSourceThatDoesNotValidate) {
+TEST(ItemSources, OpeningKeepsAStoredListSourceThatIsNotCatalogued) {
   EXPECT_EQ(openingSource(u"MirelBase.Gone"_s, kNoSource), u"MirelBase.Gone");
   EXPECT_EQ(openingSource(u"boltsets"_s, u"BoltSets"_s), u"BoltSets");
 }
 
-TEST(ItemSources, OpeningFillsTheValueSourcesAndRewritesNoToken) {
+// A combo whose table does not serve, or cannot be read, shows "None" while the designer is open
+// and is said why in one box; no token is rewritten, and the designer still opens.
+TEST(ItemSources, OpeningFillsTheValueSourcesAndNamesTheCombosThatDoNotServe) {
   DialogPage page = readDialogPage(u"i1 i2"_s,
                                    u"i0 i1 i0 i0 i0 i0 i2 smirelbase.material i0 i1 i0 i0 i0 i0 i2 sGone "
-                                   u"i0 i1 i0 i0 i0 i0 i5 smaterial i0 i1 i0 i0 i0 i0 i4 sNone"_s,
+                                   u"i0 i1 i0 i0 i0 i0 i5 smaterial i0 i1 i0 i0 i0 i0 i4 sNone "
+                                   u"i0 i1 i0 i0 i0 i0 i2 sPlain i0 i1 i0 i0 i0 i0 i2 sBroken i0 i1 i0 i0 i0 i0 i2 splain"_s,
                                    {}, {});
-  EXPECT_FALSE(fillOpeningSources(page, kCatalogue, columnsOf));
+  const QList<ComboSource> unusable = fillOpeningSources(page, kCatalogue, columnsOf);
   QStringList sources;
   for (const ItemValueRow& row : page.values) sources.append(row.source);
-  EXPECT_EQ(sources, (QStringList{u"MirelBase.Material"_s, u"Gone"_s, u"Material"_s, u"None"_s}));
+  EXPECT_EQ(sources, (QStringList{u"MirelBase.Material"_s, u"None"_s, u"Material"_s, u"None"_s, u"None"_s, u"None"_s,
+                                  u"None"_s}));
   EXPECT_EQ(page.items[0].tokens[DialogItem::Source], u"smirelbase.material");
   EXPECT_EQ(page.items[1].tokens[DialogItem::Source], u"sGone");
-
-  page.items[1].tokens[DialogItem::Source] = u"sBroken"_s;
-  const std::optional<ComboSource> failure = fillOpeningSources(page, kCatalogue, columnsOf);
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->failedDatabase, u"MirelSettings");
+  EXPECT_EQ(page.items[4].tokens[DialogItem::Source], u"sPlain");
+  EXPECT_EQ(page.items[5].tokens[DialogItem::Source], u"sBroken");
+  ASSERT_EQ(unusable.size(), 3);  // an uncatalogued table is no table to explain
+  const auto message = [](int n) { return u'<' + QString::number(n) + u'>'; };
+  EXPECT_EQ(openingProblemText(unusable, message),
+            u"Plain <114>\rPlain <117>\rBroken DB : MirelSettings\rfile is not a database\r<62>\r"_s);
 }
 
 struct TypedCase {

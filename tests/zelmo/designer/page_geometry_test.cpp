@@ -73,18 +73,41 @@ QList<std::optional<ItemControls>> arranged(const QList<DialogItem>& items, int 
 }
 
 TEST(ArrangePage, StacksUnplacedItemsAtTheRowPitch) {
-  const QList<DialogItem> items = {item(u"i0 i1 i0 i0 i0 i0 i4 sNone"_s), item(u"i0 i1 i5 i5 i10 i10 i4 sNone"_s),
+  const QList<DialogItem> items = {item(u"i0 i1 i0 i0 i0 i0 i4 sNone"_s), item(u"i0 i1 i400 i5 i10 i10 i4 sNone"_s),
                                    item(u"i0 i1 i0 i0 i0 i0 i1 sNone"_s), item(u"i0 i2 i0 i0 i0 i0 i4 sNone"_s),
                                    item(u"i0 i1 i0 i0 i0 i0 i2 sT"_s)};
   const auto controls = arranged(items, 1);
   EXPECT_EQ(controls[0]->caption, (TwipRect{0, 0, 2160, 300}));
   EXPECT_EQ(controls[0]->value, (TwipRect{2160, 0, 1800, 300}));
-  EXPECT_EQ(controls[1]->caption, (TwipRect{60, 60, 120, 300}));  // placed by its row
+  EXPECT_EQ(controls[1]->caption, (TwipRect{4800, 60, 120, 300}));  // placed by its row, clear of the stack
   EXPECT_EQ(controls[2]->caption, (TwipRect{0, 360, 2160, 300}));
   EXPECT_EQ(controls[3]->caption, (TwipRect{0, 0, 0, 300}));  // another page: untouched
   EXPECT_EQ(controls[4]->caption, (TwipRect{0, 720, 2160, 300}));
   EXPECT_EQ(controls[4]->value, (TwipRect{2160, 720, 1560, 300}));
   EXPECT_EQ(controls[4]->extra, (TwipRect{3720, 720, 240, 300}));  // 1560 + 240 wide together
+}
+
+// No stacked item is drawn over an item placed by its row or one stacked before it (a taller
+// one included): each takes the first row that has room, and the next column when the left
+// edge has none.
+TEST(ArrangePage, StackedItemsTakeOnlyFreeRoom) {
+  const QList<DialogItem> items = {item(u"i0 i1 i10 i60 i50 i50 i4 sNone"_s),  // 120..1320 x 720..1020
+                                   item(u"i0 i1 i0 i0 i50 i50 i4 sNone"_s), item(u"i0 i1 i0 i0 i50 i50 i4 sNone"_s),
+                                   item(u"i0 i1 i0 i0 i0 i0 i5 sT"_s), item(u"i0 i1 i0 i0 i50 i50 i4 sNone"_s)};
+  const auto controls = arranged(items, 1);
+  EXPECT_EQ(controls[0]->caption, (TwipRect{120, 720, 600, 300}));
+  EXPECT_EQ(controls[1]->caption.top, 0);
+  EXPECT_EQ(controls[2]->caption.top, 360);
+  EXPECT_EQ(controls[3]->caption.top, 1080);  // at 720 the list would cover the placed item
+  EXPECT_EQ(controls[3]->extra, (TwipRect{0, 1380, 6000, 1200}));
+  EXPECT_EQ(controls[4]->caption.top, 2880);  // below the list's picture
+  EXPECT_EQ(controls[4]->value, (TwipRect{600, 2880, 600, 300}));
+
+  const auto images = arranged({item(u"i0 i1 i0 i0 i0 i0 i-1 s0"_s), item(u"i0 i1 i0 i0 i0 i0 i-1 s0"_s),
+                                item(u"i0 i1 i0 i0 i0 i0 i-1 s0"_s)}, 1);
+  EXPECT_EQ(images[0]->value, (TwipRect{0, 0, 2000, 2000}));
+  EXPECT_EQ(images[1]->value, (TwipRect{2120, 0, 2000, 2000}));
+  EXPECT_EQ(images[2]->value, (TwipRect{4240, 0, 2000, 2000}));
 }
 
 TEST(ArrangePage, GivesAListItsWideCaptionAndPicture) {

@@ -106,8 +106,10 @@ TEST_F(AllItemsPage, EveryWidgetStandsWhereTheModelPutsIt) {
   // Item 2, a combo stacked second: its field and arrow behind its 600-twip caption.
   EXPECT_EQ(widgets.find(2)->value->pageRect(), (TwipRect{600, 360, 1560, 300}));
   EXPECT_EQ(widgets.find(2)->extra->pageRect(), (TwipRect{2160, 360, 240, 300}));
-  // Item 9, an image whose key names no picture, keeps its 2000-twip box.
-  EXPECT_EQ(widgets.find(9)->value->pageRect(), (TwipRect{2400, 120, 2000, 2000}));
+  // Item 9, an image, takes its picture's size and a one-pixel frame.
+  const QSize picture = designer::imageBoxSize(bitmaps()(1001).size());
+  ASSERT_NE(picture, QSize(2000, 2000));
+  EXPECT_EQ(widgets.find(9)->value->pageRect(), (TwipRect{2400, 120, picture.width(), picture.height()}));
 }
 
 TEST_F(AllItemsPage, OnePageIsShownAtATime) {
@@ -119,14 +121,15 @@ TEST_F(AllItemsPage, OnePageIsShownAtATime) {
     for (const ItemWidgets& item : widgets.items())
       for (ItemPartWidget* part : item.parts()) EXPECT_EQ(part->isVisible(), item.page == shown) << item.item;
   }
-  // A new item on the shown page appears there and stacks below the others.
+  // A new item on the shown page appears there and stacks below the others, clear of the item
+  // its row places at 1200 twips.
   widgets.showPage(1);
   page.items.append({u"i230 i1 i0 i0 i0 i0 i4 sNone"_s.split(u' '), {}});
   widgets.addItem(page, 11);
   widgets.arrangePage(page, 1);
   ASSERT_NE(widgets.find(11), nullptr);
   EXPECT_TRUE(widgets.find(11)->value->isVisible());
-  EXPECT_EQ(widgets.find(11)->caption->pageRect(), (TwipRect{0, 3 * 360, 2160, 300}));
+  EXPECT_EQ(widgets.find(11)->caption->pageRect(), (TwipRect{0, 5 * 360, 2160, 300}));
   // Removing item 3 renumbers those behind it.
   widgets.removeItem(3);
   EXPECT_EQ(widgets.items().size(), 10);

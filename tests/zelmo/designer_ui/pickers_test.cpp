@@ -135,6 +135,14 @@ TEST(ValuePicker, RefusesAValueOfTheWrongKindAndKeepsTheChosenKind) {
   unknownKind.newBox()->setText(u"1"_s);
   unknownKind.confirm();
   EXPECT_FALSE(unknownKind.result());
+  // An empty value is accepted with no entry selected too; it keeps the kind it came with.
+  unknownKind.newBox()->clear();
+  unknownKind.confirm();
+  EXPECT_EQ(unknownKind.result(), (TypedValue{ValueKind::String, {}}));
+  ValuePicker noEntry(u"i42"_s, ValueKind::Integer, c);
+  noEntry.kindBox()->setCurrentIndex(-1);
+  noEntry.confirm();
+  EXPECT_EQ(noEntry.result(), (TypedValue{ValueKind::Integer, {}}));
 
   whenModal([](QDialog& d) { d.reject(); });
   EXPECT_FALSE(pickItemValue(nullptr, u"i42"_s, ValueKind::Integer, c));

@@ -115,5 +115,19 @@ TEST_F(ExportRunTest, RulesAreFoundIgnoringLetterCaseCyrillicIncluded) {
   }
 }
 
+// The fin plate reads its bolt sizes through ATSETTABLE: its export carries that table, so it
+// runs on another installation. The file's rule columns hold what FORMAT.md says.
+TEST_F(ExportRunTest, TheFinPlateCarriesTheTableItReadsAndItsNumbers) {
+  const std::optional<QString> file = exportRules(ExportMode::Select, std::nullopt, {"BC_FinPlate"}, env);
+  ASSERT_TRUE(file) << told.join("\n").toStdString();
+  EXPECT_TRUE(shown.tables.contains("JointBoltSizes")) << shown.tables.join(",").toStdString();
+  const fs::path path = file->toStdString();
+  EXPECT_EQ(sqlite3(path, "SELECT ODBCTable FROM PozitionOfExpTable WHERE NameTable = 'JointBoltSizes'"), "MirelRules");
+  EXPECT_EQ(sqlite3(path, "SELECT count(*) FROM JointBoltSizes"), "3");
+  EXPECT_EQ(sqlite3(path, "SELECT typeof(BitmapKey), BitmapKey, typeof(Version), Version FROM RulesNew "
+                          "WHERE JointID = 'BC_FinPlate'"),
+            "integer|1002|real|3.0");
+}
+
 }  // namespace
 }  // namespace zelmo::exchange

@@ -83,6 +83,22 @@ TEST(TableReferences, TableFunctionsComboAndSqlItems) {
   EXPECT_EQ(tableReferences({r}, {"ATGETROW"}), (QStringList{"Bolts", "MirelBase.Steel", "Tab", "T2"}));
 }
 
+// Step by step over all records: every record's table functions come before the first dialog
+// item source, so the spelling a later rule's function writes stays.
+TEST(TableReferences, EachStepOverAllRecordsInTurn) {
+  ExportRecord first = rule("First", "i1");
+  first.setPart(3, "i1 i1 i1 i20 i100 i1200 i2 sBOLTS i2 i1 i1 i20 i100 i1200 i2 sNuts");
+  const ExportRecord second = rule("Second", "sBolts fATGETROW");
+  EXPECT_EQ(tableReferences({first, second}, {"ATGETROW"}), (QStringList{"Bolts", "Nuts"}));
+}
+
+TEST(MessageReferences, EachStepOverAllRecordsInTurn) {
+  ExportRecord first = rule("First", "i1");
+  first.setPart(2, "i12");
+  const ExportRecord second = rule("Second", "p7");
+  EXPECT_EQ(messageReferences({first, second}), (QStringList{"p7", "i12"}));
+}
+
 TEST(ParseSqlTableNames, Forms) {
   const struct {
     QString token;

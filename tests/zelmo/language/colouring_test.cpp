@@ -8,13 +8,13 @@
 namespace zelmo::language {
 namespace {
 
-// Spans written as "token:kind" separated by blanks.
+// Spans written as "token:kind" separated by blanks, a bad token's kind followed by "!".
 QString show(QStringView text) {
   static const char* names[] = {"Plain", "Prompt", "Integer", "Double", "String", "Class", "Length",
-                                "Function", "Comment", "Marker", "Control", "Bad"};
+                                "Function", "Comment", "Marker", "Control"};
   QStringList out;
   for (const ColourSpan& s : colourSpans(text))
-    out.append(text.mid(s.start, s.length).toString() + ":" + names[static_cast<int>(s.kind)]);
+    out.append(text.mid(s.start, s.length).toString() + ":" + names[static_cast<int>(s.kind)] + (s.bad ? "!" : ""));
   return out.join(u' ');
 }
 
@@ -36,10 +36,10 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"EveryKind", u"p1005 i1 d90. sEndPlate c203 l500 fMRVSUB1 rThis_is_wrong *M fCT_IF",
                    u"p1005:Prompt i1:Integer d90.:Double sEndPlate:String c203:Class l500:Length fMRVSUB1:Function "
                    u"rThis_is_wrong:Comment *M:Marker fCT_IF:Control"},
-        ColourCase{"LettersAsWritten", u"I5 x Fct_if", u"I5:Bad x:Bad Fct_if:Bad"},
+        ColourCase{"LettersAsWritten", u"I5 x Fct_if", u"I5:Plain! x:Plain! Fct_if:Plain!"},
         ColourCase{"ControlInAnyCaseAfterF", u"fct_endif", u"fct_endif:Control"},
-        ColourCase{"NumbersThatAreNone", u"i1a d1.2.3 pX c1-1-", u"i1a:Bad d1.2.3:Bad pX:Bad c1-1-:Bad"},
-        ColourCase{"Beyond16Bits", u"i32767 i32768 l-40000", u"i32767:Integer i32768:Bad l-40000:Bad"},
+        ColourCase{"NumbersThatAreNone", u"i1a d1.2.3 pX c1-1-", u"i1a:Integer! d1.2.3:Double! pX:Prompt! c1-1-:Class!"},
+        ColourCase{"Beyond16Bits", u"i32767 i32768 l-40000", u"i32767:Integer i32768:Integer! l-40000:Length!"},
         ColourCase{"QuotedStringOverBlanksAndLines", u"s\"two words\"\r\n  fX s\"open end",
                    u"s\"two words\":String fX:Function s\"open end:String"},
         ColourCase{"Empty", u"", u""}, ColourCase{"SeparatorsOnly", u" \r\n\t ", u""}),
@@ -69,14 +69,14 @@ TEST(CheckedColourSpans, TokensTheirPartRefusesAreBad) {
   TokenChecker checker(lists, prompts);
   auto kinds = [&](const QString& text, const QString& part) {
     QStringList out;
-    for (const ColourSpan& s : checkedColourSpans(text, part, checker)) out.append(QString::number(int(s.kind)));
+    for (const ColourSpan& s : checkedColourSpans(text, part, checker))
+      out.append(QString::number(int(s.kind)) + (s.bad ? "!" : ""));
     return out.join(u' ');
   };
-  const QString bad = QString::number(int(TokenKind::Bad));
-  EXPECT_EQ(kinds("p1005 p7 c203 c9 fAIDOUBLE fNOPE", "Q"),
-            QStringList({"1", bad, "5", bad, "7", bad}).join(u' '));
+  // A refused token keeps its kind (and so its colour) and is marked bad on top.
+  EXPECT_EQ(kinds("p1005 p7 c203 c9 fAIDOUBLE fNOPE", "Q"), QStringLiteral("1 1! 5 5! 7 7!"));
   // Part A: the first integer of a row is a caption prompt, the others plain integers.
-  EXPECT_EQ(kinds("i7 i7 sX i101 i7 sY", "A"), QStringList({bad, "2", "4", "2", "2", "4"}).join(u' '));
+  EXPECT_EQ(kinds("i7 i7 sX i101 i7 sY", "A"), QStringLiteral("2! 2 4 2 2 4"));
 }
 
 }  // namespace

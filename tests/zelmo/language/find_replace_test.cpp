@@ -136,7 +136,7 @@ TEST(FindWord, AllRulesGoesRoundTheRing) {
   EXPECT_EQ(f.shown(), QStringLiteral("1/0/0+6"));  // past the end of the ring, round to the sub rule
 }
 
-TEST(ReplaceSelection, OnlyAnOccurrenceOfTheSearchText) {
+TEST(ReplaceSelection, WhateverIsSelected) {
   FakeWindows f;
   f.addSub("S", "i1 fOld i2");
   FindState state;
@@ -144,11 +144,12 @@ TEST(ReplaceSelection, OnlyAnOccurrenceOfTheSearchText) {
   state.changeText = "fNew";
   Finder finder(f, state);
   EXPECT_FALSE(finder.replaceSelection());  // nothing selected
-  f.windows[0].selections[0] = {0, 2};
-  EXPECT_FALSE(finder.replaceSelection());  // "i1" is not what is searched
   f.windows[0].selections[0] = {3, 4};
   EXPECT_TRUE(finder.replaceSelection());
   EXPECT_EQ(f.windows[0].parts[0], QStringLiteral("i1 fNew i2"));
+  f.windows[0].selections[0] = {0, 2};  // selected by hand: not what is searched, replaced all the same
+  EXPECT_TRUE(finder.replaceSelection());
+  EXPECT_EQ(f.windows[0].parts[0], QStringLiteral("fNew fNew i2"));
 }
 
 struct ReplaceAllCase {

@@ -154,6 +154,18 @@ TEST(FunctionRespellings, ListedSpellingOfValidNames) {
   EXPECT_EQ(r[0].name, QStringLiteral("AIDOUBLE"));
 }
 
+TEST(RespellingAtCaret, TheTypedFunctionWordOnly) {
+  Fixture f;
+  const QString text = QStringLiteral("fAIDOUBLE fAiDouble fNope");
+  EXPECT_FALSE(respellingAtCaret(text, 3, "P", f.checker));  // spelt as listed
+  const std::optional<Respelling> typed = respellingAtCaret(text, 19, "P", f.checker);
+  ASSERT_TRUE(typed);
+  EXPECT_EQ(typed->start, 11);
+  EXPECT_EQ(typed->name, QStringLiteral("AIDOUBLE"));
+  EXPECT_FALSE(respellingAtCaret(text, 25, "P", f.checker));  // not listed
+  EXPECT_FALSE(respellingAtCaret(u"i1  fAiDouble", 3, "P", f.checker));  // between words
+}
+
 }  // namespace
 }  // namespace zelmo::language
 

@@ -2,16 +2,22 @@
 // checks, formatting, break marks, comments, the clipboard, undo and find, through the commands.
 #include "zelmo/language_ui/language_commands.h"
 
+#include "platform/db/db.h"
 #include "platform/ui/scripted_ui.h"
+#include "tests/support/modal_answer.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/sample_installation.h"
 #include "zelmo/language/colouring.h"
+#include "zelmo/language/formatting.h"
 #include "zelmo/language/setup_settings.h"
 #include "zelmo/shell/main_window.h"
 #include "zelmo/shell/rule_windows.h"
 #include "zelmo/shell/startup.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
+#include <QListWidget>
 #include <QKeyEvent>
 #include <QApplication>
 #include <QClipboard>
@@ -26,7 +32,7 @@ using editor::RuleWindow;
 class RuleWindowToolsTest : public ::testing::Test {
  protected:
   RuleWindowToolsTest() : dataHome_("XDG_DATA_HOME", (dataDir_ / "data").string()) {
-    platform::ui::ScriptedUi::install();
+    ui_ = &platform::ui::ScriptedUi::install();
     window_ = shell::starting::startUp(context_, nullptr, {languageCommands()});
     QCoreApplication::processEvents();  // the tools join the windows
     rule_ = window_->ruleWindows().openCompleteRule("BC_EndPlate");
@@ -42,6 +48,7 @@ class RuleWindowToolsTest : public ::testing::Test {
   testing_support::ScopedEnv dataHome_;
   testing_support::SampleInstallation sample_;
   shell::ZelmoContext context_{platform::registry::Registry::fromEnvironment()};
+  platform::ui::ScriptedUi* ui_ = nullptr;
   std::unique_ptr<shell::MainWindow> window_;
   RuleWindow* rule_ = nullptr;
 };
@@ -62,6 +69,82 @@ TEST_F(RuleWindowToolsTest, FormatLaysThePartOutByThePreferences) {
   p.setRuleText("i1 faidouble fCT_IF i2 fAIDOUBLE fCT_ENDIF");
   run("tlbFormat_Format");
   EXPECT_EQ(p.ruleText(), QStringLiteral("  i1 fAIDOUBLE\r\n  fCT_IF\r\n      i2 fAIDOUBLE\r\n  fCT_ENDIF"));
+}
+
+TEST_F(RuleWindowToolsTest, WithTheFormattingSwitchOffFormatReflowsOnly) {
+  editor::CodeEditor& p = part(0);
+  language::setupSettings().formating = 0;
+  p.setRuleText("i1 faidouble");
+  run("tlbFormat_Format");
+  language::setupSettings().formating = 1;
+  EXPECT_EQ(p.ruleText(), QStringLiteral("  i1 faidouble"));
+}
+
+// Formatting changes the layout only: a rule opened and formatted closes without a question.
+TEST_F(RuleWindowToolsTest, FormatLeavesTheModifiedMarksAsTheyWere) {
+  editor::CodeEditor& p = part(0);
+  ASSERT_FALSE(rule_->isModified());
+  rule_->writePart(0, "i1    faidouble\r\n\r\n i2");
+  run("tlbFormat_Format");
+  EXPECT_EQ(p.ruleText(), QStringLiteral("  i1 fAIDOUBLE\r\n  i2"));
+  run("mnuFormating");
+  ASSERT_FALSE(rule_->isModified());  // else closing would wait on the save question
+  const size_t boxes = ui_->shown().size();
+  EXPECT_TRUE(rule_->askClose());
+  EXPECT_EQ(ui_->shown().size(), boxes);
+}
+
+TEST_F(RuleWindowToolsTest, ATypedFunctionNameTakesTheListedSpelling) {
+  editor::CodeEditor& p = part(0);
+  rule_->writePart(0, "i1 ");
+  p.setCaretPosition(3);
+  for (const QChar c : QStringLiteral("faidouble")) {
+    QKeyEvent key(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(&p, &key);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(p.ruleText(), QStringLiteral("i1 fAIDOUBLE"));
+  EXPECT_EQ(p.caretPosition(), 12);
+  EXPECT_TRUE(rule_->partModified(0));
+}
+
+TEST_F(RuleWindowToolsTest, AnUnreadablePromptTableIsToldOnceByFormat) {
+  platform::db::Connection(context_.lookup()(db_names::kControlStructure))
+      .execute("ALTER TABLE ErrorMessages RENAME TO ErrorMessagesGone");
+  platform::ui::ScriptedUi& ui = *ui_;
+  ui.clear();
+  editor::CodeEditor& q = part(1);
+  q.setRuleText("p1001 i5 p2");
+  run("tlbFormat_Format");
+  QCoreApplication::processEvents();
+  q.setRuleText("p1001 p3");  // typing after it: the checks know, nothing more is told
+  QCoreApplication::processEvents();
+  ASSERT_EQ(ui.shown().size(), 1u);
+  EXPECT_EQ(ui.shown()[0].title, db_names::kControlStructure);
+  EXPECT_TRUE(q.badAt(1));
+}
+
+// The category dialog previews a signature coloured and checked as part Q is.
+TEST_F(RuleWindowToolsTest, TheCategoryPreviewIsColouredWithItsBadTokensMarked) {
+  context_.ruleBase.categoryTable.append(
+      {"Odd", language::formating::splitPart("p4242 d1. fAIDOUBLE", "Q", false), "OK", {"Someone"}});
+  bool previewed = false;
+  testing_support::whenModalShown("ActualCategorie", [&](QWidget& d) {
+    d.findChild<QCheckBox*>("chAll")->setChecked(true);
+    auto* list = d.findChild<QListWidget*>("lstCatU");
+    emit list->itemClicked(list->findItems("Odd", Qt::MatchExactly).value(0));
+    if (auto* preview = d.findChild<editor::CodeEditor*>("txtCatQ")) {
+      const QString text = preview->ruleText();
+      EXPECT_EQ(preview->kindAt(text.indexOf("p4242") + 1), int(language::TokenKind::Prompt));
+      EXPECT_TRUE(preview->badAt(text.indexOf("p4242") + 1));
+      EXPECT_EQ(preview->kindAt(text.indexOf("fAIDOUBLE") + 1), int(language::TokenKind::Function));
+      EXPECT_FALSE(preview->badAt(text.indexOf("fAIDOUBLE") + 1));
+      previewed = true;
+    }
+    d.findChild<QAbstractButton*>("btnCancel")->click();
+  });
+  run("mnucategorieForActualRule");
+  EXPECT_TRUE(previewed);
 }
 
 TEST_F(RuleWindowToolsTest, BreakMarksAndComments) {

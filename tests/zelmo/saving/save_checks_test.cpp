@@ -96,7 +96,12 @@ TEST(CheckNewName, RefusesNamesThatWouldCollide) {
 TEST(RegisterRule, ANewNameKeepsTheOldRulesDescriptionsAndCountsOnlyTheCheckedParts) {
   RuleBase base = baseWithCategories();
   base.ruleTable[0].jointName = "short";
-  base.ruleTable[0].dependsOn = {"Leaf"};
+  base.ruleTable[0].dependsOn = {"Leaf", "Twig"};  // expanded since the load
+  rulebase::CompleteRuleRecord listed;
+  listed.jointId = "One";
+  listed.dependsOn = {"Leaf"};
+  listed.usedBy = {"Top"};
+  base.emptyRuleList.append(listed);
   NewRuleEntry entry;
   entry.id = "Copy";
   entry.oldId = "one";
@@ -111,8 +116,22 @@ TEST(RegisterRule, ANewNameKeepsTheOldRulesDescriptionsAndCountsOnlyTheCheckedPa
   EXPECT_FALSE(rule.has[rulebase::Convert]);
   EXPECT_EQ(rule.pText, "i1  fA");
   EXPECT_EQ(rule.jointName, "short");
+  // The rule table entry from the rule table, the list entry from the old name's list entry.
+  EXPECT_EQ(rule.dependsOn, QStringList({"Leaf", "Twig"}));
   EXPECT_EQ(base.completeRuleList.last().dependsOn, QStringList{"Leaf"});
+  EXPECT_EQ(base.completeRuleList.last().usedBy, QStringList{"Top"});
   EXPECT_TRUE(base.categoryTable[0].rules.contains("Copy"));
+
+  rulebase::SubRuleRecord sub;
+  sub.jointId = "Leaf";
+  sub.usedBy = {"One"};
+  base.subRuleList.append(sub);
+  base.ruleTable.append(rulebase::RuleRecord());
+  base.ruleTable.last().jointId = "Leaf";
+  base.ruleTable.last().usedBy = {"One", "Copy"};
+  registerRule(base, {"Stem", "Leaf", "Alpha", false, {"i1"}});
+  EXPECT_EQ(base.subRuleList.last().usedBy, QStringList{"One"});
+  EXPECT_EQ(base.ruleTable.last().usedBy, QStringList({"One", "Copy"}));
 }
 
 }  // namespace

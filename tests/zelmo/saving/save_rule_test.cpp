@@ -9,6 +9,7 @@
 #include "zelmo/rulebase/rule_base_loader.h"
 #include "zelmo/rulebase/stored_rule.h"
 #include "zelmo/saving/rule_writer.h"
+#include "zelmo/saving/save_checks.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -93,6 +94,15 @@ class SaveRuleTest : public ::testing::Test {
     rule.jointName2nd = "beam 2nd";
     return rule;
   }
+  // A complete-rule window never named.
+  static WindowRule untitled() {
+    WindowRule rule;
+    rule.id = "UntitledC1";
+    rule.neverNamed = true;
+    rule.category = "Untitled";
+    rule.modified = true;
+    return rule;
+  }
   SaveReport save(const WindowRule& rule, SaveCall call) {
     SaveContext context{lookup_, base_, {}};
     return saveRuleWindow(context, rule, call, questions_);
@@ -141,12 +151,12 @@ class SaveRuleTest : public ::testing::Test {
   ScriptedQuestions questions_;
 };
 
-TEST_F(SaveRuleTest, SaveOfAKnownRuleUpdatesBothRowsWithoutAQuestion) {
+TEST_F(SaveRuleTest, SaveOfAKnownRuleUpdatesBothRows) {
   for (SaveCall call : {SaveCall::Save, SaveCall::SaveAll}) {
     const SaveReport report = save(beam(), call);
     EXPECT_EQ(report.result, SaveResult::Saved);
-    EXPECT_TRUE(questions_.asked.isEmpty()) << questions_.asked.join(", ").toStdString();
   }
+  EXPECT_EQ(questions_.asked, QStringList{"Save Beam"});  // the Save command asks, Save All does not
   EXPECT_EQ(rulesNew(), QStringList({"Beam|i1 fAX|p1 i1 fA|2.5|12|Alpha", "Leaf|i2 fA|NULL|0|0|Subrules"}));
   EXPECT_EQ(rules2nd(), QStringList({"Beam|beam 2nd|Alpha", "Leaf|leaf 2nd|Subrules"}));
 }
@@ -163,6 +173,8 @@ TEST_F(SaveRuleTest, BranchesByCallAndAnswer) {
     bool written;
   } cases[] = {
       {"unmodified save", SaveCall::Save, false, SaveAnswer::Yes, {}, SaveResult::NotSaved, {}, false},
+      {"save, yes", SaveCall::Save, true, SaveAnswer::Yes, {}, SaveResult::Saved, {"Save Beam"}, true},
+      {"save, no", SaveCall::Save, true, SaveAnswer::No, {}, SaveResult::NotSaved, {"Save Beam"}, false},
       {"close, yes", SaveCall::Closing, true, SaveAnswer::Yes, {}, SaveResult::Saved, {"Save Beam"}, true},
       {"close, no", SaveCall::Closing, true, SaveAnswer::No, {}, SaveResult::NotSaved, {"Save Beam"}, false},
       {"close, cancel", SaveCall::Closing, true, SaveAnswer::Cancel, {}, SaveResult::Cancelled, {"Save Beam"}, false},
@@ -196,11 +208,7 @@ TEST_F(SaveRuleTest, SaveAsWritesANewRuleAndKeepsTheOldOne) {
 }
 
 TEST_F(SaveRuleTest, ANeverNamedWindowIsNamedFirstAndItsNewCategoryIsCreated) {
-  WindowRule rule;
-  rule.id = "UntitledC1";
-  rule.neverNamed = true;
-  rule.category = "Untitled";
-  rule.modified = true;
+  WindowRule rule = untitled();
   rule.parts[1] = "p1 d1 fA";
   EXPECT_EQ(save(rule, SaveCall::Save).result, SaveResult::Failed);  // naming cancelled
   EXPECT_EQ(questions_.asked.last(), "Told: Rule have not name !");
@@ -236,6 +244,38 @@ TEST_F(SaveRuleTest, QDifferingFromTheCategoryIsSavedOnlyAfterYes) {
   questions_.despite = true;
   EXPECT_EQ(save(rule, SaveCall::Save).result, SaveResult::Saved);
   EXPECT_EQ(rulesNew().first(), "Beam|i1 fAX|p1 d1 d2 fA|2.5|12|Alpha");
+}
+
+// A new rule joins its category before part Q is checked: the first rule of an empty category
+// sets its signature without a question; a second rule unlike the first is asked about and
+// marks the category.
+TEST_F(SaveRuleTest, ANewRuleJoinsItsCategoryBeforePartQIsChecked) {
+  Connection(path()).execute("INSERT INTO RulesSubtypes VALUES ('Gamma','-')");
+  reload();
+  WindowRule rule = untitled();
+  rule.parts[0] = "i1 fA";
+  rule.parts[1] = "p1 d1 fA";
+  questions_.naming = SaveQuestions::Naming{"Column", "Gamma"};
+  EXPECT_EQ(save(rule, SaveCall::Save).result, SaveResult::Saved);
+  EXPECT_EQ(questions_.asked, QStringList{"NewRule"});
+  const rulebase::CategoryRecord& gamma = base_.categoryTable[base_.findCategory("Gamma")];
+  EXPECT_EQ(gamma.rules, QStringList{"Column"});
+  EXPECT_EQ(gamma.qSignature, qSignatureOf("p1 d1 fA"));
+
+  questions_ = ScriptedQuestions();
+  questions_.saveAs = "Girder";
+  questions_.despite = false;  // Alpha holds Beam alone; Girder's part Q is unlike Beam's
+  WindowRule unlike = beam();
+  unlike.parts[1] = "p1 d1 d2 fA";
+  EXPECT_EQ(save(unlike, SaveCall::SaveAs).result, SaveResult::NotSaved);
+  EXPECT_EQ(questions_.asked, QStringList({"SaveAs", "Category Alpha"}));
+  EXPECT_EQ(base_.findRule("Girder"), -1);  // not saved: not in the rule base either
+  EXPECT_EQ(base_.categoryTable[base_.findCategory("Alpha")].status, "OK");
+  questions_.despite = true;
+  EXPECT_EQ(save(unlike, SaveCall::SaveAs).result, SaveResult::Saved);
+  EXPECT_NE(base_.findRule("Girder"), -1);
+  EXPECT_EQ(base_.categoryTable[base_.findCategory("Alpha")].status, "ERROR");
+  EXPECT_TRUE(rulesNew().contains("Girder|i1 fAX|p1 d1 d2 fA|2.5|12|Alpha"));
 }
 
 TEST_F(SaveRuleTest, APartTooLongIsToldAndNothingIsWritten) {

@@ -4,6 +4,7 @@
 #include "zelmo/editor/rule_window.h"
 
 #include "zelmo/language/colouring.h"
+#include "zelmo/language/setup_settings.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -37,7 +38,7 @@ TEST(CodeEditor, PaintsTheSpansAndMarksBadTokensAndBreakLines) {
   editor.setRuleText("Ж i1 fSin\r\nrBreak qq");
   editor.setColouring([](QStringView text) {
     std::vector<ColourSpan> spans{{2, 2, TokenKind::Integer}, {5, 4, TokenKind::Function}};
-    spans.push_back({text.indexOf(u"qq"), 2, TokenKind::Bad});
+    spans.push_back({text.indexOf(u"qq"), 2, TokenKind::Plain, true});
     return spans;
   });
   EXPECT_EQ(editor.kindAt(3), int(TokenKind::Integer));
@@ -46,6 +47,30 @@ TEST(CodeEditor, PaintsTheSpansAndMarksBadTokensAndBreakLines) {
   EXPECT_TRUE(editor.badAt(18));
   EXPECT_FALSE(editor.badAt(6));
   EXPECT_EQ(editor.breakMarkLines(), QList<int>{1});
+}
+
+// A bad token keeps its kind's colour under the bad style; the control tokens take the
+// function colour.
+TEST(CodeEditor, BadTokensKeepTheirKindsColourAndControlTokensTheFunctionColour) {
+  language::SetupSettings settings;
+  settings.integerColour = 0x0000C0;  // stored as Windows does: red in the low byte
+  settings.functionColour = 0x00A000;
+  settings.badBold = true;
+  CodeEditor editor;
+  editor.applyPreferences(settings);
+  editor.setRuleText("i1 i2 fCT_IF fA");
+  editor.setColouring([](QStringView) {
+    return std::vector<ColourSpan>{{0, 2, TokenKind::Integer}, {3, 2, TokenKind::Integer, true},
+                                   {6, 6, TokenKind::Control}, {13, 2, TokenKind::Function, true}};
+  });
+  EXPECT_EQ(editor.colourAt(0), QColor(0xC0, 0, 0));
+  EXPECT_EQ(editor.colourAt(3), QColor(0xC0, 0, 0));
+  EXPECT_EQ(editor.kindAt(3), int(TokenKind::Integer));
+  EXPECT_TRUE(editor.badAt(3));
+  EXPECT_TRUE(editor.boldAt(3));
+  EXPECT_FALSE(editor.boldAt(0));
+  EXPECT_EQ(editor.colourAt(6), QColor(0, 0xA0, 0));
+  EXPECT_EQ(editor.colourAt(13), QColor(0, 0xA0, 0));
 }
 
 TEST(RuleWindowKeys, HelpBreakCommentAndClipboardKeysGoToTheServicesInOrder) {

@@ -6,9 +6,12 @@
 
 #include "platform/db/db.h"
 #include "zelmo/shell/rule_windows.h"
+#include "zelmo/shell/text_tables.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +28,17 @@ using testing_support::whenModalShown;
 class RuleDetailTest : public RuleWindowsTest {
  protected:
   void run(const char* command) { window_->menuCommand(QString::fromLatin1(command))->trigger(); }
+  // The Save command asks before it writes: Yes.
+  void save() {
+    clickInNextModal("SaveDeleteYesNoCancel", "btnYes");
+    run("mnuSaveDB");
+  }
+  static void type(QWidget* box, const QString& keys) {
+    for (const QChar c : keys) {
+      QKeyEvent key(QEvent::KeyPress, c == u' ' ? int(Qt::Key_Space) : int(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+      QApplication::sendEvent(box, &key);
+    }
+  }
   QVariant stored(const QString& sql, const QString& id) {
     platform::db::Connection db(context_.connections.get("MirelRules"));
     return db.scalar(sql, {id});
@@ -65,7 +79,7 @@ TEST_F(RuleDetailTest, DescriptionsCancelKeepsThemAndOkReachesTheDatabaseOnSave)
   run("mnuInfo");
   EXPECT_EQ(state(*w).contents, "two lines");
   EXPECT_TRUE(w->partModified(rulebase::Q));
-  run("mnuSaveDB");
+  save();
   EXPECT_FALSE(w->isModified());
   EXPECT_EQ(stored("select JointName from RulesNew where JointID = ?", "BC_FinPlate").toString(), "Fin plate, short");
   EXPECT_EQ(stored("select Contents from RulesNew where JointID = ?", "BC_FinPlate").toString(), "two lines");
@@ -84,7 +98,7 @@ TEST_F(RuleDetailTest, TheAuthorIsChosenFromTheListAndSavedAsItsText) {
   EXPECT_EQ(state(*w).authorText, "Tavrina Steel Design");
   EXPECT_EQ(window_->statusPanel(3)->text(), "TAVRINA");
   EXPECT_TRUE(w->partModified(0));
-  run("mnuSaveDB");
+  save();
   EXPECT_EQ(stored("select OwnerText from RulesNew where JointID = ?", "SUB_Hole").toString(), "Tavrina Steel Design");
 }
 
@@ -117,7 +131,7 @@ TEST_F(RuleDetailTest, ACategoryMoveReachesTheDatabaseAndThenTheRuleBaseAndTrees
   EXPECT_EQ(base.ruleTable[base.findRule("BC_FinPlate")].subtypename, "BeamColumn");
   // The user accepts the save although the part Q differs from the category's.
   ui_->answer(platform::ui::MessageResult::Yes);
-  run("mnuSaveDB");
+  save();
   EXPECT_FALSE(w->isModified());
   EXPECT_EQ(base.ruleTable[base.findRule("BC_FinPlate")].subtypename, "Bracing");
   EXPECT_TRUE(base.categoryTable[base.findCategory("Bracing")].rules.contains("BC_FinPlate"));
@@ -143,7 +157,7 @@ TEST_F(RuleDetailTest, APlaceholderCategoryIsOfferedAndAMoveIntoItLastsAReload) 
     });
     run("mnucategorieForActualRule");
     ui_->answer(platform::ui::MessageResult::Yes);  // part Q differs from the placeholder's
-    run("mnuSaveDB");
+    save();
     EXPECT_EQ(stored("select Subtypename from Rules2nd where JointID = ?", "BC_FinPlate").toString(), target);
     run("mnuTreeS");
     const rulebase::RuleBase& base = context_.ruleBase;
@@ -196,6 +210,49 @@ TEST_F(RuleDetailTest, TheDeleteQuestionIgnoresEscapeAndNoKeepsTheRule) {
   clickInNextModal("SaveDeleteYesNoCancel", "btnYes");
   run("mnuDeletingRule");
   EXPECT_EQ(stored("select count(*) from RulesNew where JointID = ?", "SUB_Notch").toInt(), 0);
+}
+
+// Save As and Rename keep the first 32 characters of a typed name, then take its blanks out;
+// the status bar names the renamed rule.
+TEST_F(RuleDetailTest, RenameCutsTheNameBeforeItTakesOutBlanksAndTheStatusBarFollows) {
+  RuleWindow* w = windows().openCompleteRule("BC_FinPlate");
+  ASSERT_NE(w, nullptr);
+  whenModalShown("SaveAsDB", [](QWidget& d) {
+    auto* box = child<QLineEdit>(d, "txtSaveAs");
+    box->setFocus();
+    type(box, "Fin plate renamed with a name too long");
+    emit box->editingFinished();
+    EXPECT_EQ(box->text(), "Finplaterenamedwithanameto");
+    child<QAbstractButton>(d, "btnOK")->click();
+    if (d.isVisible()) qobject_cast<QDialog*>(&d)->reject();
+  });
+  run("mnuRenamingRule");
+  EXPECT_EQ(w->ruleId(), "Finplaterenamedwithanameto");
+  EXPECT_EQ(window_->statusPanel(1)->text(), msgText(126) + " Finplaterenamedwithanameto");
+}
+
+TEST_F(RuleDetailTest, TheNewCategoryDialogCutsNamesRefusesBlanksAndTellsAnExistingName) {
+  whenModalShown("newCategorie", [this](QWidget& d) {
+    EXPECT_EQ(d.windowTitle(), capText(93));
+    bool notes = false;
+    for (QLabel* label : d.findChildren<QLabel*>()) notes = notes || label->text() == capText(95);
+    EXPECT_TRUE(notes);
+    auto* name = child<QLineEdit>(d, "txtNCat");
+    name->setFocus();
+    type(name, "Bra cing");
+    EXPECT_EQ(name->text(), "Bracing");
+    child<QAbstractButton>(d, "NCatOK")->click();  // an existing category: told, the dialog stays
+    EXPECT_TRUE(d.isVisible());
+    type(name, "Extraordinarily");
+    EXPECT_EQ(name->text(), "BracingExtraordi");
+    child<QAbstractButton>(d, "NCatOK")->click();
+    if (d.isVisible()) qobject_cast<QDialog*>(&d)->reject();
+  });
+  run("mnuCategorie");
+  ASSERT_EQ(ui_->shown().size(), 1u);
+  EXPECT_EQ(ui_->shown()[0].text, msgText(16));
+  EXPECT_EQ(ui_->shown()[0].icon, platform::ui::Icon::Information);
+  EXPECT_NE(context_.ruleBase.findCategory("BracingExtraordi"), -1);
 }
 
 }  // namespace

@@ -40,3 +40,7 @@ INSERT INTO Creation (F, I1, IS1, OT1, OV1, OS1, E) VALUES
 INSERT INTO Modification (F, I1, IS1, I2, IS2, OT1, OV1, OS1, E) VALUES
   ('MRVHOLE', 'Double', 's', NULL, NULL, 'ZS Object', 'Hole d=ATR1', 'r', 'A hole needs its diameter !'),
   ('MRVNOTCH', 'Double', 's', 'Double', 's', 'ZS Object', 'Notch ATR2 deep, ATR1 long', 'r', 'A notch needs depth and length !');
+
+-- The table functions whose table name the string before them gives: an export carries the
+-- tables the rules read through them.
+INSERT INTO TablesWithTables (F) VALUES ('ATSETTABLE'), ('ATFIRSTKEYINTP');

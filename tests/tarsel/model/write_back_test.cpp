@@ -1,6 +1,6 @@
 // The write-back of grid edits: the guard's property per column and row, the setprop command
 // texts of every property, the profile-and-material key and the four "profmat" values.
-#include "tarsel/edit/write_back.h"
+#include "tarsel/model/write_back.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The model property of a grid edit and its "setprop" commands.
-#include "tarsel/edit/write_back.h"
+#include "tarsel/model/write_back.h"
 
 #include "tarsel/link/autocad_link.h"
 
