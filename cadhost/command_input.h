@@ -17,6 +17,8 @@ struct Input {
   Kind kind = Kind::Word;
   QString text;  // a quoted value unescaped, without its quotes; an expression as written
   bool empty() const { return kind == Kind::Word && text.isEmpty(); }
+  // Escape (or Ctrl+C) sent as text: ends a command waiting for a point, as the key does.
+  bool cancel() const { return kind == Kind::Word && (text == QChar(0x1b) || text == QChar(0x03)); }
   friend bool operator==(const Input&, const Input&) = default;
 };
 

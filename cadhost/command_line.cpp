@@ -76,6 +76,14 @@ void CommandLine::cancel() {
 void CommandLine::process() {
   running_ = true;
   while (!queue_.empty()) {
+    if (queue_.front().cancel()) {
+      queue_.pop_front();
+      if (pending_) {
+        pending_ = nullptr;  // what the command did before its point stays
+        say("*Cancel*");
+      }
+      continue;
+    }
     if (pending_) {
       const Input in = queue_.front();
       if (parsePoint(in.text)) {

@@ -54,10 +54,15 @@ void writeXData(Writer& w, const Entity& e) {
   }
 }
 
-void writeEntity(Writer& w, const Entity& e, bool inBlock) {
+// blockHandle: the BLOCK an entity of a block definition belongs to (empty for the drawing's own
+// entities). Readers that keep owners link a polyline's VERTEX and SEQEND to the polyline's owner
+// as they read them, so the owner must stand on the entity itself.
+void writeEntity(Writer& w, const Entity& e, const QString& blockHandle = {}) {
+  const bool inBlock = !blockHandle.isEmpty();
   auto head = [&](const char* type) {
     w.pair(0, QString(type));
     w.handle(inBlock ? QString() : e.handle);
+    if (inBlock) w.pair(330, blockHandle);
     w.pair(8, e.layer);
     if (e.color != 256) w.pair(62, e.color);
     if (e.paperSpace && !inBlock) w.pair(67, 1);
@@ -208,10 +213,11 @@ void writeTables(Writer& w, const Drawing& d) {
 }
 
 void writeBlock(Writer& w, const QString& name, const std::vector<Entity>* entities) {
-  w.pair(0, QString("BLOCK")); w.handle({}); w.pair(8, QString("0")); w.pair(2, name); w.pair(70, 0);
+  const QString handle = w.freshHandle();
+  w.pair(0, QString("BLOCK")); w.handle(handle); w.pair(8, QString("0")); w.pair(2, name); w.pair(70, 0);
   w.point(10, {}); w.pair(3, name); w.pair(1, QString());
   if (entities)
-    for (const auto& e : *entities) writeEntity(w, e, true);
+    for (const auto& e : *entities) writeEntity(w, e, handle);
   w.pair(0, QString("ENDBLK")); w.handle({}); w.pair(8, QString("0"));
 }
 
@@ -232,7 +238,7 @@ QByteArray writeDxf(const Drawing& drawing) {
   body.pair(0, QString("ENDSEC"));
   body.pair(0, QString("SECTION"));
   body.pair(2, QString("ENTITIES"));
-  for (const auto& e : drawing.entities()) writeEntity(body, *e, false);
+  for (const auto& e : drawing.entities()) writeEntity(body, *e);
   body.pair(0, QString("ENDSEC"));
   body.pair(0, QString("EOF"));
 

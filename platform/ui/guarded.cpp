@@ -7,6 +7,24 @@
 
 namespace platform::ui {
 
+namespace {
+ErrorTextFor& errorTextFor() {
+  static ErrorTextFor text;
+  return text;
+}
+}  // namespace
+
+void setErrorText(ErrorTextFor text) { errorTextFor() = std::move(text); }
+
+QString errorText(const std::exception& e) noexcept {
+  try {
+    if (errorTextFor()) return errorTextFor()(e);
+  } catch (...) {
+    // The program's own wording failed: the error's text still tells something.
+  }
+  return QString::fromUtf8(e.what());
+}
+
 void reportError(const QString& text) noexcept {
   try {
     const QString title = QCoreApplication::applicationName();

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <utility>
 
 namespace platform::ui {
@@ -19,13 +20,20 @@ class SilentAbort : public std::exception {
 // Shows text in a critical message box through current(); never throws.
 void reportError(const QString& text) noexcept;
 
+// What the box says for an error: by default the error's own text. A program replaces it to tell
+// its users, in their language, what went wrong and what to do (for example when a program it
+// drives stopped answering).
+using ErrorTextFor = std::function<QString(const std::exception&)>;
+void setErrorText(ErrorTextFor text);
+QString errorText(const std::exception& e) noexcept;
+
 template <class F>
 void guarded(F&& handler) noexcept {
   try {
     std::forward<F>(handler)();
   } catch (const SilentAbort&) {
   } catch (const std::exception& e) {
-    reportError(QString::fromUtf8(e.what()));
+    reportError(errorText(e));
   } catch (...) {
     reportError(QString());
   }

@@ -67,7 +67,7 @@ Installation buildInstallation(const fs::path& sourceDir, const fs::path& dest, 
   const Placeholders placeholders{in.hostRoot.string(), in.root.string(), folderText(buildDir)};
 
   copyTree(sourceDir / "host", in.hostRoot, placeholders);
-  for (const char* folder : {"Tavrina/Bin", "Tavrina/Data", "Tavrina/Support"}) fs::create_directories(in.hostRoot / folder);
+  for (const char* folder : {"Tavrina/Bin", "Tavrina/Data", "Tavrina/Support", "Steel/Work"}) fs::create_directories(in.hostRoot / folder);
   copyTree(sourceDir / "windows", in.root / "windows", placeholders);
   fs::create_directories(in.root / "windows" / "Fonts");
   buildDatabases(sourceDir / "databases", in.hostRoot);

@@ -127,7 +127,8 @@ Value fastenersStatement(const AddonState& s, cadhost::CommandLine& line) {
 }
 
 // "_vws <header height> <content height> <style>": the weld statement from all_1 (legs with
-// their number of welds and total length).
+// their number of welds and total length), drawn at the top left of the sheet; then the user
+// places it by its top-left corner, as every other statement (Escape leaves it where it is).
 void weldStatement(CommandRun& run, const AddonState& s) {
   bool ok1 = false, ok2 = false;
   const double h1 = run.text("header height").toDouble(&ok1);
@@ -154,7 +155,16 @@ void weldStatement(CommandRun& run, const AddonState& s) {
   t.textHeight = h2;
   for (const auto& [leg, v] : legs)
     t.rows.push_back({number(leg), QString::number(v.first), QString::number(v.second / 1000, 'f', 2)});
-  drawSketchTable(d, t, {10, d.paper.height - 10, 0});
+  const platform::cad::Point corner{10, d.paper.height - 10, 0};
+  const int added = drawSketchTable(d, t, corner);
+  QStringList drawn;
+  for (auto it = d.entities().end() - added; it != d.entities().end(); ++it) drawn << (*it)->handle;
+  run.point("Specify the top left corner of the table:", [drawn, corner](CommandRun& run, const cadhost::Point& p) {
+    Drawing& d = run.drawing();
+    for (const QString& h : drawn)
+      if (platform::cad::Entity* e = d.find(h)) e->moveBy(p - corner);
+    d.modified = true;
+  });
 }
 
 }  // namespace

@@ -103,6 +103,32 @@ int ActivateDrawing(const AcadApplication& app, const QString& name, const QStri
   }
 }
 
+QString openDrawingName(const AcadApplication& app, const QString& name, qint64& handle) {
+  const auto docs = app.documents();
+  const int count = docs.count();
+  QString renamed;
+  for (int i = 0; i < count; ++i) {
+    const auto doc = docs.item(i);
+    const QString open = doc.name();
+    if (open == name) {
+      handle = doc.hwnd();
+      return open;
+    }
+    if (handle != 0 && renamed.isEmpty() && doc.hwnd() == handle) renamed = open;
+  }
+  if (renamed.isEmpty()) handle = 0;
+  return renamed;
+}
+
+QString workDrawingNotOpenText(const QString& name) {
+  if (name.isEmpty())
+    return QStringLiteral("Рабочий чертеж не выбран. Откройте чертеж в AutoCAD, обновите список чертежей кнопкой \"...\" "
+                          "и выберите рабочий чертеж.");
+  return QStringLiteral("Рабочий чертеж %1 не открыт в AutoCAD: таблица не построена.\n"
+                        "Откройте его в AutoCAD или выберите другой рабочий чертеж, обновив список чертежей кнопкой \"...\".")
+      .arg(name);
+}
+
 int SendCommandToDrawing(const AcadApplication& app, const QString& command, const QString& drawingName) {
   try {
     if (!app.isQuiescent()) return kBusy;
@@ -142,6 +168,14 @@ void SendCommandTo(const AcadApplication& app, const QString& command) {
   app.activeDocument().sendCommand(commandText(command));
 }
 
+void CancelActiveCommand(const AcadApplication& app) noexcept {
+  try {
+    app.activeDocument().sendCommand(QString(QChar(0x1b)));  // Escape: no prefix, no carriage return
+  } catch (...) {
+    // AutoCAD is gone or refuses: there is nothing left to end.
+  }
+}
+
 void UnmarkObjects(const AcadApplication& app) { SendCommandToActiveDrawing(app, "_MrvM4CommUnmarkObjects"); }
 
 void MarkObjects(const AcadApplication& app, const QStringList& handles) {
@@ -163,6 +197,31 @@ void MarkObjects(const AcadApplication& app, const QStringList& handles) {
   set.addItems(objects);
   SendCommandToActiveDrawing(app, "_MrvM4CommMarkSelAdd _G IVLK_MARK ");
   set.remove();
+}
+
+QString autoCadErrorText(const platform::automation::Error& error) {
+  using namespace platform::automation;
+  qWarning("AutoCAD: %s", qPrintable(error.message()));
+  const QString refresh = QStringLiteral("обновите список чертежей кнопкой \"...\"");
+  switch (error.code()) {
+    case kNotRunning:
+    case kDisconnected:
+      return QStringLiteral("AutoCAD не отвечает: он закрыт или завис.\nЗапустите AutoCAD с моделью, ") + refresh +
+             QStringLiteral(" и повторите команду.");
+    case kRejected:
+      return QStringLiteral("AutoCAD занят. Завершите команду в AutoCAD и повторите.");
+    default:
+      break;
+  }
+  static const QRegularExpression noDocument(QStringLiteral("^no (?:open|active) document ?(.*)$"));
+  if (const auto m = noDocument.match(error.message()); m.hasMatch()) {
+    const QString name = m.captured(1).trimmed();
+    return (name.isEmpty() ? QStringLiteral("В AutoCAD не открыт ни один чертеж.\nОткройте модель и рабочий чертеж в AutoCAD, ")
+                           : QStringLiteral("Чертеж %1 не открыт в AutoCAD.\nОткройте его в AutoCAD, ").arg(name)) +
+           refresh + QStringLiteral(" и повторите команду.");
+  }
+  return QStringLiteral("AutoCAD не выполнил команду Tarsel.\nПроверьте, что в AutoCAD открыты модель и рабочий чертеж, ") +
+         refresh + QStringLiteral(" и повторите команду.");
 }
 
 QString sendFailureMessage(int result, const QString& drawingName) {

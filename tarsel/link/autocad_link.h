@@ -61,6 +61,14 @@ DrawingLists ConnectAutoCad();
 // 1 made active, 254 a ":N" name (*message set), 255 AutoCAD refused.
 int ActivateDrawing(const AcadApplication& app, const QString& name, const QString& modelDrawingName, QString* message);
 
+// The name under which a chosen drawing is open now: its own name; when no open drawing has it,
+// the name of the drawing whose window handle it had (AutoCAD renamed it, as Save As does); empty
+// when it is not open any more. handle becomes the handle of the drawing found (a drawing closed
+// and opened again has a new one). A lost AutoCAD passes to the caller (automation::Error).
+QString openDrawingName(const AcadApplication& app, const QString& name, qint64& handle);
+// What the user reads when the working drawing is not open in AutoCAD.
+QString workDrawingNotOpenText(const QString& name);
+
 enum SendResult { kSent = 0, kBusy = 1, kNoSuchDrawing = 2, kSendFailed = 3 };
 // Sends to the open drawing of that exact name, active or not.
 int SendCommandToDrawing(const AcadApplication& app, const QString& command, const QString& drawingName);
@@ -70,6 +78,9 @@ bool SendCommandToActiveDrawing(const AcadApplication& app, const QString& comma
 // The same, false when the send failed.
 bool TrySendCommandToActiveDrawing(const AcadApplication& app, const QString& command);
 void SendCommandTo(const AcadApplication& app, const QString& command);
+// Ends the command the active drawing runs (a move waiting for its point), as the Escape key
+// does: what the command did so far stays. Best effort; a failure is swallowed.
+void CancelActiveCommand(const AcadApplication& app) noexcept;
 
 // The host product's marking in the active drawing: removes every marking, consumes a pick-first
 // selection, and marks the objects of the handles through the selection set "IVLK_MARK", which
@@ -77,6 +88,10 @@ void SendCommandTo(const AcadApplication& app, const QString& command);
 // call passes to the caller (automation::Error).
 void MarkObjects(const AcadApplication& app, const QStringList& handles);
 void UnmarkObjects(const AcadApplication& app);
+
+// What the user reads when a call to AutoCAD failed: what happened and what to do, in Russian
+// (the technical text goes to the log).
+QString autoCadErrorText(const platform::automation::Error& error);
 
 // The message a failed send shows the user.
 QString sendFailureMessage(int result, const QString& drawingName);

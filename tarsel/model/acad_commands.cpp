@@ -222,6 +222,19 @@ void AcadCommands::CBmodelsChange() {
   if (ActivateDrawing(*lists_.application, QString(), chosen, &message) == 254) ShowInfo(message);
 }
 
+void AcadCommands::followWorkDrawing(const QString& from, const QString& to, qint64 handle) {
+  lists_.workHandle = handle;
+  for (QString* name : {&lists_.modelDrawingName, &lists_.workDrawingName, &loadedModelName_})
+    if (*name == from) *name = to;
+  for (QString& name : lists_.names)
+    if (name == from) name = to;
+  for (QComboBox* box : {window_.CBmodels, window_.CBwdraw}) {
+    const QSignalBlocker block(box);
+    for (int i = 0; i < box->count(); ++i)
+      if (box->itemText(i) == from) box->setItemText(i, to);
+  }
+}
+
 void AcadCommands::CBwdrawChange() {
   const int index = window_.CBwdraw->currentIndex();
   lists_.workDrawingName = window_.CBwdraw->currentText();

@@ -36,6 +36,10 @@ class AcadCommands : public QObject {
 
   const QString& modelDrawingName() const { return lists_.modelDrawingName; }
   const QString& workDrawingName() const { return lists_.workDrawingName; }
+  qint64 workDrawingHandle() const { return lists_.workHandle; }
+  // The working drawing open under a new name (AutoCAD's Save As) or window handle: both lists
+  // and the chosen names follow.
+  void followWorkDrawing(const QString& from, const QString& to, qint64 handle);
   const QString& loadedModelName() const { return loadedModelName_; }
 
  private:

@@ -37,6 +37,11 @@ class CommandContext : public QObject {
   // The drawings chosen in the window: the model drawing and the working drawing.
   virtual QString modelDrawingName() const = 0;
   virtual QString workDrawingName() const = 0;
+  // The working drawing's window handle (0 when unknown), by which a renamed drawing is found.
+  virtual qint64 workDrawingHandle() const = 0;
+  // The working drawing is open under a new name (AutoCAD's Save As) or a new window handle:
+  // both lists show the new name, the chosen drawings stay chosen.
+  virtual void followWorkDrawing(const QString& from, const QString& to, qint64 handle) = 0;
 
   // Other commands by id ("TBmark", "TBconfig", ...): a toggle's state, and running them.
   virtual bool isChecked(const QString& command) const = 0;
@@ -46,6 +51,7 @@ class CommandContext : public QObject {
   virtual void trigger(const QString& command) = 0;
 
   virtual void minimizeProgram() = 0;
+  virtual void bringProgramToFront() = 0;
   // The window a command's own dialogs belong to.
   virtual QWidget* dialogParent() = 0;
 

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -17,7 +18,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/automation/automation.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/icon_theme.h"
+#include "tarsel/link/autocad_link.h"
 #include "tarsel/model/command_table.h"
 #include "tarsel/model/grid_commands.h"
 #include "tarsel/model/grid_model.h"
@@ -38,6 +42,34 @@ QString menuTitle(CommandMenu menu) {
     case CommandMenu::Help: return QStringLiteral("&Справка");
   }
   return {};
+}
+
+// How a command's tool button looks: a picture of the desktop's icon theme where one fits the
+// command, else a short text (the statements by their usual abbreviations); the tool tip and the
+// menu keep the full caption. So the toolbar fits the window's default width.
+struct ToolbarLook {
+  const char* id;
+  const char* icon;  // theme icon name; empty: the short text
+  const char* text;
+};
+constexpr ToolbarLook kToolbarLooks[] = {
+    {"TBreadmdb", "document-import", "Считать"},   {"TBmark", "draw-highlight", "Подсветка"},
+    {"TBpart2rec", "view-list-details", "Модель->Список"}, {"TBmhide", "view-hidden", "Структура"},
+    {"TBmhide2", "object-group", "Группы"},      {"TBautomark", "tag-new", "Автомаркировка"},
+    {"TBcateg", "view-list-tree", "Категории"},  {"TBmake_tsm", "", "ТСМ"},
+    {"TBvedotprel", "", "ВОЭ"},                  {"TBac71", "", "АС7-1"},
+    {"TBac72", "", "АС7-2"},                     {"TBac73", "", "АС7-3"},
+    {"TBvedel_new", "", "ВЭ"},                   {"TBspecLast", "", "СОЭ"},
+    {"TBvmm_new", "", "ВММ"},                    {"TBvms", "", "ВСШ"},
+    {"TBcover", "", "Покрытия"},                 {"TBvybmet", "", "Выборка"},
+    {"TBexcel", "x-office-spreadsheet", "Excel"}, {"TBconfig", "configure", "Настройки"},
+    {"TBbconfig", "database-index", "Профили"},
+};
+
+const ToolbarLook* toolbarLook(const QString& id) {
+  for (const ToolbarLook& look : kToolbarLooks)
+    if (id == QLatin1String(look.id)) return &look;
+  return nullptr;
 }
 
 // The About box: the picture, two name labels (empty), version and build.
@@ -65,6 +97,11 @@ void showAboutBox(QWidget* owner) {
 
 TFall::TFall(const platform::registry::Registry& registry, const QString& exeFolder, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint), state_(std::make_unique<ProgramState>()) {
+  // Errors of AutoCAD's calls reach the user in Russian, with what to do.
+  platform::ui::setErrorText([](const std::exception& e) {
+    const auto* acad = dynamic_cast<const platform::automation::Error*>(&e);
+    return acad ? autoCadErrorText(*acad) : QString::fromUtf8(e.what());
+  });
   setObjectName(QStringLiteral("Fall"));
   resize(1000, 600);
   buildCommands();
@@ -101,6 +138,7 @@ TFall::TFall(const platform::registry::Registry& registry, const QString& exeFol
 TFall::~TFall() = default;
 
 void TFall::buildCommands() {
+  platform::ui::useDesktopIconTheme();
   auto* toolbar = addToolBar(QStringLiteral("Команды"));
   toolbar->setObjectName(QStringLiteral("ToolBar1"));
   toolbar->setMovable(false);
@@ -116,14 +154,19 @@ void TFall::buildCommands() {
     action->setCheckable(c.checkable);
     const QString id = c.id;
     connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
-    if (!c.menuItem.isEmpty()) {
-      menus[c.menu]->addAction(action);
-      actions_.insert(c.menuItem, action);
-    }
-    if (!c.toolButton.isEmpty()) {
-      actions_.insert(c.toolButton, action);
-      if (!c.hiddenButton) toolbar->addAction(action);
-    }
+    const bool onToolbar = !c.toolButton.isEmpty() && !c.hiddenButton;
+    // Every command the toolbar shows is in a menu as well.
+    if (!c.menuItem.isEmpty() || onToolbar) menus[c.menu]->addAction(action);
+    if (!c.menuItem.isEmpty()) actions_.insert(c.menuItem, action);
+    if (!c.toolButton.isEmpty()) actions_.insert(c.toolButton, action);
+    if (!onToolbar) continue;
+    const ToolbarLook* look = toolbarLook(c.id);
+    const QIcon icon = look && *look->icon ? QIcon::fromTheme(QString::fromLatin1(look->icon)) : QIcon();
+    action->setIcon(icon);
+    if (look) action->setIconText(QString::fromUtf8(look->text));
+    toolbar->addAction(action);
+    if (auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action)))
+      button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
   }
 }
 

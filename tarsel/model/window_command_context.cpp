@@ -1,6 +1,7 @@
 // The main window's command context over its grid view, drawing choosers and actions.
 #include "tarsel/model/window_command_context.h"
 
+#include "tarsel/model/acad_commands.h"
 #include "tarsel/model/grid_view.h"
 #include "tarsel/model/main_window.h"
 
@@ -48,6 +49,13 @@ class WindowCommandContext final : public CommandContext {
 
   QString modelDrawingName() const override { return window_.CBmodels ? window_.CBmodels->currentText() : QString(); }
   QString workDrawingName() const override { return window_.CBwdraw ? window_.CBwdraw->currentText() : QString(); }
+  qint64 workDrawingHandle() const override {
+    const AcadCommands* acad = acadCommandsOf(window_);
+    return acad ? acad->workDrawingHandle() : 0;
+  }
+  void followWorkDrawing(const QString& from, const QString& to, qint64 handle) override {
+    if (AcadCommands* acad = acadCommandsOf(window_)) acad->followWorkDrawing(from, to, handle);
+  }
 
   bool isChecked(const QString& command) const override {
     QAction* a = window_.command(command);
@@ -67,6 +75,11 @@ class WindowCommandContext final : public CommandContext {
   }
 
   void minimizeProgram() override { window_.showMinimized(); }
+  void bringProgramToFront() override {
+    if (window_.isMinimized() || !window_.isVisible()) window_.showNormal();
+    window_.raise();
+    window_.activateWindow();
+  }
   QWidget* dialogParent() override { return &window_; }
 
  private:

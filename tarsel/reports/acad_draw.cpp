@@ -3,12 +3,10 @@
 #include "tarsel/reports/acad_draw.h"
 
 #include "common/hostpath.h"
-#include "platform/ui/events.h"
 #include "tarsel/model/messages.h"
 #include "tarsel/reports/autocad_wait.h"
 
 #include <QFileInfo>
-#include <QThread>
 
 #include <cmath>
 #include <stdexcept>
@@ -303,18 +301,7 @@ bool MyAcadDraw::PlaceWithSpecPlace(int mode, int width, int height) {
 
 void MyAcadDraw::UpdateActiveViewport() { doc_.updateActiveViewport(); }
 
-// AutoCAD is idle again when the user has placed the table (or cancelled the move). Events are
-// handled meanwhile and the processor is not kept busy; a lost AutoCAD ends the wait with its
-// error, and the user may give up waiting (false).
-bool MyAcadDraw::waitUntilQuiescent() const {
-  WaitForAutoCad wait(env_.waitCancelled);
-  while (!app_->isQuiescent()) {
-    if (wait.cancelled()) return false;
-    platform::ui::processEvents();
-    QThread::msleep(static_cast<unsigned long>(env_.placementPoll.count()));
-  }
-  return true;
-}
+bool MyAcadDraw::waitUntilQuiescent() const { return waitForAutoCadIdle(*app_, env_.placementPoll, env_.waitCancelled); }
 
 // The group goes, the layer to restore becomes active again; after a failure the user's own
 // layer and text style come back too.

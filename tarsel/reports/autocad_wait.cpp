@@ -1,8 +1,11 @@
 // The waiting window: shown only when the wait lasts, so a quick placement shows nothing.
 #include "tarsel/reports/autocad_wait.h"
 
+#include "platform/ui/events.h"
+
 #include <QApplication>
 #include <QProgressDialog>
+#include <QThread>
 
 namespace tarsel::reports {
 namespace {
@@ -22,6 +25,19 @@ bool WaitForAutoCad::cancelled() {
     window_->show();
   }
   return window_ && window_->wasCanceled();
+}
+
+bool waitForAutoCadIdle(const AcadApplication& app, std::chrono::milliseconds poll, std::function<bool()> cancelled) {
+  WaitForAutoCad wait(std::move(cancelled));
+  while (!app.isQuiescent()) {
+    if (wait.cancelled()) {
+      CancelActiveCommand(app);
+      return false;
+    }
+    platform::ui::processEvents();
+    QThread::msleep(static_cast<unsigned long>(poll.count()));
+  }
+  return true;
 }
 
 }  // namespace tarsel::reports

@@ -2,8 +2,11 @@
 // moment a small window says so and lets the user stop waiting.
 #pragma once
 
+#include "tarsel/link/autocad_link.h"
+
 #include <QElapsedTimer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -27,5 +30,11 @@ class WaitForAutoCad {
   std::unique_ptr<QProgressDialog> window_;
   QElapsedTimer clock_;
 };
+
+// Waits until AutoCAD is idle again (the user has placed a table, or ended the command), handling
+// events meanwhile and looking every `poll`. The user may give up waiting (false): AutoCAD's
+// command ends too, leaving what it drew where it is, so AutoCAD is free for the next command.
+// A lost AutoCAD ends the wait with its error.
+bool waitForAutoCadIdle(const AcadApplication& app, std::chrono::milliseconds poll, std::function<bool()> cancelled = {});
 
 }  // namespace tarsel::reports

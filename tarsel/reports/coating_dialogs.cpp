@@ -5,6 +5,7 @@
 #include "common/hostpath.h"
 #include "platform/ui/ui_services.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,6 +17,16 @@
 #include <algorithm>
 
 namespace tarsel::reports {
+
+QString coatingSaveFolder(const QString& hostSteelFolder, const QString& documentsFolder) {
+  const auto isFolder = [](const QString& path) {
+    return !path.isEmpty() && QFileInfo(common::hostpath::resolveCaseInsensitive(path)).isDir();
+  };
+  const QString work = common::hostpath::join(hostSteelFolder, QStringLiteral("Work"));
+  if (!hostSteelFolder.isEmpty() && isFolder(work)) return work;
+  if (isFolder(hostSteelFolder)) return hostSteelFolder;
+  return documentsFolder;
+}
 
 TFcovres::TFcovres(QWidget* parent, QString saveFolder) : QDialog(parent), saveFolder_(std::move(saveFolder)) {
   setWindowTitle(QString::fromUtf8(kCoatingCaption));

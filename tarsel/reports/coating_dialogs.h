@@ -12,9 +12,13 @@ class QTableWidget;
 
 namespace tarsel::reports {
 
+// Where "Сохранить как..." starts: the host's Steel folder + "Work"; when that is missing the
+// Steel folder itself, else the user's documents folder.
+QString coatingSaveFolder(const QString& hostSteelFolder, const QString& documentsFolder);
+
 class TFcovres : public QDialog {
  public:
-  // saveFolder: where the save dialog starts (the host's "Work" folder).
+  // saveFolder: where the save dialog starts (coatingSaveFolder).
   TFcovres(QWidget* parent, QString saveFolder);
   void ShowAreas(const CoatingGrid& grid);
   // Asks for a file and writes the areas (Windows-1251, CR LF); false when cancelled.

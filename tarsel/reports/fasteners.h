@@ -117,6 +117,7 @@ class FastenersFileRoad : public QObject {
   bool step1();
   void step2();
   void step3();
+  void bringProgramToFront() const;
 
   std::function<ReportContext()> makeContext_;
   QString exeFolder_;

@@ -159,6 +159,8 @@ void FastenersFileRoad::start() {
   }
   if (context.postPendingEdit) context.postPendingEdit();
   if (context.highlightOn && context.highlightOn() && context.unhighlightAll) context.unhighlightAll();
+  // The add-on draws into the working drawing: without it nothing starts.
+  requireWorkDrawing(context, true);
   context_ = std::move(context);
   // Step 0: the model drawing answers first; an old answer must not be taken for a new one.
   wait_ = std::make_unique<platform::ui::WaitCursor>();
@@ -196,12 +198,14 @@ bool FastenersFileRoad::step1() {
   const QString file = exeFolder_ + QString::fromLatin1(kBoltsFile);
   if (waited_ == 0 && !TrySendCommandToActiveDrawing(*context_.acad, QStringLiteral("(AllBoltsProps nil)"))) {
     stop();
+    bringProgramToFront();
     ShowInfo(QStringLiteral("Повторите команду (код=1)"));
     return false;
   }
   if (!QFile::exists(file)) {
     if (++waited_ >= timeoutTicks) {
       stop();
+      bringProgramToFront();
       ShowInfo(QStringLiteral("AutoCAD не записал файл ") + QString::fromLatin1(kBoltsFile) +
                QStringLiteral(". Повторите команду (код=2)"));
       return false;
@@ -210,8 +214,19 @@ bool FastenersFileRoad::step1() {
     return false;
   }
   waited_ = 0;
-  if (PassSettingsToAddOn(context_, context_.workDrawingName) != 0) {
+  if (const int passed = PassSettingsToAddOn(context_, context_.workDrawingName); passed != 0) {
     stop();
+    bringProgramToFront();
+    if (passed == 255) {
+      bool open = false;
+      try {
+        qint64 handle = 0;
+        open = !openDrawingName(*context_.acad, context_.workDrawingName, handle).isEmpty();
+      } catch (const std::exception&) {
+      }
+      ShowInfo(open ? QStringLiteral("Настройки не переданы в AutoCAD. Повторите команду")
+                    : workDrawingNotOpenText(context_.workDrawingName));
+    }
     return false;
   }
   step_ = 2;
@@ -219,6 +234,7 @@ bool FastenersFileRoad::step1() {
 }
 
 void FastenersFileRoad::step2() {
+  bringProgramToFront();
   const auto path = [this](const char* name) { return std::filesystem::path((exeFolder_ + QString::fromLatin1(name)).toStdString()); };
   BoltSetLookup lookup(context_.zs56 ? context_.zs56->sharedConnection(QString::fromLatin1(kSharedBase)) : nullptr);
   const int decimals = context_.settings ? readSettingValues(*context_.settings).values.prec1 : 2;
@@ -226,6 +242,10 @@ void FastenersFileRoad::step2() {
                                                                  std::clamp(decimals, 0, 3)));
   if (context_.minimizeProgram) context_.minimizeProgram();
   step_ = 3;
+}
+
+void FastenersFileRoad::bringProgramToFront() const {
+  if (context_.bringProgramToFront) context_.bringProgramToFront();
 }
 
 void FastenersFileRoad::step3() {

@@ -8,7 +8,7 @@
 #include "tarsel/model/grid_model.h"
 #include "tarsel/model/main_window_extensions.h"  // UnhighlightAll
 #include "tarsel/model/program_state.h"
-#include "common/hostpath.h"
+#include "platform/folders/folders.h"
 #include "platform/ui/events.h"
 #include "tarsel/reports/assembly_highlight.h"
 #include "tarsel/reports/coating_dialogs.h"
@@ -83,6 +83,10 @@ ReportContext reportContext(CommandContext& context) {
   c.settings = &state.settingsList;
   c.acad = runningAutoCad();
   c.workDrawingName = context.workDrawingName();
+  c.workDrawingHandle = context.workDrawingHandle();
+  c.workDrawingMoved = [&context](const QString& from, const QString& to, qint64 handle) {
+    context.followWorkDrawing(from, to, handle);
+  };
   c.modelDrawingName = context.modelDrawingName();
   c.own = [&context] { return context.grid().isOpen() ? context.state().ADOCmdb.get() : nullptr; };
   c.modelOpen = [&context] { return context.grid().isOpen(); };
@@ -97,6 +101,7 @@ ReportContext reportContext(CommandContext& context) {
     return settingValue(context.state().settingsList, QStringLiteral("Font1"));
   };
   c.minimizeProgram = [&context] { context.minimizeProgram(); };
+  c.bringProgramToFront = [&context] { context.bringProgramToFront(); };
   c.materialKeys = &state.MaterialKeys;
   c.materialNames = &state.MaterialRunNames;
   c.specMarkList = &state.SpecMarkList;
@@ -131,7 +136,9 @@ void coatingAreas(CommandContext& context) {
   context.finishGridEdit();
   std::optional<platform::ui::WaitCursor> wait(std::in_place);
   ProgramState& state = context.state();
-  const QString work = common::hostpath::join(state.Zs56 ? state.Zs56->hostSteelFolder() : QString(), QStringLiteral("Work"));
+  const QString work = coatingSaveFolder(
+      state.Zs56 ? state.Zs56->hostSteelFolder() : QString(),
+      platform::folders::specialFolder(platform::folders::SpecialFolder::Documents, platform::registry::Registry::fromEnvironment()));
   runCoatingAreas(
       *own, state.Zs56.get(),
       [&](const QStringList& errors) {

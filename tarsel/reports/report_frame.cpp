@@ -14,6 +14,33 @@ namespace tarsel::reports {
 
 using platform::ui::SilentAbort;
 
+void requireWorkDrawing(ReportContext& context, bool activate) {
+  const AcadApplication& acad = *context.acad;
+  qint64 handle = context.workDrawingHandle;
+  const QString open = openDrawingName(acad, context.workDrawingName, handle);
+  if (open.isEmpty() || context.workDrawingName.isEmpty()) {
+    ShowInfo(workDrawingNotOpenText(context.workDrawingName));
+    throw SilentAbort();
+  }
+  if (open != context.workDrawingName || handle != context.workDrawingHandle) {
+    if (context.workDrawingMoved) context.workDrawingMoved(context.workDrawingName, open, handle);
+    context.workDrawingName = open;
+    context.workDrawingHandle = handle;
+  }
+  if (!activate) return;
+  QString message;
+  switch (ActivateDrawing(acad, context.workDrawingName, context.modelDrawingName, &message)) {
+    case 254:
+      ShowInfo(message);
+      throw SilentAbort();
+    case 255:
+      ShowInfo(workDrawingNotOpenText(context.workDrawingName));
+      throw SilentAbort();
+    default:
+      break;
+  }
+}
+
 ReportFrame::ReportFrame(ReportContext& context, FrameSteps steps) : context_(context), steps_(steps) {
   if (steps.idleCheck) {
     bool idle = false;
@@ -32,11 +59,7 @@ ReportFrame::ReportFrame(ReportContext& context, FrameSteps steps) : context_(co
   if (context.postPendingEdit) context.postPendingEdit();
   if (steps.unhighlight && context.highlightOn && context.highlightOn() && context.unhighlightAll)
     context.unhighlightAll();
-  if (steps.activateWorkDrawing && context.acad) {
-    QString message;
-    if (ActivateDrawing(*context.acad, context.workDrawingName, context.modelDrawingName, &message) == 254)
-      ShowInfo(message);
-  }
+  if (steps.workDrawing && context.acad) requireWorkDrawing(context, steps.activateWorkDrawing);
   // From here on everything is undone by the destructor.
   wait_ = std::make_unique<platform::ui::WaitCursor>();
   if (steps.disableGrid && context.setGridControlsEnabled) {

@@ -33,7 +33,11 @@ struct ReportContext {
   const SettingsList* settings = nullptr;
   std::optional<AcadApplication> acad;
   QString workDrawingName;
+  qint64 workDrawingHandle = 0;  // its window handle: a drawing AutoCAD renamed is found by it
   QString modelDrawingName;
+  // The working drawing is open under another name now (Save As in AutoCAD), or with another
+  // window handle (closed and opened again): the window's drawing lists take them.
+  std::function<void(const QString& from, const QString& to, qint64 handle)> workDrawingMoved;
   // The own database as it is now (a read in between may open it anew); nullptr when closed.
   std::function<platform::db::Connection*()> own;
 
@@ -47,6 +51,7 @@ struct ReportContext {
   std::function<void()> moveGridToFirstRow;
   std::function<QString()> runSettingsDialog;    // TBconfigClick; returns Font1 afterwards
   std::function<void()> minimizeProgram;
+  std::function<void()> bringProgramToFront;
 
   // The shipping documents.
   const QStringList* materialKeys = nullptr;   // MaterialKeys
@@ -63,12 +68,19 @@ struct ReportContext {
 struct FrameSteps {
   bool idleCheck = true;
   bool unhighlight = true;
+  // The report draws into the working drawing (or has the add-on draw there): it stops with a
+  // message when that drawing is not open, and nothing is drawn anywhere else.
+  bool workDrawing = true;
   bool activateWorkDrawing = true;
   bool disableGrid = true;
   bool progressWindow = false;
 };
 
 inline constexpr const char* kAutoCadBusy = "AutoCAD занят";
+
+// Finds the working drawing among AutoCAD's open drawings (following a rename); when it is not
+// open, or cannot be made active (activate), says so and throws SilentAbort.
+void requireWorkDrawing(ReportContext& context, bool activate);
 
 class ReportFrame {
  public:

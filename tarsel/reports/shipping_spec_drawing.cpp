@@ -319,8 +319,9 @@ std::optional<ShippingSpecResult> pickAndBuild(ReportContext& context, ReportFra
   return result;
 }
 
-FrameSteps specSteps() {
+FrameSteps specSteps(bool drawn) {
   FrameSteps steps;
+  steps.workDrawing = drawn;
   steps.activateWorkDrawing = false;
   return steps;
 }
@@ -329,7 +330,7 @@ FrameSteps specSteps() {
 
 void runShippingSpecDrawing(ReportContext& context) {
   if (!context.own || !context.own() || (context.modelOpen && !context.modelOpen())) return;
-  ReportFrame frame(context, specSteps());
+  ReportFrame frame(context, specSteps(true));
   const std::optional<ShippingSpecResult> shippingSpec = pickAndBuild(context, frame);
   if (!shippingSpec) return;
   MyAcadDraw draw(frame.drawEnvironment());
@@ -343,7 +344,7 @@ void runShippingSpecDrawing(ReportContext& context) {
 
 void runShippingSpecExcel(ReportContext& context) {
   if (!context.own || !context.own() || (context.modelOpen && !context.modelOpen())) return;
-  ReportFrame frame(context, specSteps());
+  ReportFrame frame(context, specSteps(false));
   const std::optional<ShippingSpecResult> shippingSpec = pickAndBuild(context, frame);
   if (!shippingSpec) return;
   const ExcelAttachment excel = AttachExcel(QString::fromLatin1(kExcelProgId));

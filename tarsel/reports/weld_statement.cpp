@@ -6,6 +6,7 @@
 #include "platform/ui/guarded.h"
 #include "tarsel/model/messages.h"
 #include "tarsel/model/zs56.h"
+#include "tarsel/reports/autocad_wait.h"
 
 #include <QFileInfo>
 
@@ -62,6 +63,9 @@ std::optional<QString> runWeldStatement(ReportContext& context) {
   const double h1 = context.zs56 ? context.zs56->headerTextHeight : 2.8;
   const double h2 = context.zs56 ? context.zs56->contentTextHeight : 2.0;
   SendCommandTo(frame.acad(), weldStatementCommand(h1, h2));
+  // The add-on asks the user to place the statement; like the other statements, Tarsel waits.
+  const DrawEnvironment env = frame.drawEnvironment();
+  waitForAutoCadIdle(frame.acad(), env.placementPoll, env.waitCancelled);
   if (font != font1) return font;
   return std::nullopt;
 }

@@ -78,6 +78,18 @@ TEST(CommandLine, MoveWaitsForItsSecondPointAndIsNotQuiescentMeanwhile) {
   f.line.run(*f.doc, "1,1\r");
   EXPECT_TRUE(f.line.quiescent());
   EXPECT_EQ(f.doc->drawing->find(h)->points[0].x, 101);
+  // Escape sent as text ends the waiting move where it is; alone it does nothing.
+  for (const QChar escape : {QChar(0x1b), QChar(0x03)}) {
+    f.line.run(*f.doc, "_move _G IVLK_MOVE  0,0\r");
+    ASSERT_FALSE(f.line.quiescent());
+    f.line.run(*f.doc, QString(escape));
+    EXPECT_TRUE(f.line.quiescent());
+    EXPECT_EQ(f.doc->drawing->find(h)->points[0].x, 101);
+    EXPECT_EQ(f.history.back(), "*Cancel*");
+    f.history.clear();
+    f.line.run(*f.doc, QString(escape));
+    EXPECT_TRUE(f.history.isEmpty()) << f.history.join('|').toStdString();
+  }
 }
 
 TEST(CommandLine, RectangDrawsAClosedPolylineOnTheActiveLayer) {

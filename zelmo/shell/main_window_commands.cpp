@@ -8,6 +8,7 @@
 #include "zelmo/commands/workbench.h"
 
 #include "zelmo/shell/band_strip.h"
+#include "platform/ui/icon_theme.h"
 #include "platform/ui/ui_services.h"
 #include "zelmo/shell/panes.h"
 #include "zelmo/shell/rule_saving.h"
@@ -22,7 +23,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -68,18 +68,6 @@ QIcon badgeIcon(const QString& text, int tag) {
   p.setPen(Qt::white);
   p.drawText(QRect(0, 0, 22, 22), Qt::AlignCenter, text);
   return QIcon(pixmap);
-}
-
-// The set-up installs the Breeze icon theme; it serves when the desktop names no theme. Without
-// a desktop Qt searches no system folder, so the standard data folders' "icons" are added.
-void useDesktopIconTheme() {
-  QStringList paths = QIcon::themeSearchPaths();
-  for (const QString& dir :
-       QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, "icons", QStandardPaths::LocateDirectory))
-    if (!paths.contains(dir)) paths.append(dir);
-  QIcon::setThemeSearchPaths(paths);
-  const QString named = QIcon::themeName();
-  if (named.isEmpty() || named == u"hicolor") QIcon::setThemeName(QStringLiteral("breeze"));
 }
 
 // Standard actions take the desktop theme's picture; the rule language's own commands, and
@@ -247,7 +235,7 @@ void MainWindow::bindRuleWindowRows() {
 }
 
 void MainWindow::buildCommands(const std::vector<commands::CommandProvider>& providers) {
-  useDesktopIconTheme();
+  platform::ui::useDesktopIconTheme();
   addShellRows(commands_);
   bindRuleWindowRows();
   bindSavingRows();

@@ -8,9 +8,11 @@ import ezdxf
 dxf_path, handles = sys.argv[1], set(sys.argv[2:])
 doc = ezdxf.readfile(dxf_path)
 auditor = doc.audit()
-if auditor.has_errors:
+if auditor.has_errors or auditor.has_fixes:
     for e in auditor.errors:
         print("AUDIT-ERROR", e.message)
+    for f in auditor.fixes:
+        print("AUDIT-FIX", f.message)
     sys.exit(1)
 for e in doc.modelspace():
     handle = e.dxf.handle

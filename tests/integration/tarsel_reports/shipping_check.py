@@ -26,6 +26,8 @@ def load(path):
     auditor = doc.audit()
     for e in auditor.errors:
         failures.append("%s: audit: %s" % (path, e.message))
+    for f in auditor.fixes:  # a sound file needs no repair either
+        failures.append("%s: audit fixed: %s" % (path, f.message))
     return doc
 
 

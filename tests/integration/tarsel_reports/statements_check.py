@@ -7,6 +7,7 @@
 #   statements_check.py expected <vorek.mdb> <MirelBase.mdb> <MirelProfiles.mdb>
 #   statements_check.py xlsx <book.xlsx>
 #   statements_check.py only <drawing.dxf> <out.dxf> <layer>   (a copy with that layer's paper space alone)
+#   statements_check.py content <drawing.dxf>   ("CONTENT layout|layer|type count" per kind of entity)
 import sqlite3
 import sys
 
@@ -15,9 +16,11 @@ def rows(dxf_path, layers):
     import ezdxf
     doc = ezdxf.readfile(dxf_path)
     auditor = doc.audit()
-    if auditor.has_errors:
+    if auditor.has_errors or auditor.has_fixes:
         for e in auditor.errors:
             print("AUDIT-ERROR", e.message)
+        for f in auditor.fixes:
+            print("AUDIT-FIX", f.message)
         sys.exit(1)
     for layer in layers:
         texts = []
@@ -121,6 +124,18 @@ def only(dxf_path, out_path, layer):
     doc.saveas(out_path)
 
 
+def content(dxf_path):
+    import collections
+    import ezdxf
+    doc = ezdxf.readfile(dxf_path)
+    counts = collections.Counter()
+    for layout in doc.layouts:
+        for e in layout:
+            counts["%s|%s|%s" % (layout.name, e.dxf.layer, e.dxftype())] += 1
+    for key in sorted(counts):
+        print("CONTENT", key, counts[key])
+
+
 if __name__ == "__main__":
     command = sys.argv[1]
     if command == "rows":
@@ -129,5 +144,7 @@ if __name__ == "__main__":
         expected(*sys.argv[2:5])
     elif command == "only":
         only(*sys.argv[2:5])
+    elif command == "content":
+        content(sys.argv[2])
     elif command == "xlsx":
         xlsx(sys.argv[2])

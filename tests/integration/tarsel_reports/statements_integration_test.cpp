@@ -14,6 +14,11 @@
 #include "tarsel/reports/metal_sample.h"
 #include "tarsel/reports/model_to_excel.h"
 #include "tarsel/reports/weld_statement.h"
+#include "platform/ui/guarded.h"
+#include "tarsel/reports/elements_list.h"
+#include "tarsel/reports/shipping_spec.h"
+#include "tarsel/reports/shipping_statement.h"
+#include "tarsel/reports/tsm_report.h"
 #include "tests/support/sample_installation.h"
 
 #include <QCoreApplication>
@@ -66,7 +71,9 @@ double sumOfColumn(const QStringList& rows, const QStringList& starts, int colum
 
 class Session {
  public:
-  Session() : ui(platform::ui::ScriptedUi::install()), inst({.programs = true}) {
+  // before: drawings of the sample's Projects folder opened ahead of the model; the first of them
+  // is then the working drawing.
+  explicit Session(const QStringList& before = {}) : ui(platform::ui::ScriptedUi::install()), inst({.programs = true}) {
     const auto host = inst.hostRoot();
     model = pathOf(host / "Projects/frame.dxf");
     own = pathOf(host / "Tavrina/Data/vorek.mdb");
@@ -80,7 +87,9 @@ class Session {
     QFile(pathOf(acadFolder / "fonts/greeks.shx")).open(QIODevice::WriteOnly);
     cadhost.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // One pick per table the user places.
-    QStringList args{model, "--headless"};
+    QStringList args;
+    for (const QString& drawing : before) args << pathOf(host / "Projects" / drawing.toStdString());
+    args << model << "--headless";
     for (int i = 0; i < 8; ++i) args << "--pick" << "400,280";
     cadhost.start(pathOf(acadFolder / "ACAD.exe"), args);
     QElapsedTimer clock;
@@ -106,6 +115,7 @@ class Session {
     context.settings = &settings;
     context.acad = lists.application;
     context.workDrawingName = lists.workDrawingName;
+    context.workDrawingHandle = lists.workHandle;
     context.modelDrawingName = lists.modelDrawingName;
     context.own = [this] { return ownDb.get(); };
   }
@@ -119,6 +129,13 @@ class Session {
     const QString file = pathOf(dir / name.toStdString());
     lists.application->activeDocument().saveAs(file);
     return check(QStringList{"rows", file} + layers);
+  }
+  // What the active drawing holds, saved and read back with ezdxf: one line per layout, layer and
+  // kind of entity with its count.
+  QStringList content(const QString& name) {
+    const QString file = pathOf(dir / name.toStdString());
+    lists.application->activeDocument().saveAs(file);
+    return check({"content", file});
   }
   // A picture of one statement's layer of the saved drawing, for people to look at.
   void picture(const QString& layer) {
@@ -158,7 +175,10 @@ TEST(StatementsOnCadhost, EveryStatementDrawsOrExports) {
   // The fasteners statement through the add-on: "_bolts.txt" → "_bolts1.txt" → drawn by it.
   {
     QObject owner;
-    FastenersFileRoad road(&owner, [&] { return s.context; }, s.exeFolder);
+    int fronts = 0;  // Tarsel comes to the front when the bolts file is read, then minimises itself
+    ReportContext roadContext = s.context;
+    roadContext.bringProgramToFront = [&] { ++fronts; };
+    FastenersFileRoad road(&owner, [&] { return roadContext; }, s.exeFolder);
     road.tickMs = 5;
     road.start();
     QElapsedTimer clock;
@@ -168,6 +188,7 @@ TEST(StatementsOnCadhost, EveryStatementDrawsOrExports) {
       QThread::msleep(2);
     }
     EXPECT_FALSE(road.running());
+    EXPECT_EQ(fronts, 1);
     s.noMessages();
     EXPECT_TRUE(QFile::exists(s.exeFolder + "_bolts1.txt"));
     const QStringList rows = rowsOf(s.saved("file_road.dxf", {"ZS_VMM"}), "ZS_VMM");
@@ -257,6 +278,38 @@ TEST(StatementsOnCadhost, EveryStatementDrawsOrExports) {
   const QStringList cells = valuesAfter(sheet, "CELLS");
   for (int r = 0; r < gridModel.rowCount() && r < cells.size(); ++r)
     EXPECT_EQ(cells[r].split('|').value(0), gridModel.data(gridModel.index(r, exportedColumns(gridModel, shown)[0])).toString());
+}
+
+// The working drawing closed in AutoCAD: every statement stops with a message that says so, and
+// nothing is drawn into the drawing that is active instead (the model).
+TEST(StatementsOnCadhost, AClosedWorkingDrawingStopsEveryStatementAndTheModelStaysAsItWas) {
+  Session s({"sheet.dxf"});
+  ASSERT_EQ(s.context.workDrawingName, "sheet.dxf");
+  ASSERT_EQ(s.context.modelDrawingName, "frame.dxf");
+  s.lists.application->documents().item(QStringLiteral("sheet.dxf")).object().call("Close");  // no saving
+  const QStringList before = s.content("before.dxf");
+  ASSERT_FALSE(before.isEmpty());
+  s.context.pickMarks = [](const QStringList& marks, std::function<QStringList()>) { return std::optional(marks); };
+  const std::pair<const char*, std::function<void(ReportContext&)>> statements[] = {
+      {"АС7 1", [](ReportContext& c) { DrawMarkSpecification(c, 1); }},
+      {"АС7 3", [](ReportContext& c) { DrawMarkSpecification(c, 3); }},
+      {"ТСМ", runTechnicalSpecification},
+      {"ВОЭ", runShippingStatementOfModel},
+      {"СОЭ", runShippingSpecDrawing},
+      {"ВЭ", runElementsListPaged},
+      {"ВЭ таблицей", runElementsListTable},
+      {"ВММ", runFastenersStatement},
+      {"ВСШ", [](ReportContext& c) { runWeldStatement(c); }},
+      {"Выборка металла", runMetalSample},
+  };
+  for (const auto& [name, run] : statements) {
+    platform::ui::guarded([&] { run(s.context); });
+    ASSERT_EQ(s.ui.shown().size(), 1u) << name;
+    EXPECT_TRUE(s.ui.shown()[0].text.startsWith("Рабочий чертеж sheet.dxf не открыт в AutoCAD"))
+        << name << ": " << s.ui.shown()[0].text.toStdString();
+    s.ui.clear();
+  }
+  EXPECT_EQ(s.content("after.dxf"), before);
 }
 
 }  // namespace

@@ -22,6 +22,11 @@ std::unique_ptr<Drawing> sampleDrawing() {
   arrow.kind = EntityKind::Line;
   arrow.points = {{0, 0, 0}, {10, 0, 0}};
   d->blocks.back().entities.push_back(arrow);
+  Entity head;  // a polyline inside a block: its VERTEX and SEQEND belong to the block too
+  head.kind = EntityKind::Polyline;
+  head.points = {{10, -1, 0}, {12, 0, 0}, {10, 1, 0}};
+  head.closed = true;
+  d->blocks.back().entities.push_back(head);
 
   Entity text;
   text.kind = EntityKind::Text;

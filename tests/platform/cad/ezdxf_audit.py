@@ -1,4 +1,5 @@
-# Independent check of a DXF file: strict load with ezdxf, audit, and a summary of what it holds
+# Independent check of a DXF file: strict load with ezdxf, audit (no error and nothing it had to
+# fix), and a summary of what it holds
 # (texts with their "\U+XXXX" forms decoded as ezdxf decodes them, line breaks shown as <CR>/<LF>).
 import sys
 
@@ -6,9 +7,11 @@ import ezdxf
 
 doc = ezdxf.readfile(sys.argv[1])
 auditor = doc.audit()
-if auditor.has_errors:
+if auditor.has_errors or auditor.has_fixes:
     for e in auditor.errors:
         print("AUDIT-ERROR", e.message)
+    for f in auditor.fixes:
+        print("AUDIT-FIX", f.message)
     sys.exit(1)
 msp = doc.modelspace()
 

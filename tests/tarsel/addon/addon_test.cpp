@@ -121,7 +121,20 @@ TEST(AddonFiles, FastenersAndWeldStatementsUseTheHandedOverSettings) {
 
   f.send("_aimdb\r");
   f.send("_vws 3.5 2.5 \"VOREKTS_WELD\"\r");
+  // The statement waits to be placed by its top-left corner, drawn at the sheet's top left.
+  ASSERT_FALSE(f.line.quiescent());
   QStringList texts;
+  const auto title = [&]() -> const platform::cad::Entity* {
+    for (const auto& e : f.doc->drawing->entities())
+      if (e->layer == "ZS_VWS" && e->text == "Ведомость сварных швов") return e.get();
+    return nullptr;
+  };
+  ASSERT_TRUE(title());
+  const platform::cad::Point before = title()->points[0];
+  f.line.pick({10 + 100, f.doc->drawing->paper.height - 10 - 50, 0});
+  EXPECT_TRUE(f.line.quiescent());
+  EXPECT_DOUBLE_EQ(title()->points[0].x, before.x + 100);
+  EXPECT_DOUBLE_EQ(title()->points[0].y, before.y - 50);
   for (const auto& e : f.doc->drawing->entities())
     if (e->layer == "ZS_VWS" && e->kind == platform::cad::EntityKind::Text) texts << e->text;
   EXPECT_TRUE(texts.contains("Ведомость сварных швов"));

@@ -66,3 +66,25 @@ TEST(Marking, MarksTheObjectsOfOneAssemblyAndLeavesNoSelectionSet) {
   UnmarkObjects(app);
   EXPECT_TRUE(f.doc->drawing->highlighted.isEmpty());
 }
+
+// AutoCAD's failures reach the user in Russian, with what to do, never as the call's own text.
+TEST(AutoCadErrors, ReadInRussianWithWhatToDo) {
+  using platform::automation::Error;
+  const struct {
+    Error error;
+    const char* starts;
+  } cases[] = {
+      {Error(platform::automation::kDisconnected, "AutoCAD.Application.16 does not answer"), "AutoCAD не отвечает"},
+      {Error(platform::automation::kNotRunning, "no running AutoCAD.Application.16"), "AutoCAD не отвечает"},
+      {Error(platform::automation::kRejected, "busy"), "AutoCAD занят"},
+      {Error(platform::automation::kFailed, "no open document sheet.dxf"), "Чертеж sheet.dxf не открыт в AutoCAD"},
+      {Error(platform::automation::kFailed, "no active document"), "В AutoCAD не открыт ни один чертеж"},
+      {Error(platform::automation::kFailed, "invalid handle 1F"), "AutoCAD не выполнил команду Tarsel"},
+  };
+  for (const auto& c : cases) {
+    const QString text = tarsel::autoCadErrorText(c.error);
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.starts))) << text.toStdString();
+    EXPECT_FALSE(text.contains(c.error.message())) << text.toStdString();
+    EXPECT_TRUE(text.contains("повторите команду") || text.contains("повторите.")) << text.toStdString();
+  }
+}

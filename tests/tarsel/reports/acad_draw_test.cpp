@@ -384,4 +384,31 @@ TEST(MyAcadDrawPlacement, WaitsWhileAutoCadIsBusyAndCloseDoesNotMove) {
   EXPECT_DOUBLE_EQ(f.onLayer(QStringLiteral("ZS_TST")).back()->points[0].x, 265);
 }
 
+TEST(MyAcadDrawPlacement, GivingUpTheWaitEndsThePlacementInAutoCad) {
+  platform::ui::ScriptedUi::install();
+  CadFixture f;
+  f.busy = true;
+  f.cancelPlacement = true;  // the move waits for its point
+  f.session.runCommand = [&](platform::cad::OpenDocument&, const QString& text) {
+    f.commands << text;
+    if (text == QString(QChar(0x1b))) f.busy = false;
+  };
+  {
+    DrawEnvironment env = environmentOf(f);
+    env.waitCancelled = [] { return true; };
+    MyAcadDraw draw(env);
+    draw.AttachDocument(f.app, QString());
+    Tspecparams p = params();
+    ASSERT_EQ(draw.Start(QStringLiteral("TST"), {65, 40, 45}, 2, p), 0);
+    draw.TextAt(QStringLiteral("x"), 5);
+    draw.NextRow(1, 0);
+    draw.Finish(2);
+  }
+  ASSERT_EQ(f.commands.size(), 2);
+  EXPECT_TRUE(f.commands[0].startsWith(QStringLiteral("_move _G IVLK_MOVE")));
+  EXPECT_EQ(f.commands[1], QString(QChar(0x1b)));
+  EXPECT_FALSE(f.busy);
+  EXPECT_EQ(f.textsOn(QStringLiteral("ZS_TST")), QStringList{QStringLiteral("x")});  // the table stays
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/cp1251.h"
+#include "common/hostpath.h"
 #include "platform/db/db.h"
 #include "platform/ui/scripted_ui.h"
 #include "tarsel/reports/coating_areas.h"
@@ -10,6 +11,8 @@
 #include "tests/support/temp_dir.h"
 
 #include <QTableWidget>
+
+#include <filesystem>
 
 namespace {
 
@@ -142,4 +145,25 @@ TEST(CoatingAreas, WindowShowsTheGridAndSavesIt) {
   EXPECT_EQ(common::cp1251::readLines(file.toStdString()).size(), 5);
   ui.answerCancel();
   EXPECT_FALSE(form.Button2Click());
+}
+
+TEST(CoatingAreas, SaveStartsInTheHostsWorkFolderElseSteelElseDocuments) {
+  testing_support::TempDir dir;
+  const QString root = QString::fromStdString(dir.path().string());
+  std::filesystem::create_directories(dir / "withWork" / "Steel" / "Work");
+  std::filesystem::create_directories(dir / "noWork" / "Steel");
+  const QString documents = root + "/Documents";
+  const struct {
+    QString steel, expected;
+  } cases[] = {
+      {root + "/withWork/Steel/", root + "/withWork/Steel/Work"},
+      {root + "/withWork/steel\\", root + "/withWork/steel/Work"},  // the host's spelling and separators
+      {root + "/noWork/Steel/", root + "/noWork/Steel/"},
+      {root + "/missing/Steel/", documents},
+      {QString(), documents},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(common::hostpath::resolveCaseInsensitive(coatingSaveFolder(c.steel, documents)),
+              common::hostpath::resolveCaseInsensitive(c.expected))
+        << c.steel.toStdString();
 }

@@ -14,6 +14,8 @@
 #include "tests/support/sample_installation.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QToolBar>
 
 namespace {
@@ -66,6 +68,29 @@ TEST(ReportCommands, InstalledOnTheMainWindow) {
   tarsel::UnhighlightAll(0);
   EXPECT_FALSE(mark->isChecked());
   EXPECT_TRUE(ui.shown().empty());
+}
+
+// Every command of the toolbar is in a menu too, and the toolbar fits the window's default width,
+// so no command hides behind the toolbar's overflow button.
+TEST(ReportCommands, ToolbarFitsTheDefaultWindowAndMenusHoldEveryCommand) {
+  testing_support::SampleInstallation sample;
+  platform::ui::ScriptedUi::install();
+  tarsel::reports::registerReportCommands();
+  tarsel::TFall window(platform::registry::Registry::fromEnvironment(),
+                       QString::fromStdString((sample.hostRoot() / "Tavrina" / "Bin").string()) + '/');
+  auto* toolbar = window.findChild<QToolBar*>("ToolBar1");
+  ASSERT_TRUE(toolbar);
+  QList<QAction*> inMenus;
+  for (QAction* menu : window.menuBar()->actions())
+    if (menu->menu()) inMenus += menu->menu()->actions();
+  for (QAction* action : toolbar->actions())
+    EXPECT_TRUE(inMenus.contains(action)) << action->objectName().toStdString();
+  for (const char* name : {"TBvybmet", "TBexcel", "TBvedel_new"}) EXPECT_TRUE(inMenus.contains(window.command(name))) << name;
+  EXPECT_LE(toolbar->sizeHint().width(), window.width()) << window.width();
+  // A picture where the theme has one, the short text otherwise; the tool tip names the command.
+  EXPECT_FALSE(window.command("TBreadmdb")->icon().isNull());
+  EXPECT_EQ(window.command("TBmake_tsm")->iconText(), "ТСМ");
+  EXPECT_EQ(window.command("TBmake_tsm")->toolTip(), "Техническая спецификация металла на объект");
 }
 
 }  // namespace
