@@ -7,6 +7,7 @@
 // original's permissions, and is renamed over the original in one atomic step. On any
 // failure the temporary file is removed and the original keeps its content (and WAL mode).
 // Close this process's own connections to the file first: they count as "someone else".
+#include "platform/db/stale_temporaries.h"
 #include "platform/db/statement.h"
 
 #include <QTemporaryFile>
@@ -58,7 +59,9 @@ void compactDatabase(const std::filesystem::path& file) {
 
   const std::filesystem::path folder =
       file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-  QTemporaryFile copy(displayPath(folder / ("." + file.filename().string() + ".compact-XXXXXX")));
+  // What earlier compactions left behind when they were killed goes first.
+  detail::removeStaleTemporaries(folder, QStringLiteral("compact"));
+  QTemporaryFile copy(displayPath(folder / detail::temporaryName(file, QStringLiteral("compact"), QStringLiteral("XXXXXX")).toStdString()));
   if (!copy.open())
     throw DbError(what + QStringLiteral(": cannot create a temporary file in %1 (%2)")
                              .arg(displayPath(folder), copy.errorString()));

@@ -17,6 +17,8 @@ sqlite3* detail::handleOf(const Connection& connection) { return connection.db_;
 DbError::DbError(const QString& message, int sqliteCode)
     : std::runtime_error(message.toStdString()), code_(sqliteCode) {}
 
+bool DbError::workSpent() const { return (code_ & 0xff) == SQLITE_INTERRUPT; }
+
 QString quoteIdentifier(const QString& name) {
   if (name.contains(QChar(0)))
     throw DbError(QStringLiteral("the name \"%1\" holds a zero character").arg(name));
@@ -94,24 +96,13 @@ std::filesystem::path resolvedFile(const QString& connectionStringOrPath) {
 
 }  // namespace
 
-Connection::Connection(const QString& connectionStringOrPath) {
-  // Host paths use "\" and may differ in letter case from the file on disk.
-  file_ = resolvedFile(connectionStringOrPath);
-  db_ = openExisting(file_);
-}
+Connection::Connection(const QString& connectionStringOrPath) : Connection(openFile(resolvedFile(connectionStringOrPath))) {}
 
-Connection Connection::openFile(const std::filesystem::path& file) {
-  Connection connection;
-  connection.file_ = file;
-  connection.db_ = openExisting(file);
-  return connection;
-}
+Connection Connection::openFile(const std::filesystem::path& file) { return Connection(file, openExisting(file)); }
 
 Connection Connection::openReadOnly(const QString& connectionStringOrPath) {
-  Connection connection;
-  connection.file_ = resolvedFile(connectionStringOrPath);
-  connection.db_ = openExisting(connection.file_, SQLITE_OPEN_READONLY);
-  return connection;
+  const std::filesystem::path file = resolvedFile(connectionStringOrPath);
+  return Connection(file, openExisting(file, SQLITE_OPEN_READONLY));
 }
 
 Connection Connection::create(const std::filesystem::path& file) {
@@ -119,22 +110,14 @@ Connection Connection::create(const std::filesystem::path& file) {
   if (std::filesystem::exists(file, ec))
     throw DbError(QStringLiteral("cannot create database %1: the file exists already")
                       .arg(displayPath(file)));
-  Connection connection;
-  connection.file_ = file;
-  connection.db_ =
-      openDatabase(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, QStringLiteral("create"));
-  return connection;
+  return Connection(file, openDatabase(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, QStringLiteral("create")));
 }
 
 Connection Connection::createPrivate(const std::filesystem::path& file) {
   std::error_code ec;
   if (std::filesystem::file_size(file, ec) > 0 && !ec)
     throw DbError(QStringLiteral("cannot create database %1: the file is not empty").arg(displayPath(file)));
-  Connection connection;
-  connection.file_ = file;
-  connection.db_ = openDatabase(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, QStringLiteral("create"),
-                                Journal::Private);
-  return connection;
+  return Connection(file, openDatabase(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, QStringLiteral("create"), Journal::Private));
 }
 
 void Connection::syncToDisk() {
@@ -144,16 +127,53 @@ void Connection::syncToDisk() {
   if (rc != SQLITE_OK) detail::throwSqlite(db_, rc, QStringLiteral("cannot write database %1 to disk").arg(displayPath(file_)));
 }
 
+// Beside the handle, for SQLite's callbacks: it stays where it is while the Connection moves.
+struct detail::ConnectionState {
+  bool began = false;       // begin() ran, and neither commit() nor rollback() since
+  bool committing = false;  // commit() is running COMMIT
+  bool undone = false;      // SQLite rolled back begin()'s transaction by itself
+  qint64 checksLeft = 0;    // limitWork: progress checks left before statements are stopped
+};
+
+namespace {
+
+// Refuses every commit while begin()'s transaction is meant to be open, except commit()'s own.
+// Such a commit can only come after SQLite rolled that transaction back by itself: each later
+// statement would then run as a transaction of its own and commit.
+int refuseStrayCommit(void* state) {
+  const auto* s = static_cast<const detail::ConnectionState*>(state);
+  return s->began && !s->committing ? 1 : 0;
+}
+
+// Notes a rollback that neither commit() nor rollback() asked for: SQLite undid the transaction.
+void noteRollback(void* state) {
+  auto* s = static_cast<detail::ConnectionState*>(state);
+  if (s->began && !s->committing) s->undone = true;
+}
+
+constexpr int kStepsPerCheck = 10000;
+
+int stopWhenWorkIsSpent(void* state) { return --static_cast<detail::ConnectionState*>(state)->checksLeft < 0 ? 1 : 0; }
+
+}  // namespace
+
+Connection::Connection(std::filesystem::path file, sqlite3* db)
+    : db_(db), file_(std::move(file)), state_(std::make_unique<detail::ConnectionState>()) {
+  sqlite3_commit_hook(db_, &refuseStrayCommit, state_.get());
+  sqlite3_rollback_hook(db_, &noteRollback, state_.get());
+}
+
 Connection::~Connection() { sqlite3_close_v2(db_); }
 
 Connection::Connection(Connection&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), file_(std::move(other.file_)) {}
+    : db_(std::exchange(other.db_, nullptr)), file_(std::move(other.file_)), state_(std::move(other.state_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
     sqlite3_close_v2(db_);
     db_ = std::exchange(other.db_, nullptr);
     file_ = std::move(other.file_);
+    state_ = std::move(other.state_);
   }
   return *this;
 }
@@ -184,11 +204,45 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
 
 // IMMEDIATE takes the write lock at once, so a concurrent writer makes us wait (busy timeout)
 // instead of failing half way through the transaction.
-void Connection::begin() { execute(QStringLiteral("BEGIN IMMEDIATE")); }
-void Connection::commit() { execute(QStringLiteral("COMMIT")); }
+void Connection::begin() {
+  execute(QStringLiteral("BEGIN IMMEDIATE"));
+  state_->began = true;
+  state_->undone = false;
+}
+
+void Connection::commit() {
+  if (state_->began && state_->undone) {
+    // What ran after SQLite undid the transaction may have begun another (a savepoint does):
+    // it goes too.
+    rollback();
+    throw DbError(QStringLiteral("cannot write to database %1: SQLite undid the whole transaction after a failed statement, "
+                                 "so nothing of it is stored").arg(displayPath(file_)),
+                  SQLITE_ABORT_ROLLBACK);
+  }
+  state_->committing = true;
+  try {
+    execute(QStringLiteral("COMMIT"));
+  } catch (const DbError&) {
+    state_->committing = false;
+    state_->began = !sqlite3_get_autocommit(db_);  // a refused COMMIT leaves the transaction open for rollback()
+    throw;
+  }
+  state_->committing = false;
+  state_->began = false;
+}
+
 // Safe to call when no transaction is open (error paths do).
 void Connection::rollback() {
+  state_->began = false;
+  state_->undone = false;
   if (!sqlite3_get_autocommit(db_)) execute(QStringLiteral("ROLLBACK"));
+}
+
+bool Connection::inTransaction() const { return !sqlite3_get_autocommit(db_) && !state_->undone; }
+
+void Connection::limitWork(qint64 steps) {
+  state_->checksLeft = steps / kStepsPerCheck;
+  sqlite3_progress_handler(db_, kStepsPerCheck, &stopWhenWorkIsSpent, state_.get());
 }
 
 namespace {

@@ -21,6 +21,8 @@ class Connection;
 namespace detail {
 // The SQLite handle of a connection, for this layer's own classes only.
 sqlite3* handleOf(const Connection& connection);
+// What a connection keeps beside its handle for SQLite's callbacks (connection.cpp).
+struct ConnectionState;
 }  // namespace detail
 
 // Every failure of this layer: a missing file, SQL that does not prepare, a locked or
@@ -30,6 +32,8 @@ class DbError : public std::runtime_error {
   DbError(const QString& message, int sqliteCode = 0);
   QString message() const { return QString::fromUtf8(what()); }
   int sqliteCode() const { return code_; }
+  // The statement was stopped because its connection's work was spent (Connection::limitWork).
+  bool workSpent() const;
 
  private:
   int code_;
@@ -99,9 +103,21 @@ class Connection {
   // begin() takes the write lock at once (BEGIN IMMEDIATE), waiting up to the busy timeout;
   // rollback() does nothing when no transaction is open, so error paths may always call it.
   // Prefer a Transaction (transaction.h), which rolls back by itself.
+  // After some failures (a full disk, an I/O error, no memory) SQLite rolls the whole
+  // transaction back by itself. From then until commit() or rollback(), nothing commits on its
+  // own (a statement that would fails), and commit() undoes whatever ran meanwhile and fails
+  // saying so: what begin() began is stored whole or not at all.
   void begin();
   void commit();
   void rollback();
+  // True while a transaction is open and SQLite has not undone it by itself: a caller that goes
+  // on after a failed statement asks this first.
+  bool inTransaction() const;
+
+  // Stops statements once this connection has run about `steps` steps of SQLite's virtual
+  // machine in all (DbError with SQLITE_INTERRUPT): for files from outside, whose reads must
+  // end whatever the file holds.
+  void limitWork(qint64 steps);
 
   // User tables (never sqlite_* ones), in the order the schema lists them.
   QStringList tableNames() const;
@@ -126,9 +142,11 @@ class Connection {
 
  private:
   friend sqlite3* detail::handleOf(const Connection&);
-  Connection() = default;
+  // Takes over an open handle.
+  Connection(std::filesystem::path file, sqlite3* db);
   sqlite3* db_ = nullptr;
   std::filesystem::path file_;
+  std::unique_ptr<detail::ConnectionState> state_;
 };
 
 enum class LockType { ReadOnly, Optimistic };

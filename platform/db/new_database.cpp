@@ -1,4 +1,5 @@
 // Writing a database file whole: into a new file beside its target, renamed over it when done.
+#include "platform/db/stale_temporaries.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
 
@@ -12,13 +13,16 @@ using detail::displayPath;
 
 namespace {
 
+const QString kTemporaryKind = QStringLiteral("new");
+
 // Creates an empty file of a new name beside target, as any new file is created (read and
-// write for all, less the umask), so that the renamed result gets ordinary permissions.
+// write for all, less the umask), so that the renamed result gets ordinary permissions. What
+// earlier writes left behind when they were killed goes first.
 std::filesystem::path createBeside(const std::filesystem::path& target) {
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-  const QString prefix = QStringLiteral(".%1.").arg(displayPath(target.filename()));
+  detail::removeStaleTemporaries(folder, kTemporaryKind);
   for (;;) {
-    const QString name = prefix + QString::number(QRandomGenerator::global()->generate(), 16);
+    const QString name = detail::temporaryName(target, kTemporaryKind, QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
     QFile file(displayPath(folder / name.toStdString()));
     if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return folder / name.toStdString();
     if (!file.exists())

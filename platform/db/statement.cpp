@@ -49,6 +49,10 @@ Statement::Statement(sqlite3* db, const QString& sql) : db_(db), sql_(sql) {
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
 void Statement::fail(int code) const {
+  // The connection refused to commit this statement on its own (Connection::begin).
+  if (code == SQLITE_CONSTRAINT_COMMITHOOK)
+    throw DbError(QStringLiteral("cannot run \"%1\": SQLite undid its transaction after an earlier failure, "
+                                 "and nothing is written until that transaction ends").arg(shortSql(sql_)), code);
   throwSqlite(db_, code, QStringLiteral("cannot run \"%1\"").arg(shortSql(sql_)));
 }
 

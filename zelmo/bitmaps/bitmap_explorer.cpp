@@ -416,8 +416,13 @@ void BitmapExplorer::saveGeometry() {
 
 QString pickGroup(QWidget* parent, QStringList& groups, const QString& proposal, const std::function<QString(int)>& caption, bool* isNew) {
   QDialog dialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  dialog.setObjectName("frmGroup");
   dialog.setWindowTitle(caption(311));
   auto* layout = new QVBoxLayout(&dialog);
+  // The title bar may not show (or say little): the question stands in the box too.
+  auto* prompt = new QLabel(caption(311), &dialog);
+  prompt->setObjectName("lblGroup");
+  layout->addWidget(prompt);
   auto* list = new QListWidget(&dialog);
   list->addItems(groups);
   auto* text = new QLineEdit(proposal, &dialog);
@@ -450,6 +455,9 @@ QString pickLibraryBitmap(QWidget* parent, const QString& file, const std::funct
   QDialog dialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   dialog.setWindowTitle(caption(310));
   auto* layout = new QVBoxLayout(&dialog);
+  auto* prompt = new QLabel(caption(310), &dialog);
+  prompt->setObjectName("lblResource");
+  layout->addWidget(prompt);
   auto* list = new QListWidget(&dialog);
   list->addItems(names);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);

@@ -61,6 +61,8 @@ CodeEditor::CodeEditor(QWidget* parent) : QsciScintilla(parent) {
   setUtf8(true);
   setEolMode(EolWindows);
   setWrapMode(WrapNone);
+  // A new line starts where the line before it does, so typing goes on at the formatted indentation.
+  setAutoIndent(true);
   SendScintilla(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
   setMarginWidth(0, 0);
   setMarginType(kMarkMargin, SymbolMargin);

@@ -64,7 +64,13 @@ class CodeEditor : public QsciScintilla {
   bool findNext(const QString& text, bool caseSensitive);
 
   // The rule window sees every key first; a hook returning true takes the key from the editor.
-  void setKeyHook(std::function<bool(QKeyEvent*)> hook) { keyHook_ = std::move(hook); }
+  // The keys the hook handles itself (`ownKeys`) stay with the editor even where a command of
+  // the main window has them as its shortcut; all other shortcuts go to their commands.
+  void setKeyHook(std::function<bool(QKeyEvent*)> hook, std::function<bool(const QKeyEvent&)> ownKeys = {}) {
+    keyHook_ = std::move(hook);
+    ownKeys_ = std::move(ownKeys);
+  }
+  bool keepsKey(const QKeyEvent& event) const { return ownKeys_ && ownKeys_(event); }
 
  signals:
   // The text changed by the user or by code (not by colouring).
@@ -82,6 +88,7 @@ class CodeEditor : public QsciScintilla {
 
   Colouring colouring_;
   std::function<bool(QKeyEvent*)> keyHook_;
+  std::function<bool(const QKeyEvent&)> ownKeys_;
   bool colourPending_ = false;
   bool writing_ = false;
 };

@@ -83,8 +83,7 @@ RuleWindow::RuleWindow(WindowKind kind, int slot, const RuleWindowServices& serv
     version_ = new QLineEdit("0", this);
     version_->setObjectName("txtVersion");
     version_->setMaximumWidth(80);
-    auto* keyLabel = new QLabel("Key of Bitmap", this);
-    keyLabel->setObjectName("lblBMPKey");
+    // The button that opens the picker names the box beside it; a label would say it twice.
     bitmapButton_ = new QPushButton("Key of Bitmap", this);
     bitmapButton_->setObjectName("btnBMPKey");
     bitmapKey_ = new QLineEdit("0", this);
@@ -94,7 +93,6 @@ RuleWindow::RuleWindow(WindowKind kind, int slot, const RuleWindowServices& serv
     row->addWidget(versionLabel);
     row->addWidget(version_);
     row->addStretch(1);
-    row->addWidget(keyLabel);
     row->addWidget(bitmapButton_);
     row->addWidget(bitmapKey_);
     layout->addLayout(row);
@@ -114,7 +112,7 @@ RuleWindow::RuleWindow(WindowKind kind, int slot, const RuleWindowServices& serv
 
 CodeEditor* RuleWindow::makeEditor(int part) {
   auto* editor = new CodeEditor(this);
-  editor->setKeyHook([this, part](QKeyEvent* e) { return handleKey(part, e); });
+  editor->setKeyHook([this, part](QKeyEvent* e) { return handleKey(part, e); }, &RuleWindow::isOwnKey);
   connect(editor, &CodeEditor::ruleTextChanged, this, [this, part] {
     if (liveChanges_) markPartModified(part);
   });
@@ -230,6 +228,22 @@ bool RuleWindow::handleKey(int part, QKeyEvent* e) {
   if (mods == Qt::ShiftModifier && key == Qt::Key_Insert) return clip(ClipboardAction::Paste);
   if (key == Qt::Key_Delete && services_.undoActive && services_.undoActive()) undoPending_[part] = true;
   return false;
+}
+
+// The keys handleKey() takes from the editor: F1, F7, F9 and the clipboard keys.
+bool RuleWindow::isOwnKey(const QKeyEvent& e) {
+  const Qt::KeyboardModifiers mods = e.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  switch (e.key()) {
+    case Qt::Key_F1:
+    case Qt::Key_F7:
+    case Qt::Key_F9: return true;
+    case Qt::Key_Insert: return mods == Qt::ControlModifier || mods == Qt::ShiftModifier;
+    case Qt::Key_C:
+    case Qt::Key_V:
+    case Qt::Key_X:
+    case Qt::Key_Z: return mods == Qt::ControlModifier;
+    default: return false;
+  }
 }
 
 bool RuleWindow::askClose() { return !services_.mayClose || services_.mayClose(*this); }

@@ -111,6 +111,7 @@ class RuleWindow : public QWidget {
 
  private:
   bool handleKey(int part, QKeyEvent* event);
+  static bool isOwnKey(const QKeyEvent& event);
   void updateTitleAndIcon();
   CodeEditor* makeEditor(int part);
 

@@ -14,11 +14,12 @@ using platform::db::Connection;
 using platform::db::quoteIdentifier;
 using platform::db::Reader;
 
-// A declared type from another file goes into our CREATE statement, so only the harmless
-// forms pass ("VARCHAR(255)", "DOUBLE", "INTEGER"); anything else is dropped and the column
-// keeps no declared type.
+// A declared type from another file goes into our CREATE statement, so only the plain form
+// passes: one word with an optional size ("VARCHAR(255)", "DOUBLE", "DECIMAL(10, 2)"). Anything
+// else, constraints the file chose included ("INT NOT NULL DEFAULT 7", "INT AS (1)"), is
+// dropped and the column keeps no declared type.
 QString safeDeclaredType(const QString& type) {
-  static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_ ]*(\\(\\s*\\d+(\\s*,\\s*\\d+)?\\s*\\))?$"));
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*(\\s*\\(\\s*\\d+(\\s*,\\s*\\d+)?\\s*\\))?$"));
   return plain.match(type.trimmed()).hasMatch() ? type.trimmed() : QString();
 }
 
@@ -87,10 +88,6 @@ void copyFieldProperties(Connection& source, Connection& target, const QString& 
 
 }  // namespace
 
-namespace {
-
-}  // namespace
-
 QString convertFunctionNames(const QString& text) {
   return text.isEmpty() ? QString() : language::storedFunctionNames(text);
 }
@@ -151,6 +148,22 @@ int copyRows(Connection& source, const QString& sourceTable, Connection& target,
     ++written;
   }
   return written;
+}
+
+Connection openExchangeFile(const QString& path) {
+  Connection file = Connection::openReadOnly(path);
+  // Reading a table costs a few steps per stored byte, its schema and lookups a bounded amount more.
+  constexpr qint64 kStepsPerByte = 200, kStepsForAnyFile = 50'000'000;
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(file.file(), ec);
+  file.limitWork(kStepsForAnyFile + kStepsPerByte * static_cast<qint64>(ec ? 0 : bytes));
+  Reader others(file, QStringLiteral("SELECT type, name FROM sqlite_master WHERE type = 'view' "
+                                     "OR (type = 'table' AND sql LIKE 'CREATE VIRTUAL %') ORDER BY rowid"));
+  if (others.next())
+    throw platform::db::DbError(QStringLiteral("it holds the %1 \"%2\", and an exchange file holds tables only.")
+                                    .arg(others.text(0) == QLatin1String("view") ? QStringLiteral("view") : QStringLiteral("virtual table"),
+                                         others.text(1)));
+  return file;
 }
 
 void createTableMapTable(Connection& target) {

@@ -36,6 +36,13 @@ int copyRows(platform::db::Connection& source, const QString& sourceTable,
              platform::db::Connection& target, const QString& targetTable,
              const std::function<bool(const platform::db::Reader&)>& keep = {});
 
+// Opens an exchange file to read from, as the outside input it is. It holds tables only: a file
+// with a view or a virtual table is refused (DbError saying so), for a view may compute without
+// end. Triggers are never run (nothing writes to the file) and never copied. What is read
+// through the connection is stopped (DbError with SQLITE_INTERRUPT) once it has taken far more
+// work than a file of that size can need, so that no file keeps the program busy for good.
+platform::db::Connection openExchangeFile(const QString& path);
+
 // Creates the table map (NameTable, ODBCTable).
 void createTableMapTable(platform::db::Connection& target);
 

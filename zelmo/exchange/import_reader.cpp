@@ -14,11 +14,19 @@ using platform::db::Connection;
 using platform::db::DbError;
 using platform::db::Reader;
 
+// Why a file cannot be read as an exchange file, for the user.
+ImportError notAnExchangeFile(const QString& path, const DbError& e) {
+  const QString reason = e.workSpent()
+                             ? QStringLiteral("reading it takes far more work than a file of its size can need.")
+                             : e.message();
+  return ImportError(QStringLiteral("%1 is not a rule exchange file: %2").arg(path, reason));
+}
+
 Connection openExchange(const QString& path) {
   try {
-    return Connection::openReadOnly(path);
+    return openExchangeFile(path);
   } catch (const DbError& e) {
-    throw ImportError(QStringLiteral("%1 is not a rule exchange file: %2").arg(path, e.message()));
+    throw notAnExchangeFile(path, e);
   }
 }
 
@@ -57,6 +65,35 @@ class RuleBaseTexts {
 
 }  // namespace
 
+namespace {
+
+// A character as a message shows it: itself when printable, else its code ("U+200B").
+QString shownCharacter(char32_t c) {
+  if (QChar::isPrint(c) && !QChar::isSpace(c)) return QString::fromUcs4(&c, 1);
+  return QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+// A table name in quotes, its blanks kept and what shows nothing by its code.
+QString shownTableName(const QString& table) {
+  QString shown;
+  for (const uint c : table.toUcs4()) shown += c == U' ' ? QStringLiteral(" ") : shownCharacter(c);
+  return QLatin1Char('"') + shown + QLatin1Char('"');
+}
+
+// Characters a name may not hold: controls, and what shows nothing (zero-width and other
+// format characters, line and paragraph separators, private and unassigned code points).
+bool invisible(char32_t c) {
+  switch (QChar::category(c)) {
+    case QChar::Other_Control: case QChar::Other_Format: case QChar::Separator_Line: case QChar::Separator_Paragraph:
+    case QChar::Other_PrivateUse: case QChar::Other_Surrogate: case QChar::Other_NotAssigned:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 QString ruleIdProblem(const QString& id) {
   if (id.trimmed().isEmpty()) return QStringLiteral("the id is empty");
   if (id.size() > 32) return QStringLiteral("the id is longer than 32 characters");
@@ -68,11 +105,32 @@ QString ruleIdProblem(const QString& id) {
 }
 
 bool isProtectedTable(const QString& table) {
-  static const QStringList own = {"RulesNew", "Rules2nd", "RulesSubtypes", "ErrorMessages", "Authors", "Default_STR",
-                                  "BitmapIndex", "PozitionOfExpTable", "FieldProperties", "TablesWithTables",
-                                  "VlkVersion", "VlkProjectsVersion", "Info", "InfoTableRelations"};
-  return own.contains(table, Qt::CaseInsensitive) || table.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) ||
-         table.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive);
+  static const QStringList own = [] {
+    QStringList names;
+    for (const char* name : {"RulesNew", "Rules2nd", "RulesSubtypes", "ErrorMessages", "Authors", "Default_STR", "BitmapIndex",
+                             "PozitionOfExpTable", "FieldProperties", "TablesWithTables", "VlkVersion", "VlkProjectsVersion", "Info",
+                             "InfoTableRelations"})
+      names.append(platform::db::foldCase(QString::fromLatin1(name)));
+    return names;
+  }();
+  // Compatibility forms (full-width letters, ligatures) and letter case fold away first.
+  const QString folded = platform::db::foldCase(table.normalized(QString::NormalizationForm_KC));
+  return own.contains(folded) || folded.startsWith(QLatin1String("sqlite_")) || folded.startsWith(QLatin1String("msys"));
+}
+
+QString tableNameProblem(const QString& table) {
+  if (table.trimmed().isEmpty()) return QStringLiteral("the table has no name.");
+  const QList<uint> characters = table.toUcs4();
+  for (const uint c : characters)
+    if (invisible(c)) return QStringLiteral("the name holds the invisible character %1.").arg(shownCharacter(c));
+  if (QChar::isSpace(characters.first()) || QChar::isSpace(characters.last()))
+    return QStringLiteral("the name begins or ends with a blank.");
+  if (isProtectedTable(table)) {
+    const QString plain = table.normalized(QString::NormalizationForm_KC);
+    return plain == table ? QStringLiteral("the program's own tables are never replaced by an import.")
+                          : QStringLiteral("the name reads as \"%1\", one of the program's own tables, which an import never replaces.").arg(plain);
+  }
+  return {};
 }
 
 QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::RuleBase& base,
@@ -124,7 +182,7 @@ QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::Ru
       row.idProblem = ruleIdProblem(row.jointId);
     }
   } catch (const DbError& e) {
-    throw ImportError(QStringLiteral("%1 is not a rule exchange file: %2").arg(exchangePath, e.message()));
+    throw notAnExchangeFile(exchangePath, e);
   }
 
   const int max = static_cast<int>(rows.size()) * 3;
@@ -159,8 +217,8 @@ QList<ImportTableEntry> readImportTables(const QString& exchangePath,
       const auto it = std::find_if(listed.begin(), listed.end(), [&](const auto& l) { return l.first.compare(table, Qt::CaseInsensitive) == 0; });
       if (it == listed.end()) continue;
       const QString& dataSource = it->second;
-      if (isProtectedTable(table)) {
-        refused.append(QStringLiteral("%1: the program's own tables are never replaced by an import.").arg(table));
+      if (const QString problem = tableNameProblem(table); !problem.isEmpty()) {
+        refused.append(QStringLiteral("%1: %2").arg(shownTableName(table), problem));
         continue;
       }
       if (!catalogueDatabases.contains(dataSource, Qt::CaseInsensitive)) {
@@ -182,7 +240,7 @@ QList<ImportTableEntry> readImportTables(const QString& exchangePath,
       entries.append(entry);
     }
   } catch (const DbError& e) {
-    throw ImportError(QStringLiteral("%1 is not a rule exchange file: %2").arg(exchangePath, e.message()));
+    throw notAnExchangeFile(exchangePath, e);
   }
   return entries;
 }

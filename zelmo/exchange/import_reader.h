@@ -80,7 +80,14 @@ QList<ImportTableEntry> readImportTables(const QString& exchangePath,
                                          const std::function<QString(const QString& dataSource)>& databasePath,
                                          const QStringList& catalogueDatabases, QStringList& refused);
 
-// Tables that an exchange file may never replace, whatever database it names.
+// Tables that an exchange file may never replace, whatever database it names, and names that
+// only look like one of them (equal once compatibility forms such as full-width letters and
+// letter case are folded).
 bool isProtectedTable(const QString& table);
+
+// Why a table of an exchange file is not imported under its name, as a sentence ("" when it
+// is): a protected table (isProtectedTable), a name with a blank at either end, or one holding
+// a control or invisible character (zero-width and other format characters, for instance).
+QString tableNameProblem(const QString& table);
 
 }  // namespace zelmo::exchange

@@ -10,6 +10,7 @@
 #include "zelmo/rulebase/rule_base_loader.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace zelmo::exchange {
 namespace {
@@ -37,11 +38,11 @@ QStringList importTables(const QString& exchangePath, const QList<ImportTableEnt
                          const std::function<bool(const ImportTableEntry&)>& confirmReplace,
                          const std::function<void(int)>& progress) {
   QStringList failures;
-  Connection file = Connection::openReadOnly(exchangePath);
+  Connection file = openExchangeFile(exchangePath);
   int done = 0;
   for (const ImportTableEntry& entry : tables) {
     if (progress) progress(++done);
-    if (isProtectedTable(entry.table)) continue;  // never offered; kept out all the same
+    if (!tableNameProblem(entry.table).isEmpty()) continue;  // never offered; kept out all the same
     try {
       Connection home(databasePath(entry.dataSource));
       const QString existing = home.findTable(entry.table);
@@ -61,7 +62,7 @@ QStringList importTables(const QString& exchangePath, const QList<ImportTableEnt
 
 QStringList importMessages(const QString& exchangePath, const QString& controlStructurePath) {
   QStringList failures;
-  Connection file = Connection::openReadOnly(exchangePath);
+  Connection file = openExchangeFile(exchangePath);
   if (file.findTable(QStringLiteral("ErrorMessages")).isEmpty()) return {};
   Connection control(controlStructurePath);
   const QStringList columns = control.columnNames(control.requireTable(QStringLiteral("ErrorMessages")));
@@ -91,7 +92,7 @@ QStringList importMessages(const QString& exchangePath, const QString& controlSt
 
 QStringList importSubtypes(const QString& exchangePath, const QString& rulesPath) {
   QStringList failures;
-  Connection file = Connection::openReadOnly(exchangePath);
+  Connection file = openExchangeFile(exchangePath);
   if (file.findTable(QStringLiteral("RulesSubtypes")).isEmpty()) return {};
   Connection rules(rulesPath);
   Reader rows(file, QStringLiteral("SELECT Subtypename, Description FROM RulesSubtypes"));
@@ -215,6 +216,8 @@ class RuleWriter {
       writeRows(row, parts);
       release_.execute();
     } catch (const DbError&) {
+      // SQLite has undone the whole transaction: the caller stops, nothing is left to undo here.
+      if (!db_.inTransaction()) throw;
       // The rows added are undone: their rowids go back to SQLite for the next rows.
       if (newCategory) categories_.remove(category);
       if (newRule) rule_.rowids.remove(parts.key);
@@ -361,11 +364,17 @@ StoreResult storeImportedRules(const QList<const ImportRow*>& rows, const QStrin
     int done = 0;
     for (const ImportRow* row : rows) {
       if (progress) progress(++done);
+      if (std::all_of(row->subtypename.begin(), row->subtypename.end(), [](QChar c) { return c.isSpace(); })) {
+        result.failures.append(QStringLiteral("%1: the rule has no category in the file").arg(row->id()));
+        continue;
+      }
       StoredParts parts = storedParts(*row);
       try {
         writer.write(*row, parts);
         written.append({row, std::move(parts)});
       } catch (const DbError& e) {
+        // A full disk, say: SQLite has undone every rule written so far, and nothing may follow.
+        if (!rules.inTransaction()) throw DbError(QStringLiteral("%1 (at the rule %2, and SQLite undid the whole import)").arg(e.message(), row->id()), e.sqliteCode());
         result.failures.append(QStringLiteral("%1: %2").arg(row->id(), e.message()));
       }
     }

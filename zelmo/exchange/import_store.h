@@ -42,9 +42,10 @@ struct StoreResult {
 // Stores imported rules into the rule database through one connection and one transaction
 // (RulesNew, Rules2nd and missing categories). Each rule is written inside its own savepoint:
 // a rule whose rows cannot be written leaves none of them and is named in failures, and the
-// others are stored all the same. When the transaction itself cannot commit, nothing is stored
-// and every rule is named. Only after the commit do the rule base and the views follow, and
-// only for the stored rules.
+// others are stored all the same; so is a rule without a category. When SQLite undoes the
+// whole transaction (a full disk, say) or it cannot commit, the store stops there, nothing is
+// stored and every rule is named. Only after the commit do the rule base and the views follow,
+// and only for the stored rules.
 StoreResult storeImportedRules(const QList<const ImportRow*>& rows, const QString& rulesConnection, rulebase::RuleBase& base,
                                const StoreViews& views = {}, const std::function<void(int done)>& progress = {});
 

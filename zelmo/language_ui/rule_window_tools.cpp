@@ -165,8 +165,10 @@ void RuleWindowTools::joinWindow(RuleWindow& window) {
   if (window.property("languageTools").toBool()) return;
   window.setProperty("languageTools", true);
   colourEditors(window);
-  // Each part's first snapshot is its text as it stands at the first key pressed in it.
-  for (int part = 0; part < window.partCount(); ++part) window.setUndoPending(part);
+  // A loaded rule has its first snapshots from the loading; a new window's parts take theirs
+  // at the first key pressed in them.
+  if (window.neverNamed())
+    for (int part = 0; part < window.partCount(); ++part) window.setUndoPending(part);
 }
 
 // With the formatting switch off the text stays plain.
@@ -323,8 +325,18 @@ void RuleWindowTools::compareWithStored() {
   std::array<QString, 10> open;
   for (int part = 0; part < window->partCount(); ++part) open[part] = window->editor(part)->ruleText();
   const bool sub = window->kind() == WindowKind::Sub;
+  // Only a rule of the rule base has a stored side; of it, the parts the rule base marks present.
+  const int known = context_.ruleBase.findRule(window->ruleId());
+  if (known < 0 || window->neverNamed()) {
+    platform::ui::current().messageBox(shell::msgText(3) + " " + window->ruleId() + " " + shell::msgText(40),
+                                       shell::msgText(41), platform::ui::Buttons::Ok, platform::ui::Icon::Critical);
+    return;
+  }
   const std::optional<rulebase::StoredRule> stored = rulebase::readStoredRule(context_.lookup(), window->ruleId());
-  const std::array<QString, 10> storedParts = stored ? stored->parts : std::array<QString, 10>{};
+  if (!stored) return;
+  std::array<QString, 10> storedParts;
+  for (int part = 0; part < rulebase::PartCount; ++part)
+    if (context_.ruleBase.ruleTable[known].has[part]) storedParts[part] = stored->parts[part];
   const language::compare::Comparison comparison =
       language::compare::compareRules(exchange::ruleText(open, sub), exchange::ruleText(storedParts, sub),
                                       sub ? language::compare::RuleKind::Sub : language::compare::RuleKind::Complete);

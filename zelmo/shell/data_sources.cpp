@@ -57,4 +57,15 @@ QList<DataSource> listDataSources(const ConnectionStringService& connections) {
   return sources;
 }
 
+QList<DataSource> listAllDataSources(const ConnectionStringService& connections,
+                                     const platform::registry::Registry& registry) {
+  return listDataSources(connections) + listOdbcDataSources(registry);
+}
+
+QString dataSourcePath(const QList<DataSource>& sources, const QString& name) {
+  for (const DataSource& source : sources)
+    if (source.name.compare(name, Qt::CaseInsensitive) == 0) return source.path;
+  return QString();
+}
+
 }  // namespace zelmo::shell

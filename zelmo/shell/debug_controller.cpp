@@ -13,13 +13,28 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSplitter>
+#include <QStyle>
 
 namespace zelmo::shell {
 
 using debugger::DebugSession;
+
+namespace {
+// The width that shows the listing's longest row beside the column of the branch boxes and the
+// mark and status lists (which have fixed widths).
+int listingWidth(const DebugPane& pane) {
+  constexpr int branchColumn = 20;
+  int width = branchColumn;
+  const QListWidget* listing = pane.listing();
+  width += pane.marks()->maximumWidth() + pane.syntax()->maximumWidth();
+  width += 2 * listing->frameWidth() + listing->sizeHintForColumn(0);
+  return width + listing->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+}  // namespace
 
 using language::kTwipsPerPixel;
 
@@ -118,10 +133,11 @@ void DebugController::start(int mode) {
     if (active == debugger::ActiveWindow::CompleteRule) {
       window_.showStacksPane();
       window_.debugPane()->show();
-      layoutDebugPane();
     }
     QMdiSubWindow* debugged = window_.mdiArea()->currentSubWindow();
     session_->start(mode, active, id);
+    // The pane opens as wide as its listing's rows need, within its limits.
+    if (window_.debugPane()->isVisible()) layoutDebugPane(listingWidth(*window_.debugPane()));
     // The sub rules the listing opened stay open behind the rule being debugged.
     if (debugged) window_.mdiArea()->setActiveSubWindow(debugged);
     host_.reset();
@@ -130,20 +146,22 @@ void DebugController::start(int mode) {
   window_.setDebugStepButtons(session_->started());
 }
 
+
 // The debug pane takes at most half of the main window's width and at least 2500 twips; its
 // share is remembered with the window positions.
-void DebugController::layoutDebugPane() {
+void DebugController::layoutDebugPane(int wantedWidth) {
   QWidget* pane = window_.debugPane();
   auto* splitter = qobject_cast<QSplitter*>(pane->parentWidget());
   if (!splitter) return;
   const int index = splitter->indexOf(pane);
   QList<int> sizes = splitter->sizes();
   const int total = std::max(1, window_.width());
-  const int width = std::clamp(sizes[index], 2500 / kTwipsPerPixel, std::max(2500 / kTwipsPerPixel, total / 2));
+  const int width = std::clamp(std::max(sizes[index], wantedWidth), 2500 / kTwipsPerPixel, std::max(2500 / kTwipsPerPixel, total / 2));
   const int change = width - sizes[index];
   sizes[index] = width;
-  for (int i = 0; i < sizes.size() && change; ++i)
-    if (i != index && sizes[i] > change) {
+  // The width comes from the client area in the middle first, the tree pane keeping its own.
+  for (int i : {1, 0, 2})
+    if (i != index && i < sizes.size() && sizes[i] > change) {
       sizes[i] -= change;
       break;
     }

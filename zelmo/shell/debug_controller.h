@@ -53,7 +53,8 @@ class DebugController {
   // none.
   debugger::ActiveWindow activeWindow(QString& id) const;
   void endRun();
-  void layoutDebugPane();
+  // `wantedWidth`: pixels the pane should have at least, within its limits.
+  void layoutDebugPane(int wantedWidth = 0);
   void holdDebugButtons(bool hold);
 
   MainWindow& window_;

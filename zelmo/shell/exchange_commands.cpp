@@ -78,10 +78,9 @@ void MainWindow::bindExchangeRows() {
     env.referenceLists = &context_.references;
     env.connectionString = context_.lookup();
     env.databasePath = [this](const QString& name) {
-      for (const DataSource& source : listDataSources(context_.connections))
-        if (source.name.compare(name, Qt::CaseInsensitive) == 0) return source.path;
+      const QString path = dataSourcePath(listAllDataSources(context_.connections, context_.registry), name);
       // The environment's own database is known to the connection service only.
-      return platform::db::databasePathFromConnectionString(context_.connections.get(name));
+      return path.isEmpty() ? platform::db::databasePathFromConnectionString(context_.connections.get(name)) : path;
     };
     // A call names its rule in any letter case: ids are one rule whatever their case.
     env.openWindowRule = [this](const QString& id) -> std::optional<exchange::ExportRecord> {
@@ -197,7 +196,7 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
     if (!choice.open[i] || (!row.idProblem.isEmpty() && row.newName.isEmpty())) continue;
     const WindowKind kind = row.subRule ? WindowKind::Sub : WindowKind::Complete;
     RuleWindow* window = row.newName.isEmpty() && row.open ? ruleWindows_->findOpen(kind, row.id()) : nullptr;
-    if (!window) window = ruleWindows_->newWindow(kind);
+    if (!window) window = ruleWindows_->newWindow(kind, true);
     window->setLiveChanges(false);
     window->showRule(row.id(), row.subtypename);
     const exchange::RuleText exchangeText = row.exchangeText();

@@ -11,6 +11,7 @@
 #include "zelmo/rulebase/rule_base_loader.h"
 #include "zelmo/shell/band_strip.h"
 #include "zelmo/shell/check_commands.h"
+#include "zelmo/shell/command_keys.h"
 #include "zelmo/shell/database_tool.h"
 #include "zelmo/shell/debug_controller.h"
 #include "zelmo/shell/function_help.h"
@@ -76,6 +77,10 @@ MainWindow::MainWindow(ZelmoContext& context, const std::vector<commands::Comman
     });
   };
   connectBitmapPicker();
+  QList<QKeySequence> shortcuts;
+  for (QAction* action : std::as_const(actions_))
+    if (!action->shortcut().isEmpty()) shortcuts.append(action->shortcut());
+  new CommandKeys(*this, shortcuts);
   databaseTool_ = new DatabaseTool(context_.registry, context_.settings, this);
   debugger_ = std::make_unique<DebugController>(*this, context_);
   debugger_->bindCommands(commands_);
@@ -138,6 +143,12 @@ void MainWindow::buildPanes() {
   bodySplitter_->addWidget(centreSplitter_);
   bodySplitter_->addWidget(debugPane_);
   bodySplitter_->setStretchFactor(1, 1);
+  // The side panes keep their limits while the user drags their edges (the widest is set with
+  // the window's width); a share stored after a drag is thus within them too.
+  for (QWidget* side : {static_cast<QWidget*>(treePane_), static_cast<QWidget*>(debugPane_)})
+    side->setMinimumWidth(2500 / kTwipsPerPixel);
+  bodySplitter_->setChildrenCollapsible(false);  // the panes close by their buttons only
+  setMinimumSize(13300 / kTwipsPerPixel, 5000 / kTwipsPerPixel);
   bodySplitter_->setSizes({3216 / kTwipsPerPixel, 600, 4185 / kTwipsPerPixel});
   centreSplitter_->setSizes({400, 2500 / kTwipsPerPixel});
   body->addWidget(bodySplitter_, 1);
@@ -205,7 +216,7 @@ void MainWindow::notAvailableText(const QString& what) {
 
 void MainWindow::load(QWidget* splash) {
   // The data sources of the Browser menu.
-  dataSources_ = listDataSources(context_.connections) + listOdbcDataSources(context_.registry);
+  dataSources_ = listAllDataSources(context_.connections, context_.registry);
   for (int i = 0; i < dataSources_.size(); ++i) {
     QAction* item = browserMenu_->addAction(dataSources_[i].name);
     item->setObjectName(QStringLiteral("mnuODBC%1").arg(i + 1));

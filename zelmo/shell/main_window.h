@@ -104,6 +104,7 @@ class MainWindow : public QMainWindow, public commands::Workbench {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -452,7 +452,10 @@ void MainWindow::applyLanguageCaptions() {
   }
   QTabWidget* tabs = treePane_->tabs();
   const int tabCaptions[] = {4, 5, 54, 6};
-  for (int i = 0; i < 4; ++i) tabs->setTabText(i, capText(tabCaptions[i]));
+  for (int i = 0; i < 4; ++i) {
+    tabs->setTabText(i, capText(tabCaptions[i]));
+    tabs->setTabToolTip(i, capText(tabCaptions[i]));  // the whole caption of a shortened tab
+  }
   treePane_->title()->label()->setText(capText(49) + " - " + capText(6));
   stackPane_->resultTitle()->label()->setText(capText(50));
   stackPane_->cfTitle()->label()->setText(capText(51));

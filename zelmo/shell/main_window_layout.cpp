@@ -50,6 +50,12 @@ double storedShare(platform::settings::SettingsStore& settings, const char* key,
 }
 }  // namespace
 
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  for (QWidget* side : {static_cast<QWidget*>(treePane_), static_cast<QWidget*>(debugPane_)})
+    side->setMaximumWidth(std::max(side->minimumWidth(), width() / 2));
+}
+
 void MainWindow::restorePaneLayout() {
   const auto share = [this](const char* key, const char* fallback) { return storedShare(context_.settings, key, fallback); };
   const int windowTwips = width() * kTwipsPerPixel;

@@ -13,9 +13,13 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace zelmo::shell {
 
@@ -83,10 +87,40 @@ PaneTitle::PaneTitle(const QString& banner, const QString& label, const QString&
     close_->setAutoRaise(true);
     layout->addWidget(close_);
   }
-  setAutoFillBackground(true);
-  QPalette p = palette();
-  p.setColor(QPalette::Window, p.color(QPalette::Mid));
-  setPalette(p);
+  end_ = palette().color(QPalette::Button);
+  // The title stands on the dark start of the gradient.
+  QPalette light = label_->palette();
+  light.setColor(QPalette::WindowText, Qt::white);
+  label_->setPalette(light);
+}
+
+void PaneTitle::setColours(const QColor& start, const QColor& end) {
+  if (start == start_ && end == end_) return;
+  start_ = start;
+  end_ = end;
+  update();
+}
+
+void PaneTitle::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  for (const BannerStrip& strip : bannerStrips(width(), start_, end_))
+    painter.fillRect(strip.left, 0, strip.width, height(), strip.colour);
+}
+
+QList<BannerStrip> bannerStrips(int width, const QColor& start, const QColor& end) {
+  QList<BannerStrip> strips;
+  if (width <= 0) return strips;
+  const int step = std::max(1, width / 255);
+  auto towards = [&](int from, int to, int k) {
+    return int(std::lrint(from + double(to - from) * (k - 1) * step / width));
+  };
+  for (int k = 0; k * step <= width; ++k) {
+    const QColor colour = k == 0 ? start
+                                 : QColor(towards(start.red(), end.red(), k), towards(start.green(), end.green(), k),
+                                          towards(start.blue(), end.blue(), k));
+    strips.append({k * step, step, colour});
+  }
+  return strips;
 }
 
 TreePane::TreePane(QWidget* parent) : QWidget(parent) {
@@ -98,6 +132,11 @@ TreePane::TreePane(QWidget* parent) : QWidget(parent) {
   layout->addWidget(title_);
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName("SSTree");
+  // All four tabs stay in sight however narrow the pane: they stand at its side, where the
+  // pane's height has room for them, and are never scrolled.
+  tabs_->setTabPosition(QTabWidget::West);
+  tabs_->setUsesScrollButtons(false);
+  tabs_->tabBar()->setElideMode(Qt::ElideRight);
   trees_.comRul = new RuleTree("TVComRul");
   trees_.subRul = new RuleTree("TVSubRul");
   trees_.nulRul = new RuleTree("TVNulRul");

@@ -4,6 +4,8 @@
 
 #include "zelmo/shell/rule_trees.h"
 
+#include <QColor>
+#include <QList>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -32,7 +34,18 @@ class LogoBanner : public QWidget {
   QString caption_;
 };
 
-// A pane's title bar: banner, icon, title label and (optionally) a close button "X".
+// The strips of a banner's gradient: from the left edge, each width / 255 pixels wide (at least
+// 1); the first two take the start colour, strip k the start colour moved toward the end colour
+// by (k - 1) * strip width / banner width. The last strip may reach past the right edge.
+struct BannerStrip {
+  int left;
+  int width;
+  QColor colour;
+};
+QList<BannerStrip> bannerStrips(int width, const QColor& start, const QColor& end);
+
+// A pane's title bar: banner, icon, title label and (optionally) a close button "X". The banner
+// is a gradient from the start colour (black) to the end colour (the button face).
 class PaneTitle : public QWidget {
   Q_OBJECT
  public:
@@ -40,10 +53,16 @@ class PaneTitle : public QWidget {
             QWidget* parent = nullptr);
   QLabel* label() const { return label_; }
   QToolButton* closeButton() const { return close_; }
+  void setColours(const QColor& start, const QColor& end);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   QLabel* label_;
   QToolButton* close_ = nullptr;
+  QColor start_{Qt::black};
+  QColor end_;
 };
 
 class TreePane : public QWidget {

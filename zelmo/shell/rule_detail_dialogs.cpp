@@ -124,6 +124,12 @@ saving::SaveAnswer askSaveOrDelete(QWidget* parent, platform::settings::Settings
   dialog.setObjectName("SaveDeleteYesNoCancel");
   dialog.setWindowTitle(capText(question == RuleQuestion::Save ? 15 : 271));
   auto* layout = new QVBoxLayout(&dialog);
+  // The rule's name alone does not say what Yes does.
+  auto* asked = label(question == RuleQuestion::Save ? QStringLiteral("Save the changes of this rule to the database?")
+                                                     : QStringLiteral("Delete this rule from the database?"),
+                      "lblQuestion", &dialog);
+  asked->setAlignment(Qt::AlignCenter);
+  layout->addWidget(asked);
   auto* name = label(ruleId, "lblNameRule", &dialog);
   name->setAlignment(Qt::AlignCenter);
   name->setMinimumWidth(260);

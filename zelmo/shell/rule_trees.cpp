@@ -170,7 +170,7 @@ void RuleTreeController::addRulePartNodes(const QString& kind, const QString& id
   for (int p = 0; p < rulebase::PartCount; ++p) {
     const QString& part = language::kPartNames[p];
     QString text = has[p] ? part : part + " - ToDo";
-    if (p == rulebase::NF) text = has[p] ? QStringLiteral("NFQ") : QStringLiteral("NF - ToDo");
+    if (p == rulebase::NF) text = has[p] ? QStringLiteral("NFQ") : QStringLiteral("  NF - ToDo");
     addPartNode(kind, id, part, text);
   }
   addDependencyNodes("DEP", "Depends On", kind, id, dependsOn);

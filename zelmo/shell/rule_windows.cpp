@@ -19,6 +19,9 @@
 #include <QMdiSubWindow>
 #include <QTabWidget>
 
+#include <algorithm>
+#include <limits>
+
 namespace zelmo::shell {
 
 using language::kTwipsPerPixel;
@@ -64,25 +67,30 @@ RuleWindow* RuleWindows::createWindow(WindowKind kind) {
 }
 
 // A new window in the normal state: the slots cascade 300 twips apart, a third of the client
-// area wide and half of it high; sub-rule windows start from two thirds of the width.
-void RuleWindows::place(RuleWindow& window) {
+// area wide and half of it high; sub-rule windows start from two thirds of the width. Imported
+// windows start the diagonal over after max(10, client height / 300 twips) slots. A window that
+// would start beyond the client area is moved back into it.
+void RuleWindows::place(RuleWindow& window, bool imported) {
   QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget());
   const QSize client = mdi_->viewport()->size();
-  const int step = (window.slot() - 1) * kCascadeStep;
+  const int diagonal = imported ? std::max(10, client.height() / kCascadeStep) : std::numeric_limits<int>::max();
+  const int step = (window.slot() - 1) % diagonal * kCascadeStep;
   const int left = window.kind() == WindowKind::Complete ? step : client.width() * 2 / 3 - step;
   // Never smaller than the window needs to show a few lines of its part.
   const QSize least = sub->minimumSizeHint().expandedTo(QSize(1000 / kTwipsPerPixel, 1000 / kTwipsPerPixel) * 3);
-  if (!sub->isMaximized())
-    sub->setGeometry(left, step, std::max(client.width() / 3, least.width()), std::max(client.height() / 2, least.height()));
+  const QSize size(std::max(client.width() / 3, least.width()), std::max(client.height() / 2, least.height()));
+  const QPoint topLeft(std::clamp(left, 0, std::max(0, client.width() - size.width())),
+                       std::clamp(step, 0, std::max(0, client.height() - size.height())));
+  if (!sub->isMaximized()) sub->setGeometry(QRect(topLeft, size));
   sub->show();
 }
 
-RuleWindow* RuleWindows::newWindow(WindowKind kind) {
+RuleWindow* RuleWindows::newWindow(WindowKind kind, bool imported) {
   RuleWindow* window = createWindow(kind);
   window->showUntitled();
   editor::RuleWindowState& state = slotsOf(kind).state(window->slot());
   state = {false, context_.ruleBase.defaultOwner.companyName, context_.ruleBase.defaultOwner.companyText, {}, {}, {}, {}};
-  place(*window);
+  place(*window, imported);
   window->markSaved();
   return window;
 }
@@ -184,6 +192,10 @@ void RuleWindows::loadRule(RuleWindow& window, const QString& id) {
     state.ruleId = id;
   }
   window.markSaved();
+  // Each part's first snapshot is the text as loaded, so Undo always returns to it, whatever
+  // the first change was.
+  if (stored && services_.saveUndoSnapshot)
+    for (int part = 0; part < window.partCount(); ++part) services_.saveUndoSnapshot(window, part);
   window.setCurrentPart(tab);
   window.currentEditor()->setFocus();
 }

@@ -49,7 +49,9 @@ class RuleWindows : public QObject {
   QString formatPart(const QString& text, const QString& part) const { return formatPart_ ? formatPart_(text, part) : text; }
   editor::RuleWindowServices& services() { return services_; }
 
-  editor::RuleWindow* newWindow(editor::WindowKind kind);
+  // `imported`: the window of an imported rule, whose diagonal starts over after as many
+  // windows as the client area has room for.
+  editor::RuleWindow* newWindow(editor::WindowKind kind, bool imported = false);
   // Shows the active window's rule, category and author in the status bar again (after
   // windows were filled without being activated anew).
   void showActiveInStatus();
@@ -77,7 +79,7 @@ class RuleWindows : public QObject {
 
  private:
   editor::RuleWindow* createWindow(editor::WindowKind kind);
-  void place(editor::RuleWindow& window);
+  void place(editor::RuleWindow& window, bool imported = false);
   void loadRule(editor::RuleWindow& window, const QString& id);
   void loadNew(editor::RuleWindow& window, const QString& id);
   void onActivated(QMdiSubWindow* sub);

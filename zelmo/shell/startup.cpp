@@ -50,7 +50,10 @@ std::unique_ptr<MainWindow> startUp(ZelmoContext& context, SplashWindow* splash,
     platform::ui::processEvents();
   }
   // Snapshots left by an earlier run; one that cannot be deleted is left for the next start.
-  undo_bas::deleteSnapshots(QString());
+  // Those of another running Zelmo are its own.
+  const QString snapshots = snapshotFolder();
+  undo_bas::deleteSnapshots(QString(), snapshots);
+  undo_bas::removeAbandonedSnapshots(snapshotBase());
 
   step(splash, QStringLiteral("Loading Language Support"));
   try {

@@ -14,8 +14,12 @@ struct UndoCaretEntry {
 };
 QList<UndoCaretEntry>& undoCaretList();
 
-// The per-user folder of the snapshot files ("<rule>_<NN>_<NNN>.tmp"); created on demand.
+// The snapshot folder of this running Zelmo ("<rule>_<NN>_<NNN>.tmp" files): a folder of its
+// own under the per-user snapshot folder, held by a lock file for the whole run, so that a
+// second Zelmo of the same user never lists, restores or deletes this one's snapshots.
 QString snapshotFolder();
+// The per-user folder that holds the folders of the running Zelmos.
+QString snapshotBase();
 
 namespace undo_bas {
 // With a rule id, deletes that rule's snapshots (named from the id's file-name encoding);
@@ -23,6 +27,14 @@ namespace undo_bas {
 // Only files of the snapshot pattern are touched; a file that cannot be deleted is left and
 // counted. Returns the number of files that could not be deleted.
 int deleteSnapshots(const QString& ruleId, const QString& folder = snapshotFolder());
+
+// Claims a folder of its own under `base` for one running Zelmo: the first free name of
+// `name`, `name`-1, ... whose lock file "<name>.lock" it can take. The lock stays taken until
+// the program ends. Returns the folder, or an empty text when none could be claimed.
+QString claimInstanceFolder(const QString& base, const QString& name);
+// Deletes the snapshots and folders under `base` that no running Zelmo holds (left by a run
+// that ended without its exit, or by an older Zelmo that kept its snapshots in `base` itself).
+void removeAbandonedSnapshots(const QString& base);
 }  // namespace undo_bas
 
 }  // namespace zelmo::shell

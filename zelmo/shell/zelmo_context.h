@@ -44,5 +44,11 @@ QList<DataSource> listDataSources(const ConnectionStringService& connections);
 // The ODBC data sources whose database is an Access file (DBQ ending in ".mdb"): the user's,
 // then the machine's that no user one shadows; a bare DBQ file name goes into DefaultDir.
 QList<DataSource> listOdbcDataSources(const platform::registry::Registry& registry);
+// The whole data-source list: the host databases, then the ODBC data sources.
+QList<DataSource> listAllDataSources(const ConnectionStringService& connections,
+                                     const platform::registry::Registry& registry);
+// The database file of a data source by its name (letter case ignored; the first of a name
+// wins), as the export and the import look databases up; empty when the list has no such name.
+QString dataSourcePath(const QList<DataSource>& sources, const QString& name);
 
 }  // namespace zelmo::shell

@@ -1,9 +1,11 @@
 // Connections: connection-string forms, refusals, WAL, parameters, schema lookups, a second writer.
 #include "platform/db/db.h"
+#include "platform/db/transaction.h"
 #include "tests/platform/db/plain_sqlite.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <QFile>
 #include <chrono>
 #include <fstream>
@@ -152,6 +154,55 @@ TEST(DbConnection, TransactionsCommitAndRollBack) {
   c.execute("INSERT INTO t VALUES (2)");
   c.commit();
   EXPECT_EQ(query(file, "SELECT x FROM t"), "2");
+}
+
+// A full disk (a page limit here) makes SQLite undo the whole transaction. A caller that goes on
+// after the failure, as bulk writes that skip a failed row do, must not see its later rows
+// commit one by one, through a savepoint or without one; the commit fails and stores nothing.
+TEST(DbConnection, AFullDiskUndoesTheWholeTransactionAndNothingCommitsAfterIt) {
+  TempDir dir;
+  const auto file = makeDatabase(dir / "full.mdb", "CREATE TABLE t(x);");
+  Connection c(q(file));
+  c.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(c.scalar("PRAGMA page_count").toInt() + 5));
+  const QByteArray page(3000, 'x');
+  int failedAt = -1;
+  {
+    Transaction transaction(c);
+    for (int i = 0; i < 20; ++i) {
+      const std::string error = errorOf([&] {
+        if (i % 2) c.execute("SAVEPOINT row");
+        c.execute("INSERT INTO t VALUES (?)", {i < 12 ? page : QByteArray("small")});
+        if (i % 2) c.execute("RELEASE row");
+      });
+      if (failedAt < 0 && !error.empty()) failedAt = i;
+      EXPECT_EQ(c.inTransaction(), failedAt < 0) << i;
+    }
+    EXPECT_NE(errorOf([&] { transaction.commit(); }).find("nothing of it is stored"), std::string::npos);
+  }
+  ASSERT_GT(failedAt, 0);
+  EXPECT_EQ(query(file, "SELECT count(*) FROM t"), "0");
+  // The connection is sound again once the transaction has ended.
+  c.execute("INSERT INTO t VALUES (1)");
+  Transaction next(c);
+  c.execute("INSERT INTO t VALUES (2)");
+  next.commit();
+  EXPECT_EQ(query(file, "SELECT count(*) FROM t"), "2");
+}
+
+// A statement whose work has no end (an endless recursive query) is stopped once the
+// connection's work is spent; short statements before it run.
+TEST(DbConnection, LimitedWorkStopsAnEndlessQuery) {
+  TempDir dir;
+  const auto file = makeDatabase(dir / "w.mdb", "CREATE TABLE t(x); INSERT INTO t VALUES (1), (2);");
+  Connection c = Connection::openReadOnly(q(file));
+  c.limitWork(1'000'000);
+  EXPECT_EQ(c.scalar("SELECT count(*) FROM t").toInt(), 2);
+  try {
+    c.scalar("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n");
+    ADD_FAILURE() << "the endless query ended";
+  } catch (const DbError& e) {
+    EXPECT_TRUE(e.workSpent()) << e.what();
+  }
 }
 
 TEST(DbConnection, UlowerFoldsCyrillic) {

@@ -3,6 +3,7 @@
 
 #include "platform/settings/settings.h"
 #include "platform/ui/scripted_ui.h"
+#include "tests/support/modal_answer.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/sample_installation.h"
 
@@ -171,6 +172,18 @@ TEST_F(ExplorerTest, AMissingPictureEditorIsNamedInAMessage) {
   });
   ASSERT_EQ(ui.shown().size(), 1u);
   EXPECT_TRUE(ui.shown().back().text.contains("no-such-picture-editor")) << ui.shown().back().text.toStdString();
+}
+
+// The group picker asks its question inside the box, not only in a title bar.
+TEST(BitmapPickers, TheGroupPickerSaysWhatItAsks) {
+  QStringList groups{"Plates"};
+  QString prompt;
+  testing_support::whenModalShown("frmGroup", [&prompt](QWidget& dialog) {
+    if (auto* label = dialog.findChild<QLabel*>("lblGroup")) prompt = label->text();
+    dialog.close();
+  });
+  pickGroup(nullptr, groups, "Plates", [](int n) { return n == 311 ? QStringLiteral("Select group for BMP") : QString(); });
+  EXPECT_EQ(prompt, QStringLiteral("Select group for BMP"));
 }
 
 }  // namespace

@@ -70,10 +70,14 @@ TEST_F(DebuggerPanesTest, FinPlateRunsThroughThePanes) {
   StackPane* stacks = window->stackPane();
   EXPECT_FALSE(window->toolbarButton(7, "1plus")->isEnabled());
 
+  window->resize(1400, 900);  // room for the listing's rows beside the stacks
   window->ruleWindows().openCompleteRule("BC_FinPlate");
   window->toolbarButton(7, "P")->trigger();
   ASSERT_TRUE(pane->isVisible());
   EXPECT_TRUE(stacks->isVisible());
+  // The pane opens as wide as the listing's rows need (it may take half the window).
+  EXPECT_GE(pane->listing()->viewport()->width(), pane->listing()->sizeHintForColumn(0))
+      << "pane " << pane->width() << " of " << window->width();
   const int rows = pane->listing()->count();
   ASSERT_GT(rows, 60);
   EXPECT_EQ(pane->listing()->item(0)->text(), "**** Start Com Rule ** BC_FinPlate **");

@@ -1,6 +1,7 @@
 // Import from exchange files: reading, weighing against the rule base, storing; and files
 // built to do harm.
 #include "zelmo/exchange/export_run.h"
+#include "zelmo/exchange/exchange_file.h"
 #include "zelmo/exchange/export_writer.h"
 #include "zelmo/exchange/import_reader.h"
 #include "zelmo/exchange/import_store.h"
@@ -196,35 +197,109 @@ TEST_F(ImportTest, ARefusedRuleLeavesNothingForLaterRowsOfItsId) {
   EXPECT_EQ(base.categoryTable.size(), categories);
 }
 
-// SQLite refuses the commit itself: every connection opened meanwhile gets a commit hook that
-// turns its commit into a rollback. Nothing is stored, every rule is named, and the rule base in
-// memory and the trees stay as they were.
+// Runs SQL on every connection opened while it lives, before the program sees the connection.
+class OnEveryConnection {
+ public:
+  explicit OnEveryConnection(const std::string& sql) {
+    sql_ = sql;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&run));
+  }
+  ~OnEveryConnection() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&run)); }
+
+ private:
+  static int run(struct sqlite3* db, const char**, const sqlite3_api_routines*) {
+    sqlite3_exec(db, sql_.c_str(), nullptr, nullptr, nullptr);  // a statement that does not fit this file is skipped
+    return SQLITE_OK;
+  }
+  static inline std::string sql_;
+};
+
+// What a failed store must leave: the database, the rule base in memory and the trees as they were,
+// and every rule named.
+class UnchangedByStore {
+ public:
+  UnchangedByStore(const QString& rulesPath, rulebase::RuleBase& base)
+      : rules_(rulesPath.toStdString()), before_(dump()), entries_(base.ruleTable.size()), base_(base) {}
+  std::string dump() const { return sqlite3(rules_, "SELECT * FROM RulesNew; SELECT * FROM Rules2nd; SELECT * FROM RulesSubtypes").toStdString(); }
+  StoreViews views() {
+    return {[this](const QString& c) { added_ << c; }, [this](const QString& id, const QString&, bool) { added_ << id; }, {}};
+  }
+  void check(const StoreResult& result, const QList<const ImportRow*>& rows) const {
+    EXPECT_TRUE(result.stored.isEmpty()) << result.stored.join(", ").toStdString();
+    ASSERT_EQ(result.failures.size(), rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+      EXPECT_TRUE(result.failures[i].startsWith(rows[i]->id() + ": ")) << result.failures[i].toStdString();
+    EXPECT_TRUE(dump() == before_) << "the rule database changed";
+    EXPECT_EQ(base_.ruleTable.size(), entries_);
+    for (const ImportRow* row : rows)
+      EXPECT_EQ(base_.findRule(row->id()) >= 0, row->inRuleBase && row->newName.isEmpty()) << row->id().toStdString();
+    EXPECT_TRUE(added_.isEmpty()) << added_.join(", ").toStdString();
+  }
+
+ private:
+  std::string rules_, before_;
+  qsizetype entries_;
+  rulebase::RuleBase& base_;
+  QStringList added_;
+};
+
+// SQLite refuses the commit itself: a rule's row breaks a deferred constraint that every
+// connection opened meanwhile checks at the commit. Nothing is stored, every rule is named, and
+// the rule base in memory and the trees stay as they were.
 TEST_F(ImportTest, ACommitThatFailsStoresNothingAndNamesEveryRule) {
   QList<ImportRow> rows = read();
   rows[0].newName = "fresh";
   rows[0].subtypename = "Brand new";
-  const std::string rules = path("MirelRules").toStdString();
-  const QString before = sqlite3(rules, "SELECT * FROM RulesNew; SELECT * FROM Rules2nd; SELECT * FROM RulesSubtypes");
-  const auto entries = base.ruleTable.size();
-  QStringList added;
-  using EntryPoint = int (*)(struct sqlite3*, const char**, const sqlite3_api_routines*);
-  const EntryPoint refuseCommits = [](struct sqlite3* db, const char**, const sqlite3_api_routines*) {
-    sqlite3_commit_hook(db, [](void*) { return 1; }, nullptr);
-    return SQLITE_OK;
-  };
-  sqlite3_auto_extension(reinterpret_cast<void (*)()>(refuseCommits));
-  const StoreResult result = storeImportedRules({&rows[0], &rows[2]}, lookup()("MirelRules"), base,
-                                                {[&](const QString& c) { added << c; }, [&](const QString& id, const QString&, bool) { added << id; }, {}});
-  sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(refuseCommits));
-  EXPECT_TRUE(result.stored.isEmpty());
+  UnchangedByStore unchanged(path("MirelRules"), base);
+  const OnEveryConnection deferredFailure(
+      "PRAGMA foreign_keys = ON; CREATE TEMP TABLE parent(id INTEGER PRIMARY KEY);"
+      "CREATE TEMP TABLE child(p REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED);"
+      "CREATE TEMP TRIGGER dangle AFTER INSERT ON main.Rules2nd BEGIN INSERT INTO child VALUES (1); END");
+  const QList<const ImportRow*> chosen{&rows[0], &rows[2]};
+  unchanged.check(storeImportedRules(chosen, lookup()("MirelRules"), base, unchanged.views()), chosen);
+}
+
+// A full disk (a page limit on every connection) part way through the import: SQLite undoes the
+// whole transaction. The import stops there: no later rule is committed on its own, nothing is
+// stored, every rule is named, and memory and trees stay as they were.
+TEST_F(ImportTest, AFullDiskStoresNothingAndNamesEveryRule) {
+  QList<ImportRow> rows = read();
+  QList<ImportRow> many;
+  for (int i = 0; i < 40; ++i) {
+    ImportRow row = rows[i % 2 ? 2 : 0];
+    row.newName = QStringLiteral("big%1").arg(i);
+    row.storedTexts[0] = QString(4000, QChar('a' + i % 26));
+    many.append(row);
+  }
+  QList<const ImportRow*> chosen;
+  for (const ImportRow& row : many) chosen.append(&row);
+  UnchangedByStore unchanged(path("MirelRules"), base);
+  const int pages = Connection(lookup()("MirelRules")).scalar("PRAGMA page_count").toInt();
+  const OnEveryConnection fullDisk("PRAGMA max_page_count = " + std::to_string(pages + 12));
+  const StoreResult result = storeImportedRules(chosen, lookup()("MirelRules"), base, unchanged.views());
+  unchanged.check(result, chosen);
+  EXPECT_TRUE(result.failures.last().contains("full")) << result.failures.last().toStdString();
+}
+
+// A rule of the file without a category is not stored (never under a category without a name);
+// the others are.
+TEST_F(ImportTest, ARuleWithoutACategoryIsNotStored) {
+  QList<ImportRow> rows = read();
+  rows[0].newName = "nameless";
+  rows[0].subtypename = QString();
+  rows[2].newName = "blank";
+  rows[2].subtypename = " ";
+  ImportRow kept = rows[2];
+  kept.newName = "kept";
+  kept.subtypename = "Imported";
+  const StoreResult result = storeImportedRules({&rows[0], &rows[2], &kept}, lookup()("MirelRules"), base);
+  EXPECT_EQ(result.stored, QStringList{"kept"});
   ASSERT_EQ(result.failures.size(), 2);
-  EXPECT_TRUE(result.failures[0].startsWith("fresh: ")) << result.failures[0].toStdString();
-  EXPECT_TRUE(result.failures[1].startsWith("BB_Notched: ")) << result.failures[1].toStdString();
-  EXPECT_EQ(sqlite3(rules, "SELECT * FROM RulesNew; SELECT * FROM Rules2nd; SELECT * FROM RulesSubtypes"), before);
-  EXPECT_EQ(base.ruleTable.size(), entries);
-  EXPECT_LT(base.findRule("fresh"), 0);
-  EXPECT_LT(base.findCategory("Brand new"), 0);
-  EXPECT_TRUE(added.isEmpty());
+  EXPECT_EQ(result.failures[0], "nameless: the rule has no category in the file");
+  EXPECT_EQ(sqlite3(path("MirelRules").toStdString(),
+                    "SELECT count(*) FROM RulesNew WHERE JointID IN ('nameless', 'blank', 'kept');"
+                    "SELECT count(*) FROM RulesSubtypes WHERE trim(coalesce(Subtypename, '')) = ''"),
+            "1\n0");
 }
 
 TEST_F(ImportTest, TablesAreCopiedAndExistingOnesReplacedOnlyWhenConfirmed) {
@@ -274,6 +349,116 @@ TEST_F(ImportTest, HostileFileImportsNothingItMustNot) {
   const QList<ImportRow> rows = read();
   EXPECT_FALSE(rows.last().idProblem.isEmpty());
   EXPECT_FALSE(rows.last().openByDefault());
+}
+
+// An exchange file holds tables only. A view, here one over an endless recursive query that
+// would keep the reader busy for good, is refused with a clear message before anything is read;
+// so is a virtual table. Triggers are ignored: they never run and are never copied.
+TEST_F(ImportTest, ViewsAreRefusedAndTriggersIgnored) {
+  const fs::path plain = out.path() / "plain.rul";
+  fs::copy_file(file(), plain);
+  Connection hostile = Connection::openFile(file());
+  hostile.executeScript(
+      "ALTER TABLE RulesNew RENAME TO Stored;"
+      "CREATE VIEW RulesNew AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+      "  SELECT 'r' || i AS JointID, 'c' AS Subtypename, NULL AS JointName, 'i1' AS P, NULL AS Q, NULL AS D, NULL AS A, NULL AS T,"
+      "  NULL AS TPQ, NULL AS TPG, NULL AS TPS, NULL AS Convert, NULL AS NF, NULL AS Contents, NULL AS OwnerText, 0 AS BitmapKey,"
+      "  1 AS Version FROM n;");
+  Connection withVirtual = Connection::openFile(plain);
+  withVirtual.executeScript("CREATE VIRTUAL TABLE Elsewhere USING fts5(a);"
+                            "CREATE TRIGGER grow AFTER INSERT ON StiffenerTypes BEGIN INSERT INTO StiffenerTypes SELECT * FROM StiffenerTypes; END;");
+  const struct {
+    fs::path file;
+    const char* refusal;
+  } cases[] = {{file(), "it holds the view \"RulesNew\", and an exchange file holds tables only."},
+               {plain, "it holds the virtual table \"Elsewhere\", and an exchange file holds tables only."}};
+  QStringList refused;
+  for (const auto& c : cases) {
+    const QString name = QString::fromStdString(c.file.string());
+    try {
+      readImportRules(name, base, lookup()("MirelRules"), {});
+      ADD_FAILURE() << c.refusal;
+    } catch (const ImportError& e) {
+      EXPECT_EQ(e.message(), name + " is not a rule exchange file: " + c.refusal);
+    }
+    EXPECT_THROW(readImportTables(name, [this](const QString& n) { return path(n); }, {"MirelDetails"}, refused), ImportError);
+  }
+
+  withVirtual.execute("DROP TABLE Elsewhere");
+  const auto databasePath = [this](const QString& n) { return path(n); };
+  const QList<ImportTableEntry> entries = readImportTables(QString::fromStdString(plain.string()), databasePath, {"MirelDetails"}, refused);
+  ASSERT_EQ(entries.size(), 1);
+  EXPECT_TRUE(importTables(QString::fromStdString(plain.string()), entries, databasePath, [](const ImportTableEntry&) { return true; }).isEmpty());
+  EXPECT_EQ(sqlite3(path("MirelDetails").toStdString(), "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), "0");
+  EXPECT_EQ(sqlite3(path("MirelDetails").toStdString(), "SELECT count(*) FROM StiffenerTypes"), sqlite3(plain, "SELECT count(*) FROM StiffenerTypes"));
+}
+
+// A declared type is copied only in its plain form, one word with an optional size; anything
+// the file added to it (constraints, defaults, references, a computed value) is dropped.
+TEST(ExchangeFileTest, DeclaredTypesAreCopiedOnlyInTheirPlainForm) {
+  const struct {
+    const char* declared;
+    const char* copied;
+  } cases[] = {{"VARCHAR(32)", "VARCHAR(32)"},
+               {"DECIMAL(10, 2)", "DECIMAL(10, 2)"},
+               {"DOUBLE", "DOUBLE"},
+               {"INTEGER NOT NULL DEFAULT 7", ""},
+               {"VARCHAR UNIQUE ON CONFLICT REPLACE", ""},
+               {"INT REFERENCES Bolts(Id)", ""},
+               {"INT AS (1)", ""},
+               {"INT CHECK (0)", ""},
+               {"TEXT COLLATE NOCASE", ""}};
+  testing_support::TempDir dir;
+  QStringList columns;
+  for (size_t i = 0; i < std::size(cases); ++i) columns.append(QStringLiteral("c%1 \"%2\"").arg(i).arg(cases[i].declared));
+  Connection source = Connection::create(dir / "source.rul");
+  source.execute(QStringLiteral("CREATE TABLE Hostile (%1)").arg(columns.join(", ")));
+  Connection target = Connection::create(dir / "target.mdb");
+  writeTableDefinition(source, target, "Hostile", "Hostile");
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(target.scalar("SELECT type FROM pragma_table_info('Hostile') WHERE name = ?", {QStringLiteral("c%1").arg(i)}).toString(),
+              cases[i].copied)
+        << cases[i].declared;
+  target.execute("INSERT INTO Hostile (c0) VALUES ('x')");  // no NOT NULL, no reference, nothing computed
+  EXPECT_EQ(target.scalar("SELECT count(*) FROM Hostile WHERE c3 IS NULL AND c6 IS NULL").toInt(), 1);
+}
+
+// Names that only look like the program's own tables, or hide characters, are refused with the
+// reason and the name as it is (its blanks and invisible characters shown); an import given one
+// all the same writes nothing.
+TEST_F(ImportTest, LookAlikeTableNamesAreRefused) {
+  const struct {
+    QString name;
+    QString refusal;
+  } cases[] = {
+      {"RulesNew ", "\"RulesNew \": the name begins or ends with a blank."},
+      {" Bolts", "\" Bolts\": the name begins or ends with a blank."},
+      {QString::fromUtf8("Rules\u200BNew"), "\"RulesU+200BNew\": the name holds the invisible character U+200B."},
+      {QString::fromUtf8("Bolts\x07"), "\"BoltsU+0007\": the name holds the invisible character U+0007."},
+      {QString::fromUtf8("\uFF32\uFF55\uFF4C\uFF45\uFF53\uFF2E\uFF45\uFF57"),
+       QString::fromUtf8("\"\uFF32\uFF55\uFF4C\uFF45\uFF53\uFF2E\uFF45\uFF57\": the name reads as \"RulesNew\", one of the program's own tables, which an import never replaces.")},
+      {QString::fromUtf8("RULES2\uFF2E\uFF24"), QString::fromUtf8("\"RULES2\uFF2E\uFF24\": the name reads as \"RULES2ND\", one of the program's own tables, which an import never replaces.")},
+      {"vlkversion", "\"vlkversion\": the program's own tables are never replaced by an import."},
+  };
+  Connection hostile = Connection::openFile(file());
+  for (const auto& c : cases) {
+    hostile.execute(QStringLiteral("CREATE TABLE %1 (a)").arg(platform::db::quoteIdentifier(c.name)));
+    hostile.execute("INSERT INTO PozitionOfExpTable VALUES (?, 'MirelRules')", {c.name});
+  }
+  QStringList refused;
+  const auto databasePath = [this](const QString& n) { return path(n); };
+  const QList<ImportTableEntry> entries = readImportTables(fileName(), databasePath, {"MirelRules", "MirelDetails"}, refused);
+  ASSERT_EQ(entries.size(), 1);
+  EXPECT_EQ(entries[0].table, "StiffenerTypes");
+  QStringList expected;
+  for (const auto& c : cases) expected.append(c.refusal);
+  EXPECT_EQ(refused, expected);
+
+  const QString before = sqlite3(path("MirelRules").toStdString(), "SELECT name FROM sqlite_master ORDER BY name");
+  QList<ImportTableEntry> forced;
+  for (const auto& c : cases) forced.append({c.name, "MirelRules", false});
+  EXPECT_TRUE(importTables(fileName(), forced, databasePath, [](const ImportTableEntry&) { return true; }).isEmpty());
+  EXPECT_EQ(sqlite3(path("MirelRules").toStdString(), "SELECT name FROM sqlite_master ORDER BY name"), before);
 }
 
 TEST_F(ImportTest, FilesThatAreNoExchangeFilesAreRefusedClearly) {

@@ -22,7 +22,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 namespace zelmo::language_ui {
 namespace {
@@ -174,6 +177,61 @@ TEST_F(RuleWindowToolsTest, CutWithoutSelectionKeepsTheClipboardAndUndoGoesBack)
   p.replaceRange(0, p.ruleText().size(), "i1 fAIDOUBLE");
   run("mnuUndo");  // back to the text the rule was opened with
   EXPECT_EQ(p.ruleText(), opened);
+}
+
+// Whatever the first change of a part, Undo returns to the text it was opened (or reloaded) with.
+TEST_F(RuleWindowToolsTest, UndoReturnsToTheOpenedTextWhateverTheFirstChangeWas) {
+  const struct {
+    const char* command;
+    int part;
+  } firstChanges[] = {{"mnuCut", 0}, {"mnuPaste", 0}, {"tlbEdit_CommentIn", 1}, {"tlbEdit_BreakIn", 2},
+                      {"tlbFormat_Format", 3}, {"mnuReLoad", 0}};
+  for (const auto& change : firstChanges) {
+    editor::CodeEditor& p = part(change.part);
+    p.setFocus();
+    if (std::string_view(change.command) == "mnuReLoad") {
+      p.replaceRange(0, 4, QString());
+      run("mnuReLoad");  // the reloaded text is the new base
+    } else if (std::string_view(change.command) == "tlbFormat_Format") {
+      p.replaceRange(0, 0, "i1 fAIDOUBLE ");  // typed by code: no key, no snapshot
+      run("mnuUndo");
+    }
+    const QString opened = p.ruleText();
+    ASSERT_FALSE(opened.isEmpty()) << change.command;
+    QApplication::clipboard()->setText("i7 ");
+    p.selectRange(0, 5);
+    run(std::string_view(change.command) == "mnuReLoad" ? "mnuCut" : change.command);
+    if (std::string_view(change.command) == "tlbFormat_Format") p.replaceRange(0, 0, "i1 i2 ");
+    ASSERT_NE(p.ruleText(), opened) << change.command;
+    run("mnuUndo");
+    EXPECT_EQ(p.ruleText(), opened) << change.command;
+  }
+}
+
+// Compare sets the window beside the stored rule's present parts; a rule the database does not
+// hold has nothing to compare with.
+TEST_F(RuleWindowToolsTest, CompareTakesTheStoredPartsTheRuleBaseMarksPresent) {
+  auto& ui = static_cast<platform::ui::ScriptedUi&>(platform::ui::current());
+  const int known = context_.ruleBase.findRule("BC_EndPlate");
+  ASSERT_GE(known, 0);
+  context_.ruleBase.ruleTable[known].has[rulebase::Q] = false;
+  QStringList storedQ;
+  testing_support::whenModalShown("frmCompare", [&storedQ](QWidget& dialog) {
+    dialog.findChild<QAbstractButton*>("optP1")->click();
+    const auto* rows = dialog.findChild<QTreeWidget*>("lsvCompare");
+    for (int i = 0; i < rows->topLevelItemCount(); ++i) storedQ << rows->topLevelItem(i)->text(2);
+    dialog.close();
+  });
+  run("tlbCompare_Compare");
+  EXPECT_FALSE(rule_->editor(1)->ruleText().isEmpty());
+  EXPECT_EQ(storedQ.join(QString()), QString()) << storedQ.join(u'|').toStdString();
+
+  ui.clear();
+  run("mnuCompletRule");
+  run("tlbCompare_Compare");
+  ASSERT_EQ(ui.shown().size(), 1u);
+  EXPECT_EQ(ui.shown()[0].text, QStringLiteral("Rule UntitledC2 is not existing in DB"));
+  EXPECT_EQ(ui.shown()[0].title, QStringLiteral("Compare"));
 }
 
 TEST_F(RuleWindowToolsTest, ReformatOpenRulesUsesTheNewMargin) {

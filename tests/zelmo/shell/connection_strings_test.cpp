@@ -81,6 +81,11 @@ TEST(OdbcDataSources, AccessFilesOnlyTheUsersFirstAndBareNamesInTheirFolder) {
   EXPECT_EQ(sources[0].path, QStringLiteral("C:\\Mine\\shared.mdb"));
   EXPECT_EQ(sources[1].name, QStringLiteral("Bare"));
   EXPECT_EQ(sources[1].path, QStringLiteral("\\\\server\\share\\bare.mdb"));  // UNC kept as given
+  // The export and the import find ODBC data sources by name too.
+  ConnectionStringService connections(registry);
+  const QList<DataSource> all = listAllDataSources(connections, registry);
+  EXPECT_EQ(dataSourcePath(all, "bare"), QStringLiteral("\\\\server\\share\\bare.mdb"));
+  EXPECT_EQ(dataSourcePath(all, "Nowhere"), QString());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Remembered rule windows, undo snapshot files, rule-tree keys and the progress window.
+#include "zelmo/shell/panes.h"
 #include "zelmo/shell/progress_window.h"
 #include "zelmo/shell/remembered_rules.h"
 #include "zelmo/shell/rule_tree_keys.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
+#include <QSysInfo>
 #include <gtest/gtest.h>
 
 namespace zelmo::shell {
@@ -59,6 +61,47 @@ TEST(UndoSnapshots, DeletesOnlySnapshotFilesOfTheRule) {
   EXPECT_EQ(files(), (QStringList{"ABC_00_000.tmp", "AB_00_000.txt", "notes.tmp"}));
   undo_bas::deleteSnapshots(QString(), folder);
   EXPECT_EQ(files(), (QStringList{"AB_00_000.txt", "notes.tmp"}));
+}
+
+// Each running Zelmo keeps its snapshots in a folder of its own; a start removes only what no
+// running Zelmo holds.
+TEST(UndoSnapshots, ASecondZelmoNeverDeletesTheFirstOnesSnapshots) {
+  testing_support::TempDir dir;
+  const QString base = QString::fromStdString(dir.path().string());
+  auto touch = [](const QString& path) { QFile(path).open(QIODevice::WriteOnly); };
+  const QString first = undo_bas::claimInstanceFolder(base, "100");
+  ASSERT_EQ(first, base + "/100");
+  const QString second = undo_bas::claimInstanceFolder(base, "100");  // the same process number again
+  EXPECT_EQ(second, base + "/100-1");
+  touch(first + "/AB_00_000.tmp");
+  touch(second + "/AB_00_000.tmp");
+  // A run that ended without its exit: its lock names a process that is gone.
+  QDir(base).mkpath("77");
+  touch(base + "/77/CD_00_000.tmp");
+  QFile lock(base + "/77.lock");
+  ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+  lock.write("999999999\nzelmo\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+  lock.close();
+  touch(base + "/EF_00_000.tmp");  // kept beside the folders by an older Zelmo
+
+  undo_bas::removeAbandonedSnapshots(base);
+  undo_bas::deleteSnapshots(QString(), second);  // the second Zelmo's own start or exit
+  EXPECT_TRUE(QFile::exists(first + "/AB_00_000.tmp"));
+  EXPECT_FALSE(QFile::exists(second + "/AB_00_000.tmp"));
+  EXPECT_FALSE(QFile::exists(base + "/77"));
+  EXPECT_FALSE(QFile::exists(base + "/EF_00_000.tmp"));
+}
+
+TEST(PaneBanners, StripsRunFromTheStartColourToTheEndColour) {
+  const QList<BannerStrip> strips = bannerStrips(510, Qt::black, QColor(255, 255, 255));
+  ASSERT_EQ(strips.size(), 256);  // 2 pixels each, the last one past the right edge
+  EXPECT_EQ(strips[0].colour, QColor(Qt::black));
+  EXPECT_EQ(strips[1].colour, QColor(Qt::black));
+  EXPECT_EQ(strips[2].colour, QColor(1, 1, 1));
+  EXPECT_EQ(strips[255].left, 510);
+  EXPECT_EQ(strips[255].colour, QColor(254, 254, 254));
+  EXPECT_EQ(bannerStrips(100, Qt::black, Qt::white)[1].width, 1);  // narrower than 255: 1 pixel each
+  EXPECT_TRUE(bannerStrips(0, Qt::black, Qt::white).isEmpty());
 }
 
 TEST(RuleTreeKeys, DecodeFromTheKeyAlone) {

@@ -94,7 +94,7 @@ TEST_F(StartupTest, ShowsTheMainWindowWithTheRuleBaseAndExitsCompacted) {
   QTreeWidgetItem* notched = trees.comRul->node("ComRul_BB_Notched");
   emit trees.comRul->itemClicked(notched, 0);
   ASSERT_NE(trees.comRul->node("ComRulP_BB_Notched"), nullptr);
-  EXPECT_EQ(trees.comRul->node("ComRulNF_BB_Notched")->text(0), QStringLiteral("NF - ToDo"));
+  EXPECT_EQ(trees.comRul->node("ComRulNF_BB_Notched")->text(0), QStringLiteral("  NF - ToDo"));
   EXPECT_EQ(trees.categorie->node("ComRulTPS_BB_Notched")->text(0), QStringLiteral("TPS"));
   EXPECT_EQ(trees.comRul->node("CAT1ComRul_BB_Notched")->text(0), QStringLiteral("BeamBeam"));
   EXPECT_TRUE(notched->isExpanded());

@@ -33,6 +33,17 @@ TEST(CodeEditor, PositionsCountALineBreakAsTwoAndSurviveWideCharacters) {
   EXPECT_EQ(editor.caretPosition(), 10);
 }
 
+TEST(CodeEditor, ANewLineStartsAtTheIndentationOfTheLineBefore) {
+  CodeEditor editor;
+  editor.setRuleText("  fCT_IF\r\n      i2");
+  editor.setCaretPosition(editor.ruleText().size());
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+  QApplication::sendEvent(&editor, &enter);
+  QKeyEvent typed(QEvent::KeyPress, Qt::Key_I, Qt::NoModifier, "i");
+  QApplication::sendEvent(&editor, &typed);
+  EXPECT_EQ(editor.ruleText(), QStringLiteral("  fCT_IF\r\n      i2\r\n      i"));
+}
+
 TEST(CodeEditor, PaintsTheSpansAndMarksBadTokensAndBreakLines) {
   CodeEditor editor;
   editor.setRuleText("Ж i1 fSin\r\nrBreak qq");

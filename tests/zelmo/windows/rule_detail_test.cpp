@@ -198,6 +198,7 @@ TEST_F(RuleDetailTest, TheDeleteQuestionIgnoresEscapeAndNoKeepsTheRule) {
   ASSERT_NE(windows().openSubRule("SUB_Notch"), nullptr);
   whenModalShown("SaveDeleteYesNoCancel", [](QWidget& d) {
     EXPECT_EQ(d.windowTitle(), "Delete rule");
+    EXPECT_EQ(child<QLabel>(d, "lblQuestion")->text(), "Delete this rule from the database?");
     EXPECT_EQ(child<QLabel>(d, "lblNameRule")->text(), "SUB_Notch");
     EXPECT_FALSE(child<QAbstractButton>(d, "btnCancel")->isEnabled());
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

@@ -32,6 +32,12 @@
 #include <QMdiSubWindow>
 #include <QApplication>
 #include <QTimer>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QClipboard>
 #include <gtest/gtest.h>
 
 namespace zelmo::shell {
@@ -263,6 +269,95 @@ TEST_F(RuleWindowsTest, TheDatabaseToolReplacesTheInstanceItStartedBefore) {
   ASSERT_EQ(started.size(), 2);
   EXPECT_FALSE(platform::process::isProcessAlive(started[0].toLongLong()));
   EXPECT_TRUE(platform::process::isProcessAlive(started[1].toLongLong()));
+}
+
+// The command keys reach their commands wherever the focus is: a part editor keeps only its own
+// keys (F1, F7, F9 and the clipboard keys), never F3, Ctrl+U or the other shortcuts of the menus.
+TEST_F(RuleWindowsTest, CommandKeysWorkWhileTheCaretIsInARuleEditor) {
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  RuleWindow* rule = windows().openSubRule("SUB_Hole");
+  ASSERT_NE(rule, nullptr);
+  editor::CodeEditor* editor = rule->editor(0);
+  const QString opened = editor->ruleText();
+  struct Key {
+    const char* command;
+    QKeyCombination key;
+  };
+  for (QWidget* focus : {static_cast<QWidget*>(editor), static_cast<QWidget*>(window_->treePane()->tabs())}) {
+    focus->setFocus();
+    for (const Key& k : {Key{"mnuWordNext", QKeyCombination(Qt::Key_F3)},
+                         Key{"mnuUndo", QKeyCombination(Qt::ControlModifier, Qt::Key_U)}}) {
+      int runs = 0;
+      QAction* action = window_->menuCommand(QString::fromLatin1(k.command));
+      ASSERT_NE(action, nullptr);
+      const QMetaObject::Connection counting = QObject::connect(action, &QAction::triggered, [&runs] { ++runs; });
+      editor->selectAll();  // the editor's own lower-casing of Ctrl+U must not run
+      QTest::keyClick(focus, k.key.key(), k.key.keyboardModifiers());
+      QObject::disconnect(counting);
+      EXPECT_EQ(runs, 1) << k.command << " from " << focus->metaObject()->className();
+    }
+  }
+  EXPECT_EQ(editor->ruleText(), opened);
+  // The clipboard keys stay with the editor, which runs the clipboard commands itself.
+  editor->setFocus();
+  int copies = 0;
+  QObject::connect(window_->menuCommand("mnuCopy"), &QAction::triggered, [&copies] { ++copies; });
+  editor->selectRange(0, 3);
+  QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(copies, 0);
+  EXPECT_EQ(QApplication::clipboard()->text(), opened.left(3));
+}
+
+// Imported windows start their diagonal over at the top left after max(10, client height / 300
+// twips) slots, and no window starts outside the client area.
+TEST_F(RuleWindowsTest, ImportedWindowsStartTheirDiagonalOverAndStayInTheClientArea) {
+  window_->resize(1000, 560);
+  window_->show();
+  QCoreApplication::processEvents();
+  const QSize client = window_->mdiArea()->viewport()->size();
+  const int diagonal = std::max(10, client.height() / 20);
+  QList<RuleWindow*> opened;
+  for (int i = 0; i <= diagonal; ++i) opened.append(windows().newWindow(WindowKind::Complete, true));
+  for (RuleWindow* w : opened)
+    EXPECT_TRUE(QRect(QPoint(0, 0), client).contains(w->parentWidget()->geometry().topLeft())) << w->slot();
+  EXPECT_EQ(opened.back()->parentWidget()->geometry().topLeft(), QPoint(0, 0));
+  EXPECT_EQ(opened[1]->parentWidget()->geometry().topLeft(), QPoint(20, 20));
+}
+
+// The main window keeps its least normal size; the tree pane stays within a quarter-window's
+// least (2500 twips) and half the window while dragged, and the share stored after the drag is
+// the one held; its four tabs all show.
+TEST_F(RuleWindowsTest, TheMainWindowKeepsItsLimitsAndShowsAllTreeTabs) {
+  EXPECT_EQ(window_->minimumSize(), QSize(13300 / 15, 5000 / 15));
+  window_->resize(1200, 800);
+  window_->show();
+  QCoreApplication::processEvents();
+  auto* splitter = qobject_cast<QSplitter*>(window_->treePane()->parentWidget());
+  ASSERT_NE(splitter, nullptr);
+  const QTabBar* tabs = window_->treePane()->tabs()->tabBar();
+  const QRect last = tabs->tabRect(3);
+  EXPECT_TRUE(tabs->rect().contains(last)) << "tree pane " << splitter->sizes()[0];
+  // The user drags the tree pane's edge to x in the splitter and lets go.
+  auto drag = [splitter](int x) {
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPointF grip(1, 1);
+    auto send = [&](QEvent::Type type, QPointF global, Qt::MouseButtons held) {
+      QMouseEvent e(type, handle->mapFromGlobal(global), global, Qt::LeftButton, held, Qt::NoModifier);
+      QCoreApplication::sendEvent(handle, &e);
+    };
+    send(QEvent::MouseButtonPress, handle->mapToGlobal(grip), Qt::LeftButton);
+    send(QEvent::MouseMove, splitter->mapToGlobal(QPointF(x, 1)), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, splitter->mapToGlobal(QPointF(x, 1)), Qt::NoButton);
+  };
+  platform::settings::SettingsStore store(platform::registry::Registry::fromEnvironment());
+  drag(1000);  // far past half the window
+  EXPECT_LE(splitter->sizes()[0], window_->width() / 2);
+  EXPECT_LE(store.getSetting("Zelmo", "Posicion", "TreeScaleMDIw").toDouble(), 0.5);
+  drag(10);
+  EXPECT_GE(splitter->sizes()[0], 2500 / 15);
+  EXPECT_GE(store.getSetting("Zelmo", "Posicion", "TreeScaleMDIw").toDouble(), 2500.0 / 15 / window_->width() - 0.001);
 }
 
 }  // namespace
