@@ -8,16 +8,24 @@
 
 namespace cadhost {
 
+namespace {
+// Short enough to look immediate, long enough that a burst of changes costs a few paints.
+constexpr int kRepaintIntervalMs = 40;
+}  // namespace
+
 DrawingView::DrawingView(HostApplication& app, QWidget* parent) : QWidget(parent), app_(app) {
   setMinimumSize(320, 240);
   setMouseTracking(false);
   setAutoFillBackground(false);
+  repaint_.setSingleShot(true);
+  repaint_.setInterval(kRepaintIntervalMs);
+  connect(&repaint_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
   connect(&app_, &HostApplication::changed, this, [this] {
     platform::cad::OpenDocument* doc = app_.session().active();
     const int id = doc ? doc->id : 0;
     const bool paper = doc && doc->drawing->paperSpaceActive;
     if (id != shownDocument_ || paper != shownPaper_) zoomExtents();
-    update();
+    if (!repaint_.isActive()) repaint_.start();
   });
   connect(&app_, &HostApplication::zoomExtentsRequested, this, &DrawingView::zoomExtents);
 }

@@ -6,6 +6,7 @@
 #include "cadhost/drawing_render.h"
 #include "cadhost/host_application.h"
 
+#include <QTimer>
 #include <QTransform>
 #include <QWidget>
 
@@ -31,6 +32,9 @@ class DrawingView : public QWidget {
   QTransform transform() const { return fit_ * view_; }
 
   HostApplication& app_;
+  // Changes come in bursts (a program drawing a table makes one per entity): the view paints
+  // once per burst interval instead of once per change.
+  QTimer repaint_;
   QTransform fit_, view_;  // fit to extents, then the user's zoom and pan (device units)
   QPointF lastPan_;
   ViewKind viewKind_ = ViewKind::Plan;

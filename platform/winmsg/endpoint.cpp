@@ -87,7 +87,10 @@ Endpoint* Endpoint::inThisThread(Hwnd h) {
   return e && e->thread() == QThread::currentThread() ? e : nullptr;
 }
 
+// Owners set their caption on every change of their state; the entry is a synced file write, so
+// it is written only when the caption really changes.
 void Endpoint::setCaption(const QString& caption) {
+  if (caption == caption_) return;
   caption_ = caption;
   if (handle_) publish();
 }

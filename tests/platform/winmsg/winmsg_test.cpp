@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
@@ -18,6 +19,7 @@
 #include <ostream>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform::winmsg;
@@ -103,6 +105,25 @@ TEST_F(WinMsg, FindsWindowsByClassAndCaptionIgnoringCase) {
   EXPECT_EQ(findWindow("", "Первый заголовок"), 0u);
   // The newest window wins when several match.
   EXPECT_EQ(findWindow("", ""), mine.handle());
+}
+
+// A program sets its caption on every change of its state (cadhost on every drawing call); the
+// entry is a synced file write, so an unchanged caption must leave it alone.
+TEST_F(WinMsg, AnUnchangedCaptionDoesNotRewriteTheEntry) {
+  Endpoint mine("TMine", "Заголовок");
+  ASSERT_TRUE(mine.isValid()) << mine.errorString().toStdString();
+  const QByteArray entry = QFile::encodeName(folder() + "/w" + toHex(mine.handle()) + ".json");
+  const auto inode = [&] {
+    struct stat st {};
+    return ::stat(entry.constData(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  const ino_t first = inode();
+  ASSERT_NE(first, ino_t(0));
+  mine.setCaption("Заголовок");
+  EXPECT_EQ(inode(), first);
+  mine.setCaption("Другой заголовок");
+  EXPECT_NE(inode(), first);
+  EXPECT_EQ(findWindow("", "Другой заголовок"), mine.handle());
 }
 
 TEST_F(WinMsg, EntriesOfEndedProgramsAreIgnoredAndCleaned) {
