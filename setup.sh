@@ -3,8 +3,9 @@
 #   ./setup.sh demo   build, lay out the sample installation and start the suite on it
 #   ./setup.sh test   build and run every test
 #   ./setup.sh build  only install and build
-#   ./setup.sh test-sanitized  build with AddressSanitizer and UndefinedBehaviorSanitizer in
-#                     build-asan (no benchmarks) and run every test there
+#   ./setup.sh test-sanitized  build the Debug configuration (assertions on) with AddressSanitizer
+#                     and UndefinedBehaviorSanitizer in build-asan and run the libraries' tests
+#                     there (no benchmarks, no tests that start the programs)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -37,7 +38,10 @@ build() {
   if command -v ccache >/dev/null; then
     options+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   fi
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "${options[@]}" "$@" >/dev/null
+  # A fresh build compiles the files of each target in batches (unity build), which halves the
+  # work of a cold build; UNITY_BUILD=OFF compiles file by file, as an IDE's build does.
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
+    -DCMAKE_UNITY_BUILD=${UNITY_BUILD:-ON} "${options[@]}" "$@" >/dev/null
   cmake --build "$BUILD" -j "$(nproc)"
 }
 
@@ -51,9 +55,11 @@ case "${1:-}" in
     install_packages; build; run_tests ;;
   test-sanitized)
     BUILD=${BUILD_DIR:-build-asan}
+    BUILD_TYPE=${BUILD_TYPE:-Debug}
     # GCC warns of maybe-uninitialized values in instrumented code that are not: warnings stop
     # the plain build (-Werror) and are only reported here.
-    install_packages; build -DSUITE_SANITIZE=ON -DSUITE_BENCHMARKS=OFF -DSUITE_WERROR=OFF
+    install_packages; build -DSUITE_SANITIZE=ON -DSUITE_BENCHMARKS=OFF -DSUITE_INTEGRATION_TESTS=OFF \
+      -DSUITE_WERROR=OFF
     # Leaks of the libraries below us (fontconfig, Qt's plugins) are theirs: see .ci/lsan.supp.
     export ASAN_OPTIONS=detect_leaks=1
     export LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp:print_suppressions=0

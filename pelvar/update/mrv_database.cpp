@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kNameWidth = 255;
 
-SQLWCHAR* Wide(const MrvString& text) { return reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str())); }
-
 }  // namespace
 
 MrvDatabase::MrvDatabase(const MrvString& connectionString, const MrvString& name, int language)

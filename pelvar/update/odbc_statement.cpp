@@ -3,12 +3,6 @@
 
 namespace pelvar::update {
 
-namespace {
-
-SQLWCHAR* Wide(const MrvString& text) { return reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str())); }
-
-}  // namespace
-
 OdbcStatement::OdbcStatement(SQLHDBC connection) {
   if (connection == SQL_NULL_HDBC || !Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle_)))
     handle_ = SQL_NULL_HSTMT;

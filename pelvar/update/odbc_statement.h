@@ -11,6 +11,11 @@
 
 namespace pelvar::update {
 
+// The driver takes wide texts as SQLWCHAR*, the same UTF-16 units a MrvString holds.
+inline SQLWCHAR* Wide(const MrvString& text) {
+  return reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str()));
+}
+
 // SQL_SUCCESS or SQL_SUCCESS_WITH_INFO.
 inline bool Succeeded(SQLRETURN result) { return result == SQL_SUCCESS || result == SQL_SUCCESS_WITH_INFO; }
 

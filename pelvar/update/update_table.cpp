@@ -8,7 +8,7 @@ namespace pelvar::update {
 
 namespace {
 
-constexpr int kTextWidth = 50;
+constexpr int kUpdateTextWidth = 50;
 
 bool StartsWithIgnoringCase(const MrvString& text, const MrvString& start) {
   return text.Length() >= start.Length() && SameText(text.Left(start.Length()), start);
@@ -37,9 +37,9 @@ UpdateTable::UpdateTable(MrvDatabase& patch) {
       !Succeeded(statement.ExecDirect(u"SELECT * FROM " + patch.Dialect().Quote(table) + u" ORDER BY [ID]")))
     return;
   RowReader rows(statement);
-  const int database = rows.BindText(2, kTextWidth);
-  const int source = rows.BindText(3, kTextWidth);
-  const int target = rows.BindText(4, kTextWidth);
+  const int database = rows.BindText(2, kUpdateTextWidth);
+  const int source = rows.BindText(3, kUpdateTextWidth);
+  const int target = rows.BindText(4, kUpdateTextWidth);
   const int deleteRecords = rows.BindInteger(5);
   const int recreate = rows.BindInteger(6);
   const int createIfMissing = rows.BindInteger(7);

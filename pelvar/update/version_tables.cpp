@@ -8,7 +8,7 @@ namespace pelvar::update {
 
 namespace {
 
-constexpr int kTextWidth = 50;  // 49 characters and the terminator
+constexpr int kVersionTextWidth = 50;  // 49 characters and the terminator
 
 }  // namespace
 
@@ -27,8 +27,8 @@ VersionAttributeTable::VersionAttributeTable(MrvDatabase& database, const char16
     return;
   }
   RowReader rows(statement);
-  const int attribute = rows.BindText(1, kTextWidth);
-  const int value = rows.BindText(2, kTextWidth);
+  const int attribute = rows.BindText(1, kVersionTextWidth);
+  const int value = rows.BindText(2, kVersionTextWidth);
   while (rows.Next()) {
     VersionAttribute pair{rows.Text(attribute), rows.Text(value)};
     if (!pair.attribute.IsEmpty() && !pair.value.IsEmpty()) pairs_.Add(pair);

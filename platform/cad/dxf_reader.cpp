@@ -91,7 +91,7 @@ void readCommon(const Record& r, Entity& e) {
   readXData(r, e);
 }
 
-constexpr double kDegree = std::numbers::pi / 180;
+constexpr double kRadiansPerDegree = std::numbers::pi / 180;
 
 // Reads one entity starting at records[i]; advances i past it (and past POLYLINE vertices).
 bool readEntity(const std::vector<Record>& records, size_t& i, Entity& e) {
@@ -101,7 +101,7 @@ bool readEntity(const std::vector<Record>& records, size_t& i, Entity& e) {
     e.points = {pointOf(r, 10)};
     e.text = r.text(1);
     e.height = r.number(40, 2.5);
-    e.rotation = r.number(50) * kDegree;
+    e.rotation = r.number(50) * kRadiansPerDegree;
     e.style = r.text(7, "Standard");
   } else if (r.type == "LINE") {
     e.kind = EntityKind::Line;
@@ -115,7 +115,7 @@ bool readEntity(const std::vector<Record>& records, size_t& i, Entity& e) {
     e.points = {pointOf(r, 10)};
     e.block = r.text(2);
     e.scale = r.number(41, 1);
-    e.rotation = r.number(50) * kDegree;
+    e.rotation = r.number(50) * kRadiansPerDegree;
   } else if (r.type == "POLYLINE") {
     e.kind = EntityKind::Polyline;
     e.closed = int(r.number(70)) & 1;

@@ -45,7 +45,7 @@ class Writer {
   quint64 seed_;
 };
 
-constexpr double kDegree = 180 / std::numbers::pi;
+constexpr double kDegreesPerRadian = 180 / std::numbers::pi;
 
 void writeXData(Writer& w, const Entity& e) {
   for (const auto& g : e.xdata) {
@@ -74,7 +74,7 @@ void writeEntity(Writer& w, const Entity& e, const QString& blockHandle = {}) {
       w.point(10, origin);
       w.pair(40, e.height);
       w.pair(1, e.text);
-      if (e.rotation != 0) w.pair(50, e.rotation * kDegree);
+      if (e.rotation != 0) w.pair(50, e.rotation * kDegreesPerRadian);
       if (!e.style.isEmpty()) w.pair(7, e.style);
       writeXData(w, e);
       break;
@@ -99,7 +99,7 @@ void writeEntity(Writer& w, const Entity& e, const QString& blockHandle = {}) {
         w.pair(42, e.scale);
         w.pair(43, e.scale);
       }
-      if (e.rotation != 0) w.pair(50, e.rotation * kDegree);
+      if (e.rotation != 0) w.pair(50, e.rotation * kDegreesPerRadian);
       writeXData(w, e);
       break;
     case EntityKind::Polyline:

@@ -6,6 +6,7 @@
 #include "platform/db/db.h"
 #include "platform/db/reader.h"
 #include "tarsel/model/record_strings.h"
+#include "tarsel/reports/record_fields.h"
 #include "tarsel/reports/text_order.h"
 
 #include <algorithm>
@@ -14,8 +15,6 @@
 namespace tarsel::reports {
 
 namespace {
-
-const QString kSep = QStringLiteral("==");
 
 QString joinFields(const QStringList& fields) { return fields.join(kSep); }
 

@@ -24,7 +24,7 @@ struct HeadText {
   const char* text;
 };
 
-void heading(MyAcadDraw& d) {
+void fastenersHeading(MyAcadDraw& d) {
   d.DrawCellItem(QStringLiteral("pline"), {0});
   d.SelectTextHeight(1);
   d.DrawCellItem(QStringLiteral("txt2"), {0, 48, 7}, QString::fromUtf8(kVmmTitle));
@@ -61,7 +61,7 @@ QString mass(double kg) { return common::vb::formatFixed(kg, 2); }
 }  // namespace
 
 void drawFasteners(MyAcadDraw& d, const FastenerLists& lists) {
-  heading(d);
+  fastenersHeading(d);
   bool first = true;
   const auto row = [&](const FastenerLine& line, bool bolt) {
     if (!first) d.DrawCellItem(QStringLiteral("line"), {0});

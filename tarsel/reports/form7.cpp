@@ -4,6 +4,7 @@
 #include "common/vb.h"
 #include "platform/db/db.h"
 #include "platform/db/reader.h"
+#include "tarsel/reports/record_fields.h"
 #include "tarsel/reports/text_order.h"
 
 #include <algorithm>
@@ -11,8 +12,6 @@
 namespace tarsel::reports {
 
 namespace {
-
-const QString kSep = QStringLiteral("==");
 
 QString whole(double mm) { return QString::number(qint64(std::llround(mm))); }
 

@@ -17,7 +17,7 @@ namespace {
 constexpr double kDy = 5.5;
 const double kCellDx[] = {3, 3, 3, 3, 2, 3};
 
-void heading(MyAcadDraw& d) {
+void form7Heading(MyAcadDraw& d) {
   const QString txt = QStringLiteral("txt2");
   d.DrawCellItem(QStringLiteral("pline"), {0});
   d.SelectTextHeight(1);
@@ -102,7 +102,7 @@ void fastenerRow(Form7Table& table, int position, const FastenerLine& line, cons
 
 void drawForm7(MyAcadDraw& d, int type, const Form7Data& data, const std::function<QString(const QString&)>& roleName,
                const std::function<QString(const QString&)>& profileKind) {
-  heading(d);
+  form7Heading(d);
   Form7Table table(d);
   for (const Form7Entry& e : data.assemblies) {
     table.startRow();

@@ -6,6 +6,7 @@
 #include "platform/db/db.h"
 #include "platform/db/reader.h"
 #include "tarsel/reports/profile_designation.h"
+#include "tarsel/reports/record_fields.h"
 #include "tarsel/reports/text_order.h"
 
 #include <QHash>
@@ -20,7 +21,6 @@ namespace {
 
 using common::vb::formatFixed;
 
-const QString kSep = QStringLiteral("==");
 constexpr int kPositionWidth = 15;
 const QString kUndefinedPosition = QStringLiteral("не определено");
 

@@ -11,6 +11,7 @@
 #include "tarsel/model/zs56.h"
 #include "tarsel/reports/mark_labels.h"
 #include "tarsel/reports/mark_picker.h"
+#include "tarsel/reports/record_fields.h"
 
 #include <QHash>
 
@@ -18,8 +19,6 @@
 
 namespace tarsel::reports {
 namespace {
-
-const QString kSep = QStringLiteral("==");
 
 struct HeadText {
   int column;

@@ -22,7 +22,7 @@ namespace {
 
 // A host installation of release 2010 as far as "kora11" sees it: the registry's DataPath and
 // the support folder.
-struct Fixture {
+struct KoraReadFixture {
   testing_support::TempDir dir;
   testing_support::ScopedEnv registryEnv{platform::registry::Registry::kRootVariable, (dir / "registry").string()};
   std::filesystem::path exchangeFile = dir / "host/Tavrina/Support/~kora11.txt";
@@ -31,7 +31,7 @@ struct Fixture {
   OpenDocument* doc;
   QStringList history;
 
-  Fixture() {
+  KoraReadFixture() {
     std::filesystem::create_directories(exchangeFile.parent_path());
     platform::registry::Registry registry(dir / "registry");
     registry.setValue(Hive::LocalMachine, common::environmentKey(kHostTarget).toStdString(), "DataPath",
@@ -70,7 +70,7 @@ constexpr const char* kPlacement1 =
 }  // namespace
 
 TEST(KoraRead, AddsTheRodsWithTheirSectionsAndPlacesAndLeavesOutRodsWithoutNodes) {
-  Fixture f;
+  KoraReadFixture f;
   f.writeExchangeFile({QString("1 Двутавр 30К1 С255 2") + kPlacement0,  // a blank inside the first name
                        "2 Уголок 75x6 С245 5",                          // no node list
                        QString("3 I35B1 C245 2") + kPlacement1});
@@ -111,7 +111,7 @@ TEST(KoraRead, AnUnreadableFileIsAnErrorAndAddsNothing) {
       {"malformed second line", {QString("1 I35B1 C245 2") + kPlacement1, "2 I35B1 C245"}, ", line 2: "},
   };
   for (const auto& c : cases) {
-    Fixture f;
+    KoraReadFixture f;
     if (!c.lines.isEmpty()) f.writeExchangeFile(c.lines);
     const size_t before = f.doc->drawing->entities().size();
     f.line.run(*f.doc, "kora11 ");
@@ -122,7 +122,7 @@ TEST(KoraRead, AnUnreadableFileIsAnErrorAndAddsNothing) {
 }
 
 TEST(KoraRead, WithoutTheHostsDataFolderTheCommandSaysWhichRegistryValueIsMissing) {
-  Fixture f;
+  KoraReadFixture f;
   platform::registry::Registry(f.dir / "registry")
       .deleteValue(Hive::LocalMachine, common::environmentKey(kHostTarget).toStdString(), "DataPath");
   f.line.run(*f.doc, "_kora11 ");

@@ -12,19 +12,13 @@
 
 namespace fs = std::filesystem;
 using testing_support::TempDir;
+using testing_support::readAll;
 
 namespace {
 
 void write(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // The message of the runtime_error that fn throws; fails the test when it throws none.

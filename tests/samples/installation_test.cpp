@@ -12,15 +12,9 @@
 
 namespace fs = std::filesystem;
 using testing_support::SampleInstallation;
+using testing_support::readAll;
 
 namespace {
-
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Runs the sqlite3 shell on the database, so the file is read by a tool other than ours.
 std::string sqliteShell(const fs::path& database, const std::string& sql) {

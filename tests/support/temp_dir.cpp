@@ -2,6 +2,8 @@
 #include "tests/support/temp_dir.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -35,5 +37,12 @@ static std::filesystem::path fromEnv(const char* name, const char* fallback) {
 
 std::filesystem::path sourceDir() { return fromEnv("SUITE_SOURCE_DIR", "."); }
 std::filesystem::path binaryDir() { return fromEnv("SUITE_BINARY_DIR", "."); }
+
+std::string readAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 }  // namespace testing_support

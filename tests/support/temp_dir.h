@@ -1,4 +1,4 @@
-// Temporary folders and scoped environment variables for tests.
+// Temporary folders, scoped environment variables and file reading for tests.
 #pragma once
 
 #include <filesystem>
@@ -33,6 +33,9 @@ class ScopedEnv {
   std::string name_;
   std::optional<std::string> old_;
 };
+
+// The whole content of a file, byte for byte ("" when it cannot be read).
+std::string readAll(const std::filesystem::path& path);
 
 // Where the repository and the build tree are (set by CTest for every test).
 std::filesystem::path sourceDir();

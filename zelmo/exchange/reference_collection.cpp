@@ -27,9 +27,10 @@ language::TokenRows rowsOf(const QString& part, const QString& partName) {
   return fmt::splitPart(fmt::lineBreaksToBlanks(text).trimmed(), partName, true);
 }
 
-// The two calls of a sub-rule, sized once, as text and in UTF-8 (the same ASCII bytes).
-constexpr QStringView kSubRuleCall(language::kSubRuleCall, std::size(language::kSubRuleCall) - 1);
-constexpr QStringView kCreateSubJoint(u"fCREATESUBJOINT", 15);
+// The two calls of a sub-rule, sized once, as text and in UTF-8 (the same ASCII bytes). Not
+// constexpr: with assertions on, QStringView checks its pointer, which is no constant expression.
+const QStringView kSubRuleCall(language::kSubRuleCall, std::size(language::kSubRuleCall) - 1);
+const QStringView kCreateSubJoint(u"fCREATESUBJOINT", 15);
 constexpr QByteArrayView kSubRuleCallUtf8("fMRVSUB1", 8);
 constexpr QByteArrayView kCreateSubJointUtf8("fCREATESUBJOINT", 15);
 

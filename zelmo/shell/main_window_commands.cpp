@@ -32,8 +32,6 @@ namespace zelmo::shell {
 
 namespace {
 
-const QString kApp = language::kSettingsApp;
-
 using commands::CommandRow;
 using commands::Menu;
 using commands::ToolPlace;

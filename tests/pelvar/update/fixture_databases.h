@@ -22,6 +22,11 @@ std::string VersionTableSql(int major, int minor, int sp, int build);
 // The metadata tables every fixture product database has.
 std::string MetadataTablesSql();
 
+// The update table of a patch database, empty.
+inline constexpr const char* kUpdateTableSql =
+    "CREATE TABLE UpdateTable ([ID] INTEGER PRIMARY KEY, [DatabaseName] VARCHAR(50), [SourceTable] VARCHAR(50),"
+    " [TargetTable] VARCHAR(50), [DeleteRecords] BIT, [Recreate] BIT, [CreateIfMissing] BIT);";
+
 // While it lives, every connection this process opens to the database file (the ODBC driver's
 // included, which shares the process's SQLite) may not grow the file: as on a full disk, SQLite
 // answers "database or disk is full". One at a time.

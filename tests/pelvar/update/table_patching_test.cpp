@@ -11,14 +11,11 @@ namespace {
 
 using testing::CreateDatabase;
 using testing::HostConnection;
+using testing::kUpdateTableSql;
 using testing::Query;
 
 constexpr const char* kPartsSql =
     "CREATE TABLE Parts ([ID] INTEGER NOT NULL, [Name] VARCHAR(50), [Weight] DOUBLE, [Made] TIMESTAMP, PRIMARY KEY ([ID]));";
-constexpr const char* kUpdateTableSql =
-    "CREATE TABLE UpdateTable ([ID] INTEGER PRIMARY KEY, [DatabaseName] VARCHAR(50), [SourceTable] VARCHAR(50),"
-    " [TargetTable] VARCHAR(50), [DeleteRecords] BIT, [Recreate] BIT, [CreateIfMissing] BIT);";
-
 class TablePatchingTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -10,10 +10,7 @@ namespace {
 
 using testing::CreateDatabase;
 using testing::HostConnection;
-
-constexpr const char* kUpdateTableSql =
-    "CREATE TABLE UpdateTable ([ID] INTEGER PRIMARY KEY, [DatabaseName] VARCHAR(50), [SourceTable] VARCHAR(50),"
-    " [TargetTable] VARCHAR(50), [DeleteRecords] BIT, [Recreate] BIT, [CreateIfMissing] BIT);";
+using testing::kUpdateTableSql;
 
 std::string Describe(const UpdateTableRows& rows) {
   std::string out;

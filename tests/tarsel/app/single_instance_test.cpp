@@ -16,8 +16,8 @@ namespace winmsg = platform::winmsg;
 
 namespace {
 
-const QString kMainTitle = QStringLiteral(" Диспетчер Серия ЛУ. Металл");
-const QString kCatalogueTitle = QStringLiteral(" Профили и материалы");
+const QString kExpectedMainTitle = QStringLiteral(" Диспетчер Серия ЛУ. Металл");
+const QString kExpectedCatalogueTitle = QStringLiteral(" Профили и материалы");
 
 class Processes {
  public:
@@ -37,7 +37,7 @@ class Processes {
 };
 
 template <class Condition>
-bool waitFor(Condition condition, int ms = 20000) {
+bool waitUntil(Condition condition, int ms = 20000) {
   QDeadlineTimer deadline(ms);
   while (!condition()) {
     if (deadline.hasExpired()) return false;
@@ -58,18 +58,18 @@ TEST(TarselSingleInstance, SecondStartHandsOverAndEnds) {
   ASSERT_TRUE(std::filesystem::exists(program.toStdString()));
   Processes running;
   const qint64 first = running.start(program, {});
-  ASSERT_TRUE(waitFor([] { return winmsg::findWindow({}, kMainTitle) != 0; })) << "the first start shows no window";
-  const winmsg::Hwnd window = winmsg::findWindow({}, kMainTitle);
+  ASSERT_TRUE(waitUntil([] { return winmsg::findWindow({}, kExpectedMainTitle) != 0; })) << "the first start shows no window";
+  const winmsg::Hwnd window = winmsg::findWindow({}, kExpectedMainTitle);
 
   QString error;
   EXPECT_EQ(process::runAndWait(program, {}, {}, nullptr, &error, nullptr, 20000), 0) << error.toStdString();
   EXPECT_TRUE(process::isProcessAlive(first));
-  EXPECT_EQ(winmsg::findWindow({}, kMainTitle), window);
+  EXPECT_EQ(winmsg::findWindow({}, kExpectedMainTitle), window);
 
   // "BD" is not the catalogue mode; "bd" is, and it runs beside the normal instance.
   EXPECT_EQ(process::runAndWait(program, {QStringLiteral("BD")}, {}, nullptr, &error, nullptr, 20000), 0);
   running.start(program, {QStringLiteral("bd")});
-  EXPECT_TRUE(waitFor([] { return winmsg::findWindow({}, kCatalogueTitle) != 0; }));
+  EXPECT_TRUE(waitUntil([] { return winmsg::findWindow({}, kExpectedCatalogueTitle) != 0; }));
   EXPECT_TRUE(process::isProcessAlive(first));
 }
 
@@ -79,9 +79,9 @@ TEST(TarselSingleInstance, TwoStartsAtOnceLeaveOne) {
   Processes running;
   const qint64 a = running.start(program, {QStringLiteral("bd")});
   const qint64 b = running.start(program, {QStringLiteral("bd")});
-  ASSERT_TRUE(waitFor([] { return winmsg::findWindow({}, kCatalogueTitle) != 0; }));
+  ASSERT_TRUE(waitUntil([] { return winmsg::findWindow({}, kExpectedCatalogueTitle) != 0; }));
   // The later of the two hands over and ends; exactly one stays.
-  EXPECT_TRUE(waitFor([&] { return process::isProcessAlive(a) != process::isProcessAlive(b); }));
+  EXPECT_TRUE(waitUntil([&] { return process::isProcessAlive(a) != process::isProcessAlive(b); }));
   QThread::msleep(300);
   EXPECT_NE(process::isProcessAlive(a), process::isProcessAlive(b));
 }

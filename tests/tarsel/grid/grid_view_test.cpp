@@ -18,8 +18,8 @@ namespace {
 using tarsel::GridModel;
 using tarsel::GridView;
 
-struct Fixture : reports_testing::OwnDatabaseFile {
-  Fixture() {
+struct GridViewFixture : reports_testing::OwnDatabaseFile {
+  GridViewFixture() {
     addCategories({{"-", "", ""}, {"Beam", "Балки", "Балка"}});
     const QStringList columns{"sortt", "mp", "ismp", "typ", "mname", "HANDLER", "BE_PL", "PROFILE", "WEIGHT"};
     addRow(columns, {1, "10", "1", "Beam", "К10", "A1", "beam", "30Б1", 10.0});
@@ -35,7 +35,7 @@ struct Fixture : reports_testing::OwnDatabaseFile {
 };
 
 TEST(GridView, HiddenColumnsAndSortMarks) {
-  Fixture f;
+  GridViewFixture f;
   EXPECT_TRUE(f.view.isColumnHidden(f.model.columnOfField("HANDLER")));
   EXPECT_TRUE(f.view.isColumnHidden(f.model.columnOfField("PROFCLASS")));
   EXPECT_FALSE(f.view.isColumnHidden(f.model.columnOfField("mname")));
@@ -61,7 +61,7 @@ TEST(GridView, HiddenColumnsAndSortMarks) {
 }
 
 TEST(GridView, ForcesMenuOnlyOnForceColumns) {
-  Fixture f;
+  GridViewFixture f;
   f.view.setCurrentIndex(f.model.index(0, f.model.columnOfField("PROFILE")));
   EXPECT_FALSE(f.view.popupAllowed());
   f.view.setCurrentIndex(f.model.index(0, f.model.columnOfField("USILN")));
@@ -74,7 +74,7 @@ TEST(GridView, ForcesMenuOnlyOnForceColumns) {
 }
 
 TEST(GridView, ProfileEditorAndHandleSignals) {
-  Fixture f;
+  GridViewFixture f;
   QStringList handles;
   int catalogue = 0;
   QObject::connect(&f.view, &GridView::currentHandleChanged, [&](const QString& h) { handles << h; });
@@ -102,7 +102,7 @@ TEST(GridView, ProfileEditorAndHandleSignals) {
 }
 
 TEST(GridView, PendingEditIsPostedByFinishEdit) {
-  Fixture f;
+  GridViewFixture f;
   const QModelIndex note = f.model.index(2, f.model.columnOfField("NOTE"));
   f.view.setCurrentIndex(note);
   f.view.edit(note);
@@ -115,7 +115,7 @@ TEST(GridView, PendingEditIsPostedByFinishEdit) {
 }
 
 TEST(GridView, ShowsTheCurrentRowWithoutTheFocus) {
-  Fixture f;
+  GridViewFixture f;
   EXPECT_EQ(f.view.currentRow(), 0);  // a freshly read model stands on its first row
   f.model.setLook({false, 0});  // every row white
   f.view.clearFocus();
@@ -136,7 +136,7 @@ TEST(GridView, ShowsTheCurrentRowWithoutTheFocus) {
 }
 
 TEST(GridView, PaintsOffscreen) {
-  Fixture f;
+  GridViewFixture f;
   const QImage image = f.view.grab().toImage();
   EXPECT_FALSE(image.isNull());
   const auto artifacts = testing_support::binaryDir() / "artifacts";

@@ -52,7 +52,7 @@ TBoltsInfo request(const char* standard, const char* set, const char* cls, int d
   return b;
 }
 
-struct Case {
+struct BoltSetCase {
   const char* what;
   TBoltsInfo in;
   int result, nuts, washers;
@@ -63,7 +63,7 @@ struct Case {
 
 TEST(BoltSetLookup, RequestsResolveToSetsOfBoltsNutsAndWashers) {
   HostBase host;
-  const Case cases[] = {
+  const BoltSetCase cases[] = {
       {"one nut, one washer; the 11371-78 washer names its standard",
        request("7798-70", "1", "5.8", 16, 60, 2, 3), kBoltFound, 1, 1, 0.1339 + 0.034 + 0.0114, "Шайба 17 ГОСТ 11371-78", 0},
       {"two nuts and a washer; an unknown component is skipped",
@@ -75,7 +75,7 @@ TEST(BoltSetLookup, RequestsResolveToSetsOfBoltsNutsAndWashers) {
        0.1339, "", 1},
       {"no such bolt", request("7798-70", "1", "5.8", 16, 65, 1, 1), kBoltMissing, 1, 1, 0, "Шайба 17 ГОСТ 11371-78", 1},
   };
-  for (const Case& c : cases) {
+  for (const BoltSetCase& c : cases) {
     QStringList shown;
     BoltSetLookup lookup(host.base.get(), [&](const QString& t) { shown << t; });
     TBoltsInfo info = c.in;

@@ -17,7 +17,7 @@ std::vector<ShippingElementRow> elements() {
           {"П1", "Прогон", "12", "4", "", 100, 1}};
 }
 
-ShippingStatementSettings settings() { return {2, 2, 1, 1.5}; }
+ShippingStatementSettings statementSettings() { return {2, 2, 1, 1.5}; }
 
 TEST(ShippingStatement, CountsOfTheModelAndOfTheDrawing) {
   const struct {
@@ -38,11 +38,11 @@ TEST(ShippingStatement, CountsOfTheModelAndOfTheDrawing) {
        304.5 + 50.75},
   };
   for (const auto& c : cases) {
-    const ShippingStatement s = buildShippingStatement(elements(), c.labels, settings());
+    const ShippingStatement s = buildShippingStatement(elements(), c.labels, statementSettings());
     EXPECT_EQ(s.rows, c.rows) << c.name;
     EXPECT_DOUBLE_EQ(s.total, c.total) << c.name;
   }
-  ShippingStatementSettings noWelds = settings();
+  ShippingStatementSettings noWelds = statementSettings();
   noWelds.addMWeld = 0;
   EXPECT_EQ(buildShippingStatement(elements(), std::nullopt, noWelds).rows[0][3], "100.00");
 }
@@ -57,7 +57,7 @@ TEST(ShippingStatement, DrawnTableWithTotalBelowTheClosingLine) {
   Tspecparams p;
   p.fontFile = "txt.shx";
   ASSERT_EQ(draw.Start(kCodeVoe, {20, 70, 15, 15, 20, 20, 25}, 6, p), 0);
-  drawShippingStatement(draw, buildShippingStatement(elements(), std::nullopt, settings()), 2);
+  drawShippingStatement(draw, buildShippingStatement(elements(), std::nullopt, statementSettings()), 2);
   const double closing = draw.currentY();
   draw.Close();
   const QStringList texts = f.textsOn("ZS_VOE");
@@ -74,7 +74,7 @@ TEST(ShippingStatement, DrawnTableWithTotalBelowTheClosingLine) {
 
 TEST(ShippingStatement, WorkbookOfTheModel) {
   platform::excel::Worksheet sheet("Лист1");
-  writeShippingStatementSheet(sheet, elements(), settings());
+  writeShippingStatementSheet(sheet, elements(), statementSettings());
   EXPECT_EQ(sheet.value("B1").toString(), "ВЕДОМОСТЬ ОТПРАВОЧНЫХ ЭЛЕМЕНТОВ ПО СХЕМЕ");
   EXPECT_EQ(sheet.value("E6").toString(), "тов");
   EXPECT_EQ(sheet.value("A7").toString(), "К1");
