@@ -40,7 +40,11 @@ build() {
   fi
   # A fresh build compiles the files of each target in batches (unity build), which halves the
   # work of a cold build; UNITY_BUILD=OFF compiles file by file, as an IDE's build does.
+  # Line tables (-g1) are all a backtrace or a sanitizer's report needs, and full debug
+  # information costs a third of the compile; a debugger session wants a build of its own.
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DCMAKE_UNITY_BUILD=${UNITY_BUILD:-ON} "${options[@]}" "$@" >/dev/null
   cmake --build "$BUILD" -j "$(nproc)"
 }
