@@ -40,11 +40,10 @@ build() {
   fi
   # A fresh build compiles the files of each target in batches (unity build), which halves the
   # work of a cold build; UNITY_BUILD=OFF compiles file by file, as an IDE's build does.
-  # Line tables (-g1) are all a backtrace or a sanitizer's report needs, and full debug
-  # information costs a third of the compile; a debugger session wants a build of its own.
+  # Line tables (-g1) are all a backtrace needs, and full debug information costs a third of
+  # the compile; `BUILD_TYPE=Debug` in a build folder of its own has it all, for a debugger.
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-    -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DCMAKE_UNITY_BUILD=${UNITY_BUILD:-ON} "${options[@]}" "$@" >/dev/null
   cmake --build "$BUILD" -j "$(nproc)"
 }
@@ -60,10 +59,10 @@ case "${1:-}" in
   test-sanitized)
     BUILD=${BUILD_DIR:-build-asan}
     BUILD_TYPE=${BUILD_TYPE:-Debug}
-    # GCC warns of maybe-uninitialized values in instrumented code that are not: warnings stop
-    # the plain build (-Werror) and are only reported here.
+    # Unoptimised, with line tables only: every check stays, and the build is half as long as
+    # at -O1 with full debug information. Warnings stop it, as they stop a developer's Debug build.
     install_packages; build -DSUITE_SANITIZE=ON -DSUITE_BENCHMARKS=OFF -DSUITE_INTEGRATION_TESTS=OFF \
-      -DSUITE_WERROR=OFF
+      -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
     # Leaks of the libraries below us (fontconfig, Qt's plugins) are theirs: see .ci/lsan.supp.
     export ASAN_OPTIONS=detect_leaks=1
     export LSAN_OPTIONS=suppressions=$PWD/.ci/lsan.supp:print_suppressions=0
