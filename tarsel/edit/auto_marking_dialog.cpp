@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -20,6 +19,7 @@
 #include "platform/db/db.h"
 #include "tarsel/edit/record_table_model.h"
 #include "tarsel/model/messages.h"
+#include "tarsel/model/pick_list_delegate.h"
 #include "tarsel/model/program_state.h"
 
 namespace tarsel {
@@ -27,24 +27,12 @@ namespace tarsel {
 namespace {
 
 // Lookup columns edit with a pick list of their names.
-class PickDelegate : public QStyledItemDelegate {
+class PickDelegate : public PickListDelegate {
  public:
-  PickDelegate(RecordTableModel* model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const RecordColumn& c = model_->column(index.column());
-    if (c.pickNames.isEmpty()) return QStyledItemDelegate::createEditor(parent, option, index);
-    auto* box = new QComboBox(parent);
-    box->addItems(c.pickNames);
-    return box;
-  }
-  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-    if (auto* box = qobject_cast<QComboBox*>(editor)) box->setCurrentText(index.data().toString());
-    else QStyledItemDelegate::setEditorData(editor, index);
-  }
-  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-    if (auto* box = qobject_cast<QComboBox*>(editor)) model->setData(index, box->currentText());
-    else QStyledItemDelegate::setModelData(editor, model, index);
-  }
+  PickDelegate(RecordTableModel* model, QObject* parent) : PickListDelegate(parent), model_(model) {}
+
+ protected:
+  QStringList pickList(const QModelIndex& index) const override { return model_->column(index.column()).pickNames; }
 
  private:
   RecordTableModel* model_;

@@ -4,15 +4,14 @@
 #include "platform/ui/events.h"
 #include "platform/ui/guarded.h"
 #include "tarsel/model/grid_model.h"
+#include "tarsel/model/pick_list_delegate.h"
 
-#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QStyledItemDelegate>
 
 namespace tarsel {
 namespace {
@@ -69,9 +68,9 @@ void paintSketch(QPainter& p, const QRectF& box, int kind) {
 
 // Paints the custom-drawn columns with their own colours (the selected cell included), the
 // sketch pictures, and gives pick lists and length limits to the editors.
-class GridDelegate : public QStyledItemDelegate {
+class GridDelegate : public PickListDelegate {
  public:
-  explicit GridDelegate(GridView* view) : QStyledItemDelegate(view), view_(view) {}
+  explicit GridDelegate(GridView* view) : PickListDelegate(view), view_(view) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     paintCell(painter, option, index);
@@ -97,13 +96,13 @@ class GridDelegate : public QStyledItemDelegate {
     const GridModel* model = view_->gridModel();
     const GridColumn& column = gridColumns()[size_t(index.column())];
     if (column.kind == GridColumnKind::Sketch) {
-      QStyledItemDelegate::paint(painter, option, index);
+      PickListDelegate::paint(painter, option, index);
       const int kind = index.data(Qt::UserRole).toInt();
       if (kind >= 0) paintSketch(*painter, QRectF(option.rect).adjusted(option.rect.width() - option.rect.height() - 2, 0, 0, 0), kind);
       return;
     }
     if (!column.customDrawn || !model) {
-      QStyledItemDelegate::paint(painter, option, index);
+      PickListDelegate::paint(painter, option, index);
       return;
     }
     const bool selected = option.state & QStyle::State_Selected;
@@ -122,33 +121,13 @@ class GridDelegate : public QStyledItemDelegate {
     painter->restore();
   }
 
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const QStringList picks = view_->gridModel() ? view_->gridModel()->pickList(index.column()) : QStringList();
-    if (!picks.isEmpty()) {
-      auto* combo = new QComboBox(parent);
-      combo->addItems(picks);
-      return combo;
-    }
-    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+  QStringList pickList(const QModelIndex& index) const override {
+    return view_->gridModel() ? view_->gridModel()->pickList(index.column()) : QStringList();
+  }
+
+  void prepareTextEditor(QWidget* editor, const QModelIndex& index) const override {
     if (auto* line = qobject_cast<QLineEdit*>(editor); line && gridColumns()[size_t(index.column())].maxLength > 0)
       line->setMaxLength(gridColumns()[size_t(index.column())].maxLength);
-    return editor;
-  }
-
-  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-      combo->setCurrentIndex(std::max(0, combo->findText(index.data(Qt::DisplayRole).toString())));
-      return;
-    }
-    QStyledItemDelegate::setEditorData(editor, index);
-  }
-
-  void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-      model->setData(index, combo->currentText());
-      return;
-    }
-    QStyledItemDelegate::setModelData(editor, model, index);
   }
 
  private:

@@ -10,6 +10,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QTableView>
+
+#include <memory>
 
 #include "platform/db/db.h"
 #include "platform/registry/registry.h"
@@ -143,6 +146,34 @@ TEST(TarselAutoMarking, DialogRules) {
   EXPECT_EQ(prefixes.text(rows, "PREFIX"), "?");
   ASSERT_EQ(s.ui.shown().size(), 1u);
   EXPECT_EQ(s.ui.shown()[0].text, "Префикс не может быть пустым");
+  dialog.ToolButton2Click();
+}
+
+TEST(TarselAutoMarking, RoleOfAPrefixChangesOnlyByAChoice) {
+  Sample s;
+  TFautomnew dialog(s.state);
+  RecordTableModel& prefixes = dialog.prefixes();
+  dialog.ToolButton1Click();  // a new row: no role yet
+  dialog.ToolButton1Click();
+  const int added = prefixes.rowCount() - 2, unlisted = added + 1;
+  prefixes.setValue(unlisted, "FUNC", "NoSuchRole");
+  QAbstractItemDelegate* delegate = dialog.dxDBGrid1->itemDelegate();
+  for (const int row : {added, unlisted}) {
+    const QModelIndex cell = prefixes.index(row, 1);
+    const QString before = prefixes.text(row, "FUNC");
+    std::unique_ptr<QWidget> editor(delegate->createEditor(dialog.dxDBGrid1->viewport(), QStyleOptionViewItem(), cell));
+    auto* box = qobject_cast<QComboBox*>(editor.get());
+    ASSERT_TRUE(box);
+    delegate->setEditorData(box, cell);
+    EXPECT_EQ(box->currentIndex(), -1);
+    delegate->setModelData(box, &prefixes, cell);
+    EXPECT_EQ(prefixes.text(row, "FUNC"), before);
+    // A role picked is written as its key.
+    box->setCurrentText("Балка");
+    delegate->setModelData(box, &prefixes, cell);
+    EXPECT_EQ(prefixes.data(cell).toString(), "Балка");
+    EXPECT_NE(prefixes.text(row, "FUNC"), before);
+  }
   dialog.ToolButton2Click();
 }
 

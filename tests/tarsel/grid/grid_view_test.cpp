@@ -1,17 +1,23 @@
 // The grid widget under the offscreen platform: hidden columns, sort marks from header clicks,
-// the forces menu only on force columns, the profile editor of "spec" rows, and the handle
-// signal the highlighting follows.
+// the forces menu only on force columns, the profile editor of "spec" rows, the cell editors
+// that write only the user's changes, and the handle signal the highlighting follows.
 #include <gtest/gtest.h>
 
+#include "platform/db/reader.h"
 #include "tarsel/model/grid_model.h"
 #include "tarsel/model/grid_view.h"
+#include "tests/support/qt_printers.h"
 #include "tests/tarsel/reports/own_database.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QApplication>
 #include <QMouseEvent>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -112,6 +118,68 @@ TEST(GridView, PendingEditIsPostedByFinishEdit) {
   f.view.finishEdit();
   EXPECT_EQ(f.own->scalar("SELECT NOTE FROM allm WHERE sortt = 3").toString(), "узел 3");
   EXPECT_FALSE(f.view.isPersistentEditorOpen(note));
+}
+
+// Every cell of allm, row by row, as text ("<null>" for Null).
+QStringList allmCells(platform::db::Connection& own) {
+  platform::db::Reader r(own, "SELECT * FROM allm ORDER BY rowid");
+  QStringList cells;
+  while (r.next())
+    for (int i = 0; i < r.columnCount(); ++i) cells << (r.isNull(i) ? QString("<null>") : r.text(i));
+  return cells;
+}
+
+TEST(GridView, PickListCellsChangeOnlyByTheUsersChoice) {
+  GridViewFixture f;
+  const QStringList columns{"sortt", "mp", "ismp", "typ", "mname", "HANDLER", "BE_PL", "MATER", "COVER", "ESKIZ", "NOTE"};
+  f.addRow(columns, {4, "4", "1", "", "К4", "C1", "plate", "", "", "", "узел"});  // empty values
+  f.addRow(columns, {5, "5", "1", "EndPlate", "К5", "D1", "plate", "S999", "П_25", "Unknown", ""});  // not in the lists
+  f.model.close();
+  f.model.open(*f.own);
+  f.model.setMaterials({"1", "2"}, {"С245", "С345"});
+  int posted = 0;
+  QObject::connect(&f.model, &GridModel::rowPosted, [&] { ++posted; });
+  QAbstractItemDelegate* delegate = f.view.itemDelegate();
+  const QStringList before = allmCells(*f.own);
+
+  // Opened and left as it opened: a box with no item chosen (the cell's text shown as it is)
+  // and nothing written.
+  const struct {
+    int row;
+    const char* field;
+    const char* shown;
+  } unlisted[] = {{3, "role", ""},     {4, "role", ""},       {3, "mater_rn", ""}, {4, "mater_rn", ""},
+                  {4, "MATER", "S999"}, {4, "COVER", "П_25"}, {4, "ESKIZ", "Unknown"}};
+  for (const auto& c : unlisted) {
+    SCOPED_TRACE(std::string(c.field) + " of row " + std::to_string(c.row));
+    const QModelIndex cell = f.model.index(c.row, f.model.columnOfField(c.field));
+    std::unique_ptr<QWidget> editor(delegate->createEditor(f.view.viewport(), QStyleOptionViewItem(), cell));
+    auto* box = qobject_cast<QComboBox*>(editor.get());
+    ASSERT_TRUE(box);
+    ASSERT_GT(box->count(), 0);
+    delegate->setEditorData(box, cell);
+    EXPECT_EQ(box->currentIndex(), -1);
+    EXPECT_EQ(box->placeholderText(), QString::fromUtf8(c.shown));
+    delegate->setModelData(box, &f.model, cell);
+  }
+  // A listed value chosen again, and a typed-in cell left as it was, write nothing either.
+  const auto leave = [&](int row, const char* field, const std::function<void(QWidget*)>& choose) {
+    const QModelIndex cell = f.model.index(row, f.model.columnOfField(field));
+    std::unique_ptr<QWidget> editor(delegate->createEditor(f.view.viewport(), QStyleOptionViewItem(), cell));
+    delegate->setEditorData(editor.get(), cell);
+    choose(editor.get());
+    delegate->setModelData(editor.get(), &f.model, cell);
+  };
+  leave(0, "role", [](QWidget* e) { qobject_cast<QComboBox*>(e)->setCurrentText("Балка"); });
+  leave(3, "NOTE", [](QWidget*) {});
+  leave(3, "KMNAME", [](QWidget*) {});  // Null shows as empty
+  EXPECT_EQ(posted, 0);
+  EXPECT_EQ(allmCells(*f.own), before);
+
+  // What the user picks is written.
+  leave(4, "role", [](QWidget* e) { qobject_cast<QComboBox*>(e)->setCurrentText("Балка"); });
+  EXPECT_EQ(posted, 1);
+  EXPECT_EQ(f.own->scalar("SELECT typ FROM allm WHERE sortt = 5").toString(), "Beam");
 }
 
 TEST(GridView, ShowsTheCurrentRowWithoutTheFocus) {
