@@ -41,15 +41,24 @@ int CheckNumbering(const std::vector<ElementsListRow>& rows);
 // A force as the list writes it: "*" is empty, "+-5" and "-+5" are "%%p5".
 QString forceText(const QString& force);
 
+// What a list leaves out, for telling the user before it is drawn.
+struct ElementsListOmissions {
+  // Marks with forces but without a КМ name that are not listed: of neighbouring groups only the
+  // first of each mark name is kept, and no drawing label can name a mark that has none.
+  int unnamedLeftOut = 0;
+  // The drawing's marks: the assemblies whose КМ name a label of the drawing names.
+  int matchedAssemblies = 0;
+};
+
 // ElementsListLine texts ("==="-separated, 12 fields). marks: the drawing's labels (mode 1);
-// none: the whole model (mode 0). sortByMark: the sortkmname flag. The list keeps one group per
-// mark name of neighbouring groups, so of the marks without a КМ name next to each other only
-// the first is listed: unnamedLeftOut (when given) counts the others.
+// none: the whole model (mode 0). sortByMark: the sortkmname flag.
 QStringList BuildElementsList(const std::vector<ElementsListRow>& rows, const std::optional<QStringList>& marks,
-                              bool sortByMark, int* unnamedLeftOut = nullptr);
-// What the user is told about a list before it is drawn: the marks left out for want of a КМ
-// name, or a list without rows; empty when the list holds every mark.
-QString elementsListNotice(const QStringList& lines, int unnamedLeftOut);
+                              bool sortByMark, ElementsListOmissions* omitted = nullptr);
+// What the user is told about a list before it is drawn (empty when it holds every mark): the
+// marks left out for want of a КМ name, a list without rows, or, for the drawing's marks, why
+// none of them is listed.
+QString elementsListNotice(const QStringList& lines, const ElementsListOmissions& omitted,
+                           const std::optional<QStringList>& marks = std::nullopt);
 
 // Where the mark groups of a list lie in a table drawn in one piece from its frame top, and
 // where each page ends: a group is never split between pages.

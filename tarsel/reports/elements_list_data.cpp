@@ -26,6 +26,7 @@ bool isGroupWord(const QString& m) {
 
 struct Group {
   int number = 0;
+  bool taken = true;  // the whole model, or a mark of the drawing
   QString mark, sketch, word;
   std::vector<QStringList> lines;  // fields 3 to 10
 };
@@ -68,14 +69,15 @@ QString forceText(const QString& force) {
 }
 
 QStringList BuildElementsList(const std::vector<ElementsListRow>& rows, const std::optional<QStringList>& marks,
-                              bool sortByMark, int* unnamedLeftOut) {
-  if (unnamedLeftOut) *unnamedLeftOut = 0;
+                              bool sortByMark, ElementsListOmissions* omitted) {
+  ElementsListOmissions counts;
   QSet<QString> taken;  // assemblies of the drawing's marks
   if (marks)
     for (const ElementsListRow& r : rows)
       if (FindInList(*marks, r.kmname.trimmed()) >= 0) taken.insert(r.mprefixMpn.trimmed());
+  counts.matchedAssemblies = int(taken.size());
 
-  std::vector<Group> groups;
+  std::vector<Group> walked;
   QString assembly;
   bool inGroup = false;
   for (const ElementsListRow& r : rows) {
@@ -85,18 +87,30 @@ QStringList BuildElementsList(const std::vector<ElementsListRow>& rows, const st
       assembly = mpn;
       inGroup = false;
     }
-    if ((marks && !taken.contains(mpn)) || !carriesForces(r)) continue;
+    if (!carriesForces(r)) continue;
     if (!inGroup) {
-      groups.push_back({int(groups.size()) + 1, {}, {}, {}, {}});
+      walked.push_back({});
+      walked.back().taken = !marks || taken.contains(mpn);
       inGroup = true;
     }
-    Group& g = groups.back();
+    Group& g = walked.back();
     if (g.mark.isEmpty()) g.mark = r.kmname.trimmed();
     if (g.sketch.isEmpty()) g.sketch = r.eskiz.trimmed();
     if (g.word.isEmpty() && isGroupWord(r.usilm.trimmed())) g.word = r.usilm.trimmed();
     g.lines.push_back({QString::number(g.lines.size() + 1), FormatProfileDesignation(4, r.profile, r.profclass),
                        forceText(r.usilm.trimmed()), forceText(r.usiln.trimmed()), forceText(r.usilq.trimmed()), r.grkonstr,
                        r.mater, cutNote(r.note, 11)});
+  }
+  // Groups are numbered among the ones taken; a mark of the model without a КМ name is never
+  // one of the drawing's.
+  std::vector<Group> groups;
+  for (Group& g : walked) {
+    if (g.taken) {
+      g.number = int(groups.size()) + 1;
+      groups.push_back(std::move(g));
+    } else if (g.mark.isEmpty()) {
+      ++counts.unnamedLeftOut;
+    }
   }
 
   std::vector<const Group*> order;
@@ -113,7 +127,7 @@ QStringList BuildElementsList(const std::vector<ElementsListRow>& rows, const st
   for (size_t i = 0; i < order.size(); ++i) {
     const Group& g = *order[i];
     if (i > 0 && order[i - 1]->mark == g.mark) {  // one group per mark name
-      if (unnamedLeftOut && g.mark.isEmpty()) ++*unnamedLeftOut;
+      if (g.mark.isEmpty()) ++counts.unnamedLeftOut;
       continue;
     }
     // Sketch names come from the model: only the known blocks are drawn.
@@ -125,19 +139,38 @@ QStringList BuildElementsList(const std::vector<ElementsListRow>& rows, const st
       lines << fields.join(sep);
     }
   }
+  if (omitted) *omitted = counts;
   return lines;
 }
 
-QString elementsListNotice(const QStringList& lines, int unnamedLeftOut) {
+QString elementsListNotice(const QStringList& lines, const ElementsListOmissions& omitted, const std::optional<QStringList>& marks) {
+  const QString nameThem = QStringLiteral("назовите марки КМ командой \"Автомаркировка...\" и повторите команду.");
+  if (marks && lines.isEmpty()) {
+    QString text;
+    if (omitted.matchedAssemblies > 0) {
+      text = QStringLiteral("Ни одна деталь марок КМ, найденных на чертеже, не несёт усилий M, N, Q: "
+                            "ведомость элементов по чертежу не построена.");
+    } else {
+      constexpr int kLabelsShown = 10;
+      QString labels = marks->mid(0, kLabelsShown).join(QStringLiteral(", "));
+      if (marks->size() > kLabelsShown) labels += QStringLiteral(", …");
+      text = QStringLiteral("Ни одно название марки КМ в модели не совпадает с метками чертежа (%1): "
+                            "ведомость элементов по чертежу не построена.")
+                 .arg(labels);
+    }
+    if (omitted.unnamedLeftOut > 0)
+      text += QStringLiteral("\nМарок с усилиями без названия КМ: %1; %2").arg(omitted.unnamedLeftOut).arg(nameThem);
+    return text;
+  }
   if (lines.isEmpty())
     return QStringLiteral("Ни одна деталь модели не несёт усилий M, N, Q: ведомость элементов будет без строк.\n"
                           "Задайте усилия в таблице или назовите марки КМ командой \"Автомаркировка...\": "
                           "детали марок КМ без усилий попадают в ведомость.");
-  if (unnamedLeftOut > 0)
+  if (omitted.unnamedLeftOut > 0)
     return QStringLiteral("Марок без названия КМ, не вошедших в ведомость элементов: %1.\n"
-                          "Ведомость различает марки по названию КМ; назовите марки КМ командой "
-                          "\"Автомаркировка...\" и повторите команду.")
-        .arg(unnamedLeftOut);
+                          "Ведомость различает марки по названию КМ; %2")
+        .arg(omitted.unnamedLeftOut)
+        .arg(nameThem);
   return {};
 }
 

@@ -179,15 +179,17 @@ void drawElementsTable(MyAcadDraw& d, const QStringList& lines, int first) {
 
 namespace {
 
-// The lines built, after telling the user what the list leaves out.
-QStringList builtLines(ReportFrame& frame, const std::vector<ElementsListRow>& rows, const std::optional<QStringList>& marks,
-                       bool sortByMark) {
-  int unnamedLeftOut = 0;
-  QStringList lines = BuildElementsList(rows, marks, sortByMark, &unnamedLeftOut);
-  if (const QString notice = elementsListNotice(lines, unnamedLeftOut); !notice.isEmpty()) {
+// The lines built, after telling the user what the list leaves out; nothing when the drawing's
+// marks give no line (there is no table to place).
+std::optional<QStringList> builtLines(ReportFrame& frame, const std::vector<ElementsListRow>& rows,
+                                      const std::optional<QStringList>& marks, bool sortByMark) {
+  ElementsListOmissions omitted;
+  QStringList lines = BuildElementsList(rows, marks, sortByMark, &omitted);
+  if (const QString notice = elementsListNotice(lines, omitted, marks); !notice.isEmpty()) {
     frame.endWait();
     ShowInfo(notice);
   }
+  if (marks && lines.isEmpty()) return std::nullopt;
   return lines;
 }
 

@@ -1,9 +1,12 @@
-// The elements list: the lines per mark group, the page plan (group bottoms, page breaks,
-// groups never split) and the pages drawn side by side with their sketch blocks.
+// The elements list: the lines per mark group, what an incomplete or empty list tells, the page
+// plan (group bottoms, page breaks, groups never split) and the pages drawn side by side with
+// their sketch blocks.
 #include "platform/cad/dxf.h"
+#include "platform/ui/guarded.h"
 #include "platform/ui/scripted_ui.h"
 #include "tarsel/reports/elements_list.h"
 #include "tests/tarsel/reports/cad_fixture.h"
+#include "tests/tarsel/reports/own_database.h"
 
 #include <gtest/gtest.h>
 
@@ -66,19 +69,84 @@ TEST(ElementsListBuilder, MarksWithoutKmNameAreCountedAndTold) {
   for (const char* mpn : {"1", "2", "3", "4", "5", "6"}) rows.push_back(row(mpn, "", "5"));
   rows[3].kmname = "Б4";
   for (const bool sorted : {false, true}) {
-    int leftOut = -1;
-    const QStringList lines = BuildElementsList(rows, std::nullopt, sorted, &leftOut);
+    ElementsListOmissions omitted;
+    const QStringList lines = BuildElementsList(rows, std::nullopt, sorted, &omitted);
     QStringList marks;
     for (const QString& l : lines) marks << fields(l)[1];
     // Walking order: 1–3 unnamed (two left out), Б4, 5–6 unnamed (one left out); by name the
     // five unnamed come together (four left out).
     EXPECT_EQ(marks, sorted ? QStringList({"", "Б4"}) : QStringList({"", "Б4", ""}));
-    EXPECT_EQ(leftOut, sorted ? 4 : 3);
-    EXPECT_TRUE(elementsListNotice(lines, leftOut).contains(QString(": %1.").arg(leftOut)));
+    EXPECT_EQ(omitted.unnamedLeftOut, sorted ? 4 : 3);
+    EXPECT_TRUE(elementsListNotice(lines, omitted).contains(QString(": %1.").arg(omitted.unnamedLeftOut)));
   }
+  // The drawing's marks: no unnamed mark can be among them, so all five are left out.
+  ElementsListOmissions omitted;
+  const QStringList ofDrawing = BuildElementsList(rows, QStringList{"Б4", "К1"}, true, &omitted);
+  EXPECT_EQ(ofDrawing.size(), 1);
+  EXPECT_EQ(omitted.unnamedLeftOut, 5);
+  EXPECT_EQ(omitted.matchedAssemblies, 1);
+  EXPECT_TRUE(elementsListNotice(ofDrawing, omitted, QStringList{"Б4", "К1"}).contains(": 5."));
   // Named marks lose nothing and are not told; a list without rows is.
-  EXPECT_EQ(elementsListNotice(BuildElementsList({row("1", "Б1", "5"), row("2", "", "5")}, std::nullopt, false), 0), "");
-  EXPECT_TRUE(elementsListNotice(BuildElementsList({row("1", "", "")}, std::nullopt, false), 0).contains("без строк"));
+  EXPECT_EQ(elementsListNotice(BuildElementsList({row("1", "Б1", "5"), row("2", "", "5")}, std::nullopt, false), {}), "");
+  EXPECT_TRUE(elementsListNotice(BuildElementsList({row("1", "", "")}, std::nullopt, false), {}).contains("без строк"));
+}
+
+// Why the list of the drawing's marks is empty: no КМ name matches a label (the marks are not
+// named yet), or the matching marks carry no forces.
+TEST(ElementsListBuilder, AnEmptyListOfTheDrawingsMarksSaysWhy) {
+  const QStringList labels{"К1", "К2"};
+  const struct {
+    const char* name;
+    std::vector<ElementsListRow> rows;
+    int unnamed, matched;
+    const char* says;
+  } cases[] = {
+      {"not named yet", {row("К1", "", "5"), row("К2", "", "5"), row("К2", "", "7"), row("К3", "", "")}, 2, 0,
+       "Ни одно название марки КМ в модели не совпадает с метками чертежа (К1, К2): ведомость элементов по чертежу не "
+       "построена.\nМарок с усилиями без названия КМ: 2; назовите марки КМ"},
+      {"named otherwise", {row("1", "Б1", "5")}, 0, 0,
+       "Ни одно название марки КМ в модели не совпадает с метками чертежа (К1, К2): ведомость элементов по чертежу не "
+       "построена."},
+      {"without forces", {row("1", "К1", ""), row("2", "", "5")}, 1, 1,
+       "Ни одна деталь марок КМ, найденных на чертеже, не несёт усилий M, N, Q"},
+  };
+  for (const auto& c : cases) {
+    ElementsListOmissions omitted;
+    const QStringList lines = BuildElementsList(c.rows, labels, true, &omitted);
+    EXPECT_TRUE(lines.isEmpty()) << c.name;
+    EXPECT_EQ(omitted.unnamedLeftOut, c.unnamed) << c.name;
+    EXPECT_EQ(omitted.matchedAssemblies, c.matched) << c.name;
+    const QString notice = elementsListNotice(lines, omitted, labels);
+    EXPECT_TRUE(notice.startsWith(QString::fromUtf8(c.says))) << c.name << ": " << notice.toStdString();
+    EXPECT_FALSE(notice.contains("Ни одна деталь модели")) << c.name;
+  }
+}
+
+// The command on an in-process drawing whose labels the add-on lists: an empty list of the
+// drawing's marks is told and no table is offered for placing.
+TEST(ElementsListCommand, DrawingsMarksWithoutKmNamesAreToldAndNothingIsPlaced) {
+  auto& ui = platform::ui::ScriptedUi::install();
+  reports_testing::OwnDatabaseFile db;
+  reports_testing::CadFixture f;
+  const QStringList columns{"sortt", "mp", "ismp", "SPN", "mprefix_mpn", "KMNAME", "USILM", "PROFILE", "MATER"};
+  db.addRow(columns, {1, "1", "1", "1", "К1", "", "5", "I25K1", "С245"});
+  db.addRow(columns, {2, "2", "1", "1", "К2", "", "+-3", "I25K1", "С245"});
+  f.session.runCommand = [&](platform::cad::OpenDocument&, const QString& text) {
+    f.commands << text;
+    if (text == "_GetLabels 1\r")
+      for (const char* label : {"К1", "2", "К2"}) db.own->execute("INSERT INTO dwgmarks (name) VALUES (?)", {QString::fromUtf8(label)});
+  };
+  ReportContext context;
+  context.acad = f.app;
+  context.workDrawingName = f.session.active()->name;
+  context.modelDrawingName = context.workDrawingName;
+  context.own = [&] { return db.own.get(); };
+  platform::ui::guarded([&] { runElementsListOfDrawing(context); });
+  ASSERT_EQ(ui.shown().size(), 1u);
+  EXPECT_TRUE(ui.shown()[0].text.contains("не совпадает с метками чертежа (К1, К2)")) << ui.shown()[0].text.toStdString();
+  EXPECT_TRUE(ui.shown()[0].text.contains("Марок с усилиями без названия КМ: 2")) << ui.shown()[0].text.toStdString();
+  EXPECT_EQ(f.commands, QStringList{"_GetLabels 1\r"});  // no outline offered for placing
+  EXPECT_TRUE(f.onLayer("ZS_VEL").empty());
 }
 
 TEST(ElementsListBuilder, NumberingCheckAndForces) {
