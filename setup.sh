@@ -17,6 +17,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config
   fonts-dejavu-core  # cadhost draws AutoCAD's shape fonts (greeks.shx: delta) with DejaVu Sans
   breeze-icon-theme  # Zelmo's toolbar pictures for standard actions when the desktop names no theme
   libqscintilla2-qt6-dev  # Zelmo's rule text editor (markers, indicators, find, styling by ranges)
+  qt6-translations-l10n  # Qt's own dialogs and buttons in Russian in Tarsel, Lumex and Frendel
 )
 
 install_packages() {

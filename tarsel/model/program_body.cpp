@@ -11,6 +11,7 @@
 
 #include "platform/process/process.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/qt_translations.h"
 #include "platform/winmsg/endpoint.h"
 #include "platform/winmsg/winmsg.h"
 #include "tarsel/model/main_window_extensions.h"
@@ -89,6 +90,8 @@ bool restoreRunningInstance(const QString& title, QLockFile* lock) {
 
 int ProgramBody(int argc, char** argv) {
   QApplication app(argc, argv);
+  // Qt's own dialogs and buttons speak the program's language where Qt's translation is installed.
+  platform::ui::installQtTranslations(QStringLiteral("ru"));
   const ProgramMode mode = modeOfArguments(app.arguments());
   const QString title = titleOfMode(mode);
 

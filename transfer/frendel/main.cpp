@@ -2,6 +2,7 @@
 // choose an analysis project, writes the exchange file into the host's support folder and
 // reports to Lumex's window. A second argument names the project instead of the file dialog.
 #include "platform/registry/registry.h"
+#include "platform/ui/qt_translations.h"
 #include "platform/ui/ui_services.h"
 #include "transfer/frendel/front_end_window.h"
 #include "transfer/kora/kora_api.h"
@@ -11,6 +12,8 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("frendel"));
+  // The project's file dialog and the message boxes in Russian, where Qt's translation is installed.
+  platform::ui::installQtTranslations(QStringLiteral("ru"));
   const QStringList args = QApplication::arguments().mid(1);
 
   const auto window = transfer::FrontEndWindow::find();

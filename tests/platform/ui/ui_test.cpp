@@ -1,13 +1,18 @@
 // UI services: the scripted implementation answers and records, Windows filters become Qt's,
-// guarded() keeps exceptions out of the event loop, DoEvents does not nest.
+// guarded() keeps exceptions out of the event loop, DoEvents does not nest, Qt's own texts
+// follow the program's language where Qt's translation is installed.
 #include "platform/ui/events.h"
 #include "platform/ui/file_filter.h"
 #include "platform/ui/guarded.h"
+#include "platform/ui/qt_translations.h"
 #include "platform/ui/scripted_ui.h"
 #include "platform/ui/widget_ui.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTranslator>
 #include <QInputDialog>
 #include <QScreen>
 #include <QMessageBox>
@@ -22,6 +27,7 @@
 using namespace platform::ui;
 
 #include "tests/support/qt_printers.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -179,6 +185,26 @@ TEST(WidgetUi, MessageBoxMapsTheClickedButton) {
     box->button(QMessageBox::No)->click();
   });
   EXPECT_EQ(current().messageBox("Продолжить?", "Tarsel", Buttons::YesNo, Icon::Question), MessageResult::No);
+}
+
+// Qt's standard buttons and file dialog speak Russian once its translation is installed; without
+// the translation file the program goes on in English.
+TEST(QtTranslations, StandardTextsInTheProgramsLanguageOrEnglishWithoutTheFile) {
+  const auto cancelText = [] {
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+    return buttons.button(QDialogButtonBox::Cancel)->text();
+  };
+  testing_support::TempDir empty;
+  EXPECT_EQ(installQtTranslations("ru", QString::fromStdString(empty.path().string())), nullptr);
+  EXPECT_EQ(cancelText(), "Cancel");
+
+  QTranslator* russian = installQtTranslations("ru");
+  ASSERT_NE(russian, nullptr) << "Qt's Russian translation (qtbase_ru.qm) is not installed";
+  EXPECT_EQ(cancelText(), "Отмена");
+  EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), "&Имя файла:");
+  QCoreApplication::removeTranslator(russian);
+  delete russian;
+  EXPECT_EQ(cancelText(), "Cancel");
 }
 
 }  // namespace
