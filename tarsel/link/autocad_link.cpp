@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tarsel {
@@ -81,6 +82,7 @@ DrawingLists ConnectAutoCad() {
     return lists;
   }
   lists.names = found.names;
+  lists.handles = found.handles;
   lists.modelDrawingName = found.names[found.modelIndex];
   lists.workDrawingName = found.names[found.workIndex];
   lists.modelHandle = found.modelHandle;
@@ -117,6 +119,21 @@ QString openDrawingName(const AcadApplication& app, const QString& name, qint64&
     if (handle != 0 && renamed.isEmpty() && doc.hwnd() == handle) renamed = open;
   }
   if (renamed.isEmpty()) handle = 0;
+  return renamed;
+}
+
+std::vector<std::pair<QString, QString>> renamedDrawings(const AcadApplication& app, const QStringList& names,
+                                                         const std::vector<qint64>& handles) {
+  const auto docs = app.documents();
+  const int count = docs.count();
+  std::vector<std::pair<QString, QString>> renamed;
+  for (int i = 0; i < count; ++i) {
+    const auto doc = docs.item(i);
+    const auto listed = std::find(handles.begin(), handles.end(), doc.hwnd());
+    if (listed == handles.end()) continue;
+    const QString was = names.value(int(listed - handles.begin())), now = doc.name();
+    if (!was.isEmpty() && was != now) renamed.emplace_back(was, now);
+  }
   return renamed;
 }
 

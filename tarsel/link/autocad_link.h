@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tarsel {
@@ -50,6 +51,7 @@ struct DrawingLists {
   int versionCode = -1;
   std::optional<AcadApplication> application;
   QStringList names;
+  std::vector<qint64> handles;  // the window handle of each listed drawing
   QString modelDrawingName, workDrawingName;
   qint64 modelHandle = 0, workHandle = 0;
   QString message;  // "AutoCAD не открыт или занят" / "Не открыт файл модели или AutoCAD занят"
@@ -66,6 +68,11 @@ int ActivateDrawing(const AcadApplication& app, const QString& name, const QStri
 // when it is not open any more. handle becomes the handle of the drawing found (a drawing closed
 // and opened again has a new one). A lost AutoCAD passes to the caller (automation::Error).
 QString openDrawingName(const AcadApplication& app, const QString& name, qint64& handle);
+// The listed drawings that are open under another name now (AutoCAD's Save As), found by their
+// window handles: each as its listed name and its name now. A lost AutoCAD passes to the caller
+// (automation::Error).
+std::vector<std::pair<QString, QString>> renamedDrawings(const AcadApplication& app, const QStringList& names,
+                                                         const std::vector<qint64>& handles);
 // What the user reads when the working drawing is not open in AutoCAD.
 QString workDrawingNotOpenText(const QString& name);
 

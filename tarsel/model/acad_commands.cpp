@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QLabel>
 #include <QThread>
 #include <QToolButton>
@@ -42,6 +43,12 @@ void setMarkCounts(TFall& window, int markTypes, int marks) {
   window.statusPanels[1]->setText(QStringLiteral(" Всего отпр. марок: %1").arg(marks));
 }
 
+// The counts go with the grid they describe.
+void clearMarkCounts(TFall& window) {
+  window.statusPanels[0]->setText(QStringLiteral(" Типов отпр. марок:"));
+  window.statusPanels[1]->setText(QStringLiteral(" Всего отпр. марок:"));
+}
+
 // Fills a chooser without running its change handler.
 void fillChooser(QComboBox* box, const QStringList& names, int current) {
   const QSignalBlocker block(box);
@@ -59,6 +66,16 @@ AcadCommands::AcadCommands(TFall& window) : QObject(&window), window_(window) {
   connect(window.CBmodels, &QComboBox::currentIndexChanged, this, guardedSlot([this] { CBmodelsChange(); }));
   connect(window.CBwdraw, &QComboBox::currentIndexChanged, this, guardedSlot([this] { CBwdrawChange(); }));
   if (GridView* view = gridView(); view && view->gridModel()) connectWriteBack(*view->gridModel(), *view);
+  // What the choosers show is what the next command uses, though AutoCAD renamed a drawing since.
+  for (DrawingChooser* chooser : {window.CBmodels, window.CBwdraw})
+    chooser->beforePopup = [this] { platform::ui::guarded([this] { followRenamedDrawings(); }); };
+  window.installEventFilter(this);
+}
+
+bool AcadCommands::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &window_ && event->type() == QEvent::WindowActivate)
+    platform::ui::guarded([this] { followRenamedDrawings(); });
+  return QObject::eventFilter(watched, event);
 }
 
 void AcadCommands::connectWriteBack(GridModel& model, GridView& view) {
@@ -186,11 +203,13 @@ void AcadCommands::setReadEnabled(bool on) {
 void AcadCommands::showModel() {
   ProgramState& state = window_.state();
   if (GridModel* model = gridModel(); model && state.ADOCmdb) model->open(*state.ADOCmdb);
+  setMarkCounts(window_, loadedCounts_.first, loadedCounts_.second);
   window_.EnableCommands(kModelCommandsOn);
 }
 
 void AcadCommands::closeModel() {
   if (GridModel* model = gridModel()) model->close();
+  clearMarkCounts(window_);
   window_.EnableCommands(0);
 }
 
@@ -205,7 +224,8 @@ void AcadCommands::ConnectAutoCad() {
 void AcadCommands::Button2Click() {
   ConnectAutoCad();
   if (QAction* mark = window_.command(QStringLiteral("TBmark"))) mark->setChecked(false);
-  if (GridModel* model = gridModel(); model && model->isOpen()) closeModel();
+  // The grid and its counts wait for the next read.
+  closeModel();
   if (lists_.canRead()) setReadEnabled(true);
 }
 
@@ -224,11 +244,27 @@ void AcadCommands::CBmodelsChange() {
 
 void AcadCommands::followWorkDrawing(const QString& from, const QString& to, qint64 handle) {
   lists_.workHandle = handle;
+  renameDrawing(from, to);
+  if (const qsizetype i = lists_.names.indexOf(to); i >= 0 && size_t(i) < lists_.handles.size()) lists_.handles[size_t(i)] = handle;
+}
+
+void AcadCommands::followRenamedDrawings() {
+  if (!lists_.application) return;
+  std::vector<std::pair<QString, QString>> renamed;
+  try {
+    renamed = renamedDrawings(*lists_.application, lists_.names, lists_.handles);
+  } catch (const platform::automation::Error&) {
+    return;  // AutoCAD went away: the next command says so
+  }
+  for (const auto& [from, to] : renamed) renameDrawing(from, to);
+}
+
+void AcadCommands::renameDrawing(const QString& from, const QString& to) {
   for (QString* name : {&lists_.modelDrawingName, &lists_.workDrawingName, &loadedModelName_})
     if (*name == from) *name = to;
   for (QString& name : lists_.names)
     if (name == from) name = to;
-  for (QComboBox* box : {window_.CBmodels, window_.CBwdraw}) {
+  for (QComboBox* box : {static_cast<QComboBox*>(window_.CBmodels), static_cast<QComboBox*>(window_.CBwdraw)}) {
     const QSignalBlocker block(box);
     for (int i = 0; i < box->count(); ++i)
       if (box->itemText(i) == from) box->setItemText(i, to);
@@ -297,7 +333,7 @@ bool AcadCommands::TBreadmdbClick() {
   using Status = ModelReadOutcome::Status;
   switch (outcome.status) {
     case Status::Read:
-      setMarkCounts(window_, outcome.markTypes, outcome.marks);
+      loadedCounts_ = {outcome.markTypes, outcome.marks};
       showModel();
       return true;
     case Status::Empty:

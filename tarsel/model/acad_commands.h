@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <utility>
+
 #include "tarsel/link/autocad_link.h"
 
 namespace tarsel {
@@ -40,9 +42,17 @@ class AcadCommands : public QObject {
   // The working drawing open under a new name (AutoCAD's Save As) or window handle: both lists
   // and the chosen names follow.
   void followWorkDrawing(const QString& from, const QString& to, qint64 handle);
+  // Every listed drawing AutoCAD renamed since (as Save As does): both lists and the chosen
+  // names follow. Runs when a list opens and when Tarsel's window comes to the front.
+  void followRenamedDrawings();
   const QString& loadedModelName() const { return loadedModelName_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // A listed drawing open under a new name: lists and chosen names follow.
+  void renameDrawing(const QString& from, const QString& to);
   GridView* gridView() const;
   GridModel* gridModel() const;
   void setReadEnabled(bool on);
@@ -60,6 +70,7 @@ class AcadCommands : public QObject {
   TFall& window_;
   DrawingLists lists_;
   QString loadedModelName_;
+  std::pair<int, int> loadedCounts_;  // mark types and marks of the loaded model
 };
 
 // The window's AutoCAD commands, nullptr before installAcadCommands.

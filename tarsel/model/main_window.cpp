@@ -177,12 +177,12 @@ void TFall::buildDrawingChoosers() {
   addToolBarBreak();
   addToolBar(bar);
   bar->addWidget(new QLabel(QStringLiteral(" Модель "), bar));
-  CBmodels = new QComboBox(bar);
+  CBmodels = new DrawingChooser(bar);
   CBmodels->setObjectName(QStringLiteral("CBmodels"));
   CBmodels->setMinimumWidth(220);
   bar->addWidget(CBmodels);
   bar->addWidget(new QLabel(QStringLiteral("  Рабочий чертеж "), bar));
-  CBwdraw = new QComboBox(bar);
+  CBwdraw = new DrawingChooser(bar);
   CBwdraw->setObjectName(QStringLiteral("CBwdraw"));
   CBwdraw->setMinimumWidth(220);
   bar->addWidget(CBwdraw);

@@ -8,10 +8,10 @@
 #include <functional>
 #include <memory>
 
+#include "tarsel/model/drawing_chooser.h"
 #include "tarsel/model/program_state.h"
 
 class QAction;
-class QComboBox;
 class QLabel;
 class QTableView;
 class QToolButton;
@@ -60,8 +60,8 @@ class TFall : public QMainWindow {
   // The menu "&Справка", hidden in the normal mode.
   QMenu* helpMenu() const { return helpMenu_; }
 
-  QComboBox* CBmodels = nullptr;
-  QComboBox* CBwdraw = nullptr;
+  DrawingChooser* CBmodels = nullptr;
+  DrawingChooser* CBwdraw = nullptr;
   QToolButton* Button2 = nullptr;
   QTableView* dxDBGrid1 = nullptr;  // a GridView over gridModel()
   GridModel* gridModel() const { return grid_; }

@@ -1,24 +1,36 @@
 // Tarsel's main window beside a running cadhost on the sample model: the drawing choosers fill
 // at attach, the read command fills allm and the status bar, a note edited in the grid reaches
-// the model and comes back with the next read, the refresh keeps the choosers right, and a cadhost that went away makes the read say so instead of counting as a read.
+// the model and comes back with the next read, the refresh keeps the choosers right and clears
+// the counts with the grid, and a cadhost that went away makes the read say so instead of
+// counting as a read. Beside an AutoCAD served from this process, the choosers follow a drawing
+// renamed by Save As when a list opens and when the window comes to the front.
 #include "tarsel/model/acad_commands.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLabel>
 #include <QProcess>
 #include <QThread>
 #include <QToolButton>
 
+#include <functional>
+#include <memory>
+
+#include "platform/automation/server.h"
+#include "platform/cad/session.h"
+#include "platform/cad/session_dispatcher.h"
 #include "platform/db/db.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/scripted_ui.h"
 #include "tarsel/model/grid_model.h"
 #include "tarsel/model/grid_view.h"
 #include "tarsel/model/main_window.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/sample_installation.h"
 
 using namespace tarsel;
@@ -127,9 +139,13 @@ TEST(TarselLinkWindow, AttachesReadsTheModelAndShowsTheCounts) {
     EXPECT_EQ(own.scalar("SELECT NOTE FROM allm WHERE HANDLER = ?", {handle}).toString(), note);
   }
 
-  // The refresh lists the drawing again and closes the model until the next read.
+  // The refresh lists the drawing again and closes the model until the next read; the counts go
+  // with the grid.
   s.window.Button2->click();
   EXPECT_EQ(items(s.window.CBwdraw), QStringList{"frame.dxf"});
+  EXPECT_EQ(s.window.gridModel()->rowCount(), 0);
+  EXPECT_EQ(s.window.statusPanels[0]->text(), " Типов отпр. марок:");
+  EXPECT_EQ(s.window.statusPanels[1]->text(), " Всего отпр. марок:");
   EXPECT_TRUE(s.shownTexts().isEmpty()) << s.shownTexts().join('\n').toStdString();
   EXPECT_TRUE(s.window.command("TBreadmdb")->isEnabled());
 }
@@ -181,4 +197,80 @@ TEST(TarselLinkWindow, EditsWithoutAutoCadAreRefusedOrUndone) {
   EXPECT_EQ(model.writeBackFailures, 1);
   ASSERT_EQ(s.ui.shown().size(), 1u);
   EXPECT_TRUE(s.ui.shown()[0].text.endsWith("Изменение не записано в модель.")) << s.ui.shown()[0].text.toStdString();
+}
+
+namespace {
+
+// An AutoCAD served from a thread of this process, so that the test can rename its drawings as
+// AutoCAD's Save As does; every touch of the session runs on that thread.
+class ServedAutoCad {
+ public:
+  ServedAutoCad() {
+    thread_.start();
+    context_.moveToThread(&thread_);
+    onServer([this] {
+      for (const char* file : {"/projects/frame.dxf", "/projects/sheet.dxf"}) {
+        auto drawing = std::make_unique<platform::cad::Drawing>();
+        drawing->path = file;
+        session_.open(std::move(drawing));
+      }
+      session_.activate(session_.documents().front()->id);  // the model
+      session_.runCommand = [](platform::cad::OpenDocument&, const QString&) {};
+      server_ = std::make_unique<platform::automation::Server>("AutoCAD.Application.16", dispatcher_);
+      registered_ = server_->registerObject();
+    });
+  }
+  ~ServedAutoCad() {
+    onServer([this] { server_.reset(); });
+    thread_.quit();
+    thread_.wait();
+  }
+  bool registered() const { return registered_; }
+  void rename(int index, const QString& name) {
+    onServer([&] { session_.documents()[size_t(index)]->name = name; });
+  }
+
+ private:
+  void onServer(const std::function<void()>& step) { QMetaObject::invokeMethod(&context_, step, Qt::BlockingQueuedConnection); }
+
+  QThread thread_;
+  QObject context_;
+  platform::cad::Session session_;
+  platform::cad::SessionDispatcher dispatcher_{session_};
+  std::unique_ptr<platform::automation::Server> server_;
+  bool registered_ = false;
+};
+
+}  // namespace
+
+TEST(TarselLinkWindow, ChoosersFollowADrawingRenamedInAutoCad) {
+  testing_support::SampleInstallation sample;
+  ScriptedUi::install();
+  ServedAutoCad acad;
+  ASSERT_TRUE(acad.registered());
+  TFall window(platform::registry::Registry::fromEnvironment(),
+               QString::fromStdString((sample.hostRoot() / "Tavrina/Bin").string()) + QLatin1Char('/'));
+  installAcadCommands(window);
+  AcadCommands& commands = *acadCommandsOf(window);
+  ASSERT_EQ(items(window.CBwdraw), (QStringList{"frame.dxf", "sheet.dxf"}));
+  window.CBwdraw->setCurrentIndex(1);
+  ASSERT_EQ(commands.workDrawingName(), "sheet.dxf");
+
+  // Saved as another file in AutoCAD: Tarsel's window comes to the front and shows the new name,
+  // the one the next statement draws into.
+  acad.rename(1, "sheet-2.dxf");
+  QEvent activate(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(&window, &activate);
+  EXPECT_EQ(items(window.CBwdraw), (QStringList{"frame.dxf", "sheet-2.dxf"}));
+  EXPECT_EQ(items(window.CBmodels), (QStringList{"frame.dxf", "sheet-2.dxf"}));
+  EXPECT_EQ(window.CBwdraw->currentText(), "sheet-2.dxf");
+  EXPECT_EQ(commands.workDrawingName(), "sheet-2.dxf");
+
+  // The model drawing renamed while Tarsel stays in front: opening a list shows it.
+  acad.rename(0, "frame-2.dxf");
+  window.CBmodels->showPopup();
+  window.CBmodels->hidePopup();
+  EXPECT_EQ(items(window.CBmodels), (QStringList{"frame-2.dxf", "sheet-2.dxf"}));
+  EXPECT_EQ(commands.modelDrawingName(), "frame-2.dxf");
+  EXPECT_EQ(commands.workDrawingName(), "sheet-2.dxf");
 }
