@@ -89,39 +89,40 @@ bool InsertBatch::Add(const PreparedStatements::Entry& insert) {
   return rows_.Count() < capacity_ || Flush();
 }
 
-OdbcStatement* InsertBatch::Prepared(std::size_t rows) {
-  std::unique_ptr<OdbcStatement>& statement = prepared_[rows];
-  if (statement) return statement.get();
+InsertBatch::Insert& InsertBatch::Prepared(std::size_t rows) {
+  Insert& insert = prepared_[rows];
+  if (insert.statement) return insert;
   // "INSERT INTO t (..) VALUES (?,..);" becomes "... VALUES (?,..),(?,..),...;"
   const std::u16string_view single = single_.text.View();
   const std::size_t valuesAt = single.find(u" VALUES (") + 8;
   const std::u16string_view tuple = single.substr(valuesAt, single.size() - valuesAt - 1);
   std::u16string text(single.substr(0, valuesAt));
   for (std::size_t r = 0; r < rows; ++r) text.append(r > 0 ? u"," : u"").append(tuple);
-  statement = std::make_unique<OdbcStatement>(target_.ConnectionHandle());
-  if (PrepareWrite(*statement, MrvString(text + u";"), target_.Dialect()) == WriteForm::Unprepared) statement.reset();
-  return statement.get();
+  insert.text = MrvString(text + u";");
+  insert.statement = std::make_unique<OdbcStatement>(target_.ConnectionHandle());
+  insert.prepared = PrepareWrite(*insert.statement, insert.text, target_.Dialect()) != WriteForm::Unprepared;
+  return insert;
 }
 
 bool InsertBatch::Flush() {
   const std::size_t count = rows_.Count();
   if (count == 0) return true;
   if (count == 1) return RunRowByRow();
-  OdbcStatement* statement = Prepared(count);
-  std::vector<const ColumnDefinition*> parameters;
+  Insert& insert = Prepared(count);
+  BuiltStatement all{insert.text, {}};
   for (std::size_t r = 0; r < count; ++r) {
     const auto values = rows_.Row(r);
-    parameters.insert(parameters.end(), values.begin(), values.end());
+    all.parameters.insert(all.parameters.end(), values.begin(), values.end());
   }
-  if (statement && RunWith(*statement, parameters) != Outcome::Failed) {
+  if (insert.prepared && RunWith(*insert.statement, all.parameters) != Outcome::Failed) {
     rows_.Clear();
     return true;
   }
   // A constraint that one row breaks fails the whole statement, which SQLite undoes alone: the
   // rows are tried one by one to name that row. Any other failure (a full disk) may have ended
   // the transaction already, so nothing more runs.
-  if (statement && !IsConstraintFailure(*statement)) {
-    ReportStatementFailure(single_.text, *statement);
+  if (insert.prepared && !IsConstraintFailure(*insert.statement)) {
+    ReportStatementFailure(WithValues(all), *insert.statement);
     rows_.Clear();
     return false;
   }
@@ -129,12 +130,12 @@ bool InsertBatch::Flush() {
 }
 
 bool InsertBatch::RunRowByRow() {
-  OdbcStatement* statement = Prepared(1);
-  bool inserted = statement != nullptr;
+  Insert& insert = Prepared(1);
+  bool inserted = true;
   for (std::size_t r = 0; inserted && r < rows_.Count(); ++r) {
-    const BuiltStatement row{single_.text, rows_.Row(r)};
-    if (RunWith(*statement, row.parameters) == Outcome::Failed) {
-      ReportStatementFailure(WithValues(row), *statement);
+    const BuiltStatement row{insert.text, rows_.Row(r)};
+    if (!insert.prepared || RunWith(*insert.statement, row.parameters) == Outcome::Failed) {
+      ReportStatementFailure(WithValues(row), *insert.statement);
       inserted = false;
     }
   }

@@ -59,15 +59,21 @@ class InsertBatch {
   bool Flush();
 
  private:
-  // The INSERT of that many rows, prepared on first use; null when it cannot be prepared.
-  OdbcStatement* Prepared(std::size_t rows);
+  // The INSERT of a number of rows: its text, for reports, and its statement, prepared on first
+  // use (when that fails, the statement holds the driver's reason).
+  struct Insert {
+    MrvString text;
+    std::unique_ptr<OdbcStatement> statement;
+    bool prepared = false;
+  };
+  Insert& Prepared(std::size_t rows);
   bool RunRowByRow();
 
   MrvDatabase& target_;
   BuiltStatement single_;  // the INSERT of one row, as built for the first queued row
   std::size_t capacity_ = 1;
   QueuedRows rows_;
-  std::map<std::size_t, std::unique_ptr<OdbcStatement>> prepared_;  // by number of rows
+  std::map<std::size_t, Insert> prepared_;  // by number of rows
 };
 
 }  // namespace pelvar::update

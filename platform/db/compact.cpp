@@ -19,6 +19,9 @@ using detail::displayPath;
 
 namespace {
 
+// QTemporaryFile puts six letters (in some versions digits too) in place of the template's XXXXXX.
+const detail::TemporaryKind kCompactedCopy{QStringLiteral("compact"), QStringLiteral("[A-Za-z0-9]{6}")};
+
 // Writes the compacted copy and checks it; DbError on failure.
 void writeCompactedCopy(Connection& source, const QString& copy) {
   try {
@@ -60,8 +63,8 @@ void compactDatabase(const std::filesystem::path& file) {
   const std::filesystem::path folder =
       file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
   // What earlier compactions left behind when they were killed goes first.
-  detail::removeStaleTemporaries(folder, QStringLiteral("compact"));
-  QTemporaryFile copy(displayPath(folder / detail::temporaryName(file, QStringLiteral("compact"), QStringLiteral("XXXXXX")).toStdString()));
+  detail::removeStaleTemporaries(file, kCompactedCopy);
+  QTemporaryFile copy(displayPath(folder / detail::temporaryName(file, kCompactedCopy, QStringLiteral("XXXXXX")).toStdString()));
   if (!copy.open())
     throw DbError(what + QStringLiteral(": cannot create a temporary file in %1 (%2)")
                              .arg(displayPath(folder), copy.errorString()));

@@ -13,16 +13,17 @@ using detail::displayPath;
 
 namespace {
 
-const QString kTemporaryKind = QStringLiteral("new");
+// Its random part: a random 32-bit number in eight lower-case hexadecimal digits.
+const detail::TemporaryKind kNewFileTemporary{QStringLiteral("new"), QStringLiteral("[0-9a-f]{8}")};
 
 // Creates an empty file of a new name beside target, as any new file is created (read and
 // write for all, less the umask), so that the renamed result gets ordinary permissions. What
 // earlier writes left behind when they were killed goes first.
 std::filesystem::path createBeside(const std::filesystem::path& target) {
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-  detail::removeStaleTemporaries(folder, kTemporaryKind);
+  detail::removeStaleTemporaries(target, kNewFileTemporary);
   for (;;) {
-    const QString name = detail::temporaryName(target, kTemporaryKind, QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    const QString name = detail::temporaryName(target, kNewFileTemporary, QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
     QFile file(displayPath(folder / name.toStdString()));
     if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return folder / name.toStdString();
     if (!file.exists())

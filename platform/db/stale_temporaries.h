@@ -7,13 +7,22 @@
 
 namespace platform::db::detail {
 
-// The name of a temporary file of `kind` ("new", "compact") for target, beside it:
-// ".<target name>.<kind>-<random>". Only files of this form are ever cleared away.
-QString temporaryName(const std::filesystem::path& target, const QString& kind, const QString& random);
+// A kind of temporary file: the word its names carry ("new", "compact") and the form of the
+// random part that makes each name unique, a regular expression matching exactly what the
+// writer of that kind generates.
+struct TemporaryKind {
+  QString word;
+  QString randomPart;
+};
 
-// Removes from folder the temporary files of `kind` (any target's), with their journal, WAL and
-// shared-memory files, that are stale: not written for a while and locked by no process. Best
-// effort: what cannot be removed stays, and nothing is reported.
-void removeStaleTemporaries(const std::filesystem::path& folder, const QString& kind);
+// The name of a temporary file of kind for target, beside it: ".<target name>.<word>-<random>".
+QString temporaryName(const std::filesystem::path& target, const TemporaryKind& kind, const QString& random);
+
+// Removes the temporary files of kind that earlier writes of target left beside it, with their
+// journal, WAL and shared-memory files, when they are stale: not written for a while and locked
+// by no process. A journal, WAL or shared-memory file goes only once its temporary is gone
+// (SQLite locks the temporary, not them). Files of other targets, of another form or kind, and
+// links stay. Best effort: what cannot be removed stays, and nothing is reported.
+void removeStaleTemporaries(const std::filesystem::path& target, const TemporaryKind& kind);
 
 }  // namespace platform::db::detail

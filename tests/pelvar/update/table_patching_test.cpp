@@ -76,6 +76,30 @@ TEST_F(TablePatchingTest, AnUpdateBreakingAConstraintIsTriedAsAnInsertAndNamed) 
   EXPECT_TRUE(reports.Contains("INSERT INTO \"Parts\" (\"ID\",\"Name\") VALUES (3,'x');"));
 }
 
+// New rows go in many to a statement. One that fails otherwise than on a key or NOT NULL (here on
+// triggers of the product database: one refuses a row, one names a missing table) ends the patch
+// and is reported with the values it ran with and the driver's reason.
+TEST_F(TablePatchingTest, AFailedInsertOfNewRowsIsReportedWithItsValues) {
+  const struct {
+    std::string trigger, reason;
+  } cases[] = {
+      {"BEFORE INSERT ON Parts WHEN NEW.Name = 'draft' BEGIN SELECT RAISE(ABORT, 'drafts are no parts'); END", "drafts are no parts"},
+      {"AFTER INSERT ON Parts BEGIN INSERT INTO PartLog VALUES (NEW.ID); END", "no such table: main.PartLog"},
+  };
+  CreateDatabase(patchFile(), "CREATE TABLE Changes ([ID] INTEGER, [Name] VARCHAR(50));"
+                              "INSERT INTO Changes VALUES (5,'a'),(6,'draft'),(7,'O''Neil');");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    CreateDatabase(targetFile(), "DROP TRIGGER IF EXISTS Checked; CREATE TRIGGER Checked " + c.trigger + ";");
+    testing::CapturedReports reports;
+    EXPECT_FALSE(Apply("(1,'MirelRules','Changes','Parts',0,0,0)"));
+    EXPECT_TRUE(reports.Contains("INSERT INTO \"Parts\" (\"ID\",\"Name\") VALUES (5,'a'),(6,'draft'),(7,'O''Neil');"))
+        << ::testing::PrintToString(reports.Lines());
+    EXPECT_TRUE(reports.Contains(c.reason));
+    EXPECT_EQ(Target("SELECT ID FROM Parts ORDER BY ID"), "1\n9");
+  }
+}
+
 TEST_F(TablePatchingTest, RecreateReplacesTheTableWithTheSourcesColumnsAndRows) {
   CreateDatabase(targetFile(), "DROP TABLE Parts; CREATE TABLE Parts (ID INTEGER, Other VARCHAR(5)); INSERT INTO Parts VALUES (7,'x');");
   ASSERT_TRUE(Apply("(1,'MirelRules','Parts','Parts',0,1,0)"));

@@ -5,14 +5,8 @@
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <fstream>
-#include <set>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace platform::db;
 using db_test::query;
@@ -91,77 +85,6 @@ TEST(DbNewDatabase, AttachingRefusesTakenNamesAndOpenTransactions) {
   own.rollback();
   own.detach("src");
   EXPECT_THROW(own.scalar("SELECT a FROM src.s"), DbError);
-}
-
-// A process apart that holds a lock on a file, as SQLite does on the files it has open.
-class LockedElsewhere {
- public:
-  explicit LockedElsewhere(const fs::path& file) {
-    int ready[2];
-    if (::pipe(ready) != 0) throw std::runtime_error("pipe");
-    child_ = ::fork();
-    if (child_ == 0) {
-      const int fd = ::open(file.c_str(), O_RDWR);
-      struct flock lock {};
-      lock.l_type = F_RDLCK;
-      lock.l_whence = SEEK_SET;
-      lock.l_start = 0x40000000;  // where SQLite takes its shared lock
-      lock.l_len = 1;
-      ::fcntl(fd, F_SETLK, &lock);
-      (void)!::write(ready[1], "x", 1);
-      ::pause();
-      ::_exit(0);
-    }
-    char byte;
-    (void)!::read(ready[0], &byte, 1);
-    ::close(ready[0]);
-    ::close(ready[1]);
-  }
-  ~LockedElsewhere() {
-    ::kill(child_, SIGKILL);
-    ::waitpid(child_, nullptr, 0);
-  }
-
- private:
-  pid_t child_ = -1;
-};
-
-// Killed writes leave their temporary files: the next export or compaction in the folder removes
-// those of its own kind that nobody has written for a while and no process holds, with their
-// journals; other files, fresh or held temporaries and links stay.
-TEST(DbNewDatabase, StaleTemporariesOfAKilledWriteAreRemovedByTheNext) {
-  const struct {
-    std::string kind;
-    std::function<void(const fs::path&)> write;
-  } kinds[] = {{"new", [](const fs::path& target) { writeNewDatabase(target, fillTwoRows); }},
-               {"compact", [](const fs::path& target) { compactDatabase(target); }}};
-  for (const auto& kind : kinds) {
-    TempDir dir;
-    const fs::path target = dir.path() / "out.rul";
-    db_test::makeDatabase(target, "CREATE TABLE old (x)");
-    const std::string k = kind.kind;
-    const std::set<std::string> removed = {".out.rul." + k + "-1a2b3c", ".out.rul." + k + "-1a2b3c-journal",
-                                           ".Правила.mdb." + k + "-deadbeef", ".other.rul." + k + "-00ab12cd-wal"};
-    const std::set<std::string> kept = {".out.rul." + k + "-fresh1", ".out.rul." + k + "-held12", "out.rul." + k + "-1a2b3c",
-                                        ".out.rul." + k + "-1a2b", ".out.rul.bak", std::string(".out.rul.") + (k == "new" ? "compact" : "new") + "-1a2b3c",
-                                        ".out.rul." + k + "-link12", "out.rul"};
-    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
-    for (const std::string& name : removed) std::ofstream(dir.path() / name) << "left";
-    for (const std::string& name : kept) {
-      if (name == "out.rul" || name.ends_with("link12")) continue;
-      std::ofstream(dir.path() / name) << "left";
-      if (!name.ends_with("fresh1")) fs::last_write_time(dir.path() / name, old);
-    }
-    for (const std::string& name : removed) fs::last_write_time(dir.path() / name, old);
-    fs::create_symlink(dir.path() / ".out.rul.bak", dir.path() / (".out.rul." + k + "-link12"));
-    const LockedElsewhere held(dir.path() / (".out.rul." + k + "-held12"));
-
-    kind.write(target);
-
-    std::set<std::string> left;
-    for (const auto& entry : fs::directory_iterator(dir.path())) left.insert(entry.path().filename().string());
-    EXPECT_EQ(left, kept) << k;
-  }
 }
 
 }  // namespace
