@@ -111,7 +111,7 @@ void DesignWindow::nullValues() {
 void DesignWindow::insertItem(const QString& key) {
   const std::optional<ItemKind> kind = designer::paletteKind(key);
   if (!kind) return;
-  const int item = designer::insertItem(page_, *kind, currentPage_);
+  const int item = designer::insertItem(page_, *kind, currentPage_, items_->standing(page_));
   items_->addItem(page_, item);
   items_->arrangePage(page_, currentPage_);
   refreshItems();

@@ -31,7 +31,27 @@ std::optional<ItemKind> paletteKind(QStringView key) {
   return std::nullopt;
 }
 
-int insertItem(DialogPage& page, ItemKind kind, int onPage) {
+namespace {
+
+// Where a new item stands, in designer units: clear of the items of its page as they stand. The
+// place is rounded up to whole units, so that the item stays clear.
+QPoint placeOfNewItem(const DialogItem& item, const QList<DialogItem>& items,
+                      const QList<std::optional<ItemControls>>& standing) {
+  QList<std::optional<ItemControls>> alone{itemControls(item)};
+  if (!alone[0]) return {};
+  const int page = item.number(DialogItem::Page);
+  arrangePage({item}, alone, page);  // its default widths, at the page's corner
+  QList<TwipRect> taken;
+  for (qsizetype i = 0; i < items.size() && i < standing.size(); ++i)
+    if (standing[i] && items[i].number(DialogItem::Page) == page) taken.append(itemExtent(*standing[i]));
+  const QPoint place = freePlace(itemExtent(*alone[0]), taken);
+  const auto units = [](int twips) { return int(std::ceil(double(twips) / kTwipsPerUnit)); };
+  return {std::min(units(place.x()), kMaxItemX), std::min(units(place.y()), kMaxItemY)};
+}
+
+}  // namespace
+
+int insertItem(DialogPage& page, ItemKind kind, int onPage, const QList<std::optional<ItemControls>>& standing) {
   int label = 50, edit = 50;
   QString source = u"sNone"_s;
   switch (kind) {
@@ -42,6 +62,9 @@ int insertItem(DialogPage& page, ItemKind kind, int onPage) {
   }
   const auto i = [](int n) { return u'i' + QString::number(n); };
   DialogItem item{{u"i0"_s, i(onPage), u"i0"_s, u"i0"_s, i(label), i(edit), i(int(kind)), source}, {}};
+  const QPoint place = placeOfNewItem(item, page.items, standing);
+  item.setNumber(DialogItem::X, place.x());
+  item.setNumber(DialogItem::Y, place.y());
   // Value rows stand positionally for their items, so the new item's row goes right behind.
   page.values.resize(std::max(page.values.size(), page.items.size()));
   page.items.append(std::move(item));

@@ -21,8 +21,11 @@ inline constexpr int kMaxItemLength = (kSurfaceWidth - kSurfaceOrigin) / kTwipsP
 std::optional<ItemKind> paletteKind(QStringView key);
 
 // Appends a new item of the kind on a designer page (0: hidden) with an empty caption and an
-// empty value row; it takes its place and widths automatically. Returns its number (from 1).
-int insertItem(DialogPage& page, ItemKind kind, int onPage);
+// empty value row; its zero lengths ask for default widths. Its row gets its own place: the
+// first free room (freePlace) among the items of that page as they stand, so that it covers none
+// of them; standing holds their controls, one entry per item (nullopt for items without
+// controls). Returns its number (from 1).
+int insertItem(DialogPage& page, ItemKind kind, int onPage, const QList<std::optional<ItemControls>>& standing = {});
 
 // Removes item k (from 1) with its caption and value; the later items move up a number.
 bool deleteItem(DialogPage& page, int item);

@@ -1,8 +1,6 @@
 // The designer's page geometry: item controls, automatic placement, page tabs, item order.
 #include "zelmo/designer/page_geometry.h"
 
-#include <QPoint>
-
 #include <algorithm>
 #include <cmath>
 
@@ -69,87 +67,33 @@ std::optional<ItemControls> itemControls(const DialogItem& item, QSize bitmapPix
 
 namespace {
 
-// The room an item's controls take together.
-TwipRect extent(const ItemControls& c) {
-  TwipRect box = c.value;
-  const auto join = [&box](const TwipRect& r) {
-    const int right = std::max(box.left + box.width, r.left + r.width);
-    const int bottom = std::max(box.top + box.height, r.top + r.height);
-    box.left = std::min(box.left, r.left);
-    box.top = std::min(box.top, r.top);
-    box.width = right - box.left;
-    box.height = bottom - box.top;
-  };
-  if (c.kind != ItemKind::Image) join(c.caption);
-  if (c.extra) join(*c.extra);
-  return box;
-}
-
 bool overlap(const TwipRect& a, const TwipRect& b) {
   return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height && b.top < a.top + a.height;
-}
-
-void moveBy(ItemControls& c, int dx, int dy) {
-  for (TwipRect* r : {&c.caption, &c.value}) {
-    r->left += dx;
-    r->top += dy;
-  }
-  if (c.extra) {
-    c.extra->left += dx;
-    c.extra->top += dy;
-  }
 }
 
 constexpr int kPageWidth = kSurfaceWidth - kSurfaceOrigin;
 constexpr int kPageHeight = kSurfaceHeight - kSurfaceOrigin;
 constexpr int kColumnGap = 120;
 
-// Where a stacked item of that room (laid out at the page's corner) goes: in the first column
-// that has room for it, the first row where it covers nothing taken and stays on the surface; a
-// column starts at the left edge or right of a taken item. Below everything at the left edge
-// when the surface has no room left.
-QPoint freePlace(const TwipRect& room, const QList<TwipRect>& taken) {
-  const auto covers = [&](int left, int top) {
-    const TwipRect at{room.left + left, room.top + top, room.width, room.height};
-    return std::any_of(taken.begin(), taken.end(), [&](const TwipRect& t) { return overlap(at, t); });
-  };
-  QList<int> lefts{0};
-  for (const TwipRect& t : taken) lefts.append(t.left + t.width + kColumnGap);
-  std::sort(lefts.begin(), lefts.end());
-  lefts.erase(std::unique(lefts.begin(), lefts.end()), lefts.end());
-  for (const int left : lefts) {
-    if (left < 0) continue;
-    if (room.left + left + room.width > kPageWidth) break;
-    for (int top = 0; room.top + top + room.height <= kPageHeight; top += kRowPitch)
-      if (!covers(left, top)) return {left, top};
-  }
-  int top = 0;
-  while (covers(0, top)) top += kRowPitch;
-  return {0, top};
-}
-
-// An item's controls with the default widths of its zero lengths; one asking for automatic
-// placement is laid out at the page's corner first, from where it moves to its free place.
-void layOut(const DialogItem& item, ItemControls& c) {
+// An item's controls with the default widths of its zero lengths; one stacked by the automatic
+// placement stands at its row's top first.
+void layOut(const DialogItem& item, ItemControls& c, std::optional<int> stackedTop) {
   const bool list = c.kind == ItemKind::List, combo = c.kind == ItemKind::Combo;
-  const bool automatic = item.number(DialogItem::X) == 0 && item.number(DialogItem::Y) == 0;
-  if (automatic) {
+  if (stackedTop) {
+    const int top = *stackedTop;
     c.caption.left = 0;
-    c.caption.top = 0;
-    if (c.kind == ItemKind::Image) {
-      c.value.left = c.value.top = 0;
-    } else if (list) {
+    c.caption.top = top;
+    if (list) {
       c.value.left = 0;
-      c.value.top = 240;  // under its caption, as placement from the row puts it
+      c.value.top = top + 240;  // under its caption, as placement from the row puts it
       c.extra->left = 0;
-      c.extra->top = 300;
+      c.extra->top = top + 300;
     } else {
       c.value.left = c.caption.width;
-      c.value.top = 0;
-      if (combo) *c.extra = {c.caption.width + c.value.width, 0, c.extra->width, c.extra->height};
+      c.value.top = top;
+      if (combo) *c.extra = {c.caption.width + c.value.width, top, c.extra->width, c.extra->height};
     }
   }
-  if (c.kind == ItemKind::Image) return;  // its box follows its bitmap
   if (item.number(DialogItem::LabelLength) == 0) {
     if (list) {
       c.caption.width = kListWidth;
@@ -175,21 +119,48 @@ void layOut(const DialogItem& item, ItemControls& c) {
 }  // namespace
 
 void arrangePage(const QList<DialogItem>& items, QList<std::optional<ItemControls>>& controls, int page) {
-  QList<qsizetype> stacked;
-  QList<TwipRect> taken;
+  int stacked = 0;
   for (qsizetype i = 0; i < items.size() && i < controls.size(); ++i) {
     const DialogItem& item = items[i];
-    if (!controls[i] || item.number(DialogItem::Page) != page) continue;
-    layOut(item, *controls[i]);
-    if (item.number(DialogItem::X) == 0 && item.number(DialogItem::Y) == 0) stacked.append(i);
-    else taken.append(extent(*controls[i]));
+    if (!controls[i] || controls[i]->kind == ItemKind::Image || item.number(DialogItem::Page) != page) continue;
+    const bool automatic = item.number(DialogItem::X) == 0 && item.number(DialogItem::Y) == 0;
+    layOut(item, *controls[i], automatic ? std::optional(stacked++ * kRowPitch) : std::nullopt);
   }
-  for (const qsizetype i : stacked) {
-    ItemControls& c = *controls[i];
-    const QPoint place = freePlace(extent(c), taken);
-    moveBy(c, place.x(), place.y());
-    taken.append(extent(c));
+}
+
+TwipRect itemExtent(const ItemControls& c) {
+  TwipRect box = c.value;
+  const auto join = [&box](const TwipRect& r) {
+    const int right = std::max(box.left + box.width, r.left + r.width);
+    const int bottom = std::max(box.top + box.height, r.top + r.height);
+    box.left = std::min(box.left, r.left);
+    box.top = std::min(box.top, r.top);
+    box.width = right - box.left;
+    box.height = bottom - box.top;
+  };
+  if (c.kind != ItemKind::Image) join(c.caption);
+  if (c.extra) join(*c.extra);
+  return box;
+}
+
+QPoint freePlace(const TwipRect& room, const QList<TwipRect>& taken) {
+  const auto covers = [&](int left, int top) {
+    const TwipRect at{room.left + left, room.top + top, room.width, room.height};
+    return std::any_of(taken.begin(), taken.end(), [&](const TwipRect& t) { return overlap(at, t); });
+  };
+  QList<int> lefts{0};
+  for (const TwipRect& t : taken) lefts.append(t.left + t.width + kColumnGap);
+  std::sort(lefts.begin(), lefts.end());
+  lefts.erase(std::unique(lefts.begin(), lefts.end()), lefts.end());
+  for (const int left : lefts) {
+    if (left < 0) continue;
+    if (room.left + left + room.width > kPageWidth) break;
+    for (int top = 0; room.top + top + room.height <= kPageHeight; top += kRowPitch)
+      if (!covers(left, top)) return {left, top};
   }
+  int top = 0;
+  while (covers(0, top)) top += kRowPitch;
+  return {0, top};
 }
 
 PageTabsLayout layoutPageTabs(int pageCount, int surfaceHeight) {

@@ -6,6 +6,7 @@
 #include "zelmo/language/twips.h"
 
 #include <QList>
+#include <QPoint>
 #include <QSize>
 #include <optional>
 
@@ -55,12 +56,19 @@ QSize imageBoxSize(QSize bitmapPixels);
 std::optional<ItemControls> itemControls(const DialogItem& item, QSize bitmapPixels = {});
 
 // Automatic placement and default widths for the items of one designer page (0: hidden items):
-// items at x = y = 0 (images too) stack in item order at the row pitch from the top, each in
-// the first row where it covers no item placed by its row or stacked before it; when the column
-// at the left edge has no such room, the next column right of the items does. Zero lengths take
-// default widths.
+// items at x = y = 0 stack in item order at the row pitch from the top, whatever else stands on
+// the page; images keep their place. Zero lengths take default widths.
 // controls holds one entry per item (nullopt for items without controls).
 void arrangePage(const QList<DialogItem>& items, QList<std::optional<ItemControls>>& controls, int page);
+
+// The room an item's controls take together.
+TwipRect itemExtent(const ItemControls& controls);
+
+// How far an item's room, as it stands at the page's corner, moves to cover none of the taken
+// rects: the first row (at the row pitch from the top) of the first column where it does and
+// stays on the surface; a column starts at the left edge or right of a taken rect. Below
+// everything at the left edge when the surface has no such room.
+QPoint freePlace(const TwipRect& room, const QList<TwipRect>& taken);
 
 // The page tabs and the window parts below the design area, for a page count.
 struct PageTabsLayout {

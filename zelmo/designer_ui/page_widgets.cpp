@@ -320,10 +320,15 @@ void PageWidgets::placeItem(const DialogPage& page, int item) {
   arrangePage(page, newPage);
 }
 
-void PageWidgets::arrangePage(const DialogPage& page, int designerPage) {
+QList<std::optional<ItemControls>> PageWidgets::standing(const DialogPage& page) const {
   QList<std::optional<ItemControls>> controls(page.items.size());
   for (const ItemWidgets& widgets : items_)
     if (widgets.item >= 1 && widgets.item <= page.items.size()) controls[widgets.item - 1] = controlsOf(widgets);
+  return controls;
+}
+
+void PageWidgets::arrangePage(const DialogPage& page, int designerPage) {
+  QList<std::optional<ItemControls>> controls = standing(page);
   designer::arrangePage(page.items, controls, designerPage);
   for (const ItemWidgets& widgets : items_) {
     if (widgets.page != designerPage || widgets.item > controls.size() || !controls[widgets.item - 1]) continue;

@@ -144,6 +144,8 @@ class PageWidgets {
   const ItemWidgets* owner(const QWidget* widget) const;
   // Where an item's widgets stand, in twips from the origin; nullopt when it has none.
   std::optional<designer::ItemControls> controls(int item) const;
+  // The same for every item of the page, one entry per item.
+  QList<std::optional<designer::ItemControls>> standing(const DialogPage& page) const;
 
  private:
   void create(const DialogPage& page, int item);

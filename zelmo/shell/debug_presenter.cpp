@@ -138,6 +138,9 @@ void DebugPresenter::stacksChanged() {
   fill(stacks_->stack(), state.statement);
   fill(stacks_->cf(), state.frame);
   fill(stacks_->result(), state.result);
+  // The statements' list is the narrowest by its share, yet holds the values while the others
+  // are often empty.
+  stacks_->fitListsToRows();
 }
 
 void DebugPresenter::listingChanged() {

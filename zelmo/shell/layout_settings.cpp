@@ -34,6 +34,12 @@ float parseDecimalText(const QString& text) {
   return static_cast<float>(value);
 }
 
+QRect firstStartGeometry(const QRect& available, const QSize& least) {
+  QRect geometry(QPoint(), (available.size() * 9 / 10).expandedTo(least));
+  geometry.moveCenter(available.center());
+  return geometry;
+}
+
 std::array<double, 3> normaliseShares(double result, double cf, double stack) {
   const double sum = result + cf + stack;
   if (sum <= 0) return {1.0 / 3, 1.0 / 3, 1.0 / 3};

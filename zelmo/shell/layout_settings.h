@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <array>
 #include <functional>
@@ -14,6 +15,11 @@ namespace zelmo::shell {
 // The number a stored ratio holds, with "." or "," as decimal point and an optional exponent:
 // "0,25", "0.25" and "2.5E-01" all give 0.25; no number gives 0.
 float parseDecimalText(const QString& text);
+
+// Where the main window opens in its normal state when no size is stored: nine tenths of the
+// available screen each way, never below its least size, centred on the screen. Its least size
+// would cut the tree tabs to a letter.
+QRect firstStartGeometry(const QRect& available, const QSize& least);
 
 // Shares of the three stack lists: taken as they are when they add up to 1 (within 0.001);
 // otherwise scaled to add up to 1, and made thirds when one of them is then below 0.1.

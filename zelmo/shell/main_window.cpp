@@ -15,6 +15,7 @@
 #include "zelmo/shell/database_tool.h"
 #include "zelmo/shell/debug_controller.h"
 #include "zelmo/shell/function_help.h"
+#include "zelmo/shell/layout_settings.h"
 #include "zelmo/shell/layout_store.h"
 #include "zelmo/shell/panes.h"
 #include "zelmo/shell/remembered_rules.h"
@@ -36,6 +37,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -230,9 +232,14 @@ void MainWindow::load(QWidget* splash) {
   picLogo_->setCaption("Zelmo");
   restoreStackLayout_ = true;  // the first showing of the stacks pane takes the stored shares
 
-  const double width = readDecimal(context_.settings.getSetting(kApp, "Posicion", "MDIZelmow"), 13301);
-  const double height = readDecimal(context_.settings.getSetting(kApp, "Posicion", "MDIZelmoh"), 5001);
-  resize(int(width / kTwipsPerPixel), int(height / kTwipsPerPixel));
+  const QString storedWidth = context_.settings.getSetting(kApp, "Posicion", "MDIZelmow");
+  const QString storedHeight = context_.settings.getSetting(kApp, "Posicion", "MDIZelmoh");
+  if (storedWidth.isEmpty() && storedHeight.isEmpty()) {
+    // A first start: most of the screen, which a window manager that does not maximise shows too.
+    if (const QScreen* shown = screen()) setGeometry(firstStartGeometry(shown->availableGeometry(), minimumSize()));
+  } else {
+    resize(int(readDecimal(storedWidth, 13301) / kTwipsPerPixel), int(readDecimal(storedHeight, 5001) / kTwipsPerPixel));
+  }
   applyLanguageCaptions();
 
   setDebugStepButtons(false);

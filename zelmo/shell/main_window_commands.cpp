@@ -456,7 +456,7 @@ void MainWindow::applyLanguageCaptions() {
     tabs->setTabText(i, capText(tabCaptions[i]));
     tabs->setTabToolTip(i, capText(tabCaptions[i]));  // the whole caption of a shortened tab
   }
-  treePane_->title()->label()->setText(capText(49) + " - " + capText(6));
+  updateTreeTitle();  // names the tab that is shown
   stackPane_->resultTitle()->label()->setText(capText(50));
   stackPane_->cfTitle()->label()->setText(capText(51));
   stackPane_->stackTitle()->label()->setText(capText(52));

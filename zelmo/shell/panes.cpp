@@ -230,6 +230,15 @@ void StackList::fitColumns() {
   fitting_ = false;
 }
 
+int StackList::widthForRows() const {
+  if (topLevelItemCount() == 0) return 0;
+  const auto needed = [this](int column) { return std::max(sizeHintForColumn(column), header()->sectionSizeHint(column)); };
+  const double first = needed(0), second = needed(1);
+  // The first column takes 1 / (1 + share) of the width, the second the rest.
+  const double columns = share_ > 0 ? std::max(first * (1 + share_), second * (1 + share_) / share_) : first + second;
+  return int(std::ceil(columns)) + 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+}
+
 StackPane::StackPane(QWidget* parent) : QWidget(parent) {
   setObjectName("picStack");
   auto* layout = new QHBoxLayout(this);
@@ -272,6 +281,32 @@ void StackPane::setListShares(const QList<double>& shares) {
 void StackPane::snapSplitter(const QSplitterHandle* handle) {
   for (int i = 1; i < splitter_->count(); ++i)
     if (splitter_->handle(i) == handle) splitter_->setSizes(snapStackSplitter(splitter_->sizes(), i, 1700 / kTwipsPerPixel));
+}
+
+void StackPane::fitListsToRows() {
+  if (!isVisible()) return;
+  const QList<StackList*> lists{result_, cf_, stack_};
+  QList<int> sizes = splitter_->sizes();
+  if (sizes.size() != lists.size()) return;
+  // What each list keeps when it gives room: its rows, and never less than a splitter leaves it.
+  QList<int> kept;
+  for (const StackList* list : lists) kept.append(std::max(list->widthForRows(), 1700 / kTwipsPerPixel));
+  bool changed = false;
+  for (int i = 0; i < lists.size(); ++i) {
+    int missing = lists[i]->widthForRows() - sizes[i];
+    while (missing > 0) {
+      int giver = -1;  // the list with the most room to spare
+      for (int j = 0; j < lists.size(); ++j)
+        if (j != i && sizes[j] - kept[j] > 0 && (giver < 0 || sizes[j] - kept[j] > sizes[giver] - kept[giver])) giver = j;
+      if (giver < 0) break;
+      const int moved = std::min(missing, sizes[giver] - kept[giver]);
+      sizes[giver] -= moved;
+      sizes[i] += moved;
+      missing -= moved;
+      changed = true;
+    }
+  }
+  if (changed) splitter_->setSizes(sizes);
 }
 
 QList<double> StackPane::columnShares() const {

@@ -116,6 +116,8 @@ class StackList : public QTreeWidget {
   // The second column's width over the first's; 0 gives the whole width to the first column.
   double columnShare() const { return share_; }
   void setColumnShare(double share);
+  // The width that shows every row whole with the columns in their share; 0 without rows.
+  int widthForRows() const;
 
  protected:
   bool viewportEvent(QEvent* event) override;
@@ -149,6 +151,8 @@ class StackPane : public QWidget {
   void setColumnShares(const QList<double>& shares);
   // Keeps the lists beside a splitter the user let go of at least 1700 twips wide.
   void snapSplitter(const QSplitterHandle* handle);
+  // Widens a list too narrow for its rows by the room the other lists do not need for theirs.
+  void fitListsToRows();
 
  private:
   QToolButton* close_;

@@ -148,7 +148,8 @@ saving::SaveAnswer askSaveOrDelete(QWidget* parent, platform::settings::Settings
   };
   button(msgText(119), "btnYes", saving::SaveAnswer::Yes)->setDefault(true);
   button(msgText(118), "btnNo", saving::SaveAnswer::No);
-  button(capText(62), "btnCancel", saving::SaveAnswer::Cancel)->setEnabled(cancelAllowed);
+  // A question without Cancel shows Yes and No only.
+  button(capText(62), "btnCancel", saving::SaveAnswer::Cancel)->setVisible(cancelAllowed);
   layout->addLayout(buttons);
   makeFixed(dialog, false);
   language::execRememberingPosition(dialog, "Delete", settings);

@@ -28,7 +28,8 @@ std::optional<QString> askAuthor(QWidget* parent, platform::settings::SettingsSt
                                  const QList<rulebase::AuthorRecord>& authors, const QString& current);
 
 // SaveDeleteYesNoCancel: the rule id as the question, titled "Save DB" or "Delete rule". Enter
-// answers Yes; Cancel (and Escape) only when cancelAllowed; there is no close box.
+// answers Yes; Cancel (and Escape) only when cancelAllowed, else the Cancel button is not shown;
+// there is no close box.
 enum class RuleQuestion { Save, Delete };
 saving::SaveAnswer askSaveOrDelete(QWidget* parent, platform::settings::SettingsStore& settings, RuleQuestion question,
                                    const QString& ruleId, bool cancelAllowed);

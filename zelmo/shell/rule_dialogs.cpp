@@ -125,7 +125,7 @@ std::optional<QList<int>> askSaveAll(QWidget* parent, platform::settings::Settin
   ok->setObjectName("btnOK");
   no->setObjectName("btnNo");
   cancel->setObjectName("btnCancel");
-  cancel->setEnabled(cancelAllowed);
+  cancel->setVisible(cancelAllowed);  // only the exit may cancel
   layout->addWidget(buttons);
   enum { Cancelled, Yes, No } answer = Cancelled;
   QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {

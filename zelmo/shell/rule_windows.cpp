@@ -68,17 +68,25 @@ RuleWindow* RuleWindows::createWindow(WindowKind kind) {
 
 // A new window in the normal state: the slots cascade 300 twips apart, a third of the client
 // area wide and half of it high; sub-rule windows start from two thirds of the width. Imported
-// windows start the diagonal over after max(10, client height / 300 twips) slots. A window that
-// would start beyond the client area is moved back into it.
+// windows start the diagonal over after max(10, client height / 300 twips) slots, or sooner
+// where the next window would leave the client area, so that each caption stays in sight. A
+// window that would start beyond the client area is moved back into it.
 void RuleWindows::place(RuleWindow& window, bool imported) {
   QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget());
   const QSize client = mdi_->viewport()->size();
-  const int diagonal = imported ? std::max(10, client.height() / kCascadeStep) : std::numeric_limits<int>::max();
-  const int step = (window.slot() - 1) % diagonal * kCascadeStep;
-  const int left = window.kind() == WindowKind::Complete ? step : client.width() * 2 / 3 - step;
+  const bool complete = window.kind() == WindowKind::Complete;
   // Never smaller than the window needs to show a few lines of its part.
   const QSize least = sub->minimumSizeHint().expandedTo(QSize(1000 / kTwipsPerPixel, 1000 / kTwipsPerPixel) * 3);
   const QSize size(std::max(client.width() / 3, least.width()), std::max(client.height() / 2, least.height()));
+  int diagonal = std::numeric_limits<int>::max();
+  if (imported) {
+    const int roomDown = client.height() - size.height();
+    const int roomAcross = complete ? client.width() - size.width() : client.width() * 2 / 3;
+    const int fitting = std::min(roomDown, roomAcross) / kCascadeStep + 1;
+    diagonal = std::clamp(fitting, 1, std::max(10, client.height() / kCascadeStep));
+  }
+  const int step = (window.slot() - 1) % diagonal * kCascadeStep;
+  const int left = complete ? step : client.width() * 2 / 3 - step;
   const QPoint topLeft(std::clamp(left, 0, std::max(0, client.width() - size.width())),
                        std::clamp(step, 0, std::max(0, client.height() - size.height())));
   if (!sub->isMaximized()) sub->setGeometry(QRect(topLeft, size));

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -41,6 +42,13 @@ QStringList column(const QTreeWidget* view) {
   for (int i = 0; i < view->topLevelItemCount(); ++i)
     rows.append(view->topLevelItem(i)->text(0) + ":" + view->topLevelItem(i)->text(1));
   return rows;
+}
+
+// Every row of a stack list shows whole: each column is as wide as its widest text.
+void expectRowsWhole(const QTreeWidget* view) {
+  for (int c = 0; c < 2; ++c)
+    EXPECT_GE(view->header()->sectionSize(c), static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(c))
+        << view->objectName().toStdString() << " column " << c << ", list " << view->width() << " wide";
 }
 
 class DebuggerPanesTest : public ::testing::Test {
@@ -101,6 +109,8 @@ TEST_F(DebuggerPanesTest, FinPlateRunsThroughThePanes) {
   EXPECT_EQ(pane->marks()->currentRow(), 5);
   EXPECT_EQ(column(stacks->stack()),
             (QStringList{"IntegerR:3", "Double:160.", "Double:10."}));
+  // The statements' list holds the values, the result list nothing yet.
+  expectRowsWhole(stacks->stack());
 
   answerQuestions(*window);
   // Nothing can start while the run waits for an answer or runs on after it.

@@ -108,9 +108,10 @@ TEST_F(DesignWindowTest, PaletteInsertsOneItemOfEachKindOnTheShownPage) {
   for (int k = 2; k <= 10; ++k) EXPECT_TRUE(w.part(k, PartRole::Value)->isVisible()) << k;
   EXPECT_EQ(w.selectedItem(), 0);  // an insert selects nothing
   closeWith("btnOK");
-  EXPECT_EQ(part(kA), kA0 + u" i0 i1 i0 i0 i50 i50 i3 sNone i0 i1 i0 i0 i50 i50 i4 sNone i0 i1 i0 i0 i50 i50 i8 sNone"
-                            " i0 i1 i0 i0 i50 i50 i9 sNone i0 i1 i0 i0 i50 i20 i1 sNone i0 i1 i0 i0 i50 i20 i7 sNone"
-                            " i0 i1 i0 i0 i50 i50 i2 sNone i0 i1 i0 i0 i0 i0 i5 sNone i0 i1 i0 i0 i0 i0 i-1 s0"_s);
+  // Each row holds the place its item was given (item 1 stands at the corner, 120, 60 twips).
+  EXPECT_EQ(part(kA), kA0 + u" i0 i1 i0 i30 i50 i50 i3 sNone i0 i1 i0 i60 i50 i50 i4 sNone i0 i1 i0 i90 i50 i50 i8 sNone"
+                            " i0 i1 i0 i120 i50 i50 i9 sNone i0 i1 i0 i150 i50 i20 i1 sNone i0 i1 i0 i180 i50 i20 i7 sNone"
+                            " i0 i1 i0 i210 i50 i50 i2 sNone i0 i1 i110 i0 i0 i0 i5 sNone i0 i1 i0 i240 i0 i0 i-1 s0"_s);
   EXPECT_EQ(part(kD), kD0);
   EXPECT_EQ(part(kQ), kQ0);  // OK writes D and A only
   EXPECT_TRUE(rule_->partModified(kA));
@@ -118,21 +119,27 @@ TEST_F(DesignWindowTest, PaletteInsertsOneItemOfEachKindOnTheShownPage) {
   EXPECT_FALSE(rule_->partModified(kQ));
 }
 
-// Items inserted from the palette stack into free room: never over each other, never over an
-// item placed by its row (item 1 stands at 120, 60 twips).
+// Items inserted from the palette take free room: never over each other, never over an item
+// placed by its row (item 1 stands at 120, 60 twips). Their rows keep those places, so the page
+// opened again looks the same.
 TEST_F(DesignWindowTest, PaletteInsertsLandApartFromEachOtherAndFromPlacedItems) {
+  const auto rooms = [](DesignWindow& w) {
+    QList<QRect> items;  // the room each item's widgets take
+    for (int k = 1; k <= 5; ++k) {
+      QRect room;
+      for (PartRole role : {PartRole::Caption, PartRole::Value, PartRole::Extra})
+        if (ItemPartWidget* p = w.part(k, role); p && p->width() > 0) room |= p->geometry();
+      items.append(room);
+    }
+    return items;
+  };
   DesignWindow& w = open();
   for (const char* key : {"ED", "LI", "IM", "EI"}) w.paletteAction(QString::fromLatin1(key))->trigger();
-  QList<QRect> items;  // the room each item's widgets take
-  for (int k = 1; k <= 5; ++k) {
-    QRect room;
-    for (PartRole role : {PartRole::Caption, PartRole::Value, PartRole::Extra})
-      if (ItemPartWidget* p = w.part(k, role); p && p->width() > 0) room |= p->geometry();
-    for (const QRect& other : std::as_const(items)) EXPECT_FALSE(room.intersects(other)) << k;
-    items.append(room);
-  }
+  const QList<QRect> inserted = rooms(w);
+  for (int k = 0; k < inserted.size(); ++k)
+    for (int other = 0; other < k; ++other) EXPECT_FALSE(inserted[k].intersects(inserted[other])) << k + 1;
   closeWith("btnOK");
-  EXPECT_TRUE(part(kA).endsWith(u"i0 i1 i0 i0 i50 i50 i4 sNone"_s));  // rows still ask for automatic placement
+  EXPECT_EQ(rooms(open()), inserted);
 }
 
 // A combo or list from the palette asks for its source at once; cancelling drops the insert.
@@ -153,7 +160,7 @@ TEST_F(DesignWindowTest, APaletteComboOrListAsksForItsSource) {
   w.paletteAction(u"CO"_s)->trigger();
   w.paletteAction(u"LI"_s)->trigger();
   closeWith("btnOK");
-  EXPECT_EQ(part(kA), kA0 + u" i0 i1 i0 i0 i50 i50 i2 sMirelBase.Material i0 i1 i0 i0 i0 i0 i5 sModelRole"_s);
+  EXPECT_EQ(part(kA), kA0 + u" i0 i1 i0 i30 i50 i50 i2 sMirelBase.Material i0 i1 i0 i60 i0 i0 i5 sModelRole"_s);
 }
 
 // A section A left without items is written empty, not as the indent of an empty line.
@@ -545,7 +552,7 @@ TEST_F(DesignWindowTest, TheDesignerCommandRunWritesBackAndSaysWhenItCannot) {
     w->findChild<QPushButton*>(u"btnOK"_s)->click();
   });
   EXPECT_EQ(designActiveRule(*rule_, run, nullptr), DesignResult::WriteDA);
-  EXPECT_EQ(part(kA), kA0 + u" i0 i1 i0 i0 i50 i50 i9 sNone"_s);
+  EXPECT_EQ(part(kA), kA0 + u" i0 i1 i0 i30 i50 i50 i9 sNone"_s);
 
   rule_->markSaved();
   run.formatPart = [](const QString&, const QString&) -> QString { throw std::runtime_error("disk full"); };
@@ -556,7 +563,7 @@ TEST_F(DesignWindowTest, TheDesignerCommandRunWritesBackAndSaysWhenItCannot) {
     w->findChild<QPushButton*>(u"btnOK"_s)->click();
   });
   designActiveRule(*rule_, run, nullptr);
-  EXPECT_EQ(part(kA), kA0 + u" i0 i1 i0 i0 i50 i50 i9 sNone"_s);
+  EXPECT_EQ(part(kA), kA0 + u" i0 i1 i0 i30 i50 i50 i9 sNone"_s);
   EXPECT_FALSE(rule_->isModified());
   ASSERT_FALSE(ui_->shown().empty());
   EXPECT_TRUE(ui_->shown().back().text.contains(u"disk full"_s));

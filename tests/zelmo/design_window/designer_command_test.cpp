@@ -81,7 +81,9 @@ TEST_F(DesignerCommandTest, OkWritesTheDialogPageBackAndCancelLeavesItAlone) {
     designer.paletteAction(u"CH"_s)->trigger();
     designer.findChild<QPushButton*>(u"btnOK"_s)->click();
   });
-  EXPECT_TRUE(rule->editor(kPartA)->ruleText().simplified().endsWith(u"i0 i1 i0 i0 i50 i20 i1 sNone"_s));
+  // Below the items of page 1: three stacked ones and one placed at 1200 twips.
+  EXPECT_TRUE(rule->editor(kPartA)->ruleText().simplified().endsWith(u"i0 i1 i0 i150 i50 i20 i1 sNone"_s))
+      << rule->editor(kPartA)->ruleText().simplified().toStdString();
   EXPECT_EQ(rule->editor(kPartD)->ruleText().simplified(), u"i101 i102 i103 i-1"_s);
   EXPECT_TRUE(rule->partModified(kPartA));
   EXPECT_TRUE(rule->partModified(kPartD));

@@ -32,6 +32,27 @@ TEST(DesignEditing, InsertAppendsTheNewRowOfItsKindWithAnEmptyValue) {
   EXPECT_EQ(paletteKind(u"XX"), std::nullopt);
 }
 
+// The controls of every item as the designer draws them.
+QList<std::optional<ItemControls>> standing(const DialogPage& page) {
+  QList<std::optional<ItemControls>> controls;
+  for (const DialogItem& item : page.items) controls.append(itemControls(item));
+  for (int p = 0; p <= 2; ++p) arrangePage(page.items, controls, p);
+  return controls;
+}
+
+// A new item gets its own place in its row, clear of the items of its page as they stand.
+TEST(DesignEditing, InsertGivesTheNewItemAFreePlaceOnItsPage) {
+  DialogPage page = pageOf(u"i1 i1 i0 i0 i0 i0 i4 sNone i2 i2 i0 i0 i0 i0 i4 sNone"_s);
+  insertItem(page, ItemKind::EditDouble, 1, standing(page));
+  EXPECT_EQ(rowText(page, 3), u"i0 i1 i0 i30 i50 i50 i3 sNone"_s);
+  insertItem(page, ItemKind::Image, 1, standing(page));
+  EXPECT_EQ(rowText(page, 4), u"i0 i1 i0 i60 i0 i0 i-1 s0"_s);  // below both, all of its 2000 twips
+  insertItem(page, ItemKind::List, 2, standing(page));
+  EXPECT_EQ(rowText(page, 5), u"i0 i2 i0 i30 i0 i0 i5 sNone"_s);  // only the items of its page count
+  insertItem(page, ItemKind::CheckBox, 0, standing(page));
+  EXPECT_EQ(rowText(page, 6), u"i0 i0 i0 i0 i50 i20 i1 sNone"_s);  // an empty page: at the corner
+}
+
 TEST(DesignEditing, DeleteRenumbersTheLaterItemsWithTheirValues) {
   DialogPage page = pageOf(u"i1 i1 i0 i0 i0 i0 i4 sNone i2 i1 i0 i0 i0 i0 i4 sNone i3 i1 i0 i0 i0 i0 i4 sNone"_s,
                            {{u"Integer"_s, u"1"_s, {}}, {u"Integer"_s, u"2"_s, {}}, {u"Integer"_s, u"3"_s, {}}});

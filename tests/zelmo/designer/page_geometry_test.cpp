@@ -73,13 +73,13 @@ QList<std::optional<ItemControls>> arranged(const QList<DialogItem>& items, int 
 }
 
 TEST(ArrangePage, StacksUnplacedItemsAtTheRowPitch) {
-  const QList<DialogItem> items = {item(u"i0 i1 i0 i0 i0 i0 i4 sNone"_s), item(u"i0 i1 i400 i5 i10 i10 i4 sNone"_s),
+  const QList<DialogItem> items = {item(u"i0 i1 i0 i0 i0 i0 i4 sNone"_s), item(u"i0 i1 i5 i5 i10 i10 i4 sNone"_s),
                                    item(u"i0 i1 i0 i0 i0 i0 i1 sNone"_s), item(u"i0 i2 i0 i0 i0 i0 i4 sNone"_s),
                                    item(u"i0 i1 i0 i0 i0 i0 i2 sT"_s)};
   const auto controls = arranged(items, 1);
   EXPECT_EQ(controls[0]->caption, (TwipRect{0, 0, 2160, 300}));
   EXPECT_EQ(controls[0]->value, (TwipRect{2160, 0, 1800, 300}));
-  EXPECT_EQ(controls[1]->caption, (TwipRect{4800, 60, 120, 300}));  // placed by its row, clear of the stack
+  EXPECT_EQ(controls[1]->caption, (TwipRect{60, 60, 120, 300}));  // placed by its row
   EXPECT_EQ(controls[2]->caption, (TwipRect{0, 360, 2160, 300}));
   EXPECT_EQ(controls[3]->caption, (TwipRect{0, 0, 0, 300}));  // another page: untouched
   EXPECT_EQ(controls[4]->caption, (TwipRect{0, 720, 2160, 300}));
@@ -87,27 +87,40 @@ TEST(ArrangePage, StacksUnplacedItemsAtTheRowPitch) {
   EXPECT_EQ(controls[4]->extra, (TwipRect{3720, 720, 240, 300}));  // 1560 + 240 wide together
 }
 
-// No stacked item is drawn over an item placed by its row or one stacked before it (a taller
-// one included): each takes the first row that has room, and the next column when the left
-// edge has none.
-TEST(ArrangePage, StackedItemsTakeOnlyFreeRoom) {
-  const QList<DialogItem> items = {item(u"i0 i1 i10 i60 i50 i50 i4 sNone"_s),  // 120..1320 x 720..1020
-                                   item(u"i0 i1 i0 i0 i50 i50 i4 sNone"_s), item(u"i0 i1 i0 i0 i50 i50 i4 sNone"_s),
-                                   item(u"i0 i1 i0 i0 i0 i0 i5 sT"_s), item(u"i0 i1 i0 i0 i50 i50 i4 sNone"_s)};
+// Stored pages are shown by the host product as well: unplaced items stand at 0, 360 and 720
+// twips whatever else is on the page (items placed by their rows right where they would go,
+// lists, images); images are never stacked.
+TEST(ArrangePage, StackedItemsKeepTheirRowsWhateverElseStandsOnThePage) {
+  const QList<DialogItem> items = {item(u"i0 i1 i0 i0 i0 i0 i-1 s0"_s),  // an image without a place
+                                   item(u"i0 i1 i0 i1 i50 i50 i4 sNone"_s),  // over the first row
+                                   item(u"i0 i1 i0 i0 i0 i0 i5 sT"_s),
+                                   item(u"i0 i1 i10 i30 i50 i50 i4 sNone"_s),  // over the second row
+                                   item(u"i0 i1 i0 i0 i50 i50 i2 sT"_s),
+                                   item(u"i0 i1 i10 i10 i0 i0 i-1 s0"_s),
+                                   item(u"i0 i1 i0 i0 i0 i0 i9 sNone"_s)};
   const auto controls = arranged(items, 1);
-  EXPECT_EQ(controls[0]->caption, (TwipRect{120, 720, 600, 300}));
-  EXPECT_EQ(controls[1]->caption.top, 0);
-  EXPECT_EQ(controls[2]->caption.top, 360);
-  EXPECT_EQ(controls[3]->caption.top, 1080);  // at 720 the list would cover the placed item
-  EXPECT_EQ(controls[3]->extra, (TwipRect{0, 1380, 6000, 1200}));
-  EXPECT_EQ(controls[4]->caption.top, 2880);  // below the list's picture
-  EXPECT_EQ(controls[4]->value, (TwipRect{600, 2880, 600, 300}));
+  EXPECT_EQ(controls[0]->value, (TwipRect{0, 0, 2000, 2000}));
+  EXPECT_EQ(controls[1]->caption, (TwipRect{0, 12, 600, 300}));
+  EXPECT_EQ(controls[2]->caption, (TwipRect{0, 0, 6000, 300}));
+  EXPECT_EQ(controls[2]->value, (TwipRect{0, 240, 6000, 300}));
+  EXPECT_EQ(controls[2]->extra, (TwipRect{0, 300, 6000, 1200}));
+  EXPECT_EQ(controls[3]->caption, (TwipRect{120, 360, 600, 300}));
+  EXPECT_EQ(controls[4]->caption, (TwipRect{0, 360, 600, 300}));
+  EXPECT_EQ(controls[4]->value, (TwipRect{600, 360, 360, 300}));
+  EXPECT_EQ(controls[4]->extra, (TwipRect{960, 360, 240, 300}));
+  EXPECT_EQ(controls[5]->value, (TwipRect{120, 120, 2000, 2000}));
+  EXPECT_EQ(controls[6]->caption, (TwipRect{0, 720, 2160, 300}));
+  EXPECT_EQ(controls[6]->value, (TwipRect{2160, 720, 1800, 300}));
+}
 
-  const auto images = arranged({item(u"i0 i1 i0 i0 i0 i0 i-1 s0"_s), item(u"i0 i1 i0 i0 i0 i0 i-1 s0"_s),
-                                item(u"i0 i1 i0 i0 i0 i0 i-1 s0"_s)}, 1);
-  EXPECT_EQ(images[0]->value, (TwipRect{0, 0, 2000, 2000}));
-  EXPECT_EQ(images[1]->value, (TwipRect{2120, 0, 2000, 2000}));
-  EXPECT_EQ(images[2]->value, (TwipRect{4240, 0, 2000, 2000}));
+// The free room an item inserted from the palette takes: the first row of the left column that
+// it covers nothing in, else the first column right of the items.
+TEST(FreePlace, FirstRowThenColumnWithoutCoveringAnything) {
+  const TwipRect edit{0, 0, 1200, 300};
+  EXPECT_EQ(freePlace(edit, {}), QPoint(0, 0));
+  EXPECT_EQ(freePlace(edit, {{0, 0, 3960, 300}, {120, 420, 600, 300}}), QPoint(0, 720));
+  EXPECT_EQ(freePlace({0, 0, 6000, 1500}, {{0, 360, 600, 300}}), QPoint(0, 720));  // a list is tall
+  EXPECT_EQ(freePlace({0, 0, 2000, 2000}, {{0, 0, 2160, 3000}}), QPoint(2280, 0));  // the next column
 }
 
 TEST(ArrangePage, GivesAListItsWideCaptionAndPicture) {

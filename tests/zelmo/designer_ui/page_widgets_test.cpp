@@ -121,15 +121,15 @@ TEST_F(AllItemsPage, OnePageIsShownAtATime) {
     for (const ItemWidgets& item : widgets.items())
       for (ItemPartWidget* part : item.parts()) EXPECT_EQ(part->isVisible(), item.page == shown) << item.item;
   }
-  // A new item on the shown page appears there and stacks below the others, clear of the item
-  // its row places at 1200 twips.
+  // A stored item without a place, added on the shown page, appears there and stacks fourth, at
+  // 1080 twips, whatever its row places at 1200 twips (as the host product draws the page).
   widgets.showPage(1);
   page.items.append({u"i230 i1 i0 i0 i0 i0 i4 sNone"_s.split(u' '), {}});
   widgets.addItem(page, 11);
   widgets.arrangePage(page, 1);
   ASSERT_NE(widgets.find(11), nullptr);
   EXPECT_TRUE(widgets.find(11)->value->isVisible());
-  EXPECT_EQ(widgets.find(11)->caption->pageRect(), (TwipRect{0, 5 * 360, 2160, 300}));
+  EXPECT_EQ(widgets.find(11)->caption->pageRect(), (TwipRect{0, 3 * 360, 2160, 300}));
   // Removing item 3 renumbers those behind it.
   widgets.removeItem(3);
   EXPECT_EQ(widgets.items().size(), 10);

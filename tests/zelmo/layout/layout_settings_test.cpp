@@ -16,6 +16,13 @@ TEST(ParseDecimalText, EitherPointAndExponents) {
   for (const auto& c : cases) EXPECT_FLOAT_EQ(parseDecimalText(c.text), c.value) << c.text;
 }
 
+TEST(FirstStartGeometry, NineTenthsOfTheScreenCentredNeverBelowTheLeastSize) {
+  const QSize least(886, 333);
+  EXPECT_EQ(firstStartGeometry({0, 0, 1600, 1000}, least), QRect(80, 50, 1440, 900));
+  EXPECT_EQ(firstStartGeometry({1600, 0, 1280, 1024}, least), QRect(1664, 51, 1152, 922));  // a second screen
+  EXPECT_EQ(firstStartGeometry({0, 0, 900, 420}, least), QRect(7, 21, 886, 378));
+}
+
 TEST(NormaliseShares, SumsOfOneStayElseScaledOrThirds) {
   const struct {
     double r, c, s, er, ec, es;

@@ -200,7 +200,10 @@ TEST_F(RuleDetailTest, TheDeleteQuestionIgnoresEscapeAndNoKeepsTheRule) {
     EXPECT_EQ(d.windowTitle(), "Delete rule");
     EXPECT_EQ(child<QLabel>(d, "lblQuestion")->text(), "Delete this rule from the database?");
     EXPECT_EQ(child<QLabel>(d, "lblNameRule")->text(), "SUB_Notch");
-    EXPECT_FALSE(child<QAbstractButton>(d, "btnCancel")->isEnabled());
+    // Yes and No are the question's only buttons.
+    EXPECT_TRUE(child<QAbstractButton>(d, "btnYes")->isVisible());
+    EXPECT_TRUE(child<QAbstractButton>(d, "btnNo")->isVisible());
+    EXPECT_FALSE(child<QAbstractButton>(d, "btnCancel")->isVisible());
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&d, &escape);
     EXPECT_TRUE(d.isVisible());

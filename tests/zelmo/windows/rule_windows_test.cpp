@@ -174,7 +174,10 @@ TEST_F(RuleWindowsTest, SaveAllRefusesANameGivenEarlierInTheSameRun) {
     dialog.findChild<QLineEdit*>("txtNameR")->setText(text);
     dialog.findChild<QAbstractButton*>("btnOK")->click();
   };
-  testing_support::clickInNextModal("SaveAll", "btnOK");
+  testing_support::whenModalShown("SaveAll", [](QWidget& dialog) {
+    EXPECT_FALSE(dialog.findChild<QAbstractButton*>("btnCancel")->isVisible());  // only the exit may cancel
+    dialog.findChild<QAbstractButton*>("btnOK")->click();
+  });
   testing_support::whenModalShown("NewRule", [&](QWidget& first) {
     name(first, "Twin");
     testing_support::whenModalShown("NewRule", [&](QWidget& second) {
@@ -310,20 +313,31 @@ TEST_F(RuleWindowsTest, CommandKeysWorkWhileTheCaretIsInARuleEditor) {
   EXPECT_EQ(QApplication::clipboard()->text(), opened.left(3));
 }
 
-// Imported windows start their diagonal over at the top left after max(10, client height / 300
-// twips) slots, and no window starts outside the client area.
+// Imported windows go down a diagonal 300 twips a step and start it over at the top left after
+// max(10, client height / 300 twips) slots, or as soon as the next window would leave the client
+// area: each lies wholly inside it on its diagonal, its caption in sight below the one before.
 TEST_F(RuleWindowsTest, ImportedWindowsStartTheirDiagonalOverAndStayInTheClientArea) {
   window_->resize(1000, 560);
   window_->show();
   QCoreApplication::processEvents();
   const QSize client = window_->mdiArea()->viewport()->size();
-  const int diagonal = std::max(10, client.height() / 20);
-  QList<RuleWindow*> opened;
-  for (int i = 0; i <= diagonal; ++i) opened.append(windows().newWindow(WindowKind::Complete, true));
-  for (RuleWindow* w : opened)
-    EXPECT_TRUE(QRect(QPoint(0, 0), client).contains(w->parentWidget()->geometry().topLeft())) << w->slot();
-  EXPECT_EQ(opened.back()->parentWidget()->geometry().topLeft(), QPoint(0, 0));
-  EXPECT_EQ(opened[1]->parentWidget()->geometry().topLeft(), QPoint(20, 20));
+  const int most = std::max(10, client.height() / 20);
+  for (const WindowKind kind : {WindowKind::Complete, WindowKind::Sub}) {
+    QList<RuleWindow*> opened;
+    for (int i = 0; i <= most; ++i) opened.append(windows().newWindow(kind, true));
+    const QPoint start = opened[0]->parentWidget()->geometry().topLeft();
+    int restarts = 0;
+    for (RuleWindow* w : opened) {
+      const QRect frame = w->parentWidget()->geometry();
+      EXPECT_TRUE(QRect(QPoint(0, 0), client).contains(frame)) << w->slot();
+      const int step = frame.top();
+      EXPECT_EQ(frame.left(), kind == WindowKind::Complete ? step : client.width() * 2 / 3 - step) << w->slot();
+      if (w->slot() > 1 && frame.topLeft() == start) ++restarts;
+    }
+    EXPECT_GE(restarts, 1) << "the diagonal starts over among " << most + 1 << " windows";
+    EXPECT_EQ(opened[1]->parentWidget()->geometry().top(), 20);
+    windows().closeAll();
+  }
 }
 
 // The main window keeps its least normal size; the tree pane stays within a quarter-window's
