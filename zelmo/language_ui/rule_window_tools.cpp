@@ -203,9 +203,9 @@ void RuleWindowTools::colourEditors(RuleWindow& window) {
   }
 }
 
-// Formatting lays the text out (and, with the formatting switch on, respells function names):
-// the text says what it said before, so the parts' modified marks stay as they were.
+// With the formatting switch off every token stays as typed, as Format then keeps it.
 void RuleWindowTools::respellTypedWord(editor::CodeEditor& editor, const QString& partName) {
+  if (language::setupSettings().formating != 1) return;
   const qsizetype caret = editor.caretPosition();
   if (const std::optional<language::Respelling> respelling =
           language::respellingAtCaret(editor.ruleText(), caret, partName, *checker_)) {
@@ -214,6 +214,8 @@ void RuleWindowTools::respellTypedWord(editor::CodeEditor& editor, const QString
   }
 }
 
+// Formatting lays the text out (and, with the formatting switch on, respells function names):
+// the text says what it said before, so the parts' modified marks stay as they were.
 void RuleWindowTools::formatWindow(RuleWindow& window, bool currentPartOnly) {
   readPrompts();
   const language::SetupSettings& s = language::setupSettings();

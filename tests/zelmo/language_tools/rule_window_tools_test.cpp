@@ -47,6 +47,14 @@ class RuleWindowToolsTest : public ::testing::Test {
     rule_->setCurrentPart(n);
     return *rule_->editor(n);
   }
+  // Key by key, as the user types, each key's own handling done before the next.
+  static void typeKeys(editor::CodeEditor& editor, QStringView text) {
+    for (const QChar c : text) {
+      QKeyEvent key(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+      QCoreApplication::sendEvent(&editor, &key);
+      QCoreApplication::processEvents();
+    }
+  }
 
   testing_support::TempDir dataDir_;
   testing_support::ScopedEnv dataHome_;
@@ -75,13 +83,21 @@ TEST_F(RuleWindowToolsTest, FormatLaysThePartOutByThePreferences) {
   EXPECT_EQ(p.ruleText(), QStringLiteral("  i1 fAIDOUBLE\r\n  fCT_IF\r\n      i2 fAIDOUBLE\r\n  fCT_ENDIF"));
 }
 
+// With the formatting switch off every token stays as the user typed or pasted it, through
+// typing and through Format.
 TEST_F(RuleWindowToolsTest, WithTheFormattingSwitchOffFormatReflowsOnly) {
   editor::CodeEditor& p = part(0);
   language::setupSettings().formating = 0;
-  p.setRuleText("i1 faidouble");
+  rule_->writePart(0, "i1 faidouble fct_if i2 ");
+  p.setCaretPosition(p.ruleText().size());
+  typeKeys(p, u"fct_endif");
+  EXPECT_EQ(p.ruleText(), QStringLiteral("i1 faidouble fct_if i2 fct_endif"));
+  p.setRuleText("i1 faidouble fct_if i2 fct_endif");  // as a paste writes it, the caret after it
+  p.setCaretPosition(p.ruleText().size());
   run("tlbFormat_Format");
+  QCoreApplication::processEvents();
   language::setupSettings().formating = 1;
-  EXPECT_EQ(p.ruleText(), QStringLiteral("  i1 faidouble"));
+  EXPECT_EQ(p.ruleText(), QStringLiteral("  i1 faidouble\r\n  fct_if\r\n      i2\r\n  fct_endif"));
 }
 
 // Formatting changes the layout only: a rule opened and formatted closes without a question.
@@ -102,11 +118,7 @@ TEST_F(RuleWindowToolsTest, ATypedFunctionNameTakesTheListedSpelling) {
   editor::CodeEditor& p = part(0);
   rule_->writePart(0, "i1 ");
   p.setCaretPosition(3);
-  for (const QChar c : QStringLiteral("faidouble")) {
-    QKeyEvent key(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
-    QCoreApplication::sendEvent(&p, &key);
-    QCoreApplication::processEvents();
-  }
+  typeKeys(p, u"faidouble");
   EXPECT_EQ(p.ruleText(), QStringLiteral("i1 fAIDOUBLE"));
   EXPECT_EQ(p.caretPosition(), 12);
   EXPECT_TRUE(rule_->partModified(0));
