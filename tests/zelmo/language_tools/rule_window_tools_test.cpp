@@ -76,6 +76,25 @@ TEST_F(RuleWindowToolsTest, TypedTokensAreColouredAndCheckedByTheirPart) {
   EXPECT_FALSE(p.badAt(p.ruleText().indexOf("p1001") + 1));
 }
 
+// What the designer writes for a dialog without captions passes the checks: the title and page
+// captions 0 of part D and the item captions 0 of part A (a check box, an image).
+TEST_F(RuleWindowToolsTest, TheDesignersNoCaptionPlaceholdersAreNotMarked) {
+  const struct {
+    int part;
+    const char* text;
+  } written[] = {{2, "i0 i0 i-1"}, {3, "i0 i1 i0 i0 i50 i20 i1 sNone\r\ni0 i1 i0 i0 i0 i0 i-1 s0"}};
+  for (const auto& w : written) {
+    editor::CodeEditor& editor = part(w.part);
+    editor.setRuleText(w.text);
+    editor.recolour();
+    for (const language::TokenSpan& token : language::tokenSpans(editor.ruleText()))
+      EXPECT_FALSE(editor.badAt(token.start + 1)) << w.text << " @" << token.start;
+  }
+  part(3).setRuleText("i7 i1 i0 i0 i50 i20 i1 sNone");  // a caption that does not exist still is marked
+  part(3).recolour();
+  EXPECT_TRUE(part(3).badAt(1));
+}
+
 TEST_F(RuleWindowToolsTest, FormatLaysThePartOutByThePreferences) {
   editor::CodeEditor& p = part(0);
   p.setRuleText("i1 faidouble fCT_IF i2 fAIDOUBLE fCT_ENDIF");
