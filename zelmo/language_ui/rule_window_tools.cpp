@@ -120,6 +120,7 @@ RuleWindowTools::RuleWindowTools(shell::RuleWindows& windows, QMdiArea& mdi, she
 
   editor::RuleWindowServices& services = windows_.services();
   services.saveUndoSnapshot = [this](RuleWindow& w, int part) { saveSnapshot(w, part); };
+  services.renamed = [this](RuleWindow& w, const QString& oldId) { followRename(w, oldId); };
   services.breakMarks = [this](RuleWindow& w, int part, editor::KeyMode m) { breakMarks(w, part, m); };
   services.comments = [this](RuleWindow& w, int part, editor::KeyMode m) { comments(w, part, m); };
   services.clipboard = [this](RuleWindow&, editor::ClipboardAction a) { clipboard(a); };
@@ -294,6 +295,15 @@ void RuleWindowTools::restoreSnapshot() {
 }
 
 void RuleWindowTools::deleteSnapshots(const QString& ruleId) { undo_.deleteRule(ruleId); }
+
+// The window's undo history goes on under the rule's new name.
+void RuleWindowTools::followRename(RuleWindow& window, const QString& oldId) {
+  const QStringList failed = undo_.renameRule(oldId, window.ruleId());
+  if (failed.isEmpty()) return;
+  platform::ui::current().messageBox(QStringLiteral("Undo cannot go back past the save as %1: these snapshots cannot be renamed.\n%2")
+                                         .arg(window.ruleId(), failed.join(u'\n')),
+                                     shell::capText(257), platform::ui::Buttons::Ok, platform::ui::Icon::Warning);
+}
 
 language::find::AskFind RuleWindowTools::askFind() {
   return [this](language::find::FindState& state) {

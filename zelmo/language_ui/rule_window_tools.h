@@ -44,6 +44,7 @@ class RuleWindowTools : public QObject {
   void saveSnapshot(editor::RuleWindow& window, int part);
   void restoreSnapshot();
   void deleteSnapshots(const QString& ruleId);
+  void followRename(editor::RuleWindow& window, const QString& oldId);
 
   void findWord();
   void nextWord();

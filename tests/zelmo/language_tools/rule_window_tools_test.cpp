@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QKeyEvent>
 #include <QApplication>
@@ -255,6 +256,45 @@ TEST_F(RuleWindowToolsTest, UndoReturnsToTheOpenedTextWhateverTheFirstChangeWas)
     run("mnuUndo");
     EXPECT_EQ(p.ruleText(), opened) << change.command;
   }
+}
+
+// Undo goes on in a window whose rule took another name: after Save As, a Rename, and the first
+// save of a new rule.
+TEST_F(RuleWindowToolsTest, UndoFollowsTheWindowToItsNewName) {
+  const auto nameIn = [](const char* dialog, const char* box, const char* name) {
+    testing_support::whenModalShown(dialog, [box, name](QWidget& d) {
+      d.findChild<QLineEdit*>(box)->setText(name);
+      d.findChild<QAbstractButton*>("btnOK")->click();
+    });
+  };
+  editor::CodeEditor& p = part(0);
+  const QString opened = p.ruleText();
+  nameIn("SaveAsDB", "txtSaveAs", "BC_EndPlate_SA");
+  run("mnuSaveAsDB");
+  ASSERT_EQ(rule_->ruleId(), QStringLiteral("BC_EndPlate_SA"));
+  typeKeys(p, u"i9 ");
+  ASSERT_NE(p.ruleText(), opened);
+  run("mnuUndo");
+  EXPECT_EQ(p.ruleText(), opened);
+  nameIn("SaveAsDB", "txtSaveAs", "BC_EndPlate_RN");
+  run("mnuRenamingRule");
+  ASSERT_EQ(rule_->ruleId(), QStringLiteral("BC_EndPlate_RN"));
+  typeKeys(p, u"i8 ");
+  run("mnuUndo");
+  EXPECT_EQ(p.ruleText(), opened);
+
+  run("mnuCompletRule");
+  RuleWindow* fresh = window_->ruleWindows().active();
+  ASSERT_NE(fresh, rule_);
+  QCoreApplication::processEvents();  // the tools join the new window
+  editor::CodeEditor& q = *fresh->editor(0);
+  typeKeys(q, u"i1 ");  // the first key takes the empty part's first snapshot
+  nameIn("NewRule", "txtNameR", "BC_Fresh");
+  run("mnuSaveDB");
+  ASSERT_EQ(fresh->ruleId(), QStringLiteral("BC_Fresh"));
+  typeKeys(q, u"i2 ");
+  run("mnuUndo");
+  EXPECT_EQ(q.ruleText(), QString());
 }
 
 // Compare sets the window beside the stored rule's present parts; a rule the database does not
