@@ -241,6 +241,13 @@ void RuleWindowTools::reformatOpenRules() {
   for (RuleWindow* window : windows_.openWindows()) formatWindow(*window, false);
 }
 
+void RuleWindowTools::rereadReferences() {
+  lists_ = language::CheckLists::from(context_.references);
+  readPrompts();
+  for (RuleWindow* window : windows_.openWindows())
+    for (int part = 0; part < window->partCount(); ++part) window->editor(part)->recolour();
+}
+
 void RuleWindowTools::breakMarks(RuleWindow& window, int part, editor::KeyMode mode) {
   editor::CodeEditor* editor = window.editor(part);
   const QString text = editor->ruleText();

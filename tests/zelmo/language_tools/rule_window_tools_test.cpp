@@ -10,15 +10,23 @@
 #include "zelmo/language/colouring.h"
 #include "zelmo/language/formatting.h"
 #include "zelmo/language/setup_settings.h"
+#include "zelmo/prompts/prompt_dialogs.h"
 #include "zelmo/shell/main_window.h"
 #include "zelmo/shell/rule_windows.h"
 #include "zelmo/shell/startup.h"
+#include "zelmo/shell/text_tables.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QDialog>
+#include <QTableView>
+#include <QTableWidget>
+#include <QPushButton>
+#include <QMdiSubWindow>
+#include <QMdiArea>
 #include <QKeyEvent>
 #include <QApplication>
 #include <QClipboard>
@@ -295,6 +303,53 @@ TEST_F(RuleWindowToolsTest, UndoFollowsTheWindowToItsNewName) {
   typeKeys(q, u"i2 ");
   run("mnuUndo");
   EXPECT_EQ(q.ruleText(), QString());
+}
+
+// What an import brings is known at once: BC_FinPlate's exchange file brings back prompt 1002
+// and category BeamColumn, deleted meanwhile; the checks of the open windows, an open prompt
+// browser and the rule base follow.
+TEST_F(RuleWindowToolsTest, WhatAnImportBringsIsKnownAtOnce) {
+  ASSERT_NE(window_->ruleWindows().openCompleteRule("BC_FinPlate"), nullptr);
+  const QString file = QString::fromStdString((dataDir_ / "finplate.rul").string());
+  ui_->answerText(file);
+  testing_support::whenModalShown("SavListTXT", [](QWidget& dialog) {
+    dialog.findChild<QCheckBox*>()->setChecked(true);  // with the texts
+    static_cast<QDialog&>(dialog).accept();
+  });
+  run("mnuSaveTXT");
+  platform::db::Connection(context_.lookup()(db_names::kControlStructure))
+      .execute("DELETE FROM ErrorMessages WHERE ErrorClass = 'GUI' AND ErrorNumber = 1002");
+  run("tlbFormat_Format");  // the checks read the prompts afresh: 1002 is gone
+  editor::CodeEditor& p = part(0);
+  p.setRuleText("p1002 fAIGETVAR");
+  ASSERT_TRUE(p.badAt(1));
+  run("mnuPromptCaption");
+  prompts::PromptBrowser* browser = nullptr;
+  for (QMdiSubWindow* sub : window_->mdiArea()->subWindowList())
+    if (auto* b = dynamic_cast<prompts::PromptBrowser*>(sub->widget())) browser = b;
+  ASSERT_NE(browser, nullptr);
+  const auto listed = [browser] {
+    return !browser->grid()->model()->match(browser->grid()->model()->index(0, 0), Qt::DisplayRole, 1002, 1,
+                                             Qt::MatchExactly).isEmpty();
+  };
+  ASSERT_FALSE(listed());
+
+  platform::db::Connection(context_.lookup()(db_names::kRules))
+      .execute("DELETE FROM RulesSubtypes WHERE Subtypename = 'BeamColumn'");
+  run("mnuTreeS");
+  ASSERT_EQ(context_.ruleBase.findCategory("BeamColumn"), -1);
+
+  ui_->answerText(file);
+  testing_support::whenModalShown("OpenListTXT", [](QWidget& dialog) {
+    auto* rules = dialog.findChild<QTableWidget*>();  // the rules come first
+    for (int row = 0; row < rules->rowCount(); ++row) rules->item(row, 1)->setCheckState(Qt::Checked);  // opened
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == shell::capText(61)) button->click();
+  });
+  run("mnuOpen");
+  EXPECT_FALSE(p.badAt(1));
+  EXPECT_TRUE(listed());
+  EXPECT_NE(context_.ruleBase.findCategory("BeamColumn"), -1);
 }
 
 // Compare sets the window beside the stored rule's present parts; a rule the database does not
