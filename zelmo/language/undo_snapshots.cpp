@@ -111,10 +111,7 @@ QStringList UndoSnapshots::renameRule(const QString& oldId, const QString& newId
       failed.append(QDir::toNativeSeparators(dir.filePath(name)));
       continue;
     }
-    if (const auto caret = carets_.constFind(name); caret != carets_.constEnd()) {
-      carets_.insert(renamed, *caret);
-      carets_.remove(name);
-    }
+    if (carets_.contains(name)) carets_.insert(renamed, carets_.take(name));
   }
   return failed;
 }
