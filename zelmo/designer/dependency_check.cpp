@@ -83,7 +83,7 @@ void Check::checkItem(const TokenRow& row, int rowNumber, int pageCount) {
     std::function<bool(int)> valueOk;
   };
   const Position positions[] = {
-      {139, [&](int v) { return services_.isUserPrompt(v); }},
+      {139, [&](int v) { return v == 0 || services_.isUserPrompt(v); }},  // 0: no caption
       {143, [&](int v) { return v >= 0 && v <= pageCount; }},
       {144, [](int v) { return v >= 0; }},
       {145, [](int v) { return v >= 0; }},

@@ -39,6 +39,8 @@ enum class ClipboardAction { Copy, Cut, Paste };
 // keys use the editor's own clipboard, a close goes ahead).
 struct RuleWindowServices {
   std::function<void(RuleWindow&, int part)> saveUndoSnapshot;
+  // Told after the window's rule took another name (its first save, Save As, Rename).
+  std::function<void(RuleWindow&, const QString& oldId)> renamed;
   std::function<bool()> undoActive;
   std::function<void(const QString& functionName)> functionHelp;
   std::function<void(RuleWindow&, int part, KeyMode)> breakMarks;

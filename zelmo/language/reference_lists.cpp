@@ -89,6 +89,18 @@ void ReferenceLists::loadTables() {
   tables_ = std::move(tables);
 }
 
+QStringList ReferenceLists::reloadCatalogueLists() {
+  QStringList failures;
+  for (void (ReferenceLists::*load)() : {&ReferenceLists::loadTables, &ReferenceLists::loadRoles}) {
+    try {
+      (this->*load)();
+    } catch (const ReferenceLoadError& e) {
+      failures.append(e.database() + QStringLiteral(": ") + e.detail());
+    }
+  }
+  return failures;
+}
+
 QStringList ReferenceLists::tableColumns(int index) const {
   const TableListEntry& entry = tables_.at(index);
   Connection connection(connectionString_(entry.database));

@@ -55,6 +55,11 @@ class ReferenceLists {
   void loadRoles();
   void loadTables();
 
+  // Reads again the lists that tables of the catalogue's databases feed (the catalogue and the
+  // model roles), as after an import replaced such tables during the run. A list that cannot
+  // be read keeps what it held; each failure is returned as "database: error".
+  QStringList reloadCatalogueLists();
+
   const QStringList& functionNames() const { return functionNames_; }
   const QList<ClassEntry>& classes() const { return classes_; }
   const QStringList& inputParams() const { return inputParams_; }

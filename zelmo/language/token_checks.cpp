@@ -179,9 +179,11 @@ TokenVerdict TokenChecker::checkWith(QStringView token, const QString& part, Int
     case TokenLetter::Empty: return fail(TokenStatus::Empty, QStringLiteral("Empty token"));
     case TokenLetter::Integer:
       if (integers == IntegerRule::Plain) return number(token, u'i');
-      if (integers == IntegerRule::CaptionUnlessMinusOne && checking::isNumberLiteral(token, u'i') &&
-          checking::leadingNumber(token) == -1)
-        return {};
+      if (integers != IntegerRule::Caption && checking::isNumberLiteral(token, u'i')) {
+        // The designer's own placeholders: 0 for no caption, and in part D -1 for a hidden one.
+        const std::optional<int16_t> value = checking::leadingNumber(token);
+        if (value == 0 || (integers == IntegerRule::PageCaption && value == -1)) return {};
+      }
       return prompt(token, PromptClass::Ups);
     case TokenLetter::Length: return number(token, u'l');
     case TokenLetter::Double: return number(token, u'd');
@@ -204,8 +206,8 @@ TokenVerdict TokenChecker::check(QStringView token) {
 
 TokenVerdict TokenChecker::checkInPart(QStringView token, const QString& part, bool firstOfRow) {
   IntegerRule integers = IntegerRule::Plain;
-  if (part == u"D") integers = IntegerRule::CaptionUnlessMinusOne;
-  else if (part == u"A" && firstOfRow) integers = IntegerRule::Caption;
+  if (part == u"D") integers = IntegerRule::PageCaption;
+  else if (part == u"A" && firstOfRow) integers = IntegerRule::ItemCaption;
   return checkWith(token, part, integers, functionsMustBeListed(part));
 }
 

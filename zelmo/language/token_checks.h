@@ -108,7 +108,8 @@ class TokenChecker {
 
   // Validity by the token's own letter, with no regard to the part.
   TokenVerdict check(QStringView token);
-  // Validity of a token inside a rule part, its place in its row known.
+  // Validity of a token inside a rule part, its place in its row known. The caption numbers the
+  // designer writes for "no caption" (i0 in parts D and A, i-1 in part D) pass.
   TokenVerdict checkInPart(QStringView token, const QString& partName, bool firstOfRow);
   // Validity of a word being typed, its row unknown: in part D every integer is a caption
   // prompt, in part A none is.
@@ -120,7 +121,9 @@ class TokenChecker {
   const CheckLists& lists() const { return lists_; }
 
  private:
-  enum class IntegerRule { Plain, Caption, CaptionUnlessMinusOne };
+  // Caption: every integer names a caption; ItemCaption: 0 (no caption) passes as well;
+  // PageCaption: 0 and -1 (a page without caption) pass as well.
+  enum class IntegerRule { Plain, Caption, ItemCaption, PageCaption };
   TokenVerdict checkWith(QStringView token, const QString& partName, IntegerRule integers, bool listedOnly);
   TokenVerdict number(QStringView token, QChar kind);
   TokenVerdict prompt(QStringView token, PromptClass promptClass);

@@ -75,15 +75,21 @@ std::optional<UndoSnapshots::Restored> UndoSnapshots::restore(const QString& rul
   return restored;
 }
 
-int UndoSnapshots::deleteMatching(const QString& prefix, qsizetype length) {
+QStringList UndoSnapshots::matching(const QString& prefix, qsizetype length) const {
   static const QRegularExpression tail(QStringLiteral("_\\d\\d_\\d\\d\\d\\.tmp$"), QRegularExpression::CaseInsensitiveOption);
+  QStringList names;
+  for (const QString& name : QDir(folder_).entryList(QDir::Files)) {
+    if (!tail.match(name).hasMatch() || !name.startsWith(prefix, Qt::CaseInsensitive)) continue;
+    if (length < 0 || name.size() == length) names.append(name);
+  }
+  return names;
+}
+
+int UndoSnapshots::deleteMatching(const QString& prefix, qsizetype length) {
   const QDir dir(folder_);
   int failures = 0;
-  for (const QString& name : dir.entryList(QDir::Files)) {
-    if (!tail.match(name).hasMatch() || !name.startsWith(prefix, Qt::CaseInsensitive)) continue;
-    if (length >= 0 && name.size() != length) continue;
+  for (const QString& name : matching(prefix, length))
     if (!QFile::remove(dir.filePath(name)) && QFile::exists(dir.filePath(name))) ++failures;
-  }
   return failures;
 }
 
@@ -91,6 +97,23 @@ int UndoSnapshots::deleteRule(const QString& ruleId) {
   const QString prefix = encodeRuleId(ruleId);
   if (prefix.isEmpty()) return 0;
   return deleteMatching(prefix, prefix.size() + kPartSuffix);
+}
+
+QStringList UndoSnapshots::renameRule(const QString& oldId, const QString& newId) {
+  const QString from = encodeRuleId(oldId), to = encodeRuleId(newId);
+  if (from.isEmpty() || to.isEmpty() || from == to) return {};
+  deleteRule(newId);  // what a window of that name may have left behind is no history of this one
+  const QDir dir(folder_);
+  QStringList failed;
+  for (const QString& name : matching(from, from.size() + kPartSuffix)) {
+    const QString renamed = to + name.sliced(from.size());
+    if (!QFile::rename(dir.filePath(name), dir.filePath(renamed))) {
+      failed.append(QDir::toNativeSeparators(dir.filePath(name)));
+      continue;
+    }
+    if (carets_.contains(name)) carets_.insert(renamed, carets_.take(name));
+  }
+  return failed;
 }
 
 int UndoSnapshots::deleteAll() { return deleteMatching(QString(), -1); }

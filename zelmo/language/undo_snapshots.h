@@ -40,11 +40,18 @@ class UndoSnapshots {
   // Deletes every snapshot file of the folder (and no other file).
   int deleteAll();
 
+  // Gives a rule's snapshots, with their carets, to the rule's new name (its window was saved
+  // under another name), after deleting any the new name had. Returns the files that could not
+  // be renamed; ids that name the same files change nothing.
+  QStringList renameRule(const QString& oldId, const QString& newId);
+
   // The file names of a part's snapshots, oldest first.
   QStringList list(const QString& ruleId, int part) const;
 
  private:
   static QString partPrefix(const QString& ruleId, int part);
+  // The snapshot files whose names begin with the prefix and, unless it is negative, have that length.
+  QStringList matching(const QString& prefix, qsizetype length) const;
   int deleteMatching(const QString& prefix, qsizetype length);
 
   QString folder_;

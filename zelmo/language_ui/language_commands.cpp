@@ -27,6 +27,8 @@ class ToolsHolder {
     if (!tools_) {
       auto& main = dynamic_cast<shell::MainWindow&>(bench);
       tools_ = new RuleWindowTools(main.ruleWindows(), *main.mdiArea(), main.context(), main);
+      RuleWindowTools* tools = tools_;
+      QObject::connect(&main, &shell::MainWindow::referencesChanged, tools, [tools] { tools->rereadReferences(); });
     }
     return *tools_;
   }

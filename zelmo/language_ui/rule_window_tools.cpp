@@ -120,6 +120,7 @@ RuleWindowTools::RuleWindowTools(shell::RuleWindows& windows, QMdiArea& mdi, she
 
   editor::RuleWindowServices& services = windows_.services();
   services.saveUndoSnapshot = [this](RuleWindow& w, int part) { saveSnapshot(w, part); };
+  services.renamed = [this](RuleWindow& w, const QString& oldId) { followRename(w, oldId); };
   services.breakMarks = [this](RuleWindow& w, int part, editor::KeyMode m) { breakMarks(w, part, m); };
   services.comments = [this](RuleWindow& w, int part, editor::KeyMode m) { comments(w, part, m); };
   services.clipboard = [this](RuleWindow&, editor::ClipboardAction a) { clipboard(a); };
@@ -203,9 +204,9 @@ void RuleWindowTools::colourEditors(RuleWindow& window) {
   }
 }
 
-// Formatting lays the text out (and, with the formatting switch on, respells function names):
-// the text says what it said before, so the parts' modified marks stay as they were.
+// With the formatting switch off every token stays as typed, as Format then keeps it.
 void RuleWindowTools::respellTypedWord(editor::CodeEditor& editor, const QString& partName) {
+  if (language::setupSettings().formating != 1) return;
   const qsizetype caret = editor.caretPosition();
   if (const std::optional<language::Respelling> respelling =
           language::respellingAtCaret(editor.ruleText(), caret, partName, *checker_)) {
@@ -214,6 +215,8 @@ void RuleWindowTools::respellTypedWord(editor::CodeEditor& editor, const QString
   }
 }
 
+// Formatting lays the text out (and, with the formatting switch on, respells function names):
+// the text says what it said before, so the parts' modified marks stay as they were.
 void RuleWindowTools::formatWindow(RuleWindow& window, bool currentPartOnly) {
   readPrompts();
   const language::SetupSettings& s = language::setupSettings();
@@ -236,6 +239,13 @@ void RuleWindowTools::formatWindow(RuleWindow& window, bool currentPartOnly) {
 
 void RuleWindowTools::reformatOpenRules() {
   for (RuleWindow* window : windows_.openWindows()) formatWindow(*window, false);
+}
+
+void RuleWindowTools::rereadReferences() {
+  lists_ = language::CheckLists::from(context_.references);
+  readPrompts();
+  for (RuleWindow* window : windows_.openWindows())
+    for (int part = 0; part < window->partCount(); ++part) window->editor(part)->recolour();
 }
 
 void RuleWindowTools::breakMarks(RuleWindow& window, int part, editor::KeyMode mode) {
@@ -292,6 +302,15 @@ void RuleWindowTools::restoreSnapshot() {
 }
 
 void RuleWindowTools::deleteSnapshots(const QString& ruleId) { undo_.deleteRule(ruleId); }
+
+// The window's undo history goes on under the rule's new name.
+void RuleWindowTools::followRename(RuleWindow& window, const QString& oldId) {
+  const QStringList failed = undo_.renameRule(oldId, window.ruleId());
+  if (failed.isEmpty()) return;
+  platform::ui::current().messageBox(QStringLiteral("Undo cannot go back past the save as %1: these snapshots cannot be renamed.\n%2")
+                                         .arg(window.ruleId(), failed.join(u'\n')),
+                                     shell::capText(257), platform::ui::Buttons::Ok, platform::ui::Icon::Warning);
+}
 
 language::find::AskFind RuleWindowTools::askFind() {
   return [this](language::find::FindState& state) {

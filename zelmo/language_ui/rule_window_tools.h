@@ -35,6 +35,9 @@ class RuleWindowTools : public QObject {
   void formatWindow(editor::RuleWindow& window, bool currentPartOnly);
   // Every open rule window, all parts, the editors' font and colours from the preferences.
   void reformatOpenRules();
+  // The lists and prompts the checks use, read again when the databases changed during the run;
+  // the open windows are coloured and checked with them.
+  void rereadReferences();
 
   void breakMarks(editor::RuleWindow& window, int part, editor::KeyMode mode);
   void comments(editor::RuleWindow& window, int part, editor::KeyMode mode);
@@ -44,6 +47,7 @@ class RuleWindowTools : public QObject {
   void saveSnapshot(editor::RuleWindow& window, int part);
   void restoreSnapshot();
   void deleteSnapshots(const QString& ruleId);
+  void followRename(editor::RuleWindow& window, const QString& oldId);
 
   void findWord();
   void nextWord();

@@ -145,6 +145,8 @@ bool PromptBrowser::bind(const QString& kind) {
   return true;
 }
 
+bool PromptBrowser::reread() { return bind(prompts_->isChecked() ? QStringLiteral("P") : QStringLiteral("C")); }
+
 QTableView* newPromptGrid(QStandardItemModel* model, QWidget* parent) {
   auto* grid = new QTableView(parent);
   grid->setModel(model);

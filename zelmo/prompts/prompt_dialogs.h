@@ -36,6 +36,8 @@ class PromptBrowser : public QWidget {
 
   // Shows prompts ("P") or captions ("C"); false (and a message) when they cannot be read.
   bool bind(const QString& kind);
+  // The rows of the kind shown, read again (after an import wrote texts).
+  bool reread();
   QTableView* grid() const { return grid_; }
   int currentRow() const;
   void findText(bool next);

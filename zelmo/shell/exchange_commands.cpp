@@ -188,8 +188,9 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
     stored = result.stored;
     failures += result.failures;
     working::hideWorking();
-    reloadRuleBase();  // the trees show what the database now holds
   }
+  // Before the rules open, so that they are checked and run against what the databases now hold.
+  followImport(!chosenTables.isEmpty(), choice.messages, choice.save.contains(true) || choice.open.contains(true));
 
   for (int i = 0; i < rows.size(); ++i) {
     const exchange::ImportRow& row = rows[i];
@@ -238,6 +239,23 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
   if (!failures.isEmpty())
     ui().messageBox(QStringLiteral("These items were not imported; what they replace is unchanged:\r\n%1").arg(failures.join(QStringLiteral("\r\n"))),
                     capText(107), Buttons::Ok, Icon::Warning);
+}
+
+void MainWindow::followImport(bool tables, bool texts, bool rules) {
+  if (tables) {
+    const QStringList unread = context_.references.reloadCatalogueLists();
+    if (!unread.isEmpty())
+      ui().messageBox(QStringLiteral("The imported tables are stored, but these lists could not be read again; "
+                                     "until Zelmo starts again, rules are checked and run with the lists as they were:"
+                                     "\r\n%1")
+                          .arg(unread.join(QStringLiteral("\r\n"))),
+                      capText(107), Buttons::Ok, Icon::Warning);
+  }
+  if (rules) reloadRuleBase();  // the trees and the rule base: the rules stored and their categories
+  if (texts)
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+      if (auto* browser = dynamic_cast<prompts::PromptBrowser*>(sub->widget())) browser->reread();
+  if (tables || texts) emit referencesChanged();
 }
 
 void MainWindow::bindBrowserRows() {

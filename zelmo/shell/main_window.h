@@ -102,6 +102,11 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   // The reload of the rule base (Trees command); keeps the loaded base when the load fails.
   void reloadRuleBase();
 
+ signals:
+  // The reference lists or the prompt texts changed during the run (an import wrote tables or
+  // texts): whatever checks rule tokens reads them again.
+  void referencesChanged();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -122,6 +127,9 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   void bindExchangeRows();
   void bindBrowserRows();
   void importRules(const std::function<QString(const QString&)>& databasePath);
+  // What Zelmo holds of the databases follows what an import wrote: data tables (the table
+  // catalogue, the model roles), prompt and caption texts, rules and categories.
+  void followImport(bool tables, bool texts, bool rules);
   bitmaps::ExplorerServices bitmapServices();
   void connectBitmapPicker();
   // The designer on the active complete rule (designer_command.cpp).

@@ -23,15 +23,17 @@ namespace {
 constexpr int kMaxNameLength = 32;
 constexpr int kMaxCategoryNameLength = 16;
 
-// A name box that keeps at most 32 characters and no blanks.
-QLineEdit* nameBox(QWidget* parent) {
+// A rule-name box: it takes the name as typed or pasted; leaving it cuts the name to 32
+// characters and then takes its blanks out (savedAsName), and so does takenName on OK.
+QLineEdit* nameBox(QWidget* parent, const char* objectName) {
   auto* box = new QLineEdit(parent);
-  box->setObjectName("txtNameR");
-  box->setMaxLength(kMaxNameLength);
-  QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
-    if (text.contains(u' ')) box->setText(QString(text).remove(u' '));
-  });
+  box->setObjectName(objectName);
+  QObject::connect(box, &QLineEdit::editingFinished, box, [box] { box->setText(savedAsName(box->text())); });
   return box;
+}
+QString takenName(QLineEdit* box) {
+  box->setText(savedAsName(box->text()));
+  return box->text();
 }
 
 // OK and Cancel; OK runs `accept` which decides whether the dialog closes.
@@ -63,7 +65,7 @@ std::optional<NewRuleChoice> askNewRule(QWidget* parent, platform::settings::Set
   dialog.setObjectName("NewRule");
   dialog.setWindowTitle(capText(90));
   auto* form = new QFormLayout(&dialog);
-  QLineEdit* name = nameBox(&dialog);
+  QLineEdit* name = nameBox(&dialog, "txtNameR");
   auto* list = new QListWidget(&dialog);
   list->setObjectName("lstCat");
   list->addItems(categories);
@@ -73,7 +75,7 @@ std::optional<NewRuleChoice> askNewRule(QWidget* parent, platform::settings::Set
   form->addRow(capText(92), list);
   NewRuleChoice choice;
   form->addRow(okCancel(dialog, [&] {
-    choice.id = name->text().trimmed();
+    choice.id = takenName(name);
     choice.category = list->currentItem() ? list->currentItem()->text() : QString();
     return nameAccepted(check, choice.id);
   }));
@@ -89,15 +91,11 @@ std::optional<QString> askSaveAsName(QWidget* parent, platform::settings::Settin
   dialog.setObjectName("SaveAsDB");
   dialog.setWindowTitle(capText(111) + " - " + ruleId);
   auto* form = new QFormLayout(&dialog);
-  // The box takes the name as typed; leaving it cuts the name and then takes its blanks out.
-  auto* name = new QLineEdit(&dialog);
-  name->setObjectName("txtSaveAs");
-  QObject::connect(name, &QLineEdit::editingFinished, name, [name] { name->setText(savedAsName(name->text())); });
+  QLineEdit* name = nameBox(&dialog, "txtSaveAs");
   form->addRow(capText(112), name);
   QString chosen;
   form->addRow(okCancel(dialog, [&] {
-    name->setText(savedAsName(name->text()));
-    chosen = name->text();
+    chosen = takenName(name);
     return nameAccepted(check, chosen);
   }));
   if (language::execRememberingPosition(dialog, "SaveAs", settings) != QDialog::Accepted) return std::nullopt;

@@ -26,12 +26,13 @@ struct NewRuleChoice {
   QString id;
   QString category;
 };
-// NewRule: a name (at most 32 characters, blanks removed) and a category of the list; the
-// preselected category is the given one when listed, else the first.
+// NewRule: a name (as savedAsName keeps it) and a category of the list; the preselected
+// category is the given one when listed, else the first.
 std::optional<NewRuleChoice> askNewRule(QWidget* parent, platform::settings::SettingsStore& settings,
                                         const QStringList& categories, const QString& category, const NameCheck& check);
 
-// The name the Save As box keeps of a typed one: its first 32 characters without their blanks.
+// The name the name boxes of NewRule and SaveAsDB keep of a typed or pasted one: its first 32
+// characters without their blanks.
 QString savedAsName(const QString& typed);
 
 // SaveAsDB: a new name for the rule (as savedAsName keeps it); the caption names the rule it is

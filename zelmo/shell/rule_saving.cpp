@@ -131,9 +131,8 @@ SaveResult RuleSaving::save(RuleWindow& window, SaveCall call) {
 bool RuleSaving::showSaved(RuleWindow& window, const saving::SaveReport& report) {
   if (report.result != SaveResult::Saved) return false;
   const bool renamed = window.ruleId() != report.id || window.neverNamed();
-  window.showRule(report.id, report.category);
+  windows_.showSavedAs(window, report.id, report.category);
   window.markSaved();
-  windows_.slotsOf(window.kind()).state(window.slot()).ruleId = report.id;
   if (status_) {
     status_(1, msgText(126) + " " + report.id);
     status_(2, msgText(127) + " " + report.category);
@@ -202,8 +201,7 @@ void RuleSaving::renameRule(const QString& id) {
       if (rule.compare(id, Qt::CaseInsensitive) == 0) rule = *newId;
   for (RuleWindow* w : windows_.openWindows()) {
     if (w->neverNamed() || w->ruleId().compare(id, Qt::CaseInsensitive) != 0) continue;
-    w->showRule(*newId, w->category());
-    windows_.slotsOf(w->kind()).state(w->slot()).ruleId = *newId;
+    windows_.showSavedAs(*w, *newId, w->category());
     if (w == windows_.active() && status_) status_(1, msgText(126) + " " + *newId);
   }
   if (refreshTrees_) refreshTrees_();

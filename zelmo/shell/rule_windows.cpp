@@ -215,6 +215,13 @@ void RuleWindows::reload(RuleWindow& window) {
   loadRule(window, window.ruleId());
 }
 
+void RuleWindows::showSavedAs(RuleWindow& window, const QString& id, const QString& category) {
+  const QString oldId = window.ruleId();
+  window.showRule(id, category);
+  slotsOf(window.kind()).state(window.slot()).ruleId = id;
+  if (oldId != id && services_.renamed) services_.renamed(window, oldId);
+}
+
 void RuleWindows::openRemembered(const QString& entry) {
   const QString kind = entry.left(2);
   const QString id = entry.mid(3);

@@ -63,6 +63,10 @@ class RuleWindows : public QObject {
   editor::RuleWindow* openFromTree(const QString& kind, const QString& id, int tab);
   // Reads the window's rule again into it; unsaved edits are replaced.
   void reload(editor::RuleWindow& window);
+  // Shows the window's rule under the name and category it was saved with; a new name is
+  // taken into the window's state and told to the services, so that what follows the rule's
+  // name (its undo snapshots) follows it.
+  void showSavedAs(editor::RuleWindow& window, const QString& id, const QString& category);
   // "CR-" or "SR-" and the id.
   void openRemembered(const QString& entry);
   // By the list that holds the id: complete, empty, then sub rules.

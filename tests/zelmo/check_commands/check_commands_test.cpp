@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CheckCommandsTest, SampleRuleNamesEveryWrongItem) {
   ASSERT_NE(windows().openCompleteRule(u"BC_AllItems"_s), nullptr);
   const QStringList expected = {
-      u"Dependencies: Number prompt of 9 Item of part A is not OK !\nAtribute type identifier of 9 Item of part A is not OK !\n"
+      u"Dependencies: Atribute type identifier of 9 Item of part A is not OK !\n"
       u"End of 9 item of part A is not OK !\nPage number of 10 Item of part A is not OK !\n"_s};
   EXPECT_EQ(press(u"Syntaxe"_s), expected);
   ui_->clear();

@@ -3,6 +3,7 @@
 // comparison form take the answers, a step back and cancel end it.
 #include "platform/db/db.h"
 #include "platform/ui/scripted_ui.h"
+#include "tests/support/modal_answer.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/sample_installation.h"
 #include "zelmo/shell/debug_controller.h"
@@ -144,6 +145,47 @@ TEST_F(DebuggerPanesTest, FinPlateRunsThroughThePanes) {
   EXPECT_NO_THROW(platform::db::compactDatabase(sample_.hostRoot() / "Tavrina" / "Data" / "MirelRules.mdb"));
   ASSERT_EQ(ui.shown().size(), 1u);
   EXPECT_EQ(ui.shown()[0].text, "Next command is not existing");
+}
+
+// A table that an import brings is known to the running Zelmo at once: BC_FinPlate, exported
+// with its bolt-size table, is imported into an installation that lacks the table and runs in
+// the debugger without a restart.
+TEST_F(DebuggerPanesTest, ATableAnImportBringsRunsAtOnce) {
+  platform::ui::ScriptedUi& ui = platform::ui::ScriptedUi::install();
+  const QString file = QString::fromStdString((dataDir_ / "finplate.rul").string());
+  {
+    ZelmoContext context(Registry::fromEnvironment());
+    std::unique_ptr<MainWindow> window = starting::startUp(context, nullptr);
+    ASSERT_TRUE(window);
+    window->ruleWindows().openCompleteRule("BC_FinPlate");
+    ui.answerText(file);
+    testing_support::whenModalShown("SavListTXT", [](QWidget& dialog) { static_cast<QDialog&>(dialog).accept(); });
+    window->menuCommand("mnuSaveTXT")->trigger();
+  }
+  const QString rules = QString::fromStdString((sample_.hostRoot() / "Tavrina" / "Data" / "MirelRules.mdb").string());
+  platform::db::Connection(rules).execute("DROP TABLE JointBoltSizes");
+
+  ZelmoContext context(Registry::fromEnvironment());
+  std::unique_ptr<MainWindow> window = starting::startUp(context, nullptr);
+  ASSERT_TRUE(window);
+  ASSERT_FALSE(context.references.isKnownTable("JointBoltSizes"));
+  ui.clear();
+  ui.answerText(file);
+  testing_support::whenModalShown("OpenListTXT", [](QWidget& dialog) { static_cast<QDialog&>(dialog).accept(); });
+  window->menuCommand("mnuOpen")->trigger();
+  ASSERT_EQ(platform::db::Connection(rules).scalar("SELECT count(*) FROM JointBoltSizes").toInt(), 3);
+
+  window->resize(1400, 900);
+  if (!window->ruleWindows().findOpen(editor::WindowKind::Complete, "BC_FinPlate"))
+    window->ruleWindows().openCompleteRule("BC_FinPlate");
+  window->toolbarButton(7, "P")->trigger();
+  answerQuestions(*window);
+  window->toolbarButton(7, "Mark")->trigger();
+  EXPECT_EQ(column(window->stackPane()->result()).size(), 5);  // the run reached the mark
+  for (const platform::ui::ScriptedUi::Shown& box : ui.shown())
+    if (box.kind == platform::ui::ScriptedUi::Kind::Message)
+      ADD_FAILURE() << box.title.toStdString() << ": " << box.text.toStdString();
+  window->toolbarButton(7, "Cancel")->trigger();
 }
 
 TEST_F(DebuggerPanesTest, CancelEndsAnOpenBranchQuestion) {

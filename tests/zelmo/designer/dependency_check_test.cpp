@@ -63,6 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"TwoCommentsAlsoBadD", CheckMode::AD, false, u"i1 i101 rone rtwo", kItem, u"", false,
                   u"<135>\n<136>\n"},
         CheckCase{"PageNIsAccepted", CheckMode::AD, false, u"i1 i101", u"i201 i2 i0 i0 i0 i0 i4 sNone", u"", true, u"<78>"},
+        CheckCase{"NoCaptionIsAccepted", CheckMode::AD, false, u"i0 i0", u"i0 i1 i0 i0 i0 i0 i4 sNone", u"", true, u"<78>"},
         CheckCase{"PageBeyondN", CheckMode::AD, false, u"i1 i101", u"i201 i3 i0 i0 i0 i0 i4 sNone", u"", false,
                   u"<143> 1 <142>\n"},
         CheckCase{"EveryPositionWrong", CheckMode::AD, false, u"i1", u"i5 i-1 i-1 i-1 i-1 i-1 i6 snone", u"", false,
@@ -108,8 +109,9 @@ TEST(Dependencies, ReportTheSampleRules) {
   s.isKnownTable = [](const QString& name) {
     return name == u"MirelBase.Material" || name == u"MirelAddition.AnchorBolts" || name == u"ModelRole";
   };
-  // The designer's own forms of images and hidden items are not items the check knows.
-  const QString allItems = u"<141> 9 <142>\n<148> 9 <142>\n<149> 9 <157>\n<143> 10 <142>\n"_s;
+  // The designer's own forms of images and hidden items are not items the check knows; the
+  // image's caption 0 (none) is.
+  const QString allItems = u"<148> 9 <142>\n<149> 9 <157>\n<143> 10 <142>\n"_s;
   QStringList checked;
   for (const StoredRule& rule : sampleRules()) {
     checked.append(rule.id);

@@ -69,6 +69,29 @@ TEST_F(ReferenceListsTest, RolesAreOrdered) {
   EXPECT_EQ(l.roles(), (QStringList{"Beam", "Flange", "Web"}));
 }
 
+// Tables written during the run (an import) reach the catalogue and the roles; a database
+// that cannot be read then leaves its list as it was and is named.
+TEST_F(ReferenceListsTest, ReloadingFollowsTablesWrittenDuringTheRun) {
+  makeCatalogue();
+  ReferenceLists l = lists();
+  l.loadTables();
+  l.loadRoles();
+  platform::db::Connection(strings_.value("MirelRules")).execute("create table JointBoltSizes(Key text)");
+  platform::db::Connection(strings_.value("MirelBase")).execute("insert into ModelRole values('Cleat')");
+  EXPECT_FALSE(l.isKnownTable("JointBoltSizes"));
+  EXPECT_EQ(l.reloadCatalogueLists(), QStringList());
+  EXPECT_EQ(l.tableDatabase("jointboltsizes"), QStringLiteral("MirelRules"));
+  EXPECT_EQ(l.roles(), (QStringList{"Beam", "Cleat", "Flange", "Web"}));
+
+  platform::db::Connection(strings_.value("MirelBase")).execute("drop table ModelRole");
+  platform::db::Connection(strings_.value("MirelRules")).execute("drop table JointBoltSizes");
+  const QStringList failures = l.reloadCatalogueLists();
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_TRUE(failures[0].startsWith(QStringLiteral("MirelBase: "))) << failures[0].toStdString();
+  EXPECT_EQ(l.roles(), (QStringList{"Beam", "Cleat", "Flange", "Web"}));
+  EXPECT_FALSE(l.isKnownTable("JointBoltSizes"));
+}
+
 TEST_F(ReferenceListsTest, FunctionLibrary) {
   makeDatabase("MirelZelmo",
                "create table Function(Name text); insert into Function values('MRVSUB1'),('CT_IF');"

@@ -78,6 +78,26 @@ TEST_F(UndoTest, RuleIdsAreEncodedSoNoneReachesAnotherPathOrRule) {
   EXPECT_EQ(files(), (QStringList{"%2E%2E%2FEVIL_00_000.tmp", "AB%5F00_00_000.tmp", "ABC_00_000.tmp"}));
 }
 
+// A rule saved under a new name keeps its history there: the files and carets move, what the
+// new name had goes, rules whose ids begin alike stay.
+TEST_F(UndoTest, ARenamedRuleTakesItsSnapshotsAlong) {
+  ASSERT_FALSE(undo.save("AB", 0, "opened", 3));
+  ASSERT_FALSE(undo.save("AB", 0, "cut", 2));
+  ASSERT_FALSE(undo.save("AB", 3, "part A", 1));
+  ASSERT_FALSE(undo.save("ABC", 0, "other rule", 0));
+  ASSERT_FALSE(undo.save("AB_SA", 0, "stale", 0));
+  EXPECT_EQ(undo.renameRule("AB", "ab_sa"), QStringList());
+  EXPECT_EQ(files(), (QStringList{"AB%5FSA_00_000.tmp", "AB%5FSA_00_001.tmp", "AB%5FSA_03_000.tmp", "ABC_00_000.tmp"}));
+  const auto newest = undo.restore("AB_SA", 0);
+  ASSERT_TRUE(newest);
+  EXPECT_EQ(newest->text, QStringLiteral("cut"));
+  EXPECT_EQ(newest->caret, 2);
+  EXPECT_EQ(undo.restore("AB_SA", 0)->text, QStringLiteral("opened"));
+  EXPECT_FALSE(undo.restore("AB", 0));
+  EXPECT_EQ(undo.renameRule("AB_SA", "ab_sa"), QStringList());  // the same files: nothing changes
+  EXPECT_EQ(undo.list("AB_SA", 3), QStringList{"AB%5FSA_03_000.tmp"});
+}
+
 TEST_F(UndoTest, DeleteAllLeavesOtherFiles) {
   ASSERT_FALSE(undo.save("R", 0, "t", 0));
   QFile(folder + "/notes.tmp").open(QIODevice::WriteOnly);

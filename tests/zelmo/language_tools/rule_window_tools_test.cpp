@@ -10,14 +10,23 @@
 #include "zelmo/language/colouring.h"
 #include "zelmo/language/formatting.h"
 #include "zelmo/language/setup_settings.h"
+#include "zelmo/prompts/prompt_dialogs.h"
 #include "zelmo/shell/main_window.h"
 #include "zelmo/shell/rule_windows.h"
 #include "zelmo/shell/startup.h"
+#include "zelmo/shell/text_tables.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QDialog>
+#include <QTableView>
+#include <QTableWidget>
+#include <QPushButton>
+#include <QMdiSubWindow>
+#include <QMdiArea>
 #include <QKeyEvent>
 #include <QApplication>
 #include <QClipboard>
@@ -47,6 +56,14 @@ class RuleWindowToolsTest : public ::testing::Test {
     rule_->setCurrentPart(n);
     return *rule_->editor(n);
   }
+  // Key by key, as the user types, each key's own handling done before the next.
+  static void typeKeys(editor::CodeEditor& editor, QStringView text) {
+    for (const QChar c : text) {
+      QKeyEvent key(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+      QCoreApplication::sendEvent(&editor, &key);
+      QCoreApplication::processEvents();
+    }
+  }
 
   testing_support::TempDir dataDir_;
   testing_support::ScopedEnv dataHome_;
@@ -68,6 +85,25 @@ TEST_F(RuleWindowToolsTest, TypedTokensAreColouredAndCheckedByTheirPart) {
   EXPECT_FALSE(p.badAt(p.ruleText().indexOf("p1001") + 1));
 }
 
+// What the designer writes for a dialog without captions passes the checks: the title and page
+// captions 0 of part D and the item captions 0 of part A (a check box, an image).
+TEST_F(RuleWindowToolsTest, TheDesignersNoCaptionPlaceholdersAreNotMarked) {
+  const struct {
+    int part;
+    const char* text;
+  } written[] = {{2, "i0 i0 i-1"}, {3, "i0 i1 i0 i0 i50 i20 i1 sNone\r\ni0 i1 i0 i0 i0 i0 i-1 s0"}};
+  for (const auto& w : written) {
+    editor::CodeEditor& editor = part(w.part);
+    editor.setRuleText(w.text);
+    editor.recolour();
+    for (const language::TokenSpan& token : language::tokenSpans(editor.ruleText()))
+      EXPECT_FALSE(editor.badAt(token.start + 1)) << w.text << " @" << token.start;
+  }
+  part(3).setRuleText("i7 i1 i0 i0 i50 i20 i1 sNone");  // a caption that does not exist still is marked
+  part(3).recolour();
+  EXPECT_TRUE(part(3).badAt(1));
+}
+
 TEST_F(RuleWindowToolsTest, FormatLaysThePartOutByThePreferences) {
   editor::CodeEditor& p = part(0);
   p.setRuleText("i1 faidouble fCT_IF i2 fAIDOUBLE fCT_ENDIF");
@@ -75,13 +111,21 @@ TEST_F(RuleWindowToolsTest, FormatLaysThePartOutByThePreferences) {
   EXPECT_EQ(p.ruleText(), QStringLiteral("  i1 fAIDOUBLE\r\n  fCT_IF\r\n      i2 fAIDOUBLE\r\n  fCT_ENDIF"));
 }
 
+// With the formatting switch off every token stays as the user typed or pasted it, through
+// typing and through Format.
 TEST_F(RuleWindowToolsTest, WithTheFormattingSwitchOffFormatReflowsOnly) {
   editor::CodeEditor& p = part(0);
   language::setupSettings().formating = 0;
-  p.setRuleText("i1 faidouble");
+  rule_->writePart(0, "i1 faidouble fct_if i2 ");
+  p.setCaretPosition(p.ruleText().size());
+  typeKeys(p, u"fct_endif");
+  EXPECT_EQ(p.ruleText(), QStringLiteral("i1 faidouble fct_if i2 fct_endif"));
+  p.setRuleText("i1 faidouble fct_if i2 fct_endif");  // as a paste writes it, the caret after it
+  p.setCaretPosition(p.ruleText().size());
   run("tlbFormat_Format");
+  QCoreApplication::processEvents();
   language::setupSettings().formating = 1;
-  EXPECT_EQ(p.ruleText(), QStringLiteral("  i1 faidouble"));
+  EXPECT_EQ(p.ruleText(), QStringLiteral("  i1 faidouble\r\n  fct_if\r\n      i2\r\n  fct_endif"));
 }
 
 // Formatting changes the layout only: a rule opened and formatted closes without a question.
@@ -102,11 +146,7 @@ TEST_F(RuleWindowToolsTest, ATypedFunctionNameTakesTheListedSpelling) {
   editor::CodeEditor& p = part(0);
   rule_->writePart(0, "i1 ");
   p.setCaretPosition(3);
-  for (const QChar c : QStringLiteral("faidouble")) {
-    QKeyEvent key(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
-    QCoreApplication::sendEvent(&p, &key);
-    QCoreApplication::processEvents();
-  }
+  typeKeys(p, u"faidouble");
   EXPECT_EQ(p.ruleText(), QStringLiteral("i1 fAIDOUBLE"));
   EXPECT_EQ(p.caretPosition(), 12);
   EXPECT_TRUE(rule_->partModified(0));
@@ -224,6 +264,92 @@ TEST_F(RuleWindowToolsTest, UndoReturnsToTheOpenedTextWhateverTheFirstChangeWas)
     run("mnuUndo");
     EXPECT_EQ(p.ruleText(), opened) << change.command;
   }
+}
+
+// Undo goes on in a window whose rule took another name: after Save As, a Rename, and the first
+// save of a new rule.
+TEST_F(RuleWindowToolsTest, UndoFollowsTheWindowToItsNewName) {
+  const auto nameIn = [](const char* dialog, const char* box, const char* name) {
+    testing_support::whenModalShown(dialog, [box, name](QWidget& d) {
+      d.findChild<QLineEdit*>(box)->setText(name);
+      d.findChild<QAbstractButton*>("btnOK")->click();
+    });
+  };
+  editor::CodeEditor& p = part(0);
+  const QString opened = p.ruleText();
+  nameIn("SaveAsDB", "txtSaveAs", "BC_EndPlate_SA");
+  run("mnuSaveAsDB");
+  ASSERT_EQ(rule_->ruleId(), QStringLiteral("BC_EndPlate_SA"));
+  typeKeys(p, u"i9 ");
+  ASSERT_NE(p.ruleText(), opened);
+  run("mnuUndo");
+  EXPECT_EQ(p.ruleText(), opened);
+  nameIn("SaveAsDB", "txtSaveAs", "BC_EndPlate_RN");
+  run("mnuRenamingRule");
+  ASSERT_EQ(rule_->ruleId(), QStringLiteral("BC_EndPlate_RN"));
+  typeKeys(p, u"i8 ");
+  run("mnuUndo");
+  EXPECT_EQ(p.ruleText(), opened);
+
+  run("mnuCompletRule");
+  RuleWindow* fresh = window_->ruleWindows().active();
+  ASSERT_NE(fresh, rule_);
+  QCoreApplication::processEvents();  // the tools join the new window
+  editor::CodeEditor& q = *fresh->editor(0);
+  typeKeys(q, u"i1 ");  // the first key takes the empty part's first snapshot
+  nameIn("NewRule", "txtNameR", "BC_Fresh");
+  run("mnuSaveDB");
+  ASSERT_EQ(fresh->ruleId(), QStringLiteral("BC_Fresh"));
+  typeKeys(q, u"i2 ");
+  run("mnuUndo");
+  EXPECT_EQ(q.ruleText(), QString());
+}
+
+// What an import brings is known at once: BC_FinPlate's exchange file brings back prompt 1002
+// and category BeamColumn, deleted meanwhile; the checks of the open windows, an open prompt
+// browser and the rule base follow.
+TEST_F(RuleWindowToolsTest, WhatAnImportBringsIsKnownAtOnce) {
+  ASSERT_NE(window_->ruleWindows().openCompleteRule("BC_FinPlate"), nullptr);
+  const QString file = QString::fromStdString((dataDir_ / "finplate.rul").string());
+  ui_->answerText(file);
+  testing_support::whenModalShown("SavListTXT", [](QWidget& dialog) {
+    dialog.findChild<QCheckBox*>()->setChecked(true);  // with the texts
+    static_cast<QDialog&>(dialog).accept();
+  });
+  run("mnuSaveTXT");
+  platform::db::Connection(context_.lookup()(db_names::kControlStructure))
+      .execute("DELETE FROM ErrorMessages WHERE ErrorClass = 'GUI' AND ErrorNumber = 1002");
+  run("tlbFormat_Format");  // the checks read the prompts afresh: 1002 is gone
+  editor::CodeEditor& p = part(0);
+  p.setRuleText("p1002 fAIGETVAR");
+  ASSERT_TRUE(p.badAt(1));
+  run("mnuPromptCaption");
+  prompts::PromptBrowser* browser = nullptr;
+  for (QMdiSubWindow* sub : window_->mdiArea()->subWindowList())
+    if (auto* b = dynamic_cast<prompts::PromptBrowser*>(sub->widget())) browser = b;
+  ASSERT_NE(browser, nullptr);
+  const auto listed = [browser] {
+    return !browser->grid()->model()->match(browser->grid()->model()->index(0, 0), Qt::DisplayRole, 1002, 1,
+                                             Qt::MatchExactly).isEmpty();
+  };
+  ASSERT_FALSE(listed());
+
+  platform::db::Connection(context_.lookup()(db_names::kRules))
+      .execute("DELETE FROM RulesSubtypes WHERE Subtypename = 'BeamColumn'");
+  run("mnuTreeS");
+  ASSERT_EQ(context_.ruleBase.findCategory("BeamColumn"), -1);
+
+  ui_->answerText(file);
+  testing_support::whenModalShown("OpenListTXT", [](QWidget& dialog) {
+    auto* rules = dialog.findChild<QTableWidget*>();  // the rules come first
+    for (int row = 0; row < rules->rowCount(); ++row) rules->item(row, 1)->setCheckState(Qt::Checked);  // opened
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == shell::capText(61)) button->click();
+  });
+  run("mnuOpen");
+  EXPECT_FALSE(p.badAt(1));
+  EXPECT_TRUE(listed());
+  EXPECT_NE(context_.ruleBase.findCategory("BeamColumn"), -1);
 }
 
 // Compare sets the window beside the stored rule's present parts; a rule the database does not

@@ -235,6 +235,24 @@ TEST_F(RuleDetailTest, RenameCutsTheNameBeforeItTakesOutBlanksAndTheStatusBarFol
   EXPECT_EQ(window_->statusPanel(1)->text(), msgText(126) + " Finplaterenamedwithanameto");
 }
 
+// Save As of a rule never saved names it in NewRule, whose box keeps a typed name the same way.
+TEST_F(RuleDetailTest, ANewRulesTypedNameIsCutBeforeItsBlanksAreTakenOut) {
+  run("mnuCompletRule");
+  windows().active()->editor(0)->insert("i1 ");
+  whenModalShown("NewRule", [](QWidget& d) {
+    auto* box = child<QLineEdit>(d, "txtNameR");
+    box->setFocus();
+    type(box, "Gusset saved as with a name too long");
+    EXPECT_EQ(box->text(), "Gusset saved as with a name too long");
+    emit box->editingFinished();
+    EXPECT_EQ(box->text(), "Gussetsavedaswithanametoo");
+    child<QAbstractButton>(d, "btnOK")->click();
+    if (d.isVisible()) qobject_cast<QDialog*>(&d)->reject();
+  });
+  run("mnuSaveAsDB");
+  EXPECT_EQ(windows().active()->ruleId(), "Gussetsavedaswithanametoo");
+}
+
 TEST_F(RuleDetailTest, TheNewCategoryDialogCutsNamesRefusesBlanksAndTellsAnExistingName) {
   whenModalShown("newCategorie", [this](QWidget& d) {
     EXPECT_EQ(d.windowTitle(), capText(93));
