@@ -16,10 +16,7 @@ using platform::db::Reader;
 
 // Why a file cannot be read as an exchange file, for the user.
 ImportError notAnExchangeFile(const QString& path, const DbError& e) {
-  const QString reason = e.workSpent()
-                             ? QStringLiteral("reading it takes far more work than a file of its size can need.")
-                             : e.message();
-  return ImportError(QStringLiteral("%1 is not a rule exchange file: %2").arg(path, reason));
+  return ImportError(QStringLiteral("%1 is not a rule exchange file: %2").arg(path, readFailure(e)));
 }
 
 Connection openExchange(const QString& path) {

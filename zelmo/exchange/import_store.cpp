@@ -27,7 +27,7 @@ QString inTransaction(Connection& db, const QString& item, const std::function<v
     transaction.commit();
     return {};
   } catch (const DbError& e) {
-    return QStringLiteral("%1: %2").arg(item, e.message());
+    return QStringLiteral("%1: %2").arg(item, readFailure(e));
   }
 }
 
@@ -54,7 +54,7 @@ QStringList importTables(const QString& exchangePath, const QList<ImportTableEnt
       });
       if (!failure.isEmpty()) failures.append(failure);
     } catch (const DbError& e) {
-      failures.append(QStringLiteral("%1: %2").arg(entry.table, e.message()));
+      failures.append(QStringLiteral("%1: %2").arg(entry.table, readFailure(e)));
     }
   }
   return failures;

@@ -393,6 +393,100 @@ TEST_F(ImportTest, ViewsAreRefusedAndTriggersIgnored) {
   EXPECT_EQ(sqlite3(path("MirelDetails").toStdString(), "SELECT count(*) FROM StiffenerTypes"), sqlite3(plain, "SELECT count(*) FROM StiffenerTypes"));
 }
 
+// Points the overflow pages of every row of a table but the first at the first row's, as a
+// crafted file may: a few pages then read as many long values. The table's rows must fit its
+// root page and each overflow it.
+void shareOverflowPages(const fs::path& file, int rootPage) {
+  QFile f(QString::fromStdString(file.string()));
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  QByteArray bytes = f.readAll();
+  const auto byte = [&](qsizetype at) { return static_cast<uint8_t>(bytes[at]); };
+  const auto varint = [&](qsizetype& at) {
+    quint64 value = 0;
+    for (int i = 0; i < 9; ++i) {
+      const uint8_t b = byte(at++);
+      value = i == 8 ? (value << 8) | b : (value << 7) | (b & 0x7f);
+      if (i < 8 && b < 0x80) break;
+    }
+    return value;
+  };
+  const qsizetype pageSize = byte(16) << 8 | byte(17), usable = pageSize - byte(20);
+  const qsizetype page = (rootPage - 1) * pageSize;
+  ASSERT_EQ(byte(page), 13) << "the root page is a table leaf";
+  const int cells = byte(page + 3) << 8 | byte(page + 4);
+  QByteArray first;
+  for (int cell = 0; cell < cells; ++cell) {
+    qsizetype at = page + (byte(page + 8 + 2 * cell) << 8 | byte(page + 9 + 2 * cell));
+    const qint64 payload = static_cast<qint64>(varint(at));
+    varint(at);  // the rowid
+    // The part of the payload kept on the page, as SQLite's file format lays it out.
+    const qint64 most = usable - 35, least = (usable - 12) * 32 / 255 - 23, fitted = least + (payload - least) % (usable - 4);
+    ASSERT_GT(payload, most) << "the row overflows its page";
+    const qsizetype pointer = at + (fitted <= most ? fitted : least);
+    if (cell == 0) first = bytes.mid(pointer, 4);
+    else bytes.replace(pointer, 4, first);
+  }
+  f.seek(0);
+  f.write(bytes);
+}
+
+// A file whose values SQLite makes or repeats as it reads them: a generated column (such as
+// the one that made a 20 KB file read as 300 MB), a column with a default (which every row
+// stored before the column was added reads), rows sharing their pages, an entry that is no
+// table whatever its schema text says, or a value longer than any rule part or table cell.
+// Each is refused, naming what it found, before a rule is read.
+TEST_F(ImportTest, FilesThatMakeTheirValuesAsTheyAreReadAreRefused) {
+  const char* computed = "ALTER TABLE RulesNew RENAME TO Stored;"
+                         "CREATE TABLE RulesNew (JointID, Subtypename, JointName, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, OwnerText,"
+                         "  BitmapKey, Version, Contents MEMO AS (printf('%.*c', 300000000, 'x')) VIRTUAL);"
+                         "INSERT INTO RulesNew SELECT JointID, Subtypename, JointName, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, OwnerText,"
+                         "  BitmapKey, Version FROM Stored;"
+                         "DROP TABLE Stored;";
+  const struct {
+    const char* what;
+    const char* script;
+    QString refusal;  // the start of the reason given; empty when the file is read
+  } cases[] = {
+      {"generated", computed, "the column \"Contents\" of its table \"RulesNew\" is computed from other columns, and an exchange file holds stored values only."},
+      {"stored generated", "CREATE TABLE Grown (a MEMO, b MEMO AS (a || a) STORED)",
+       "the column \"b\" of its table \"Grown\" is computed from other columns, and an exchange file holds stored values only."},
+      {"default", "ALTER TABLE RulesNew ADD COLUMN Extra MEMO DEFAULT 'read by every row'",
+       "the column \"Extra\" of its table \"RulesNew\" has a default value, and an exchange file holds stored values only."},
+      {"virtual table spelt otherwise", "CREATE VIRTUAL TABLE Elsewhere USING fts5(a); PRAGMA writable_schema = ON;"
+       "UPDATE sqlite_master SET sql = replace(sql, 'CREATE VIRTUAL', 'CREATE  VIRTUAL') WHERE name = 'Elsewhere'",
+       "it holds the virtual table \"Elsewhere\", and an exchange file holds tables only."},
+      {"shared pages", "CREATE TABLE Blobs (b BLOB); INSERT INTO Blobs VALUES (zeroblob(5000)), (zeroblob(5000)), (zeroblob(5000))",
+       "it is damaged (On tree page"},
+      {"too long", "UPDATE RulesNew SET Contents = printf('%.*c', 1048577, 'x') WHERE JointID = 'BB_Notched'",
+       "it holds a value longer than 1 MB, more than any rule part or table cell holds."},
+      {"longest", "UPDATE RulesNew SET Contents = printf('%.*c', 1048576, 'x') WHERE JointID = 'BB_Notched'", ""},
+  };
+  for (const auto& c : cases) {
+    const fs::path hostile = out.path() / (std::string(c.what) + ".rul");
+    fs::copy_file(file(), hostile);
+    Connection(QString::fromStdString(hostile.string())).executeScript(c.script);
+    if (std::string(c.what) == "shared pages")
+      shareOverflowPages(hostile, Connection(QString::fromStdString(hostile.string())).scalar("SELECT rootpage FROM sqlite_master WHERE name = 'Blobs'").toInt());
+    const QString name = QString::fromStdString(hostile.string());
+    try {
+      const QList<ImportRow> rows = readImportRules(name, base, lookup()("MirelRules"), {});
+      EXPECT_TRUE(c.refusal.isEmpty()) << c.what;
+      EXPECT_EQ(rows.last().contents.size(), kLongestValue) << c.what;
+    } catch (const ImportError& e) {
+      EXPECT_TRUE(e.message().startsWith(name + " is not a rule exchange file: " + c.refusal) && !c.refusal.isEmpty())
+          << c.what << ": " << e.message().toStdString();
+    }
+  }
+
+  // A data table's cell too long for the import: the table is not copied and the reason named.
+  Connection(lookup()("MirelDetails")).execute("DELETE FROM StiffenerTypes");
+  Connection::openFile(file()).execute("UPDATE StiffenerTypes SET Section = printf('%.*c', 1048577, 'x')");
+  const auto databasePath = [this](const QString& n) { return path(n); };
+  EXPECT_EQ(importTables(fileName(), {{"StiffenerTypes", "MirelDetails", true}}, databasePath, [](const ImportTableEntry&) { return true; }),
+            QStringList{"StiffenerTypes: it holds a value longer than 1 MB, more than any rule part or table cell holds."});
+  EXPECT_EQ(sqlite3(path("MirelDetails").toStdString(), "SELECT count(*) FROM StiffenerTypes"), "0");
+}
+
 // A declared type is copied only in its plain form, one word with an optional size; anything
 // the file added to it (constraints, defaults, references, a computed value) is dropped.
 TEST(ExchangeFileTest, DeclaredTypesAreCopiedOnlyInTheirPlainForm) {
@@ -407,7 +501,16 @@ TEST(ExchangeFileTest, DeclaredTypesAreCopiedOnlyInTheirPlainForm) {
                {"INT REFERENCES Bolts(Id)", ""},
                {"INT AS (1)", ""},
                {"INT CHECK (0)", ""},
-               {"TEXT COLLATE NOCASE", ""}};
+               {"TEXT COLLATE NOCASE", ""},
+               // One word that SQLite reads as a constraint, not as a type.
+               {"UNIQUE", ""},
+               {"CHECK(0)", ""},
+               {"AS(1)", ""},
+               {"DEFAULT(5)", ""},
+               {"PRIMARY", ""},
+               {"memo", "memo"},
+               {"Double", "Double"},
+               {"VARCHAR (255)", "VARCHAR (255)"}};
   testing_support::TempDir dir;
   QStringList columns;
   for (size_t i = 0; i < std::size(cases); ++i) columns.append(QStringLiteral("c%1 \"%2\"").arg(i).arg(cases[i].declared));
@@ -419,8 +522,9 @@ TEST(ExchangeFileTest, DeclaredTypesAreCopiedOnlyInTheirPlainForm) {
     EXPECT_EQ(target.scalar("SELECT type FROM pragma_table_info('Hostile') WHERE name = ?", {QStringLiteral("c%1").arg(i)}).toString(),
               cases[i].copied)
         << cases[i].declared;
-  target.execute("INSERT INTO Hostile (c0) VALUES ('x')");  // no NOT NULL, no reference, nothing computed
-  EXPECT_EQ(target.scalar("SELECT count(*) FROM Hostile WHERE c3 IS NULL AND c6 IS NULL").toInt(), 1);
+  // No NOT NULL, no reference, nothing computed, no check, no unique value.
+  for (int i = 0; i < 2; ++i) target.execute("INSERT INTO Hostile (c0, c9) VALUES ('x', 1)");
+  EXPECT_EQ(target.scalar("SELECT count(*) FROM Hostile WHERE c3 IS NULL AND c6 IS NULL AND c11 IS NULL AND c12 IS NULL").toInt(), 2);
 }
 
 // Names that only look like the program's own tables, or hide characters, are refused with the
