@@ -302,6 +302,75 @@ TEST_F(ImportTest, ARuleWithoutACategoryIsNotStored) {
             "1\n0");
 }
 
+// A category of the file is a new category only under a plain name, as a table name is: none
+// that shows nothing (a zero-width space), holds an invisible character or has a blank at
+// either end. A category the rule database has already is used whatever its name. Both the
+// stored rules and the file's category rows keep to this.
+TEST_F(ImportTest, CategoriesFromTheFileNeedPlainNames) {
+  Connection(lookup()("MirelRules")).execute("INSERT INTO RulesSubtypes (Subtypename, Description) VALUES (?, 'old')", {QString::fromUtf8("Kept\u200B")});
+  const struct {
+    QString category;
+    QString failure;  // empty: stored
+  } cases[] = {
+      {QString::fromUtf8("\u200B"), "r0: its category \"U+200B\" cannot be added: the name holds the invisible character U+200B."},
+      {QString::fromUtf8("Beams\u2060"), "r1: its category \"BeamsU+2060\" cannot be added: the name holds the invisible character U+2060."},
+      {" Beams", "r2: its category \" Beams\" cannot be added: the name begins or ends with a blank."},
+      {QString::fromUtf8("kept\u200B"), ""},
+      {"Plain", ""},
+  };
+  const QList<ImportRow> read = this->read();
+  QList<ImportRow> rows;
+  QList<const ImportRow*> chosen;
+  for (const auto& c : cases) {
+    ImportRow& row = rows.emplace_back(read[2]);
+    row.newName = QStringLiteral("r%1").arg(rows.size() - 1);
+    row.subtypename = c.category;
+  }
+  for (const ImportRow& row : rows) chosen.append(&row);
+  QStringList failures;
+  for (const auto& c : cases)
+    if (!c.failure.isEmpty()) failures.append(c.failure);
+  const StoreResult result = storeImportedRules(chosen, lookup()("MirelRules"), base);
+  EXPECT_EQ(result.failures, failures);
+  EXPECT_EQ(result.stored, (QStringList{"r3", "r4"}));
+  const std::string rules = path("MirelRules").toStdString();
+  EXPECT_EQ(sqlite3(rules, "SELECT Description FROM RulesSubtypes WHERE Subtypename LIKE '%Beams%' OR Subtypename GLOB '*[^ -~]*'"), "old");
+  EXPECT_LT(base.findCategory(QString::fromUtf8("\u200B")), 0);
+
+  // The same names as category rows of the file.
+  Connection file = Connection::openFile(this->file());
+  for (const auto& c : cases) file.execute("INSERT INTO RulesSubtypes (Subtypename, Description) VALUES (?, 'from the file')", {c.category});
+  file.execute("INSERT INTO RulesSubtypes (Subtypename, Description) VALUES ('  ', 'nameless')");
+  const QStringList refused = importSubtypes(fileName(), path("MirelRules"));
+  EXPECT_EQ(refused, (QStringList{"category \"U+200B\": the name holds the invisible character U+200B.",
+                                  "category \"BeamsU+2060\": the name holds the invisible character U+2060.",
+                                  "category \" Beams\": the name begins or ends with a blank.",
+                                  "category \"  \": the category has no name."}));
+  EXPECT_EQ(sqlite3(rules, "SELECT Subtypename FROM RulesSubtypes WHERE Description = 'from the file' ORDER BY 1"), QString::fromUtf8("kept\u200B\nPlain"));
+  EXPECT_EQ(sqlite3(rules, "SELECT count(*) FROM RulesSubtypes WHERE Description = 'nameless' OR Subtypename = char(8203)"), "0");
+}
+
+// An ErrorMessages table of the file without the columns that find a text is named with what
+// it lacks, and no text changes.
+TEST_F(ImportTest, MessagesWithoutTheirKeyColumnsAreNamed) {
+  const struct {
+    const char* definition;
+    const char* failure;
+  } cases[] = {
+      {"ErrorType, ErrorNumber, ErrorText", "ErrorMessages: the file's table lacks the column ErrorClass, so none of its dialog texts was imported."},
+      {"ErrorText", "ErrorMessages: the file's table lacks the columns ErrorClass, ErrorType, ErrorNumber, so none of its dialog texts was imported."},
+  };
+  const QString control = path("MirelControlStructure");
+  const QString before = sqlite3(control.toStdString(), "SELECT * FROM ErrorMessages ORDER BY 1, 2, 3");
+  for (const auto& c : cases) {
+    Connection file = Connection::openFile(this->file());
+    file.executeScript(QStringLiteral("DROP TABLE IF EXISTS ErrorMessages; CREATE TABLE ErrorMessages (%1);"
+                                      "INSERT INTO ErrorMessages (ErrorText) VALUES ('new text');").arg(c.definition));
+    EXPECT_EQ(importMessages(fileName(), control), QStringList{c.failure});
+  }
+  EXPECT_EQ(sqlite3(control.toStdString(), "SELECT * FROM ErrorMessages ORDER BY 1, 2, 3"), before);
+}
+
 TEST_F(ImportTest, TablesAreCopiedAndExistingOnesReplacedOnlyWhenConfirmed) {
   QStringList refused;
   const auto databasePath = [this](const QString& name) { return path(name); };
