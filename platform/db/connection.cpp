@@ -19,6 +19,8 @@ DbError::DbError(const QString& message, int sqliteCode)
 
 bool DbError::workSpent() const { return (code_ & 0xff) == SQLITE_INTERRUPT; }
 
+bool DbError::valueTooLong() const { return (code_ & 0xff) == SQLITE_TOOBIG; }
+
 QString quoteIdentifier(const QString& name) {
   if (name.contains(QChar(0)))
     throw DbError(QStringLiteral("the name \"%1\" holds a zero character").arg(name));
@@ -244,6 +246,8 @@ void Connection::limitWork(qint64 steps) {
   state_->checksLeft = steps / kStepsPerCheck;
   sqlite3_progress_handler(db_, kStepsPerCheck, &stopWhenWorkIsSpent, state_.get());
 }
+
+void Connection::limitValueLength(int bytes) { sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, bytes); }
 
 namespace {
 

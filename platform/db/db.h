@@ -34,6 +34,8 @@ class DbError : public std::runtime_error {
   int sqliteCode() const { return code_; }
   // The statement was stopped because its connection's work was spent (Connection::limitWork).
   bool workSpent() const;
+  // A text or blob was longer than its connection allows (Connection::limitValueLength).
+  bool valueTooLong() const;
 
  private:
   int code_;
@@ -118,6 +120,10 @@ class Connection {
   // machine in all (DbError with SQLITE_INTERRUPT): for files from outside, whose reads must
   // end whatever the file holds.
   void limitWork(qint64 steps);
+  // Refuses every text or blob longer than `bytes` that a statement on this connection would
+  // read or make (DbError, valueTooLong()): for files from outside, whose values a program
+  // takes into memory and into its own databases.
+  void limitValueLength(int bytes);
 
   // User tables (never sqlite_* ones), in the order the schema lists them.
   QStringList tableNames() const;

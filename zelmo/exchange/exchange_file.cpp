@@ -14,13 +14,26 @@ using platform::db::Connection;
 using platform::db::quoteIdentifier;
 using platform::db::Reader;
 
-// A declared type from another file goes into our CREATE statement, so only the plain form
-// passes: one word with an optional size ("VARCHAR(255)", "DOUBLE", "DECIMAL(10, 2)"). Anything
-// else, constraints the file chose included ("INT NOT NULL DEFAULT 7", "INT AS (1)"), is
-// dropped and the column keeps no declared type.
+// A declared type from another file goes into our CREATE statement, so only a type name that
+// the exchange format knows passes, with an optional size ("VARCHAR(255)", "DOUBLE",
+// "DECIMAL(10, 2)"). Anything else gives the column no declared type: constraints the file chose
+// ("INT NOT NULL DEFAULT 7", "INT AS (1)"), and single words that SQLite reads as a constraint
+// ("UNIQUE", "CHECK(0)", "DEFAULT(5)").
 QString safeDeclaredType(const QString& type) {
-  static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*(\\s*\\(\\s*\\d+(\\s*,\\s*\\d+)?\\s*\\))?$"));
-  return plain.match(type.trimmed()).hasMatch() ? type.trimmed() : QString();
+  static const QRegularExpression plain(QStringLiteral("^([A-Za-z]+) *(\\( *[0-9]{1,9} *(, *[0-9]{1,9} *)?\\))?$"));
+  static const QStringList names = {
+      QStringLiteral("BIGINT"),   QStringLiteral("BIT"),        QStringLiteral("BLOB"),     QStringLiteral("BOOLEAN"),
+      QStringLiteral("BYTE"),     QStringLiteral("CHAR"),       QStringLiteral("COUNTER"),  QStringLiteral("CURRENCY"),
+      QStringLiteral("DATE"),     QStringLiteral("DATETIME"),   QStringLiteral("DECIMAL"),  QStringLiteral("DOUBLE"),
+      QStringLiteral("FLOAT"),    QStringLiteral("INT"),        QStringLiteral("INTEGER"),  QStringLiteral("LOGICAL"),
+      QStringLiteral("LONG"),     QStringLiteral("LONGBINARY"), QStringLiteral("LONGCHAR"), QStringLiteral("LONGTEXT"),
+      QStringLiteral("MEMO"),     QStringLiteral("MONEY"),      QStringLiteral("NCHAR"),    QStringLiteral("NUMERIC"),
+      QStringLiteral("NVARCHAR"), QStringLiteral("OLEOBJECT"),  QStringLiteral("REAL"),     QStringLiteral("SHORT"),
+      QStringLiteral("SINGLE"),   QStringLiteral("SMALLINT"),   QStringLiteral("TEXT"),     QStringLiteral("TIME"),
+      QStringLiteral("TIMESTAMP"), QStringLiteral("TINYINT"),   QStringLiteral("VARCHAR"),  QStringLiteral("YESNO")};
+  const QString trimmed = type.trimmed();
+  const QRegularExpressionMatch match = plain.match(trimmed);
+  return match.hasMatch() && names.contains(match.captured(1), Qt::CaseInsensitive) ? trimmed : QString();
 }
 
 struct Column {
@@ -150,20 +163,67 @@ int copyRows(Connection& source, const QString& sourceTable, Connection& target,
   return written;
 }
 
+namespace {
+
+// What makes a file no exchange file, found from what SQLite makes of its schema (never from
+// the schema's text, which may be spelt any way): an entry other than a plain table, a column
+// whose value is computed as it is read (generated or hidden columns, and defaults, which rows
+// stored before their column was added read), or a damaged file, whose rows may share pages so
+// that a small file reads as a vast one. DbError saying which, for the user.
+void refuseWhatIsNoStoredTable(Connection& file) {
+  Reader entries(file, QStringLiteral("SELECT l.type, l.name FROM pragma_table_list AS l LEFT JOIN sqlite_master AS m ON m.name = l.name "
+                                      "WHERE l.schema = 'main' AND l.type <> 'table' ORDER BY m.rowid"));
+  if (entries.next()) {
+    const QString type = entries.text(0);
+    const QString what = type == QLatin1String("view")      ? QStringLiteral("view")
+                         : type == QLatin1String("virtual") ? QStringLiteral("virtual table")
+                         : type == QLatin1String("shadow")  ? QStringLiteral("table of a virtual table")
+                                                            : type;
+    throw platform::db::DbError(QStringLiteral("it holds the %1 \"%2\", and an exchange file holds tables only.").arg(what, entries.text(1)));
+  }
+  QStringList tables;
+  Reader list(file, QStringLiteral("SELECT name FROM pragma_table_list WHERE schema = 'main' ORDER BY name"));
+  while (list.next()) tables.append(list.text(0));
+  for (const QString& table : tables) {
+    Reader columns(file, QStringLiteral("SELECT name, hidden FROM pragma_table_xinfo(?) WHERE hidden <> 0 OR dflt_value IS NOT NULL ORDER BY cid"),
+                   {table});
+    if (!columns.next()) continue;
+    const qint64 hidden = columns.integer(1);
+    const QString what = hidden == 2 || hidden == 3 ? QStringLiteral("is computed from other columns")
+                         : hidden != 0              ? QStringLiteral("is hidden")
+                                                    : QStringLiteral("has a default value");
+    throw platform::db::DbError(QStringLiteral("the column \"%1\" of its table \"%2\" %3, and an exchange file holds stored values only.")
+                                    .arg(columns.text(0), table, what));
+  }
+  // CHECK constraints are the file's own expressions: the check leaves them alone.
+  file.execute(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
+  const QString verdict = file.scalar(QStringLiteral("PRAGMA quick_check(1)")).toString();
+  if (verdict != QLatin1String("ok")) {
+    QStringList finding = verdict.split(QLatin1Char('\n'));
+    finding.removeIf([](const QString& line) { return line.startsWith(QLatin1String("***")); });  // "*** in database main ***"
+    throw platform::db::DbError(QStringLiteral("it is damaged (%1).").arg(finding.join(QLatin1Char(' ')).simplified()));
+  }
+}
+
+}  // namespace
+
 Connection openExchangeFile(const QString& path) {
   Connection file = Connection::openReadOnly(path);
+  file.limitValueLength(kLongestValue);
   // Reading a table costs a few steps per stored byte, its schema and lookups a bounded amount more.
   constexpr qint64 kStepsPerByte = 200, kStepsForAnyFile = 50'000'000;
   std::error_code ec;
   const auto bytes = std::filesystem::file_size(file.file(), ec);
   file.limitWork(kStepsForAnyFile + kStepsPerByte * static_cast<qint64>(ec ? 0 : bytes));
-  Reader others(file, QStringLiteral("SELECT type, name FROM sqlite_master WHERE type = 'view' "
-                                     "OR (type = 'table' AND sql LIKE 'CREATE VIRTUAL %') ORDER BY rowid"));
-  if (others.next())
-    throw platform::db::DbError(QStringLiteral("it holds the %1 \"%2\", and an exchange file holds tables only.")
-                                    .arg(others.text(0) == QLatin1String("view") ? QStringLiteral("view") : QStringLiteral("virtual table"),
-                                         others.text(1)));
+  refuseWhatIsNoStoredTable(file);
   return file;
+}
+
+QString readFailure(const platform::db::DbError& e) {
+  if (e.workSpent()) return QStringLiteral("reading it takes far more work than a file of its size can need.");
+  if (e.valueTooLong())
+    return QStringLiteral("it holds a value longer than %1 MB, more than any rule part or table cell holds.").arg(kLongestValue >> 20);
+  return e.message();
 }
 
 void createTableMapTable(Connection& target) {

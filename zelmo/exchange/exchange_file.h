@@ -36,12 +36,23 @@ int copyRows(platform::db::Connection& source, const QString& sourceTable,
              platform::db::Connection& target, const QString& targetTable,
              const std::function<bool(const platform::db::Reader&)>& keep = {});
 
-// Opens an exchange file to read from, as the outside input it is. It holds tables only: a file
-// with a view or a virtual table is refused (DbError saying so), for a view may compute without
-// end. Triggers are never run (nothing writes to the file) and never copied. What is read
-// through the connection is stopped (DbError with SQLITE_INTERRUPT) once it has taken far more
-// work than a file of that size can need, so that no file keeps the program busy for good.
+// The longest text or blob that reading an exchange file yields, in bytes: far more than any
+// rule part or table cell holds.
+inline constexpr int kLongestValue = 1 << 20;
+
+// Opens an exchange file to read from, as the outside input it is. It holds stored tables only:
+// a file with a view, a virtual table, a column computed as it is read (generated, hidden or
+// with a default value) or damage is refused (DbError saying so), for any of them can make a
+// small file read as a vast one, or compute without end. Triggers are never run (nothing writes
+// to the file) and never copied. What is read through the connection is stopped (DbError with
+// SQLITE_INTERRUPT) once it has taken far more work than a file of that size can need, so that
+// no file keeps the program busy for good, and no value longer than kLongestValue is read
+// (DbError, valueTooLong()).
 platform::db::Connection openExchangeFile(const QString& path);
+
+// Why reading an exchange file (or a table of it) failed, as a sentence for the user: the
+// bounds of openExchangeFile in words, any other failure as SQLite gives it.
+QString readFailure(const platform::db::DbError& e);
 
 // Creates the table map (NameTable, ODBCTable).
 void createTableMapTable(platform::db::Connection& target);

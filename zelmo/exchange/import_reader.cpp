@@ -16,10 +16,7 @@ using platform::db::Reader;
 
 // Why a file cannot be read as an exchange file, for the user.
 ImportError notAnExchangeFile(const QString& path, const DbError& e) {
-  const QString reason = e.workSpent()
-                             ? QStringLiteral("reading it takes far more work than a file of its size can need.")
-                             : e.message();
-  return ImportError(QStringLiteral("%1 is not a rule exchange file: %2").arg(path, reason));
+  return ImportError(QStringLiteral("%1 is not a rule exchange file: %2").arg(path, readFailure(e)));
 }
 
 Connection openExchange(const QString& path) {
@@ -73,13 +70,6 @@ QString shownCharacter(char32_t c) {
   return QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
 }
 
-// A table name in quotes, its blanks kept and what shows nothing by its code.
-QString shownTableName(const QString& table) {
-  QString shown;
-  for (const uint c : table.toUcs4()) shown += c == U' ' ? QStringLiteral(" ") : shownCharacter(c);
-  return QLatin1Char('"') + shown + QLatin1Char('"');
-}
-
 // Characters a name may not hold: controls, and what shows nothing (zero-width and other
 // format characters, line and paragraph separators, private and unassigned code points).
 bool invisible(char32_t c) {
@@ -92,7 +82,25 @@ bool invisible(char32_t c) {
   }
 }
 
+// What keeps a name from outside from naming a table or a category ("" when nothing does), with
+// the sentence for a name that is empty or blank.
+QString plainNameProblem(const QString& name, const QString& noName) {
+  if (name.trimmed().isEmpty()) return noName;
+  const QList<uint> characters = name.toUcs4();
+  for (const uint c : characters)
+    if (invisible(c)) return QStringLiteral("the name holds the invisible character %1.").arg(shownCharacter(c));
+  if (QChar::isSpace(characters.first()) || QChar::isSpace(characters.last()))
+    return QStringLiteral("the name begins or ends with a blank.");
+  return {};
+}
+
 }  // namespace
+
+QString shownName(const QString& name) {
+  QString shown;
+  for (const uint c : name.toUcs4()) shown += c == U' ' ? QStringLiteral(" ") : shownCharacter(c);
+  return QLatin1Char('"') + shown + QLatin1Char('"');
+}
 
 QString ruleIdProblem(const QString& id) {
   if (id.trimmed().isEmpty()) return QStringLiteral("the id is empty");
@@ -119,18 +127,17 @@ bool isProtectedTable(const QString& table) {
 }
 
 QString tableNameProblem(const QString& table) {
-  if (table.trimmed().isEmpty()) return QStringLiteral("the table has no name.");
-  const QList<uint> characters = table.toUcs4();
-  for (const uint c : characters)
-    if (invisible(c)) return QStringLiteral("the name holds the invisible character %1.").arg(shownCharacter(c));
-  if (QChar::isSpace(characters.first()) || QChar::isSpace(characters.last()))
-    return QStringLiteral("the name begins or ends with a blank.");
+  if (const QString problem = plainNameProblem(table, QStringLiteral("the table has no name.")); !problem.isEmpty()) return problem;
   if (isProtectedTable(table)) {
     const QString plain = table.normalized(QString::NormalizationForm_KC);
     return plain == table ? QStringLiteral("the program's own tables are never replaced by an import.")
                           : QStringLiteral("the name reads as \"%1\", one of the program's own tables, which an import never replaces.").arg(plain);
   }
   return {};
+}
+
+QString categoryNameProblem(const QString& category) {
+  return plainNameProblem(category, QStringLiteral("the category has no name."));
 }
 
 QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::RuleBase& base,
@@ -218,7 +225,7 @@ QList<ImportTableEntry> readImportTables(const QString& exchangePath,
       if (it == listed.end()) continue;
       const QString& dataSource = it->second;
       if (const QString problem = tableNameProblem(table); !problem.isEmpty()) {
-        refused.append(QStringLiteral("%1: %2").arg(shownTableName(table), problem));
+        refused.append(QStringLiteral("%1: %2").arg(shownName(table), problem));
         continue;
       }
       if (!catalogueDatabases.contains(dataSource, Qt::CaseInsensitive)) {

@@ -90,4 +90,12 @@ bool isProtectedTable(const QString& table);
 // a control or invisible character (zero-width and other format characters, for instance).
 QString tableNameProblem(const QString& table);
 
+// Why a category of an exchange file cannot name a new category, as a sentence ("" when it
+// can): the rules of table names (tableNameProblem) but for the program's own tables.
+QString categoryNameProblem(const QString& category);
+
+// A name in quotes as a message shows it: its blanks kept, and what shows nothing (controls,
+// zero-width characters) by its code ("U+200B").
+QString shownName(const QString& name);
+
 }  // namespace zelmo::exchange

@@ -27,7 +27,7 @@ QString inTransaction(Connection& db, const QString& item, const std::function<v
     transaction.commit();
     return {};
   } catch (const DbError& e) {
-    return QStringLiteral("%1: %2").arg(item, e.message());
+    return QStringLiteral("%1: %2").arg(item, readFailure(e));
   }
 }
 
@@ -54,7 +54,7 @@ QStringList importTables(const QString& exchangePath, const QList<ImportTableEnt
       });
       if (!failure.isEmpty()) failures.append(failure);
     } catch (const DbError& e) {
-      failures.append(QStringLiteral("%1: %2").arg(entry.table, e.message()));
+      failures.append(QStringLiteral("%1: %2").arg(entry.table, readFailure(e)));
     }
   }
   return failures;
@@ -63,29 +63,43 @@ QStringList importTables(const QString& exchangePath, const QList<ImportTableEnt
 QStringList importMessages(const QString& exchangePath, const QString& controlStructurePath) {
   QStringList failures;
   Connection file = openExchangeFile(exchangePath);
-  if (file.findTable(QStringLiteral("ErrorMessages")).isEmpty()) return {};
-  Connection control(controlStructurePath);
-  const QStringList columns = control.columnNames(control.requireTable(QStringLiteral("ErrorMessages")));
-  Reader rows(file, QStringLiteral("SELECT * FROM ErrorMessages WHERE ErrorClass IN ('GUI', 'UPS') AND ErrorType = 'PRP'"));
-  QStringList names, marks;
-  QList<int> indexes;
-  for (int i = 0; i < rows.columnCount(); ++i)
-    if (columns.contains(rows.columnName(i), Qt::CaseInsensitive) && !names.contains(platform::db::quoteIdentifier(rows.columnName(i)))) {
-      indexes.append(i);
-      names.append(platform::db::quoteIdentifier(rows.columnName(i)));
-      marks.append(QStringLiteral("?"));
+  const QString table = file.findTable(QStringLiteral("ErrorMessages"));
+  if (table.isEmpty()) return {};
+  // A text is found by these three: without any of them no row of the file can replace one.
+  QStringList missing;
+  const QStringList fileColumns = file.columnNames(table);
+  for (const QString& key : {QStringLiteral("ErrorClass"), QStringLiteral("ErrorType"), QStringLiteral("ErrorNumber")})
+    if (!fileColumns.contains(key, Qt::CaseInsensitive)) missing.append(key);
+  if (!missing.isEmpty())
+    return {QStringLiteral("%1: the file's table lacks the column%2 %3, so none of its dialog texts was imported.")
+                .arg(table, missing.size() > 1 ? QStringLiteral("s") : QString(), missing.join(QStringLiteral(", ")))};
+  try {
+    Connection control(controlStructurePath);
+    const QStringList columns = control.columnNames(control.requireTable(QStringLiteral("ErrorMessages")));
+    Reader rows(file, QStringLiteral("SELECT * FROM %1 WHERE ErrorClass IN ('GUI', 'UPS') AND ErrorType = 'PRP'")
+                          .arg(platform::db::quoteIdentifier(table)));
+    QStringList names, marks;
+    QList<int> indexes;
+    for (int i = 0; i < rows.columnCount(); ++i)
+      if (columns.contains(rows.columnName(i), Qt::CaseInsensitive) && !names.contains(platform::db::quoteIdentifier(rows.columnName(i)))) {
+        indexes.append(i);
+        names.append(platform::db::quoteIdentifier(rows.columnName(i)));
+        marks.append(QStringLiteral("?"));
+      }
+    const int classColumn = rows.columnIndex(QStringLiteral("ErrorClass")), numberColumn = rows.columnIndex(QStringLiteral("ErrorNumber"));
+    while (rows.next()) {
+      QVariantList values;
+      for (int i : indexes) values.append(rows.value(i));
+      const QString item = QStringLiteral("%1 %2").arg(rows.text(classColumn), rows.text(numberColumn));
+      const QString failure = inTransaction(control, item, [&] {
+        control.execute(QStringLiteral("DELETE FROM ErrorMessages WHERE ErrorClass = ? AND ErrorNumber = ? AND ErrorType = 'PRP'"),
+                        {rows.value(classColumn), rows.value(numberColumn)});
+        control.execute(QStringLiteral("INSERT INTO ErrorMessages (%1) VALUES (%2)").arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))), values);
+      });
+      if (!failure.isEmpty()) failures.append(failure);
     }
-  const int classColumn = rows.columnIndex(QStringLiteral("ErrorClass")), numberColumn = rows.columnIndex(QStringLiteral("ErrorNumber"));
-  while (rows.next()) {
-    QVariantList values;
-    for (int i : indexes) values.append(rows.value(i));
-    const QString item = QStringLiteral("%1 %2").arg(rows.text(classColumn), rows.text(numberColumn));
-    const QString failure = inTransaction(control, item, [&] {
-      control.execute(QStringLiteral("DELETE FROM ErrorMessages WHERE ErrorClass = ? AND ErrorNumber = ? AND ErrorType = 'PRP'"),
-                      {rows.value(classColumn), rows.value(numberColumn)});
-      control.execute(QStringLiteral("INSERT INTO ErrorMessages (%1) VALUES (%2)").arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))), values);
-    });
-    if (!failure.isEmpty()) failures.append(failure);
+  } catch (const DbError& e) {
+    failures.append(QStringLiteral("%1: %2").arg(table, readFailure(e)));
   }
   return failures;
 }
@@ -94,16 +108,26 @@ QStringList importSubtypes(const QString& exchangePath, const QString& rulesPath
   QStringList failures;
   Connection file = openExchangeFile(exchangePath);
   if (file.findTable(QStringLiteral("RulesSubtypes")).isEmpty()) return {};
-  Connection rules(rulesPath);
-  Reader rows(file, QStringLiteral("SELECT Subtypename, Description FROM RulesSubtypes"));
-  while (rows.next()) {
-    const QString name = rows.text(0);
-    if (name.trimmed().isEmpty()) continue;
-    const QString failure = inTransaction(rules, name, [&] {
-      rules.execute(QStringLiteral("DELETE FROM RulesSubtypes WHERE ulower(Subtypename) = ulower(?)"), {name});
-      rules.execute(QStringLiteral("INSERT INTO RulesSubtypes (Subtypename, Description) VALUES (?, ?)"), {name, rows.value(1)});
-    });
-    if (!failure.isEmpty()) failures.append(failure);
+  try {
+    Connection rules(rulesPath);
+    Reader rows(file, QStringLiteral("SELECT Subtypename, Description FROM RulesSubtypes"));
+    while (rows.next()) {
+      const QString name = rows.text(0);
+      // A category the rule database has is replaced whatever its name; a new one needs a plain name.
+      if (const QString problem = categoryNameProblem(name);
+          !problem.isEmpty() && (name.trimmed().isEmpty() ||
+                                 rules.scalar(QStringLiteral("SELECT 1 FROM RulesSubtypes WHERE ulower(Subtypename) = ulower(?)"), {name}).isNull())) {
+        failures.append(QStringLiteral("category %1: %2").arg(shownName(name), problem));
+        continue;
+      }
+      const QString failure = inTransaction(rules, name, [&] {
+        rules.execute(QStringLiteral("DELETE FROM RulesSubtypes WHERE ulower(Subtypename) = ulower(?)"), {name});
+        rules.execute(QStringLiteral("INSERT INTO RulesSubtypes (Subtypename, Description) VALUES (?, ?)"), {name, rows.value(1)});
+      });
+      if (!failure.isEmpty()) failures.append(failure);
+    }
+  } catch (const DbError& e) {
+    failures.append(QStringLiteral("RulesSubtypes: %1").arg(readFailure(e)));
   }
   return failures;
 }
@@ -200,6 +224,9 @@ class RuleWriter {
     Reader names(db, QStringLiteral("SELECT Subtypename FROM RulesSubtypes"));
     while (names.next()) categories_.insert(platform::db::foldCase(names.text(0)));
   }
+
+  // The rule database has this category (letter case ignored).
+  bool hasCategory(const QString& category) const { return categories_.contains(platform::db::foldCase(category)); }
 
   // Writes one rule inside a savepoint: on failure none of its rows stay and DbError is thrown.
   void write(const ImportRow& row, const StoredParts& parts) {
@@ -364,8 +391,13 @@ StoreResult storeImportedRules(const QList<const ImportRow*>& rows, const QStrin
     int done = 0;
     for (const ImportRow* row : rows) {
       if (progress) progress(++done);
-      if (std::all_of(row->subtypename.begin(), row->subtypename.end(), [](QChar c) { return c.isSpace(); })) {
+      if (row->subtypename.trimmed().isEmpty()) {
         result.failures.append(QStringLiteral("%1: the rule has no category in the file").arg(row->id()));
+        continue;
+      }
+      // A rule may join a category the rule database has, whatever its name; a new one needs a plain name.
+      if (const QString problem = categoryNameProblem(row->subtypename); !problem.isEmpty() && !writer.hasCategory(row->subtypename)) {
+        result.failures.append(QStringLiteral("%1: its category %2 cannot be added: %3").arg(row->id(), shownName(row->subtypename), problem));
         continue;
       }
       StoredParts parts = storedParts(*row);

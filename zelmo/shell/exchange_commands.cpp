@@ -10,6 +10,7 @@
 #include "zelmo/editor/rule_window.h"
 #include "zelmo/exchange/export_dialogs.h"
 #include "zelmo/exchange/import_dialog.h"
+#include "zelmo/exchange/import_report.h"
 #include "zelmo/exchange/import_store.h"
 #include "zelmo/language/dialog_positions.h"
 #include "zelmo/prompts/prompt_dialogs.h"
@@ -191,6 +192,8 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
   }
   // Before the rules open, so that they are checked and run against what the databases now hold.
   followImport(!chosenTables.isEmpty(), choice.messages, choice.save.contains(true) || choice.open.contains(true));
+  // Told before the rule windows are built, which takes a while when hundreds of rules open.
+  if (!failures.isEmpty()) ui().messageBox(exchange::importFailureReport(failures), capText(107), Buttons::Ok, Icon::Warning);
 
   for (int i = 0; i < rows.size(); ++i) {
     const exchange::ImportRow& row = rows[i];
@@ -236,9 +239,6 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
     }
   }
   ruleWindows_->showActiveInStatus();
-  if (!failures.isEmpty())
-    ui().messageBox(QStringLiteral("These items were not imported; what they replace is unchanged:\r\n%1").arg(failures.join(QStringLiteral("\r\n"))),
-                    capText(107), Buttons::Ok, Icon::Warning);
 }
 
 void MainWindow::followImport(bool tables, bool texts, bool rules) {

@@ -302,6 +302,75 @@ TEST_F(ImportTest, ARuleWithoutACategoryIsNotStored) {
             "1\n0");
 }
 
+// A category of the file is a new category only under a plain name, as a table name is: none
+// that shows nothing (a zero-width space), holds an invisible character or has a blank at
+// either end. A category the rule database has already is used whatever its name. Both the
+// stored rules and the file's category rows keep to this.
+TEST_F(ImportTest, CategoriesFromTheFileNeedPlainNames) {
+  Connection(lookup()("MirelRules")).execute("INSERT INTO RulesSubtypes (Subtypename, Description) VALUES (?, 'old')", {QString::fromUtf8("Kept\u200B")});
+  const struct {
+    QString category;
+    QString failure;  // empty: stored
+  } cases[] = {
+      {QString::fromUtf8("\u200B"), "r0: its category \"U+200B\" cannot be added: the name holds the invisible character U+200B."},
+      {QString::fromUtf8("Beams\u2060"), "r1: its category \"BeamsU+2060\" cannot be added: the name holds the invisible character U+2060."},
+      {" Beams", "r2: its category \" Beams\" cannot be added: the name begins or ends with a blank."},
+      {QString::fromUtf8("kept\u200B"), ""},
+      {"Plain", ""},
+  };
+  const QList<ImportRow> read = this->read();
+  QList<ImportRow> rows;
+  QList<const ImportRow*> chosen;
+  for (const auto& c : cases) {
+    ImportRow& row = rows.emplace_back(read[2]);
+    row.newName = QStringLiteral("r%1").arg(rows.size() - 1);
+    row.subtypename = c.category;
+  }
+  for (const ImportRow& row : rows) chosen.append(&row);
+  QStringList failures;
+  for (const auto& c : cases)
+    if (!c.failure.isEmpty()) failures.append(c.failure);
+  const StoreResult result = storeImportedRules(chosen, lookup()("MirelRules"), base);
+  EXPECT_EQ(result.failures, failures);
+  EXPECT_EQ(result.stored, (QStringList{"r3", "r4"}));
+  const std::string rules = path("MirelRules").toStdString();
+  EXPECT_EQ(sqlite3(rules, "SELECT Description FROM RulesSubtypes WHERE Subtypename LIKE '%Beams%' OR Subtypename GLOB '*[^ -~]*'"), "old");
+  EXPECT_LT(base.findCategory(QString::fromUtf8("\u200B")), 0);
+
+  // The same names as category rows of the file.
+  Connection file = Connection::openFile(this->file());
+  for (const auto& c : cases) file.execute("INSERT INTO RulesSubtypes (Subtypename, Description) VALUES (?, 'from the file')", {c.category});
+  file.execute("INSERT INTO RulesSubtypes (Subtypename, Description) VALUES ('  ', 'nameless')");
+  const QStringList refused = importSubtypes(fileName(), path("MirelRules"));
+  EXPECT_EQ(refused, (QStringList{"category \"U+200B\": the name holds the invisible character U+200B.",
+                                  "category \"BeamsU+2060\": the name holds the invisible character U+2060.",
+                                  "category \" Beams\": the name begins or ends with a blank.",
+                                  "category \"  \": the category has no name."}));
+  EXPECT_EQ(sqlite3(rules, "SELECT Subtypename FROM RulesSubtypes WHERE Description = 'from the file' ORDER BY 1"), QString::fromUtf8("kept\u200B\nPlain"));
+  EXPECT_EQ(sqlite3(rules, "SELECT count(*) FROM RulesSubtypes WHERE Description = 'nameless' OR Subtypename = char(8203)"), "0");
+}
+
+// An ErrorMessages table of the file without the columns that find a text is named with what
+// it lacks, and no text changes.
+TEST_F(ImportTest, MessagesWithoutTheirKeyColumnsAreNamed) {
+  const struct {
+    const char* definition;
+    const char* failure;
+  } cases[] = {
+      {"ErrorType, ErrorNumber, ErrorText", "ErrorMessages: the file's table lacks the column ErrorClass, so none of its dialog texts was imported."},
+      {"ErrorText", "ErrorMessages: the file's table lacks the columns ErrorClass, ErrorType, ErrorNumber, so none of its dialog texts was imported."},
+  };
+  const QString control = path("MirelControlStructure");
+  const QString before = sqlite3(control.toStdString(), "SELECT * FROM ErrorMessages ORDER BY 1, 2, 3");
+  for (const auto& c : cases) {
+    Connection file = Connection::openFile(this->file());
+    file.executeScript(QStringLiteral("DROP TABLE IF EXISTS ErrorMessages; CREATE TABLE ErrorMessages (%1);"
+                                      "INSERT INTO ErrorMessages (ErrorText) VALUES ('new text');").arg(c.definition));
+    EXPECT_EQ(importMessages(fileName(), control), QStringList{c.failure});
+  }
+  EXPECT_EQ(sqlite3(control.toStdString(), "SELECT * FROM ErrorMessages ORDER BY 1, 2, 3"), before);
+}
+
 TEST_F(ImportTest, TablesAreCopiedAndExistingOnesReplacedOnlyWhenConfirmed) {
   QStringList refused;
   const auto databasePath = [this](const QString& name) { return path(name); };
@@ -393,6 +462,100 @@ TEST_F(ImportTest, ViewsAreRefusedAndTriggersIgnored) {
   EXPECT_EQ(sqlite3(path("MirelDetails").toStdString(), "SELECT count(*) FROM StiffenerTypes"), sqlite3(plain, "SELECT count(*) FROM StiffenerTypes"));
 }
 
+// Points the overflow pages of every row of a table but the first at the first row's, as a
+// crafted file may: a few pages then read as many long values. The table's rows must fit its
+// root page and each overflow it.
+void shareOverflowPages(const fs::path& file, int rootPage) {
+  QFile f(QString::fromStdString(file.string()));
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  QByteArray bytes = f.readAll();
+  const auto byte = [&](qsizetype at) { return static_cast<uint8_t>(bytes[at]); };
+  const auto varint = [&](qsizetype& at) {
+    quint64 value = 0;
+    for (int i = 0; i < 9; ++i) {
+      const uint8_t b = byte(at++);
+      value = i == 8 ? (value << 8) | b : (value << 7) | (b & 0x7f);
+      if (i < 8 && b < 0x80) break;
+    }
+    return value;
+  };
+  const qsizetype pageSize = byte(16) << 8 | byte(17), usable = pageSize - byte(20);
+  const qsizetype page = (rootPage - 1) * pageSize;
+  ASSERT_EQ(byte(page), 13) << "the root page is a table leaf";
+  const int cells = byte(page + 3) << 8 | byte(page + 4);
+  QByteArray first;
+  for (int cell = 0; cell < cells; ++cell) {
+    qsizetype at = page + (byte(page + 8 + 2 * cell) << 8 | byte(page + 9 + 2 * cell));
+    const qint64 payload = static_cast<qint64>(varint(at));
+    varint(at);  // the rowid
+    // The part of the payload kept on the page, as SQLite's file format lays it out.
+    const qint64 most = usable - 35, least = (usable - 12) * 32 / 255 - 23, fitted = least + (payload - least) % (usable - 4);
+    ASSERT_GT(payload, most) << "the row overflows its page";
+    const qsizetype pointer = at + (fitted <= most ? fitted : least);
+    if (cell == 0) first = bytes.mid(pointer, 4);
+    else bytes.replace(pointer, 4, first);
+  }
+  f.seek(0);
+  f.write(bytes);
+}
+
+// A file whose values SQLite makes or repeats as it reads them: a generated column (such as
+// the one that made a 20 KB file read as 300 MB), a column with a default (which every row
+// stored before the column was added reads), rows sharing their pages, an entry that is no
+// table whatever its schema text says, or a value longer than any rule part or table cell.
+// Each is refused, naming what it found, before a rule is read.
+TEST_F(ImportTest, FilesThatMakeTheirValuesAsTheyAreReadAreRefused) {
+  const char* computed = "ALTER TABLE RulesNew RENAME TO Stored;"
+                         "CREATE TABLE RulesNew (JointID, Subtypename, JointName, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, OwnerText,"
+                         "  BitmapKey, Version, Contents MEMO AS (printf('%.*c', 300000000, 'x')) VIRTUAL);"
+                         "INSERT INTO RulesNew SELECT JointID, Subtypename, JointName, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, OwnerText,"
+                         "  BitmapKey, Version FROM Stored;"
+                         "DROP TABLE Stored;";
+  const struct {
+    const char* what;
+    const char* script;
+    QString refusal;  // the start of the reason given; empty when the file is read
+  } cases[] = {
+      {"generated", computed, "the column \"Contents\" of its table \"RulesNew\" is computed from other columns, and an exchange file holds stored values only."},
+      {"stored generated", "CREATE TABLE Grown (a MEMO, b MEMO AS (a || a) STORED)",
+       "the column \"b\" of its table \"Grown\" is computed from other columns, and an exchange file holds stored values only."},
+      {"default", "ALTER TABLE RulesNew ADD COLUMN Extra MEMO DEFAULT 'read by every row'",
+       "the column \"Extra\" of its table \"RulesNew\" has a default value, and an exchange file holds stored values only."},
+      {"virtual table spelt otherwise", "CREATE VIRTUAL TABLE Elsewhere USING fts5(a); PRAGMA writable_schema = ON;"
+       "UPDATE sqlite_master SET sql = replace(sql, 'CREATE VIRTUAL', 'CREATE  VIRTUAL') WHERE name = 'Elsewhere'",
+       "it holds the virtual table \"Elsewhere\", and an exchange file holds tables only."},
+      {"shared pages", "CREATE TABLE Blobs (b BLOB); INSERT INTO Blobs VALUES (zeroblob(5000)), (zeroblob(5000)), (zeroblob(5000))",
+       "it is damaged (On tree page"},
+      {"too long", "UPDATE RulesNew SET Contents = printf('%.*c', 1048577, 'x') WHERE JointID = 'BB_Notched'",
+       "it holds a value longer than 1 MB, more than any rule part or table cell holds."},
+      {"longest", "UPDATE RulesNew SET Contents = printf('%.*c', 1048576, 'x') WHERE JointID = 'BB_Notched'", ""},
+  };
+  for (const auto& c : cases) {
+    const fs::path hostile = out.path() / (std::string(c.what) + ".rul");
+    fs::copy_file(file(), hostile);
+    Connection(QString::fromStdString(hostile.string())).executeScript(c.script);
+    if (std::string(c.what) == "shared pages")
+      shareOverflowPages(hostile, Connection(QString::fromStdString(hostile.string())).scalar("SELECT rootpage FROM sqlite_master WHERE name = 'Blobs'").toInt());
+    const QString name = QString::fromStdString(hostile.string());
+    try {
+      const QList<ImportRow> rows = readImportRules(name, base, lookup()("MirelRules"), {});
+      EXPECT_TRUE(c.refusal.isEmpty()) << c.what;
+      EXPECT_EQ(rows.last().contents.size(), kLongestValue) << c.what;
+    } catch (const ImportError& e) {
+      EXPECT_TRUE(e.message().startsWith(name + " is not a rule exchange file: " + c.refusal) && !c.refusal.isEmpty())
+          << c.what << ": " << e.message().toStdString();
+    }
+  }
+
+  // A data table's cell too long for the import: the table is not copied and the reason named.
+  Connection(lookup()("MirelDetails")).execute("DELETE FROM StiffenerTypes");
+  Connection::openFile(file()).execute("UPDATE StiffenerTypes SET Section = printf('%.*c', 1048577, 'x')");
+  const auto databasePath = [this](const QString& n) { return path(n); };
+  EXPECT_EQ(importTables(fileName(), {{"StiffenerTypes", "MirelDetails", true}}, databasePath, [](const ImportTableEntry&) { return true; }),
+            QStringList{"StiffenerTypes: it holds a value longer than 1 MB, more than any rule part or table cell holds."});
+  EXPECT_EQ(sqlite3(path("MirelDetails").toStdString(), "SELECT count(*) FROM StiffenerTypes"), "0");
+}
+
 // A declared type is copied only in its plain form, one word with an optional size; anything
 // the file added to it (constraints, defaults, references, a computed value) is dropped.
 TEST(ExchangeFileTest, DeclaredTypesAreCopiedOnlyInTheirPlainForm) {
@@ -407,7 +570,16 @@ TEST(ExchangeFileTest, DeclaredTypesAreCopiedOnlyInTheirPlainForm) {
                {"INT REFERENCES Bolts(Id)", ""},
                {"INT AS (1)", ""},
                {"INT CHECK (0)", ""},
-               {"TEXT COLLATE NOCASE", ""}};
+               {"TEXT COLLATE NOCASE", ""},
+               // One word that SQLite reads as a constraint, not as a type.
+               {"UNIQUE", ""},
+               {"CHECK(0)", ""},
+               {"AS(1)", ""},
+               {"DEFAULT(5)", ""},
+               {"PRIMARY", ""},
+               {"memo", "memo"},
+               {"Double", "Double"},
+               {"VARCHAR (255)", "VARCHAR (255)"}};
   testing_support::TempDir dir;
   QStringList columns;
   for (size_t i = 0; i < std::size(cases); ++i) columns.append(QStringLiteral("c%1 \"%2\"").arg(i).arg(cases[i].declared));
@@ -419,8 +591,9 @@ TEST(ExchangeFileTest, DeclaredTypesAreCopiedOnlyInTheirPlainForm) {
     EXPECT_EQ(target.scalar("SELECT type FROM pragma_table_info('Hostile') WHERE name = ?", {QStringLiteral("c%1").arg(i)}).toString(),
               cases[i].copied)
         << cases[i].declared;
-  target.execute("INSERT INTO Hostile (c0) VALUES ('x')");  // no NOT NULL, no reference, nothing computed
-  EXPECT_EQ(target.scalar("SELECT count(*) FROM Hostile WHERE c3 IS NULL AND c6 IS NULL").toInt(), 1);
+  // No NOT NULL, no reference, nothing computed, no check, no unique value.
+  for (int i = 0; i < 2; ++i) target.execute("INSERT INTO Hostile (c0, c9) VALUES ('x', 1)");
+  EXPECT_EQ(target.scalar("SELECT count(*) FROM Hostile WHERE c3 IS NULL AND c6 IS NULL AND c11 IS NULL AND c12 IS NULL").toInt(), 2);
 }
 
 // Names that only look like the program's own tables, or hide characters, are refused with the

@@ -1,0 +1,72 @@
+// Import into the rule windows: when many rules cannot be stored, one short box says so before
+// the windows of the rules to open are built.
+#include "tests/support/modal_answer.h"
+#include "tests/zelmo/windows/main_window_fixture.h"
+
+#include "platform/db/db.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/temp_dir.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace zelmo::shell {
+namespace {
+
+// Message boxes as the scripted ones, each noting how many rule windows were open when it came.
+class CountingUi : public platform::ui::ScriptedUi {
+ public:
+  explicit CountingUi(const RuleWindows& windows) : windows_(windows) {}
+  platform::ui::MessageResult messageBox(const QString& text, const QString& title, platform::ui::Buttons buttons,
+                                         platform::ui::Icon icon) override {
+    windowsAtBox.append(windows_.openWindows().size());
+    return ScriptedUi::messageBox(text, title, buttons, icon);
+  }
+  QList<qsizetype> windowsAtBox;
+
+ private:
+  const RuleWindows& windows_;
+};
+
+TEST_F(RuleWindowsTest, ManyRulesNotStoredAreToldInOneShortBoxBeforeTheirWindowsOpen) {
+  constexpr int kRules = 40;
+  testing_support::TempDir dir;
+  const QString file = QString::fromStdString((dir / "nameless.rul").string());
+  {
+    platform::db::Connection exchange = platform::db::Connection::create(dir / "nameless.rul");
+    exchange.execute("CREATE TABLE RulesNew (JointID, Subtypename, JointName, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, Contents,"
+                     " OwnerText, BitmapKey, Version)");
+    for (int i = 0; i < kRules; ++i)  // new rules without a category: ticked to open, never stored
+      exchange.execute("INSERT INTO RulesNew (JointID, Subtypename, P, Q) VALUES (?, ' ', 'i1 fAIDOUBLE', 'i1')", {QStringLiteral("NOCAT_%1").arg(i)});
+  }
+  auto counting = std::make_unique<CountingUi>(windows());
+  CountingUi& ui = *counting;
+  platform::ui::setCurrent(std::move(counting));
+  ui_ = &ui;
+  const qsizetype before = windows().openWindows().size();
+
+  ui.answerText(file);
+  testing_support::whenModalShown("OpenListTXT", [](QWidget& dialog) {
+    auto* rules = dialog.findChild<QTableWidget*>();
+    rules->selectAll();
+    rules->item(0, 2)->setCheckState(Qt::Checked);  // Save, spread to every selected row
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == "OK") button->click();
+  });
+  window_->menuCommand("mnuOpen")->trigger();
+
+  QStringList boxes;
+  for (const auto& shown : ui.shown())
+    if (shown.kind == platform::ui::ScriptedUi::Kind::Message) boxes.append(shown.text);
+  ASSERT_EQ(boxes.size(), 1);
+  const QStringList lines = boxes[0].split("\r\n");
+  EXPECT_EQ(lines, (QStringList{"40 items were not imported; what they replace is unchanged:",
+                                "NOCAT_0, NOCAT_1, NOCAT_2, NOCAT_3, NOCAT_4 and 35 more: the rule has no category in the file"}));
+  EXPECT_EQ(ui.windowsAtBox, QList<qsizetype>{before});
+  EXPECT_EQ(windows().openWindows().size(), before + kRules);
+}
+
+}  // namespace
+}  // namespace zelmo::shell

@@ -1,0 +1,16 @@
+// The text that tells the user what an import could not do: short enough for a message box
+// whatever the number of failures.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace zelmo::exchange {
+
+// The box text for the failures of an import, each given as "item: why". It says how many
+// items failed, then one line per reason (in the order the reasons first came) naming the
+// first few items of that reason and how many more there are; after a few reasons the rest
+// are counted only. Empty for no failures.
+QString importFailureReport(const QStringList& failures);
+
+}  // namespace zelmo::exchange
