@@ -127,6 +127,12 @@ bool DatabaseUpdater::ApplyPatch(MrvPatchDatabase& patch, MrvDatabase& target, b
 }
 
 bool DatabaseUpdater::Run() {
+  const bool done = ApplyPatches();
+  LeaveInWriteAheadLog();
+  return done;
+}
+
+bool DatabaseUpdater::ApplyPatches() {
   if (CheckOutdated()) {
     // A database that failed a version patch takes no later one: they may build on it.
     std::vector<bool> failed(static_cast<std::size_t>(targets_.Count()), false);
@@ -147,6 +153,19 @@ bool DatabaseUpdater::Run() {
     for (MrvDatabase* target : targets_)
       if (target->IsConnected() && target->NeedsProjectPatch(*patch)) ApplyPatch(*patch, *target, true);
   return true;
+}
+
+// The programs open the product databases in the write-ahead log and switch a file in another
+// mode when they open it. Switched here, before the launcher starts them, no two of them switch
+// a file at the same moment as they start together. Best effort: a file left as it was (another
+// program held it for longer than the driver waits) is switched by the first program opening it.
+void DatabaseUpdater::LeaveInWriteAheadLog() {
+  for (MrvDatabase* target : targets_) {
+    if (!target->IsConnected() || !target->Dialect().IsSqlite()) continue;
+    OdbcStatement statement(target->ConnectionHandle());
+    // The driver runs a statement that answers a row when the row is fetched.
+    if (statement.IsValid() && Succeeded(statement.ExecDirect(MrvString(u"PRAGMA journal_mode=WAL")))) statement.Fetch();
+  }
 }
 
 }  // namespace pelvar::update

@@ -40,6 +40,10 @@ class DatabaseUpdater {
   // Applies one patch to one product database in one transaction with its stamp; false (and
   // the database left as it was) when anything failed.
   bool ApplyPatch(MrvPatchDatabase& patch, MrvDatabase& target, bool projectPatch);
+  // The version pass, then the project pass.
+  bool ApplyPatches();
+  // Leaves every product database in the write-ahead log, the journal mode the programs use.
+  void LeaveInWriteAheadLog();
 
   DatabaseConfiguration configuration_;
   int language_;

@@ -21,6 +21,8 @@ class SqlDialect {
   MrvString Quote(const MrvString& identifier) const;
   // The type part of a column clause, e.g. TEXT(50) / VARCHAR(50).
   MrvString TypeWords(const ColumnDefinition& column) const;
+  // Whether the driver is SQLite's, which takes SQLite's own statements (PRAGMA).
+  bool IsSqlite() const { return sqlite_; }
   // Whether one INSERT may carry several rows: VALUES (..),(..).
   bool HasMultiRowValues() const { return sqlite_; }
   // The select-list expression reading the column's full value.

@@ -5,7 +5,10 @@
 #include "platform/db/statement.h"
 
 #include <QFile>
+#include <algorithm>
+#include <chrono>
 #include <system_error>
+#include <thread>
 
 namespace platform::db {
 
@@ -39,6 +42,27 @@ constexpr int kBusyTimeoutMs = 5000;
 // keeps its rollback journal in memory and is not synced (the caller syncs once at the end).
 enum class Journal { Shared, Private };
 
+// Runs `step` again while it fails on another connection's lock, until the busy timeout is spent.
+// Most lock waits are SQLite's own (the busy timeout), but where waiting could deadlock SQLite
+// reports "database is locked" at once: so it does when two programs open a file in
+// rollback-journal mode at the same moment and both switch it to the write-ahead log (each holds
+// a read lock and wants to write; one must let go). The one that lets go finds the file switched
+// when it tries again.
+template <typename Step>
+void retryWhileLocked(Step&& step) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  for (std::chrono::milliseconds pause(1);; pause = std::min(2 * pause, std::chrono::milliseconds(50))) {
+    try {
+      step();
+      return;
+    } catch (const DbError& e) {
+      if ((e.sqliteCode() & 0xff) != SQLITE_BUSY || Clock::now() + pause > deadline) throw;
+    }
+    std::this_thread::sleep_for(pause);
+  }
+}
+
 // Opens and checks a database file; the handle is closed again on any failure.
 sqlite3* openDatabase(const std::filesystem::path& file, int flags, const QString& verb,
                       Journal journal = Journal::Shared) {
@@ -53,18 +77,20 @@ sqlite3* openDatabase(const std::filesystem::path& file, int flags, const QStrin
     if (rc != SQLITE_OK) detail::throwSqlite(db, rc, what);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    // Reading the schema is what tells an SQLite file from any other file.
-    Statement(db, QStringLiteral("PRAGMA schema_version")).run();
-    // A read-only file cannot switch its journal; it is read as it is.
-    if (journal == Journal::Private) {
-      // The file stays in rollback-journal mode: one self-contained file.
-      Statement(db, QStringLiteral("PRAGMA journal_mode=MEMORY")).run();
-      Statement(db, QStringLiteral("PRAGMA synchronous=OFF")).run();
-      // Its own file only: a source attached later is read with normal locking, as any reader reads it.
-      Statement(db, QStringLiteral("PRAGMA main.locking_mode=EXCLUSIVE")).run();
-    } else if (!sqlite3_db_readonly(db, "main")) {
-      Statement(db, QStringLiteral("PRAGMA journal_mode=WAL")).run();
-    }
+    retryWhileLocked([db, journal] {
+      // Reading the schema is what tells an SQLite file from any other file.
+      Statement(db, QStringLiteral("PRAGMA schema_version")).run();
+      // A read-only file cannot switch its journal; it is read as it is.
+      if (journal == Journal::Private) {
+        // The file stays in rollback-journal mode: one self-contained file.
+        Statement(db, QStringLiteral("PRAGMA journal_mode=MEMORY")).run();
+        Statement(db, QStringLiteral("PRAGMA synchronous=OFF")).run();
+        // Its own file only: a source attached later is read with normal locking, as any reader reads it.
+        Statement(db, QStringLiteral("PRAGMA main.locking_mode=EXCLUSIVE")).run();
+      } else if (!sqlite3_db_readonly(db, "main")) {
+        Statement(db, QStringLiteral("PRAGMA journal_mode=WAL")).run();
+      }
+    });
     detail::registerCaseFolding(db);
   } catch (const DbError& e) {
     sqlite3_close_v2(db);

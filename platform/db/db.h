@@ -69,7 +69,8 @@ class Connection {
   // Opens the file named by a Jet-style connection string or a plain path; host paths with
   // "\" or another letter case than on disk are resolved. A missing file is refused
   // (DbError), never created; so is a file that is not an SQLite database. WAL journal and a
-  // 5 s busy timeout are set, because another program may write the file meanwhile.
+  // 5 s busy timeout are set, because another program may write the file meanwhile; the open
+  // itself waits as long for other programs' locks, also while another one switches the file.
   explicit Connection(const QString& connectionStringOrPath);
   // Opens a file by its path as it is (no connection-string parsing); same checks as above.
   static Connection openFile(const std::filesystem::path& file);

@@ -86,10 +86,13 @@ void buildDatabase(const fs::path& database, const std::vector<fs::path>& script
     const int rc = sqlite3_open_v2(building.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Database db(raw);
     if (rc != SQLITE_OK) throw std::runtime_error(database.string() + ": " + sqlite3_errmsg(raw));
-    // A file that is thrown away on failure needs no journal; the finished file keeps the
-    // default rollback journal, so it is complete on its own.
+    // A file that is thrown away on failure needs no journal while it is built.
     exec(db.get(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", database);
     for (const fs::path& script : scripts) runScript(db.get(), script);
+    // The finished file is left in the write-ahead log, the mode the programs use, so that none
+    // of them has to switch it when it opens the file, perhaps at the moment another one does.
+    // Closing the only connection folds the log into the file: the file is complete on its own.
+    exec(db.get(), "PRAGMA journal_mode=WAL", database);
   } catch (...) {
     fs::remove(building);
     throw;

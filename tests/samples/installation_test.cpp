@@ -52,9 +52,23 @@ TEST(SampleInstallation, BuildsTheSettingsDatabase) {
   const fs::path db = sample.hostRoot() / "Tavrina" / "Data" / "MirelSettings.mdb";
   ASSERT_TRUE(fs::is_regular_file(db));
   EXPECT_EQ(sqliteShell(db, "select Value from Default_STR where upper(Key) = 'ODBC_OWNERKEY'"), "TAVRINA\n");
-  EXPECT_EQ(sqliteShell(db, "pragma journal_mode"), "delete\n");
   EXPECT_EQ(sqliteShell(db, "pragma integrity_check"), "ok\n");
   EXPECT_FALSE(fs::exists(fs::path(db).concat(".building")));
+}
+
+// The programs open these files at the same moment when they start together: none of them may
+// have to switch a file's journal mode, and no log may be left beside a file.
+TEST(SampleInstallation, LeavesEveryDatabaseInTheWriteAheadLog) {
+  SampleInstallation sample;
+  int databases = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(sample.root())) {
+    if (entry.path().extension() != ".mdb") continue;
+    ++databases;
+    for (const char* beside : {"-wal", "-shm", "-journal"})
+      EXPECT_FALSE(fs::exists(fs::path(entry.path()).concat(beside))) << entry.path() << beside;
+    EXPECT_EQ(sqliteShell(entry.path(), "pragma journal_mode"), "wal\n") << entry.path();
+  }
+  EXPECT_GE(databases, 20);
 }
 
 TEST(SampleInstallation, WritesEveryHiveWithPlaceholdersExpanded) {

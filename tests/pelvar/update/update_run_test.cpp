@@ -81,6 +81,21 @@ TEST_F(SmallInstallation, PatchesApplyOldestFirstAndStampTheNewestVersion) {
                                                "Patch b.mdb applied to MirelRules database."}));
 }
 
+// The programs it starts next open the product databases together: none of them should have to
+// switch a file's journal mode at that moment. The patches are left as they are.
+TEST_F(SmallInstallation, LeavesTheProductDatabasesInTheWriteAheadLog) {
+  AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Parts',0,0,0)",
+           "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (3,'three');");
+  ASSERT_EQ(Query(target(), "PRAGMA journal_mode"), "delete");
+  testing::CapturedReports reports;
+  Run();
+  EXPECT_EQ(State(), "1|one\n2|two\n3|three/10");
+  EXPECT_EQ(Query(target(), "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(Query(host() / "DatabaseUpdate" / "a.mdb", "PRAGMA journal_mode"), "delete");
+  EXPECT_TRUE(reports.Contains("Patch a.mdb applied to MirelRules database."));
+  for (const char* beside : {"-wal", "-shm"}) EXPECT_FALSE(fs::exists(fs::path(target()).concat(beside))) << beside;
+}
+
 TEST_F(SmallInstallation, AFailureInTheMiddleOfAPatchLeavesTheDatabaseAsItWasAndRetriesLater) {
   // Re-creates Parts (dropping it), then fails on a duplicate key in the middle of the copy.
   AddPatch("a.mdb", 10, "(1,'MirelRules','New','Parts',0,1,0),(2,'MirelRules','Bad','Bad',0,0,1)",
