@@ -23,7 +23,18 @@ bool isIntegerToken(const QString& token) {
   return integer.match(token).hasMatch();
 }
 
-bool isValidTypeCode(int code) { return (code >= 1 && code <= 5) || (code >= 7 && code <= 9); }
+constexpr int kImageType = static_cast<int>(ItemKind::Image);
+constexpr int kHiddenItemPage = -1;  // an item on no page
+
+bool isValidTypeCode(int code) { return (code >= 1 && code <= 5) || (code >= 7 && code <= 9) || code == kImageType; }
+
+// An image's source: the key of its picture, a whole number that fits the picture index.
+bool isBitmapKey(const QString& source) {
+  static const QRegularExpression digits(u"^[0-9]+$"_s);
+  bool fits = false;
+  source.toInt(&fits);
+  return fits && digits.match(source).hasMatch();
+}
 
 // The value type Q must leave for an item type; nullopt repeats the item before it.
 std::optional<QString> expectedType(int typeCode) {
@@ -84,7 +95,7 @@ void Check::checkItem(const TokenRow& row, int rowNumber, int pageCount) {
   };
   const Position positions[] = {
       {139, [&](int v) { return v == 0 || services_.isUserPrompt(v); }},  // 0: no caption
-      {143, [&](int v) { return v >= 0 && v <= pageCount; }},
+      {143, [&](int v) { return v == kHiddenItemPage || (v >= 0 && v <= pageCount); }},
       {144, [](int v) { return v >= 0; }},
       {145, [](int v) { return v >= 0; }},
       {146, [](int v) { return v >= 0; }},
@@ -115,7 +126,7 @@ void Check::checkItem(const TokenRow& row, int rowNumber, int pageCount) {
       outcome.tableReport += tableLine + u'\n';
       outcome.tableProblem = true;
     }
-  } else if (name != u"None") {
+  } else if (type == kImageType ? !isBitmapKey(name) : name != u"None") {
     pair(kSourceEnd, kSourceNotOk);
   }
 }

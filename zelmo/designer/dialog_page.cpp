@@ -274,8 +274,8 @@ QString storedText(const TokenRows& rows) {
   QString text;
   for (const TokenRow& row : rows) {
     for (const QString& token : row) {
-      text += token;
-      if (!token.endsWith(u' ')) text += u' ';  // a quoted text token carries its closing blank
+      text += language::writtenToken(token);
+      text += u' ';
     }
   }
   text.chop(1);

@@ -9,8 +9,11 @@ QString rowLayout(const QString& text, const QString& part, int margin) {
   if (text.trimmed().isEmpty()) return {};
   const QString indent(std::max(0, margin), u' ');
   QStringList lines;
-  for (const language::TokenRow& row : language::formating::splitPart(text, part, true))
-    lines.append(indent + row.join(u' ').trimmed());
+  for (const language::TokenRow& row : language::formating::splitPart(text, part, true)) {
+    QStringList tokens;
+    for (const QString& token : row) tokens.append(language::writtenToken(token).toString());
+    lines.append(indent + tokens.join(u' ').trimmed());
+  }
   return lines.join(QLatin1String("\r\n"));
 }
 

@@ -38,7 +38,7 @@ Layout writeRowsIndented(const TokenRows& rows, int margin, int step, qsizetype 
     if (indent > 0) layout.text += QString(std::lrint(indent), u' ');  // halves go to the even number
     for (qsizetype i = 0; i < row.size(); ++i) {
       if (i > 0) layout.text += u' ';
-      layout.text += row[i];
+      layout.text += writtenToken(row[i]);
       if (++written == caretWord) layout.caret = layout.text.size();
     }
     if (first == u"FCT_IF") ++depth;

@@ -23,6 +23,11 @@ TokenLetter tokenLetter(QStringView token) {
   }
 }
 
+QStringView writtenToken(QStringView token) {
+  // Only a quoted string holds blanks, and the split ends it with one.
+  return token.endsWith(u' ') ? token.chopped(1) : token;
+}
+
 bool isControlToken(QStringView token) {
   if (token.size() < 6 || token.size() > 9) return false;
   // Every function token is a candidate: most are told apart by the letter after the "f".

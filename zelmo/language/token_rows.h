@@ -24,6 +24,10 @@ inline const QStringList kPartNames = {"P", "Q", "D", "A", "T", "TPQ", "TPG", "T
 enum class TokenLetter { Empty, Integer, Length, Double, String, Prompt, Class, Function, Comment, Invalid };
 TokenLetter tokenLetter(QStringView token);
 
+// A token as a row writes it among others: a quoted string without the blank that ends it in
+// the split (the writer puts one blank between tokens itself, so none is added or doubled).
+QStringView writtenToken(QStringView token);
+
 // The control tokens of conditional blocks, compared in upper case as the splitting does.
 bool isControlToken(QStringView token);
 // The function token that calls a sub rule named by the string token before it.

@@ -3,11 +3,13 @@
 
 #include "platform/db/db.h"
 #include "platform/db/prepared_statement.h"
+#include "platform/db/reader.h"
 #include "platform/db/transaction.h"
 #include "zelmo/language/function_names.h"
 #include "zelmo/saving/stored_form.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace zelmo::saving {
 
@@ -22,14 +24,28 @@ const char* const kPartColumns[10] = {"P", "Q", "D", "A", "T", "TPQ", "TPG", "TP
 
 QVariant blankWhenEmpty(const QString& text) { return text.isEmpty() ? QStringLiteral(" ") : text; }
 
-QVariant partValue(const QString& part) {
+// The value of a part in its stored form: Null when it holds nothing.
+QVariant formValue(const QString& part) {
   return part.trimmed().isEmpty() ? QVariant() : QVariant(language::storedFunctionNames(part));
 }
 
-QVariantList rulesNewValues(const QString& category, const RuleSaveRecord& record) {
+// The parts of a rule's RulesNew row as they are stored (Null as an invalid value), in editor order.
+using StoredParts = std::array<QVariant, 10>;
+
+// What a part is written as. A part whose tokens are those the row holds already (the user did
+// not change it, or changed it back) keeps the row's text byte for byte, however that text was
+// laid out: a save rewrites only what was changed.
+QVariant partValue(const QString& part, const QVariant& stored, const QString& partName) {
+  QVariant value = formValue(part);
+  if (stored.isValid() && formValue(storedPartForm(stored.toString(), partName).text) == value) return stored;
+  return value;
+}
+
+QVariantList rulesNewValues(const QString& category, const RuleSaveRecord& record, const StoredParts& stored = {}) {
   QVariantList values{blankWhenEmpty(record.jointName), blankWhenEmpty(record.contents)};
   values.reserve(18);
-  for (const QString& part : record.parts) values << partValue(part);
+  for (size_t part = 0; part < record.parts.size(); ++part)
+    values << partValue(record.parts[part], stored[part], QString::fromLatin1(kPartColumns[part]));
   values << blankWhenEmpty(record.ownerText) << std::max<int32_t>(record.bitmapKey, 0) << record.version << category;
   return values;
 }
@@ -53,6 +69,13 @@ QString byIndexedId(const QString& table) {
   return " where rowid = (select rowid from " + table + " where JointID = ? order by rowid limit 1)";
 }
 
+// The key and the parts of the rule's first RulesNew row, found as firstKey finds it.
+QString storedRowQuery(const QString& where) {
+  QStringList columns{"rowid"};
+  for (const char* part : kPartColumns) columns << QString::fromLatin1(part);
+  return "select " + columns.join(u',') + " from RulesNew where " + where + " order by rowid limit 1";
+}
+
 // The first row of the rule. The column's own collation folds Latin letters only and has an
 // index: it finds the usual rule at once; the full case fold (Cyrillic too) reads the whole
 // table and runs only when that finds nothing.
@@ -70,12 +93,38 @@ QVariant firstKey(Connection& connection, const QString& table, const QString& i
 struct RuleRowWriter::Statements {
   explicit Statements(Connection& c)
       : connection(c),
-        updateRulesNew(c, rulesNewSets() + byIndexedId("RulesNew")),
+        storedRow(c, storedRowQuery("JointID = ?")),
+        updateRulesNew(c, rulesNewSets() + " where rowid = ?"),
         updateRules2nd(c, "update Rules2nd set JointName = ?, Subtypename = ?" + byIndexedId("Rules2nd")) {}
   Connection& connection;
+  PreparedStatement storedRow;
   PreparedStatement updateRulesNew;
   PreparedStatement updateRules2nd;
 };
+
+namespace {
+
+// The rule's RulesNew row: its key and its parts as stored.
+struct StoredRow {
+  QVariant key;
+  StoredParts parts;
+};
+
+std::optional<StoredRow> readStoredRow(platform::db::Reader reader) {
+  if (!reader.next()) return std::nullopt;
+  StoredRow row{reader.value(0), {}};
+  for (int part = 0; part < int(row.parts.size()); ++part) row.parts[size_t(part)] = reader.value(part + 1);
+  return row;
+}
+
+// The column's own collation finds the usual rule through the index; the full case fold
+// (Cyrillic too) reads the whole table and runs only when that finds nothing.
+std::optional<StoredRow> storedRow(Connection& connection, PreparedStatement& byIndex, const QString& id) {
+  if (std::optional<StoredRow> row = readStoredRow(byIndex.query({id}))) return row;
+  return readStoredRow(platform::db::Reader(connection, storedRowQuery("ulower(JointID) = ulower(?)"), {id}));
+}
+
+}  // namespace
 
 RuleRowWriter::RuleRowWriter(Connection& rules) : statements_(std::make_unique<Statements>(rules)) {}
 RuleRowWriter::~RuleRowWriter() = default;
@@ -86,33 +135,25 @@ RowChange RuleRowWriter::write(const QString& id, const QString& category, const
   const bool empty = std::all_of(record.parts.begin(), record.parts.end(),
                                  [](const QString& part) { return part.trimmed().isEmpty(); });
   const QString second = blankWhenEmpty(record.jointName2nd).toString();
-  if (!empty && s.updateRulesNew.execute(rulesNewValues(category, record) << id) > 0) {
-    if (s.updateRules2nd.execute({second, category, id}) == 0) writeRules2nd(id, category, second);
-    return RowChange::Updated;
-  }
-  const QVariant key = firstKey(s.connection, "RulesNew", id);
-  const bool hasRow = key.isValid() && !key.isNull();
+  const std::optional<StoredRow> stored = storedRow(s.connection, s.storedRow, id);
   RowChange change = RowChange::None;
   if (empty) {
-    if (hasRow && mode == WriteMode::Edit) {
-      s.connection.execute("delete from RulesNew where rowid = ?", {key});
+    if (stored && mode == WriteMode::Edit) {
+      s.connection.execute("delete from RulesNew where rowid = ?", {stored->key});
       change = RowChange::Deleted;
     }
+  } else if (stored) {
+    s.updateRulesNew.execute(rulesNewValues(category, record, stored->parts) << stored->key);
+    change = RowChange::Updated;
   } else {
     QVariantList values = rulesNewValues(category, record);
-    if (hasRow) {
-      values << key;
-      s.connection.execute(rulesNewSets() + " where rowid = ?", values);
-      change = RowChange::Updated;
-    } else {
-      values.prepend(id);
-      s.connection.execute("insert into RulesNew (JointID," + rulesNewAssignments() + ") values (?" +
-                               QStringLiteral(",?").repeated(values.size() - 1) + ")",
-                           values);
-      change = RowChange::Inserted;
-    }
+    values.prepend(id);
+    s.connection.execute("insert into RulesNew (JointID," + rulesNewAssignments() + ") values (?" +
+                             QStringLiteral(",?").repeated(values.size() - 1) + ")",
+                         values);
+    change = RowChange::Inserted;
   }
-  writeRules2nd(id, category, second);
+  if (s.updateRules2nd.execute({second, category, id}) == 0) writeRules2nd(id, category, second);
   return change;
 }
 

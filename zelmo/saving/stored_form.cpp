@@ -16,7 +16,7 @@ StoredPart storedPartForm(const QString& text, const QString& partName) {
   result.text.reserve(normalised.size() + 1);
   for (qsizetype row = 0; row < rows.size(); ++row) {
     for (const QString& token : rows[row]) {
-      result.text += token;
+      result.text += language::writtenToken(token);
       result.text += u' ';
     }
     if (result.text.size() > kMaxStoredPartLength) {

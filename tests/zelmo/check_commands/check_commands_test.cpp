@@ -103,20 +103,29 @@ INSTANTIATE_TEST_SUITE_P(
                   u"i201 i2 i0 i0 i100 i50 i3 sNone i202 i1 i0 i20 i100 i50 i1 sNone i203 i1 i0 i40 i100 i50 i4 sNone",
                   u"fNO_SUCH_FUNCTION", {u"Dependencies: Page number of 1 Item of part A is not OK !\n"_s},
                   {u"Dependencies: Page number of 1 Item of part A is not OK !\n"_s}},
+        // The designer's own rows: an image inserted from the palette, which takes the value type
+        // of the item after it, and a hidden item.
+        CheckCase{"ImageAndHiddenItem", u"i101",
+                  u"i201 i1 i0 i0 i100 i50 i3 sNone i202 i1 i0 i20 i100 i50 i1 sNone i203 i1 i0 i40 i100 i50 i4 sNone "
+                  u"i0 i1 i100 i90 i0 i0 i-1 s0 i204 i-1 i0 i0 i0 i0 i4 sNone",
+                  u"p1001 d2.5 p1002 i4 fAIDOUBLE i0 i7", {u"Dependencies: "_s + kPartsOk},
+                  {u"Dependencies: "_s + kPartsOk + u'\n' + kValuesOk}},
         CheckCase{"ItemWithoutItsSource", u"i101", u"i201 i1 i0 i0 i100 i50 i3", u"", {u"Dependencies: Item :1 in part have not right amount of parameter !\n"_s},
                   {u"Dependencies: Item :1 in part have not right amount of parameter !\n"_s}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CheckCommandsTest, SampleRuleNamesEveryWrongItem) {
+// The dialog of every item kind, with its image (picture 1001) and its hidden item, holds
+// together; the Joint menu's items do what the buttons do.
+TEST_F(CheckCommandsTest, SampleRuleWithEveryItemKindPasses) {
   ASSERT_NE(windows().openCompleteRule(u"BC_AllItems"_s), nullptr);
-  const QStringList expected = {
-      u"Dependencies: Atribute type identifier of 9 Item of part A is not OK !\n"
-      u"End of 9 item of part A is not OK !\nPage number of 10 Item of part A is not OK !\n"_s};
-  EXPECT_EQ(press(u"Syntaxe"_s), expected);
-  ui_->clear();
-  window_->menuCommand(u"mnuDependencies"_s)->trigger();  // the Joint menu's item does the same
-  ASSERT_EQ(ui_->shown().size(), 1u);
-  EXPECT_EQ(ui_->shown()[0].title + u": "_s + ui_->shown()[0].text, expected[0]);
+  EXPECT_EQ(press(u"Syntaxe"_s), QStringList{u"Dependencies: "_s + kPartsOk});
+  EXPECT_EQ(press(u"Dependies"_s), QStringList{u"Dependencies: "_s + kPartsOk + u'\n' + kValuesOk});
+  for (const auto& [command, shown] : {std::pair{u"mnuSyntaxe"_s, kPartsOk}, {u"mnuDependencies"_s, kPartsOk + u'\n' + kValuesOk}}) {
+    ui_->clear();
+    window_->menuCommand(command)->trigger();
+    ASSERT_EQ(ui_->shown().size(), 1u) << command.toStdString();
+    EXPECT_EQ(ui_->shown()[0].text, shown) << command.toStdString();
+  }
 }
 
 // What a new user meets first: every sample joint's dialog passes both checks with the sample's

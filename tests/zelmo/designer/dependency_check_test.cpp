@@ -66,7 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"NoCaptionIsAccepted", CheckMode::AD, false, u"i0 i0", u"i0 i1 i0 i0 i0 i0 i4 sNone", u"", true, u"<78>"},
         CheckCase{"PageBeyondN", CheckMode::AD, false, u"i1 i101", u"i201 i3 i0 i0 i0 i0 i4 sNone", u"", false,
                   u"<143> 1 <142>\n"},
-        CheckCase{"EveryPositionWrong", CheckMode::AD, false, u"i1", u"i5 i-1 i-1 i-1 i-1 i-1 i6 snone", u"", false,
+        // The designer's hidden item stands on page -1; every other negative page is wrong.
+        CheckCase{"HiddenItem", CheckMode::AD, false, u"i1 i101", u"i222 i-1 i0 i0 i0 i0 i4 sNone", u"", true, u"<78>"},
+        CheckCase{"PageMinusTwo", CheckMode::AD, false, u"i1 i101", u"i222 i-2 i0 i0 i0 i0 i4 sNone", u"", false,
+                  u"<143> 1 <142>\n"},
+        CheckCase{"ImageTakesTheValueTypeOfTheItemAfterIt", CheckMode::ADQ, false, u"i1 i101",
+                  u"i0 i1 i0 i0 i0 i0 i-1 s0 i201 i1 i0 i0 i0 i0 i4 sNone", u"sX i5", false, u"<97> 2 <152> 1 <153>\n"},
+        CheckCase{"EveryPositionWrong", CheckMode::AD, false, u"i1", u"i5 i-2 i-1 i-1 i-1 i-1 i6 snone", u"", false,
                   u"<141> 1 <142>\n<143> 1 <142>\n<144> 1 <142>\n<145> 1 <142>\n<146> 1 <142>\n<147> 1 <142>\n"
                   u"<148> 1 <142>\n<149> 1 <157>\n"},
         CheckCase{"WrongTokenKinds", CheckMode::AD, false, u"i1", u"d201 i1 ix i0 i0 i0 i4 i5 sNone", u"", false,
@@ -92,6 +98,24 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"DqChecksOnlyValues", CheckMode::DQ, false, u"i1 rone rtwo", kItem, u"i1", true, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An image (type -1) names its picture by key, a whole number: the palette's s0 and the
+// sample's s1001 pass, any other source is wrong. A key is no source for any other type.
+TEST(Dependencies, AnImageNamesItsPictureByKey) {
+  const struct {
+    const char16_t* type;
+    const char16_t* source;
+    bool passes;
+  } cases[] = {{u"i-1", u"s0", true},     {u"i-1", u"s1001", true}, {u"i-1", u"sNone", false}, {u"i-1", u"sABC", false},
+               {u"i-1", u"s1.5", false},  {u"i-1", u"s-5", false},  {u"i-1", u"s", false},     {u"i4", u"s0", false},
+               {u"i4", u"sNone", true}};
+  for (const auto& c : cases) {
+    const QString row = u"i0 i1 i100 i90 i0 i0 "_s + QString::fromUtf16(c.type) + u' ' + QString::fromUtf16(c.source);
+    const CheckOutcome outcome = checkDependencies(u"i1 i101"_s, row, {}, CheckMode::AD, false, false, services());
+    EXPECT_EQ(outcome.passed, c.passes) << row.toStdString();
+    EXPECT_EQ(outcome.report, c.passes ? QString() : u"<149> 1 <157>\n"_s) << row.toStdString();
+  }
+}
+
 TEST(Dependencies, LeaveTheValuesQLeft) {
   const CheckOutcome outcome =
       checkDependencies(u"i1"_s, QString::fromUtf16(kItem), u"i7"_s, CheckMode::ADQ, true, true, services());
@@ -102,23 +126,22 @@ TEST(Dependencies, LeaveTheValuesQLeft) {
 }
 
 // The sample rules as the check sees them, with the sample's caption prompts and catalogue:
-// every joint's dialog holds together; the dialog of every item kind is made to fail.
+// every dialog holds together, the one with an item of every kind (an image and a hidden item
+// among them) included.
 TEST(Dependencies, ReportTheSampleRules) {
   CheckServices s = services();
   s.isUserPrompt = [](int n) { return (n >= 101 && n <= 116) || (n >= 201 && n <= 231); };
   s.isKnownTable = [](const QString& name) {
     return name == u"MirelBase.Material" || name == u"MirelAddition.AnchorBolts" || name == u"ModelRole";
   };
-  // The designer's own forms of images and hidden items are not items the check knows; the
-  // image's caption 0 (none) is.
-  const QString allItems = u"<148> 9 <142>\n<149> 9 <157>\n<143> 10 <142>\n"_s;
   QStringList checked;
   for (const StoredRule& rule : sampleRules()) {
     checked.append(rule.id);
-    const CheckOutcome outcome = checkDependencies(rule.d, rule.a, rule.q, CheckMode::ADQ, false, false, s);
-    const bool broken = rule.id == u"BC_AllItems";
-    EXPECT_EQ(outcome.report, broken ? allItems : QString()) << rule.id.toStdString();
-    EXPECT_EQ(outcome.passed, !broken) << rule.id.toStdString();
+    for (CheckMode mode : {CheckMode::AD, CheckMode::ADQ}) {
+      const CheckOutcome outcome = checkDependencies(rule.d, rule.a, rule.q, mode, false, false, s);
+      EXPECT_EQ(outcome.report, QString()) << rule.id.toStdString();
+      EXPECT_TRUE(outcome.passed) << rule.id.toStdString();
+    }
   }
   EXPECT_EQ(checked, (QStringList{u"BC_EndPlate"_s, u"BC_FinPlate"_s, u"BC_Haunch"_s, u"BB_Notched"_s, u"BB_Cleat"_s,
                                   u"BP_Simple"_s, u"BR_Gusset"_s, u"BC_AllItems"_s}));

@@ -10,6 +10,8 @@
 namespace zelmo::language::formating {
 namespace {
 
+using namespace Qt::StringLiterals;
+
 struct LayoutCase {
   const char* name;
   const char* part;
@@ -36,9 +38,20 @@ INSTANTIATE_TEST_SUITE_P(
                    u"fCT_IF|  fCT_ELSE|   fCT_IF|    fCT_ELSE|   fCT_ENDIF|fCT_ENDIF"},
         LayoutCase{"MoreEndifsThanIfsWriteNoBlanks", "P", u"fCT_ENDIF fCT_ENDIF i1 fA", 2, 4, u"fCT_ENDIF|fCT_ENDIF|i1 fA"},
         LayoutCase{"LineBreaksReflowed", "Q", u"p1005\r\n\r\ni1 c203\nfAIDOUBLE", 2, 4, u"  p1005|  i1 c203 fAIDOUBLE"},
-        LayoutCase{"QuotedStringKeepsItsBlank", "P", u"s\"a  b\" fX", 1, 4, u" s\"a  b\"  fX"},
+        LayoutCase{"QuotedStringKeepsItsBlanksAndAddsNone", "P", u"s\"a  b\" fX", 1, 4, u" s\"a  b\" fX"},
+        LayoutCase{"QuotedStringEndsItsRowWithoutABlank", "Q", u"i1 s\"two words\" i0", 2, 4, u"  i1|  s\"two words\"|  i0"},
+        LayoutCase{"UnterminatedStringEndsTheText", "P", u"i1 s\"a b", 0, 4, u"i1 s\"a b"},
         LayoutCase{"DIsOneRow", "D", u"i1\r\ni2   i3", 2, 4, u"  i1 i2 i3"}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+// Laying a part out again gives the same text: a quoted string with a blank inside gains none.
+TEST(FormatPart, IsStableForQuotedStrings) {
+  for (const char* part : {"P", "Q", "A"}) {
+    const QString once = formatPart(u"i1 s\"two words\" i0 s\"a b\" fX sNone"_s, part, 2, 4, 0).text;
+    EXPECT_EQ(formatPart(once, part, 2, 4, 0).text, once) << part;
+    for (const QString& line : once.split(u"\r\n"_s)) EXPECT_FALSE(line.endsWith(u' ')) << part << ": " << line.toStdString();
+  }
+}
 
 TEST(FormatPart, TheCaretStaysAfterTheSameWord) {
   const QString text = QStringLiteral("i1   c203\r\n fAIDOUBLE   i2 fB");

@@ -139,6 +139,20 @@ TEST(FindBadTokens, PlacesAndRowsOfTheText) {
   EXPECT_EQ(text.mid(found[1].start, found[1].length), QStringLiteral("X"));
 }
 
+// The rows the designer writes into part A pass as they are: an image from the palette (caption
+// 0, type -1, its picture key as source) and a hidden item (page -1). What a row's positions
+// mean is the dialog-page check's business, so no other source or page is marked here either.
+TEST(FindBadTokens, TheDesignersImageAndHiddenItemRows) {
+  Fixture f;
+  for (const char* row : {"i0 i1 i100 i90 i0 i0 i-1 s0", "i0 i3 i200 i10 i0 i0 i-1 s1001", "i101 i-1 i0 i0 i0 i0 i4 sNone",
+                          "i0 i1 i0 i0 i0 i0 i-1 sNone", "i0 i1 i0 i0 i0 i0 i-1 sABC", "i0 i1 i0 i0 i0 i0 i-1 s1.5",
+                          "i101 i-2 i0 i0 i0 i0 i4 sNone", "i101 i9 i0 i0 i0 i0 i4 sNone"}) {
+    EXPECT_TRUE(findBadTokens(QString::fromLatin1(row), "A", f.checker).empty()) << row;
+    for (const QString& token : QString::fromLatin1(row).split(u' '))
+      EXPECT_TRUE(f.checker.checkTyped(token, "A").ok()) << row << ": " << token.toStdString();
+  }
+}
+
 TEST(BadTokenAt, TheMessageOfTheTokenUnderThePointer) {
   Fixture f;
   const QString text = QStringLiteral("i1 fNope c203");

@@ -33,6 +33,7 @@
 #include <QCoreApplication>
 #include <QTreeWidget>
 #include <QTest>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <string_view>
@@ -264,6 +265,40 @@ TEST_F(RuleWindowToolsTest, UndoReturnsToTheOpenedTextWhateverTheFirstChangeWas)
     run("mnuUndo");
     EXPECT_EQ(p.ruleText(), opened) << change.command;
   }
+}
+
+// Runs a query with the sqlite3 program: rows as lines, columns joined by "|".
+QString sqlite3(const std::filesystem::path& file, const QString& sql) {
+  QProcess p;
+  p.start("sqlite3", {QString::fromStdString(file.string()), sql});
+  p.waitForFinished();
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Typing in part P and taking it back, then Save: the rule database keeps every part byte for
+// byte, part Q with its quoted text of two words included; no line of Q ends in a blank.
+TEST_F(RuleWindowToolsTest, ASaveWritesBackTheUntouchedPartsAsStored) {
+  rule_ = window_->ruleWindows().openCompleteRule("BC_AllItems");
+  QCoreApplication::processEvents();
+  const std::filesystem::path rules = sample_.hostRoot() / "Tavrina" / "Data" / "MirelRules.mdb";
+  const QString query = "select P, Q, D, A, T from RulesNew where JointID = 'BC_AllItems'";
+  const QString stored = sqlite3(rules, query);
+  ASSERT_TRUE(stored.contains("s\"two words\" i0 i3")) << stored.toStdString();
+  for (const QString& line : part(1).ruleText().split("\r\n")) EXPECT_FALSE(line.endsWith(u' ')) << line.toStdString();
+
+  editor::CodeEditor& p = part(0);
+  p.setCaretPosition(p.ruleText().size());
+  typeKeys(p, u" i1");
+  for (int k = 0; k < 3; ++k) {
+    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QCoreApplication::sendEvent(&p, &backspace);
+    QCoreApplication::processEvents();
+  }
+  ASSERT_TRUE(rule_->isModified());
+  testing_support::clickInNextModal("SaveDeleteYesNoCancel", "btnYes");
+  run("mnuSaveDB");
+  ASSERT_FALSE(rule_->isModified());
+  EXPECT_EQ(sqlite3(rules, query), stored);
 }
 
 // Undo goes on in a window whose rule took another name: after Save As, a Rename, and the first

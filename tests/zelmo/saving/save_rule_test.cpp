@@ -161,6 +161,23 @@ TEST_F(SaveRuleTest, SaveOfAKnownRuleUpdatesBothRows) {
   EXPECT_EQ(rules2nd(), QStringList({"Beam|beam 2nd|Alpha", "Leaf|leaf 2nd|Subrules"}));
 }
 
+// A part whose tokens the window left as they were is written back as the row held it, blanks,
+// tabs and doubled function letters included; a part whose tokens changed takes the stored form.
+TEST_F(SaveRuleTest, PartsWithTheirStoredTokensKeepTheirStoredText) {
+  const QString storedQ = "p1  i1 fAAX s\"two words\" i0";
+  Connection(path()).execute("update RulesNew set Q = ?, D = ? where JointID = 'Beam'", {storedQ, "i1\ti2"});
+  reload();
+  WindowRule rule = beam();  // part P changed
+  rule.parts[1] = "  p1\r\n  i1 fAAX\r\n  s\"two words\"\r\n  i0";  // Q and D as the editors show them
+  rule.parts[2] = "  i1 i2";
+  ASSERT_EQ(save(rule, SaveCall::SaveAll).result, SaveResult::Saved);
+  EXPECT_EQ(rows("select P, Q, D from RulesNew where JointID = 'Beam'"), QStringList{"i1 fAX|" + storedQ + "|i1\ti2"});
+
+  rule.parts[1] = "  p1\r\n  i2 fAAX\r\n  s\"two words\"\r\n  i0";
+  ASSERT_EQ(save(rule, SaveCall::SaveAll).result, SaveResult::Saved);
+  EXPECT_EQ(rows("select Q, D from RulesNew where JointID = 'Beam'"), QStringList{"p1 i2 fAX s\"two words\" i0|i1\ti2"});
+}
+
 TEST_F(SaveRuleTest, BranchesByCallAndAnswer) {
   struct Case {
     const char* name;

@@ -18,6 +18,11 @@ TEST(StoredForm, OneLineWithOneBlankBetweenTokens) {
       {"i1   i2\r\nfA", "P", "i1 i2 fA"},
       {"p1\ti1 fA\r\np2 i2 fA", "Q", "p1 i1 fA p2 i2 fA"},
       {"sBeam rNote fMRVSUB1", "P", "sBeam rNote fMRVSUB1"},  // comments are kept
+      // A quoted string keeps its inner blanks and gains none.
+      {"i1 s\"two words\" i0 i3", "Q", "i1 s\"two words\" i0 i3"},
+      {"  i1\r\n  s\"two words\"\r\n  i0", "Q", "i1 s\"two words\" i0"},
+      {"s\"a  b\" fMRVSUB1", "P", "s\"a  b\" fMRVSUB1"},
+      {"i1 s\"a b", "P", "i1 s\"a b"},  // unterminated: to the end
   };
   for (const Case& c : cases) {
     const StoredPart stored = storedPartForm(QString::fromUtf8(c.text), QString::fromUtf8(c.part));

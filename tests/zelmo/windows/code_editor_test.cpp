@@ -1,6 +1,7 @@
 // The rule text editor's adapter: CR LF positions over a UTF-8 document, colouring by spans,
 // bad-token indicators, break marks and the rule window's key order.
 #include "zelmo/editor/code_editor.h"
+#include "zelmo/editor/part_layout.h"
 #include "zelmo/editor/rule_window.h"
 
 #include "zelmo/language/colouring.h"
@@ -134,6 +135,13 @@ TEST(RuleWindowMarks, TextAndBoxesMarkTheWindowAndWritingByCodeDoesNot) {
   EXPECT_TRUE(window.partModified(4));
   window.showRule("UntitledC9", "Beams");  // a rule may carry that name and is still named
   EXPECT_FALSE(window.neverNamed());
+}
+
+// The plain layout of a stored part: a quoted string with a blank inside gains no blank, neither
+// before the next token of its row nor at the end of its line.
+TEST(RowLayout, QuotedStringsGainNoBlank) {
+  EXPECT_EQ(rowLayout(QStringLiteral("i1 s\"two words\" i0"), "Q", 2), QStringLiteral("  i1\r\n  s\"two words\"\r\n  i0"));
+  EXPECT_EQ(rowLayout(QStringLiteral("s\"a b\" fMRVSUB1 i1"), "P", 0), QStringLiteral("s\"a b\" fMRVSUB1\r\ni1"));
 }
 
 }  // namespace
