@@ -143,6 +143,9 @@ void Check::checkValues(const TokenRows& aRows, const QString& q) {
   for (auto row = aRows.rbegin(); row != aRows.rend(); ++row) {
     if (!isItem(*row)) continue;
     const int code = row->size() > DialogItem::Type ? tokenNumber((*row)[DialogItem::Type]).value_or(0) : 0;
+    // A picture shows no value. The designer appends a new picture last and writes no value for
+    // it, so pictures behind every other item expect none; one before an item keeps its place in Q.
+    if (code == kImageType && expected.isEmpty()) continue;
     previous = expectedType(code).value_or(previous);
     expected.append(previous);
   }

@@ -72,6 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
                   u"<143> 1 <142>\n"},
         CheckCase{"ImageTakesTheValueTypeOfTheItemAfterIt", CheckMode::ADQ, false, u"i1 i101",
                   u"i0 i1 i0 i0 i0 i0 i-1 s0 i201 i1 i0 i0 i0 i0 i4 sNone", u"sX i5", false, u"<97> 2 <152> 1 <153>\n"},
+        // A picture inserted last has no value in Q; one followed by an item has its place.
+        CheckCase{"ImagesAtTheEndTakeNoValue", CheckMode::ADQ, false, u"i1 i101",
+                  u"i201 i1 i0 i0 i0 i0 i4 sNone i0 i1 i0 i0 i0 i0 i-1 s0 i0 i1 i0 i0 i0 i0 i-1 s1001", u"i5", true, u"<78>\n<79>"},
+        CheckCase{"ImageAtTheEndWithAValueIsOneTooMany", CheckMode::ADQ, false, u"i1 i101",
+                  u"i201 i1 i0 i0 i0 i0 i4 sNone i0 i1 i0 i0 i0 i0 i-1 s0", u"i5 i0", false, u"<151>\n"},
         CheckCase{"EveryPositionWrong", CheckMode::AD, false, u"i1", u"i5 i-2 i-1 i-1 i-1 i-1 i6 snone", u"", false,
                   u"<141> 1 <142>\n<143> 1 <142>\n<144> 1 <142>\n<145> 1 <142>\n<146> 1 <142>\n<147> 1 <142>\n"
                   u"<148> 1 <142>\n<149> 1 <157>\n"},
