@@ -174,6 +174,13 @@ void PromptBrowser::refill() {
   grid_->resizeColumnsToContents();
 }
 
+void PromptBrowser::showRow(int row) {
+  grid_->selectRow(row);
+  // Selecting scrolls only to a row that was not current yet: the one found again after the
+  // user scrolled away must be brought back too.
+  grid_->scrollTo(grid_->currentIndex());
+}
+
 int PromptBrowser::currentRow() const { return grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1; }
 
 void PromptBrowser::findText(bool next) {
@@ -185,7 +192,7 @@ void PromptBrowser::findText(bool next) {
     return;
   }
   textPosition_ = found + 1;
-  grid_->selectRow(found);
+  showRow(found);
 }
 
 void PromptBrowser::findNumber(bool next) {
@@ -199,7 +206,7 @@ void PromptBrowser::findNumber(bool next) {
     return;
   }
   numberPosition_ = found + 1;
-  grid_->selectRow(found);
+  showRow(found);
 }
 
 void PromptBrowser::edit() {
@@ -211,7 +218,7 @@ void PromptBrowser::edit() {
     table_->update(record);
     rows_[row] = record;
     refill();
-    grid_->selectRow(row);
+    showRow(row);
   } catch (const PromptTable::Error& e) {
     dbError(e.message(), 60);
   }
@@ -225,7 +232,7 @@ void PromptBrowser::add() {
     table_->add(record);
     rows_ = table_->rows();
     refill();
-    grid_->selectRow(prompts::findNumber(rows_, record.number, 0));
+    showRow(prompts::findNumber(rows_, record.number, 0));
   } catch (const PromptTable::Error& e) {
     // "duplication" only where the number is taken; any other failure says what it was.
     ui().messageBox(e.duplicate() ? message_(75) : QStringLiteral("MirelControlStructure: %1\r\n%2").arg(e.message(), message_(60)),

@@ -49,6 +49,8 @@ class PromptBrowser : public QWidget {
 
  private:
   void refill();
+  // Selects the row and scrolls it into view.
+  void showRow(int row);
   void dbError(const QString& detail, int consequence);
 
   QString connection_;
