@@ -132,6 +132,7 @@ bool RuleSaving::showSaved(RuleWindow& window, const saving::SaveReport& report)
   if (report.result != SaveResult::Saved) return false;
   const bool renamed = window.ruleId() != report.id || window.neverNamed();
   windows_.showSavedAs(window, report.id, report.category);
+  if (window.kind() == WindowKind::Complete) window.versionBox()->setText(report.version);
   window.markSaved();
   if (status_) {
     status_(1, msgText(126) + " " + report.id);
