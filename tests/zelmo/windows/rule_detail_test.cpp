@@ -255,6 +255,21 @@ TEST_F(RuleDetailTest, AfterASaveTheVersionBoxShowsTheVersionStored) {
   }
 }
 
+// Save All saves windows behind the active one; the status bar goes on naming the active one.
+TEST_F(RuleDetailTest, SaveAllLeavesTheActiveWindowsRuleInTheStatusBar) {
+  RuleWindow* front = windows().openCompleteRule("BC_FinPlate");
+  RuleWindow* behind = windows().openCompleteRule("BC_EndPlate");
+  ASSERT_TRUE(front && behind);
+  for (RuleWindow* w : {front, behind}) w->editor(0)->insert("i1 ");
+  window_->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(front->parentWidget()));
+  ASSERT_EQ(windows().active(), front);
+  clickInNextModal("SaveAll", "btnOK");
+  run("mnuSaveAllDB");
+  EXPECT_FALSE(behind->isModified());
+  EXPECT_EQ(window_->statusPanel(1)->text(), msgText(126) + " BC_FinPlate");
+  EXPECT_EQ(window_->statusPanel(2)->text(), msgText(127) + " BeamColumn");
+}
+
 // Save As of a rule never saved names it in NewRule, whose box keeps a typed name the same way.
 TEST_F(RuleDetailTest, ANewRulesTypedNameIsCutBeforeItsBlanksAreTakenOut) {
   run("mnuCompletRule");
