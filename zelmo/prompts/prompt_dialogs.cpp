@@ -39,6 +39,7 @@ QPushButton* button(const QString& text, QWidget* parent, const std::function<vo
 bool editPromptRecord(QWidget* parent, PromptRecord& record, const QStringList& further, bool adding,
                       const TextLookup& caption, const TextLookup& message) {
   QDialog dialog(parent);
+  dialog.setObjectName("frmChangePrompts");
   dialog.setWindowTitle(caption(adding ? 240 : 241));
   auto* form = new QFormLayout(&dialog);
   // Texts of a sentence or two stay readable while they are edited.
@@ -216,6 +217,7 @@ void PromptBrowser::edit() {
   if (!editPromptRecord(this, record, table_->further(), false, caption_, message_)) return;
   try {
     table_->update(record);
+    if (written_) written_();
     rows_[row] = record;
     refill();
     showRow(row);
@@ -230,6 +232,7 @@ void PromptBrowser::add() {
   if (!editPromptRecord(this, record, table_->further(), true, caption_, message_)) return;
   try {
     table_->add(record);
+    if (written_) written_();
     rows_ = table_->rows();
     refill();
     showRow(prompts::findNumber(rows_, record.number, 0));
