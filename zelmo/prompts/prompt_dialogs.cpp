@@ -39,6 +39,7 @@ QPushButton* button(const QString& text, QWidget* parent, const std::function<vo
 bool editPromptRecord(QWidget* parent, PromptRecord& record, const QStringList& further, bool adding,
                       const TextLookup& caption, const TextLookup& message) {
   QDialog dialog(parent);
+  dialog.setObjectName("frmChangePrompts");
   dialog.setWindowTitle(caption(adding ? 240 : 241));
   auto* form = new QFormLayout(&dialog);
   // Texts of a sentence or two stay readable while they are edited.
@@ -174,6 +175,13 @@ void PromptBrowser::refill() {
   grid_->resizeColumnsToContents();
 }
 
+void PromptBrowser::showRow(int row) {
+  grid_->selectRow(row);
+  // Selecting scrolls only to a row that was not current yet: the one found again after the
+  // user scrolled away must be brought back too.
+  grid_->scrollTo(grid_->currentIndex());
+}
+
 int PromptBrowser::currentRow() const { return grid_->currentIndex().isValid() ? grid_->currentIndex().row() : -1; }
 
 void PromptBrowser::findText(bool next) {
@@ -185,7 +193,7 @@ void PromptBrowser::findText(bool next) {
     return;
   }
   textPosition_ = found + 1;
-  grid_->selectRow(found);
+  showRow(found);
 }
 
 void PromptBrowser::findNumber(bool next) {
@@ -199,7 +207,7 @@ void PromptBrowser::findNumber(bool next) {
     return;
   }
   numberPosition_ = found + 1;
-  grid_->selectRow(found);
+  showRow(found);
 }
 
 void PromptBrowser::edit() {
@@ -209,9 +217,10 @@ void PromptBrowser::edit() {
   if (!editPromptRecord(this, record, table_->further(), false, caption_, message_)) return;
   try {
     table_->update(record);
+    if (written_) written_();
     rows_[row] = record;
     refill();
-    grid_->selectRow(row);
+    showRow(row);
   } catch (const PromptTable::Error& e) {
     dbError(e.message(), 60);
   }
@@ -223,9 +232,10 @@ void PromptBrowser::add() {
   if (!editPromptRecord(this, record, table_->further(), true, caption_, message_)) return;
   try {
     table_->add(record);
+    if (written_) written_();
     rows_ = table_->rows();
     refill();
-    grid_->selectRow(prompts::findNumber(rows_, record.number, 0));
+    showRow(prompts::findNumber(rows_, record.number, 0));
   } catch (const PromptTable::Error& e) {
     // "duplication" only where the number is taken; any other failure says what it was.
     ui().messageBox(e.duplicate() ? message_(75) : QStringLiteral("MirelControlStructure: %1\r\n%2").arg(e.message(), message_(60)),

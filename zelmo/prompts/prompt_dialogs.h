@@ -34,6 +34,8 @@ class PromptBrowser : public QWidget {
   PromptBrowser(QString controlStructureConnection, TextLookup caption, TextLookup message, QWidget* parent = nullptr);
   ~PromptBrowser() override;
 
+  // Told after "ADD" or "Edit" wrote a row, so that what else holds the texts reads them again.
+  void setOnWritten(std::function<void()> written) { written_ = std::move(written); }
   // Shows prompts ("P") or captions ("C"); false (and a message) when they cannot be read.
   bool bind(const QString& kind);
   // The rows of the kind shown, read again (after an import wrote texts).
@@ -49,10 +51,13 @@ class PromptBrowser : public QWidget {
 
  private:
   void refill();
+  // Selects the row and scrolls it into view.
+  void showRow(int row);
   void dbError(const QString& detail, int consequence);
 
   QString connection_;
   TextLookup caption_, message_;
+  std::function<void()> written_;
   std::unique_ptr<PromptTable> table_;
   QList<PromptRecord> rows_;
   QStandardItemModel* model_;

@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
@@ -224,7 +225,9 @@ SaveReport write(rulebase::RuleBase& base, const PassWrites& writes, const Store
       applyCategoryMove(base, {pending.id, from, category});
       placeChanged = true;
     }
-  return {SaveResult::Saved, pending.id, category, placeChanged};
+  // The number the box held, written as the database gives a stored version back ("3x" was 3).
+  const QString version = rule.complete ? QVariant(pending.record.version).toString() : QString();
+  return {SaveResult::Saved, pending.id, category, placeChanged, version};
 }
 
 // The rules a save writes, passed over in order: first in a trial that asks the questions,

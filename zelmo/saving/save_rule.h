@@ -44,6 +44,7 @@ struct SaveReport {
   QString id;
   QString category;
   bool placeChanged = false;  // saved as a new rule, or into another category: the trees change
+  QString version = {};       // of a complete rule saved: the version written, as reading the rule shows it
 };
 
 enum class SaveAnswer { Yes, No, Cancel };

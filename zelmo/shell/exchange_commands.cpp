@@ -252,16 +252,24 @@ void MainWindow::followImport(bool tables, bool texts, bool rules) {
                       capText(107), Buttons::Ok, Icon::Warning);
   }
   if (rules) reloadRuleBase();  // the trees and the rule base: the rules stored and their categories
+  // The checks are told once, of the tables too.
   if (texts)
-    for (QMdiSubWindow* sub : mdi_->subWindowList())
-      if (auto* browser = dynamic_cast<prompts::PromptBrowser*>(sub->widget())) browser->reread();
-  if (tables || texts) emit referencesChanged();
+    followTextWrites(nullptr);
+  else if (tables)
+    emit referencesChanged();
+}
+
+void MainWindow::followTextWrites(const prompts::PromptBrowser* writer) {
+  for (QMdiSubWindow* sub : mdi_->subWindowList())
+    if (auto* browser = dynamic_cast<prompts::PromptBrowser*>(sub->widget()); browser && browser != writer) browser->reread();
+  emit referencesChanged();
 }
 
 void MainWindow::bindBrowserRows() {
   bindLocked(commands_, QStringLiteral("mnuPromptCaption"), [this](Workbench&) {
     auto* browser = new prompts::PromptBrowser(context_.connections.get(db_names::kControlStructure), &capText, &msgText);
     browser->setAttribute(Qt::WA_DeleteOnClose);
+    browser->setOnWritten([this, browser] { followTextWrites(browser); });
     if (!browser->bind(QStringLiteral("P"))) {
       delete browser;
       return;

@@ -24,6 +24,10 @@ namespace zelmo::bitmaps {
 struct ExplorerServices;
 }
 
+namespace zelmo::prompts {
+class PromptBrowser;
+}
+
 namespace zelmo::shell {
 
 using commands::CommandLock;
@@ -104,7 +108,7 @@ class MainWindow : public QMainWindow, public commands::Workbench {
 
  signals:
   // The reference lists or the prompt texts changed during the run (an import wrote tables or
-  // texts): whatever checks rule tokens reads them again.
+  // texts, the prompt browser wrote a row): whatever checks rule tokens reads them again.
   void referencesChanged();
 
  protected:
@@ -130,6 +134,9 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   // What Zelmo holds of the databases follows what an import wrote: data tables (the table
   // catalogue, the model roles), prompt and caption texts, rules and categories.
   void followImport(bool tables, bool texts, bool rules);
+  // Prompt or caption texts were written (by an import, or by `writer`, a browser that shows
+  // them already): the other open browsers and the rule windows' checks read them again.
+  void followTextWrites(const prompts::PromptBrowser* writer);
   bitmaps::ExplorerServices bitmapServices();
   void connectBitmapPicker();
   // The designer on the active complete rule (designer_command.cpp).

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -208,6 +210,9 @@ StackList::StackList(const QString& name, QWidget* parent) : QTreeWidget(parent)
     share_ = std::max(0, viewport()->width() - width) / double(width);
     fitColumns();
   });
+  // The room the values need changes with the rows.
+  connect(model(), &QAbstractItemModel::rowsInserted, this, &StackList::fitColumns);
+  connect(model(), &QAbstractItemModel::rowsRemoved, this, &StackList::fitColumns);
 }
 
 void StackList::setColumnShare(double share) {
@@ -216,15 +221,41 @@ void StackList::setColumnShare(double share) {
 }
 
 bool StackList::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    showCutText(static_cast<QHelpEvent&>(*event));
+    return true;
+  }
   const bool handled = QTreeWidget::viewportEvent(event);
   if (event->type() == QEvent::Resize) fitColumns();
   return handled;
 }
 
+void StackList::showCutText(const QHelpEvent& event) {
+  const QModelIndex index = indexAt(event.pos());
+  const QRect cell = visualRect(index);
+  if (!index.isValid() || cell.width() >= sizeHintForIndex(index).width()) {
+    QToolTip::hideText();
+    return;
+  }
+  QToolTip::showText(event.globalPos(), index.data().toString(), viewport(), cell);
+}
+
+int StackList::neededWidth(int column) const {
+  return std::max(sizeHintForColumn(column), header()->sectionSizeHint(column));
+}
+
+int StackList::firstColumnWidth(int width) const {
+  // The share gives the first column its width; but while the values of the second are cut
+  // short, the first gives them what it has beyond its own widest text.
+  const int byShare = static_cast<int>(width / (1 + share_));
+  if (topLevelItemCount() == 0) return byShare;
+  return std::min(byShare, std::max(neededWidth(0), width - sizeHintForColumn(1)));
+}
+
 void StackList::fitColumns() {
   fitting_ = true;
   const int width = viewport()->width();
-  const int first = static_cast<int>(width / (1 + share_));
+  const int first = firstColumnWidth(width);
   header()->resizeSection(0, first);
   header()->resizeSection(1, std::max(header()->minimumSectionSize(), width - first));
   fitting_ = false;
@@ -232,11 +263,14 @@ void StackList::fitColumns() {
 
 int StackList::widthForRows() const {
   if (topLevelItemCount() == 0) return 0;
-  const auto needed = [this](int column) { return std::max(sizeHintForColumn(column), header()->sectionSizeHint(column)); };
-  const double first = needed(0), second = needed(1);
-  // The first column takes 1 / (1 + share) of the width, the second the rest.
-  const double columns = share_ > 0 ? std::max(first * (1 + share_), second * (1 + share_) / share_) : first + second;
-  return int(std::ceil(columns)) + 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  const double first = neededWidth(0), second = neededWidth(1);
+  // The first column takes no less than 1 / (1 + share) of the width while the second has room
+  // for its values.
+  const double columns = std::max(first * (1 + share_), first + second);
+  // A vertical scroll bar takes its room only when the rows are more than the list shows.
+  const bool scrolls = topLevelItemCount() * sizeHintForRow(0) > viewport()->height();
+  return int(std::ceil(columns)) + 2 * frameWidth() +
+         (scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) : 0);
 }
 
 StackPane::StackPane(QWidget* parent) : QWidget(parent) {
@@ -246,12 +280,12 @@ StackPane::StackPane(QWidget* parent) : QWidget(parent) {
   splitter_ = new QSplitter(Qt::Horizontal, this);
   splitter_->setHandleWidth(100 / kTwipsPerPixel);
   auto column = [&](const QString& banner, const QString& label, const QString& icon, QTreeWidget* view,
-                    PaneTitle*& title) {
+                    PaneTitle*& title, const QString& closeButton = QString()) {
     auto* box = new QWidget(splitter_);
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    title = new PaneTitle(banner, label, icon, QString(), box);
+    title = new PaneTitle(banner, label, icon, closeButton, box);
     v->addWidget(title);
     v->addWidget(view, 1);
     splitter_->addWidget(box);
@@ -261,14 +295,15 @@ StackPane::StackPane(QWidget* parent) : QWidget(parent) {
   stack_ = new StackList("lvStack", this);
   column("clResult", "lblResult", "imgResult", result_, resultTitle_);
   column("clCF", "lblCF", "imgCF", cf_, cfTitle_);
-  column("clStack", "lblStack", "imgStack", stack_, stackTitle_);
+  // The close button stands in the statements' banner, so that the lists reach the pane's right edge.
+  column("clStack", "lblStack", "imgStack", stack_, stackTitle_, "btnEndStacks");
+  close_ = stackTitle_->closeButton();
+  // The three banners stand level, the one with the button as high as the others.
+  int bannerHeight = 0;
+  for (const PaneTitle* title : {resultTitle_, cfTitle_, stackTitle_}) bannerHeight = std::max(bannerHeight, title->sizeHint().height());
+  for (PaneTitle* title : {resultTitle_, cfTitle_, stackTitle_}) title->setFixedHeight(bannerHeight);
   splitter_->setSizes({600, 290, 110});
   layout->addWidget(splitter_, 1);
-  close_ = new QToolButton(this);
-  close_->setObjectName("btnEndStacks");
-  close_->setText("X");
-  close_->setAutoRaise(true);
-  layout->addWidget(close_, 0, Qt::AlignTop);
 }
 
 void StackPane::setListShares(const QList<double>& shares) {

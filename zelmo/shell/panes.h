@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QHelpEvent;
 class QHBoxLayout;
 class QLabel;
 class QListWidget;
@@ -108,7 +109,8 @@ class DebugPane : public QWidget {
 };
 
 // A two-column list of the stacks pane whose first column keeps its share of the list's width
-// as the list is resized; the user's drag of the column's edge sets a new share.
+// as the list is resized, except for the room the second column's values need; the user's drag
+// of the column's edge sets a new share. A text cut short shows whole in its tooltip.
 class StackList : public QTreeWidget {
   Q_OBJECT
  public:
@@ -124,6 +126,10 @@ class StackList : public QTreeWidget {
 
  private:
   void fitColumns();
+  // The width that shows a column's widest text and its title.
+  int neededWidth(int column) const;
+  int firstColumnWidth(int listWidth) const;
+  void showCutText(const QHelpEvent& event);
 
   double share_ = 1.0;
   bool fitting_ = false;  // the columns are being fitted, not dragged by the user

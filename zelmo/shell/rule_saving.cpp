@@ -132,8 +132,10 @@ bool RuleSaving::showSaved(RuleWindow& window, const saving::SaveReport& report)
   if (report.result != SaveResult::Saved) return false;
   const bool renamed = window.ruleId() != report.id || window.neverNamed();
   windows_.showSavedAs(window, report.id, report.category);
+  if (window.kind() == WindowKind::Complete) window.versionBox()->setText(report.version);
   window.markSaved();
-  if (status_) {
+  // Save All saves windows behind the active one: the status bar names the active window's rule.
+  if (status_ && &window == windows_.active()) {
     status_(1, msgText(126) + " " + report.id);
     status_(2, msgText(127) + " " + report.category);
   }

@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QWindow>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -50,6 +52,18 @@ void expectRowsWhole(const QTreeWidget* view) {
   for (int c = 0; c < 2; ++c)
     EXPECT_GE(view->header()->sectionSize(c), static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(c))
         << view->objectName().toStdString() << " column " << c << ", list " << view->width() << " wide";
+}
+
+// Zelmo on screen at a desktop's size, with BC_FinPlate started in the debugger.
+std::unique_ptr<MainWindow> startFinPlateShown(ZelmoContext& context) {
+  std::unique_ptr<MainWindow> window = starting::startUp(context, nullptr);
+  if (!window) return window;
+  window->resize(1400, 900);
+  window->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  window->ruleWindows().openCompleteRule("BC_FinPlate");
+  window->toolbarButton(7, "P")->trigger();
+  return window;
 }
 
 class DebuggerPanesTest : public ::testing::Test {
@@ -147,6 +161,47 @@ TEST_F(DebuggerPanesTest, FinPlateRunsThroughThePanes) {
   EXPECT_EQ(ui.shown()[0].text, "Next command is not existing");
 }
 
+// A value longer than its list has room for: the statements' list gives it the room its type
+// column does not need, the lists reach the pane's right edge, and what is still cut short shows
+// whole in its tooltip. The bolt size read from the table comes back once four objects exist.
+TEST_F(DebuggerPanesTest, ALongStackValueTakesTheTypeColumnsSpareRoomAndShowsWholeInItsTooltip) {
+  platform::ui::ScriptedUi::install();
+  ZelmoContext context(Registry::fromEnvironment());
+  std::unique_ptr<MainWindow> window = startFinPlateShown(context);
+  ASSERT_TRUE(window);
+  answerQuestions(*window);
+  StackPane* stacks = window->stackPane();
+  auto* list = stacks->stack();
+  const QString value = "Item 3 from table JointBoltSizes";
+  const auto reached = [&] {
+    return list->topLevelItemCount() > 0 && list->topLevelItem(0)->text(1) == value && stacks->result()->topLevelItemCount() == 4;
+  };
+  for (int step = 0; step < 80 && !reached(); ++step) window->toolbarButton(7, "1plus")->trigger();
+  ASSERT_TRUE(reached()) << column(list).join(", ").toStdString();
+  QApplication::processEvents();
+
+  const auto* view = static_cast<const QAbstractItemView*>(list);
+  const int typeNeeds = std::max(view->sizeHintForColumn(0), list->header()->sectionSizeHint(0));
+  const int valueNeeds = view->sizeHintForColumn(1);
+  const int typeWidth = list->header()->sectionSize(0), valueWidth = list->header()->sectionSize(1);
+  if (valueWidth < valueNeeds) {
+    EXPECT_LE(typeWidth, typeNeeds) << "value " << valueWidth << " of " << valueNeeds;
+  }
+  EXPECT_GE(list->mapTo(stacks, QPoint(list->width(), 0)).x(), stacks->contentsRect().right())
+      << "the statements' list ends left of the pane's edge";
+  window->grab().save(QString::fromStdString((testing_support::binaryDir() / "zelmo_debugger_long_value.png").string()));
+
+  const QRect cell = list->visualItemRect(list->topLevelItem(0)).adjusted(typeWidth, 0, 0, 0);
+  QHelpEvent help(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
+  QApplication::sendEvent(list->viewport(), &help);
+  if (valueWidth < valueNeeds) {
+    EXPECT_EQ(QToolTip::text(), value);
+  } else {
+    EXPECT_FALSE(QToolTip::isVisible()) << "a value shown whole has no tooltip";
+  }
+  window->toolbarButton(7, "Cancel")->trigger();
+}
+
 // A table that an import brings is known to the running Zelmo at once: BC_FinPlate, exported
 // with its bolt-size table, is imported into an installation that lacks the table and runs in
 // the debugger without a restart.
@@ -217,13 +272,8 @@ TEST_F(DebuggerPanesTest, CancelEndsAnOpenBranchQuestion) {
 TEST_F(DebuggerPanesTest, AnOpenBranchQuestionIsLabelledAndLeavesThePaneEdgeFree) {
   platform::ui::ScriptedUi::install();
   ZelmoContext context(Registry::fromEnvironment());
-  std::unique_ptr<MainWindow> window = starting::startUp(context, nullptr);
+  std::unique_ptr<MainWindow> window = startFinPlateShown(context);
   ASSERT_TRUE(window);
-  window->resize(1400, 900);
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  window->ruleWindows().openCompleteRule("BC_FinPlate");
-  window->toolbarButton(7, "P")->trigger();
   DebugPane* pane = window->debugPane();
   auto* splitter = qobject_cast<QSplitter*>(pane->parentWidget());
   ASSERT_NE(splitter, nullptr);

@@ -25,6 +25,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QMdiSubWindow>
 #include <QMdiArea>
 #include <QKeyEvent>
@@ -385,6 +386,42 @@ TEST_F(RuleWindowToolsTest, WhatAnImportBringsIsKnownAtOnce) {
   EXPECT_FALSE(p.badAt(1));
   EXPECT_TRUE(listed());
   EXPECT_NE(context_.ruleBase.findCategory("BeamColumn"), -1);
+}
+
+// A caption the prompt browser adds is known at once: the open windows' checks take it, and
+// a second browser on the captions lists it.
+TEST_F(RuleWindowToolsTest, ACaptionTheBrowserAddsIsKnownAtOnce) {
+  editor::CodeEditor& a = part(3);
+  a.setRuleText("i298 i1 i0 i0 i50 i20 i1 sNone");
+  a.recolour();
+  ASSERT_TRUE(a.badAt(1)) << "the sample has caption 298";
+  QList<prompts::PromptBrowser*> browsers;
+  for (int i = 0; i < 2; ++i) {
+    run("mnuPromptCaption");
+    auto* shown = dynamic_cast<prompts::PromptBrowser*>(window_->mdiArea()->subWindowList().last()->widget());
+    ASSERT_NE(shown, nullptr);
+    browsers << shown;
+    for (QRadioButton* option : shown->findChildren<QRadioButton*>())
+      if (option->text() == shell::capText(133)) option->click();  // "Captions"
+  }
+  const auto lists298 = [](prompts::PromptBrowser* browser) {
+    const QAbstractItemModel* rows = browser->grid()->model();
+    return !rows->match(rows->index(0, 0), Qt::DisplayRole, 298, 1, Qt::MatchExactly).isEmpty();
+  };
+  ASSERT_FALSE(lists298(browsers[1]));
+
+  testing_support::whenModalShown("frmChangePrompts", [](QWidget& dialog) {
+    const QList<QLineEdit*> boxes = dialog.findChildren<QLineEdit*>();
+    boxes[0]->setText("298");
+    boxes[1]->setText("Stiffener");
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == shell::capText(61)) button->click();
+  });
+  for (QPushButton* button : browsers[0]->findChildren<QPushButton*>())
+    if (button->text() == shell::capText(129)) button->click();  // "ADD"
+  EXPECT_TRUE(lists298(browsers[0]));
+  EXPECT_TRUE(lists298(browsers[1]));
+  EXPECT_FALSE(a.badAt(1));
 }
 
 // Compare sets the window beside the stored rule's present parts; a rule the database does not

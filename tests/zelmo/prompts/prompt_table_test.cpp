@@ -9,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace zelmo::prompts {
@@ -64,15 +65,25 @@ TEST_F(PromptBrowserTest, AddsACaptionAndRefusesADuplicateByName) {
   EXPECT_TRUE(PromptTable(connection(), "P").textOf(777001).isEmpty());  // a caption is no prompt
 }
 
+// The browser as the user sees it: the row found is scrolled into view, also when it is found
+// again after the user scrolled away from it.
 TEST_F(PromptBrowserTest, OpensOnPromptsAndFindsByNumber) {
   PromptBrowser browser(connection(), [](int n) { return QString("c%1").arg(n); }, [](int n) { return QString("m%1").arg(n); });
   ASSERT_TRUE(browser.bind("P"));
-  const int rows = browser.grid()->model()->rowCount();
-  ASSERT_GT(rows, 1);
-  const QString last = browser.grid()->model()->index(rows - 1, 0).data().toString();
-  browser.numberBox()->setText(last);
-  browser.findNumber(false);
-  EXPECT_EQ(browser.currentRow(), rows - 1);
+  browser.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+  QTableView* grid = browser.grid();
+  const int rows = grid->model()->rowCount();
+  const QModelIndex lastRow = grid->model()->index(rows - 1, 0);
+  const auto inView = [&] { return grid->viewport()->rect().contains(grid->visualRect(lastRow)); };
+  ASSERT_FALSE(inView()) << "the grid shows every row";
+  browser.numberBox()->setText(lastRow.data().toString());
+  for (const char* when : {"found", "found again"}) {
+    browser.findNumber(false);
+    EXPECT_EQ(browser.currentRow(), rows - 1) << when;
+    EXPECT_TRUE(inView()) << when;
+    grid->scrollToTop();
+  }
   browser.numberBox()->setText("999999999");
   browser.findNumber(false);
   ASSERT_FALSE(ui.shown().empty());

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 
 namespace zelmo::shell {
@@ -233,6 +235,39 @@ TEST_F(RuleDetailTest, RenameCutsTheNameBeforeItTakesOutBlanksAndTheStatusBarFol
   run("mnuRenamingRule");
   EXPECT_EQ(w->ruleId(), "Finplaterenamedwithanameto");
   EXPECT_EQ(window_->statusPanel(1)->text(), msgText(126) + " Finplaterenamedwithanameto");
+}
+
+// The version box shows the number the save wrote, as the rule's next opening would.
+TEST_F(RuleDetailTest, AfterASaveTheVersionBoxShowsTheVersionStored) {
+  RuleWindow* w = windows().openCompleteRule("BC_FinPlate");
+  ASSERT_NE(w, nullptr);
+  const struct {
+    const char* typed;
+    double stored;
+    const char* shown;
+  } cases[] = {{"3x", 3, "3"}, {" 4.50 ", 4.5, "4.5"}, {"", 0, "0"}};
+  for (const auto& c : cases) {
+    w->versionBox()->setText(c.typed);
+    save();
+    EXPECT_EQ(stored("select Version from RulesNew where JointID = ?", "BC_FinPlate").toDouble(), c.stored) << c.typed;
+    EXPECT_EQ(w->versionBox()->text(), QString::fromLatin1(c.shown)) << c.typed;
+    EXPECT_FALSE(w->isModified()) << c.typed;
+  }
+}
+
+// Save All saves windows behind the active one; the status bar goes on naming the active one.
+TEST_F(RuleDetailTest, SaveAllLeavesTheActiveWindowsRuleInTheStatusBar) {
+  RuleWindow* front = windows().openCompleteRule("BC_FinPlate");
+  RuleWindow* behind = windows().openCompleteRule("BC_EndPlate");
+  ASSERT_TRUE(front && behind);
+  for (RuleWindow* w : {front, behind}) w->editor(0)->insert("i1 ");
+  window_->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(front->parentWidget()));
+  ASSERT_EQ(windows().active(), front);
+  clickInNextModal("SaveAll", "btnOK");
+  run("mnuSaveAllDB");
+  EXPECT_FALSE(behind->isModified());
+  EXPECT_EQ(window_->statusPanel(1)->text(), msgText(126) + " BC_FinPlate");
+  EXPECT_EQ(window_->statusPanel(2)->text(), msgText(127) + " BeamColumn");
 }
 
 // Save As of a rule never saved names it in NewRule, whose box keeps a typed name the same way.
