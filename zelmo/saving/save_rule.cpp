@@ -227,7 +227,8 @@ SaveReport write(rulebase::RuleBase& base, const PassWrites& writes, const Store
     }
   // The number the box held, written as the database gives a stored version back ("3x" was 3).
   const QString version = rule.complete ? QVariant(pending.record.version).toString() : QString();
-  return {SaveResult::Saved, pending.id, category, placeChanged, version};
+  const QString bitmapKey = rule.complete ? QString::number(std::max<int32_t>(pending.record.bitmapKey, 0)) : QString();
+  return {SaveResult::Saved, pending.id, category, placeChanged, version, bitmapKey};
 }
 
 // The rules a save writes, passed over in order: first in a trial that asks the questions,

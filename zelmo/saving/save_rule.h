@@ -45,6 +45,7 @@ struct SaveReport {
   QString category;
   bool placeChanged = false;  // saved as a new rule, or into another category: the trees change
   QString version = {};       // of a complete rule saved: the version written, as reading the rule shows it
+  QString bitmapKey = {};     // of a complete rule saved: the picture key written ("5x" was 5)
 };
 
 enum class SaveAnswer { Yes, No, Cancel };

@@ -132,7 +132,10 @@ bool RuleSaving::showSaved(RuleWindow& window, const saving::SaveReport& report)
   if (report.result != SaveResult::Saved) return false;
   const bool renamed = window.ruleId() != report.id || window.neverNamed();
   windows_.showSavedAs(window, report.id, report.category);
-  if (window.kind() == WindowKind::Complete) window.versionBox()->setText(report.version);
+  if (window.kind() == WindowKind::Complete) {
+    window.versionBox()->setText(report.version);
+    window.bitmapKeyBox()->setText(report.bitmapKey);
+  }
   window.markSaved();
   // Save All saves windows behind the active one: the status bar names the active window's rule.
   if (status_ && &window == windows_.active()) {

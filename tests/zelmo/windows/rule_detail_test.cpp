@@ -237,21 +237,25 @@ TEST_F(RuleDetailTest, RenameCutsTheNameBeforeItTakesOutBlanksAndTheStatusBarFol
   EXPECT_EQ(window_->statusPanel(1)->text(), msgText(126) + " Finplaterenamedwithanameto");
 }
 
-// The version box shows the number the save wrote, as the rule's next opening would.
-TEST_F(RuleDetailTest, AfterASaveTheVersionBoxShowsTheVersionStored) {
+// The version and picture-key boxes show the numbers the save wrote, as the rule's next opening would.
+TEST_F(RuleDetailTest, AfterASaveTheVersionAndKeyBoxesShowWhatWasStored) {
   RuleWindow* w = windows().openCompleteRule("BC_FinPlate");
   ASSERT_NE(w, nullptr);
   const struct {
     const char* typed;
     double stored;
     const char* shown;
-  } cases[] = {{"3x", 3, "3"}, {" 4.50 ", 4.5, "4.5"}, {"", 0, "0"}};
-  for (const auto& c : cases) {
-    w->versionBox()->setText(c.typed);
+  } versions[] = {{"3x", 3, "3"}, {" 4.50 ", 4.5, "4.5"}, {"", 0, "0"}},
+    keys[] = {{"5x", 5, "5"}, {"-3", 0, "0"}, {"", 0, "0"}};
+  for (size_t i = 0; i < std::size(versions); ++i) {
+    w->versionBox()->setText(versions[i].typed);
+    w->bitmapKeyBox()->setText(keys[i].typed);
     save();
-    EXPECT_EQ(stored("select Version from RulesNew where JointID = ?", "BC_FinPlate").toDouble(), c.stored) << c.typed;
-    EXPECT_EQ(w->versionBox()->text(), QString::fromLatin1(c.shown)) << c.typed;
-    EXPECT_FALSE(w->isModified()) << c.typed;
+    EXPECT_EQ(stored("select Version from RulesNew where JointID = ?", "BC_FinPlate").toDouble(), versions[i].stored);
+    EXPECT_EQ(stored("select BitmapKey from RulesNew where JointID = ?", "BC_FinPlate").toDouble(), keys[i].stored);
+    EXPECT_EQ(w->versionBox()->text(), QString::fromLatin1(versions[i].shown)) << versions[i].typed;
+    EXPECT_EQ(w->bitmapKeyBox()->text(), QString::fromLatin1(keys[i].shown)) << keys[i].typed;
+    EXPECT_FALSE(w->isModified()) << versions[i].typed;
   }
 }
 
