@@ -101,8 +101,12 @@ void MainWindow::openDesigner() {
   const auto captionContext = std::make_shared<designer_ui::CaptionContext>(
       designer_ui::CaptionContext{context_.connections.get(db_names::kControlStructure), &capText, &msgText,
                                   &context_.settings});
-  s.pickCaption = [this, captionContext](const design_window::PickedCaption& current)
+  // The picker's prompt editor may add or change captions: the open browsers and the rule
+  // windows' checks read them again once the designer closes.
+  const auto captionsEdited = std::make_shared<bool>(false);
+  s.pickCaption = [this, captionContext, captionsEdited](const design_window::PickedCaption& current)
       -> std::optional<design_window::PickedCaption> {
+    *captionsEdited = true;
     const std::optional<int> number = designer_ui::pickCaption(this, *captionContext, current.number);
     if (!number) return std::nullopt;
     return design_window::PickedCaption{*number, designer_ui::promptCaption(*captionContext, *number)};
@@ -128,6 +132,7 @@ void MainWindow::openDesigner() {
   };
   s.settings = &context_.settings;
   design_window::designActiveRule(*window, run, this);
+  if (*captionsEdited) followTextWrites(nullptr);
 }
 
 }  // namespace zelmo::shell
