@@ -12,6 +12,7 @@
 
 #include "pelvar/update/database_updater.h"
 #include "tests/pelvar/update/fixture_databases.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/sample_installation.h"
 #include "tests/support/temp_dir.h"
 
@@ -151,6 +152,51 @@ TEST_F(SmallInstallation, ADatabaseLockedByAnotherProgramIsSkippedNotTakenForVer
   EXPECT_EQ(aboutTheTarget[0].rfind("The version of MirelRules database cannot be read (", 0), 0u) << aboutTheTarget[0];
 }
 
+// A named pipe, or a link to one, as a patch file or as a product database would hold the
+// driver until something writes into it: each is refused at once and named with why; the rest
+// of the run goes on.
+TEST_F(SmallInstallation, ANamedPipeAsAPatchOrAProductDatabaseIsRefusedAtOnce) {
+  AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Parts',0,0,0)",
+           "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (2,'ten');");
+  const testing_support::NamedPipe pipe(host() / "DatabaseUpdate" / "b.mdb");
+  fs::rename(pipe.link(), host() / "DatabaseUpdate" / "c.mdb");  // the link, under a patch's name
+  testing::CapturedReports reports;
+  EXPECT_TRUE(pipe.returnsAtOnce([&] { Run(); }));
+  EXPECT_EQ(State(), "1|one\n2|ten/10");
+  for (const char* file : {"b.mdb", "c.mdb"})
+    EXPECT_TRUE(reports.Contains(std::string("Patch file ") + file + " cannot be read (it is a named pipe, not a regular file); it is skipped."))
+        << file << ": " << ::testing::PrintToString(reports.Lines());
+
+  fs::remove(target());
+  fs::create_symlink(pipe.path(), target());
+  testing::CapturedReports again;
+  EXPECT_TRUE(pipe.returnsAtOnce([&] { Run(); }));
+  EXPECT_TRUE(again.Contains("MirelRules database, file " + target().string() + ": it is a named pipe, not a regular file"))
+      << ::testing::PrintToString(again.Lines());
+}
+
+// A data folder that is gone: each database that cannot be reached is named after the line that
+// says so, with its file and why.
+TEST_F(SmallInstallation, AFailedConnectionNamesTheDatabaseItsFileAndWhy) {
+  const fs::path gone = dir_ / "gone";
+  WriteFile(dir_ / "registry" / "HKLM64.reg",
+            "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valmora\\KelvianSteel\\2010\\Environment]\n"
+            "\"DataPath\"=\"" + gone.string() + "\"\n");
+  testing::CapturedReports reports;
+  Run();
+  const std::vector<std::string>& lines = reports.Lines();
+  std::vector<std::string> named;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == "Error driver connect to database.") named.push_back(i + 1 < lines.size() ? lines[i + 1] : "");
+  ASSERT_EQ(named.size(), DatabaseNameTable().size()) << ::testing::PrintToString(lines);
+  for (std::size_t i = 0; i < named.size(); ++i)
+    EXPECT_EQ(named[i].rfind(MrvString(DatabaseNameTable()[i]).ToUtf8() + " database", 0), 0u) << named[i];
+  const std::string configuration = (gone / "Configuration" / "DatabaseConfiguration.xml").string();
+  EXPECT_EQ(named[0], "MirelRules database: no connection string, as " + configuration + " cannot be read: file not found");
+  EXPECT_EQ(named[4], "MirelProfiles2010 database: no value MirelProfiles2010 under Software\\Valmora\\DatabaseConnections");
+  EXPECT_EQ(named[9], "MirelCurrentProject database, file " + (gone / "Kernel" / "Data" / "model.mdb").string() + ": file not found");
+}
+
 // Files may not grow past a size while it lives, as on a full disk (the signal is ignored, so
 // writes fail with EFBIG, which SQLite reports as a failed write).
 class FileSizeLimit {
@@ -191,8 +237,12 @@ TEST_F(SmallInstallation, AFullDiskStopsThePatchAtOnceNamesTheErrorOnceAndKeepsN
     EXPECT_EQ(Query(target(), "SELECT count(*) FROM Parts"), "2");
     EXPECT_EQ(State(), before);
     std::vector<std::string> failures;
-    for (const std::string& line : reports.Lines())  // the other 16 databases are not configured here
-      if (line.rfind("Patch", 0) != 0 && line != "Error driver connect to database.") failures.push_back(line.substr(0, 200));
+    const std::vector<std::string>& lines = reports.Lines();
+    const auto aboutConnecting = [&](std::size_t i) {  // the other 16 databases are not configured here
+      return lines[i] == "Error driver connect to database." || (i > 0 && lines[i - 1] == "Error driver connect to database.");
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].rfind("Patch", 0) != 0 && !aboutConnecting(i)) failures.push_back(lines[i].substr(0, 200));
     ASSERT_FALSE(failures.empty());
     EXPECT_LE(failures.size(), 2u) << failures.size() << " lines, the last: " << failures.back();
     // A full disk, or (past a file size limit, as here) a failed write: either is the disk's.
