@@ -127,6 +127,9 @@ bool DatabaseUpdater::ApplyPatch(MrvPatchDatabase& patch, MrvDatabase& target, b
     return true;
   }
   target.EndTransaction(false);
+  // What the failed patch wrote into the log (a full disk's worth, perhaps) would otherwise stay
+  // there until the run ends, and fail the writes into every other database on that disk.
+  target.ReleaseWriteAheadLog();
   ReportMessage(MrvString().Format(u"Patch %s was not applied to %s database; it is tried again at the next start.",
                                    patch.GetName(), target.GetName()));
   return false;

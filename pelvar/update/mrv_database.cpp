@@ -232,4 +232,20 @@ bool MrvDatabase::EndTransaction(bool commit) {
   return ended;
 }
 
+bool MrvDatabase::ReleaseWriteAheadLog() {
+  if (!connected_ || !Dialect().IsSqlite()) return true;
+  OdbcStatement statement(connection_);
+  // The driver runs a statement that answers a row when the row is fetched; the first column
+  // is 1 when another program's reading kept the log from being emptied.
+  RowReader row(statement);
+  const int busy = row.BindInteger(1);
+  if (statement.IsValid() && Succeeded(statement.ExecDirect(u"PRAGMA wal_checkpoint(TRUNCATE)")) && row.Next() &&
+      row.Integer(busy) == 0)
+    return true;
+  MrvString reason = PlainReason(statement.Diagnostic());
+  if (reason.IsEmpty()) reason = u"another program is reading it";
+  ReportMessage(MrvString().Format(u"Unable to empty the write-ahead log of %s database: %s", name_, reason));
+  return false;
+}
+
 }  // namespace pelvar::update

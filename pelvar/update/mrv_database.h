@@ -62,6 +62,10 @@ class MrvDatabase {
   // Everything between Begin and End is one transaction: committed, or rolled back entirely.
   bool BeginTransaction();
   bool EndTransaction(bool commit);
+  // Folds the write-ahead log into the database and empties it, so that the space a rolled-back
+  // transaction took in it goes back to the disk now, not when the run ends. Reports and returns
+  // false when the log cannot be emptied.
+  bool ReleaseWriteAheadLog();
 
   // Version numbers (see version_stamping.cpp).
   int GetMajorNumber() const;

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -249,6 +250,36 @@ TEST_F(SmallInstallation, AFullDiskStopsThePatchAtOnceNamesTheErrorOnceAndKeepsN
     EXPECT_NE(failures.back().find("disk"), std::string::npos) << failures.back();
     EXPECT_TRUE(reports.Contains("Patch a.mdb was not applied to MirelRules database; it is tried again at the next start."));
   }
+}
+
+// A patch that fails after its rows spilled into the write-ahead log: the log is emptied before
+// the next database is patched, so that on a full disk its space is free again for them.
+TEST_F(SmallInstallation, AFailedPatchEmptiesTheWriteAheadLogBeforeTheNextDatabase) {
+  const fs::path base = host() / "MirelBase.mdb";
+  WriteFile(host() / "Configuration" / "DatabaseConfiguration.xml",
+            "<KelvianSteel>\n  <DataSource Platform=\"x64\" Name=\"MirelRules\" Value=\"DBQ=" + target().string() +
+                "\" />\n  <DataSource Platform=\"x64\" Name=\"MirelBase\" Value=\"DBQ=" + base.string() + "\" />\n</KelvianSteel>\n");
+  CreateDatabase(base, testing::VersionTableSql(9, 0, 0, 1) + testing::MetadataTablesSql() + "CREATE TABLE Notes ([ID] INTEGER);");
+  CreateDatabase(target(), "PRAGMA journal_mode=WAL;"
+                           "CREATE TRIGGER Stop BEFORE INSERT ON Parts WHEN NEW.ID = 20000 BEGIN SELECT RAISE(ABORT, 'stopped'); END;");
+  AddPatch("a.mdb", 10, "(1,'MirelRules','Many','Parts',0,0,0),(2,'MirelBase','N','Notes',0,1,0)",
+           "CREATE TABLE Many ([ID] INTEGER, [Name] VARCHAR(250));"
+           "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)"
+           " INSERT INTO Many SELECT i, printf('%0200d', i) FROM n;"
+           "CREATE TABLE N ([ID] INTEGER); INSERT INTO N VALUES (1);");
+  const fs::path log = fs::path(target()).concat("-wal");
+  std::optional<std::uintmax_t> logWhenTheNextWasPatched;
+  const ScopedReportSink sink([&](const MrvString& text) {
+    if (text.ToUtf8() == "Patch a.mdb applied to MirelBase database.") {
+      std::error_code absent;
+      logWhenTheNextWasPatched = fs::file_size(log, absent);
+      if (absent) logWhenTheNextWasPatched = 0;
+    }
+  });
+  Run();
+  ASSERT_TRUE(logWhenTheNextWasPatched) << "MirelBase was not patched";
+  EXPECT_EQ(*logWhenTheNextWasPatched, 0u);
+  EXPECT_EQ(Query(target(), "SELECT count(*) FROM Parts"), "2");
 }
 
 // After the disk is full, every failed statement still names the driver's reason: here the
