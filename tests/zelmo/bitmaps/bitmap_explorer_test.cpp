@@ -189,11 +189,15 @@ TEST_F(ExplorerTest, ANamedPipeIsRefusedAtOnceAsABitmapFileAndAsALibrary) {
       SCOPED_TRACE(std::string(command) + " " + file.string());
       ui.clear();
       ui.answerText(QString::fromStdString(file.string()));
-      bool groupAsked = false;
-      testing_support::whenModalShown("frmGroup", [&](QWidget& dialog) {
-        groupAsked = true;
-        dialog.close();
+      bool groupAsked = false;  // a group picker would be closed at once, and the test go on
+      QTimer closer;
+      QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() == "frmGroup") {
+          groupAsked = true;
+          modal->close();
+        }
       });
+      closer.start(5);
       BitmapExplorer explorer(services());
       run(explorer, [&] {
         explorer.selectKey(1002);
