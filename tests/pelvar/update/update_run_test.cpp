@@ -153,10 +153,10 @@ TEST_F(SmallInstallation, ADatabaseLockedByAnotherProgramIsSkippedNotTakenForVer
   EXPECT_EQ(aboutTheTarget[0].rfind("The version of MirelRules database cannot be read (", 0), 0u) << aboutTheTarget[0];
 }
 
-// A named pipe, or a link to one, as a patch file or as a product database would hold the
-// driver until something writes into it: each is refused at once and named with why; the rest
-// of the run goes on.
-TEST_F(SmallInstallation, ANamedPipeAsAPatchOrAProductDatabaseIsRefusedAtOnce) {
+// A named pipe, or a link to one, as a patch file, a product database or the database
+// configuration would hold the launcher until something writes into it: each is refused at once
+// and named with why; the rest of the run goes on.
+TEST_F(SmallInstallation, ANamedPipeAsAPatchADatabaseOrTheConfigurationIsRefusedAtOnce) {
   AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Parts',0,0,0)",
            "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (2,'ten');");
   const testing_support::NamedPipe pipe(host() / "DatabaseUpdate" / "b.mdb");
@@ -174,6 +174,14 @@ TEST_F(SmallInstallation, ANamedPipeAsAPatchOrAProductDatabaseIsRefusedAtOnce) {
   EXPECT_TRUE(pipe.returnsAtOnce([&] { Run(); }));
   EXPECT_TRUE(again.Contains("MirelRules database, file " + target().string() + ": it is a named pipe, not a regular file"))
       << ::testing::PrintToString(again.Lines());
+
+  fs::remove(host() / "Configuration" / "DatabaseConfiguration.xml");
+  const testing_support::NamedPipe configuration(host() / "Configuration" / "DatabaseConfiguration.xml");
+  testing::CapturedReports third;
+  EXPECT_TRUE(configuration.returnsAtOnce([&] { Run(); }));
+  EXPECT_TRUE(third.Contains("MirelRules database: no connection string, as " + configuration.path().string() +
+                             " cannot be read: it is a named pipe, not a regular file"))
+      << ::testing::PrintToString(third.Lines());
 }
 
 // A data folder that is gone: each database that cannot be reached is named after the line that
