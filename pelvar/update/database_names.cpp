@@ -1,6 +1,7 @@
 // Connection strings of the host product databases.
 #include "pelvar/update/database_names.h"
 
+#include "common/file_kind.h"
 #include "pelvar/host_environment.h"
 #include "pelvar/host_path.h"
 #include "pelvar/mrv_file_access.h"
@@ -79,9 +80,25 @@ MrvString DatabaseConfiguration::GetConnectionString(const MrvString& name) {
   return MrvString();
 }
 
+MrvString DatabaseConfiguration::ConfigurationFile() const {
+  return JoinHostPath(dataPath_, u"Configuration\\DatabaseConfiguration.xml");
+}
+
+MrvString DatabaseConfiguration::WhyNoConnectionString(const MrvString& name) const {
+  if (SameText(name, u"MirelProfiles2010") || SameText(name, u"TesmoMapping2010"))
+    return MrvString().Format(u"no value %s under Software\\Valmora\\DatabaseConnections", name);
+  if (dataPath_.IsEmpty()) return u"no connection string, as the host's DataPath is not set";
+  const MrvString file = ConfigurationFile();
+  if (const char* reason = common::notRegularFileReason(common::fileKind(file.ToUtf8())))
+    return MrvString().Format(u"no connection string, as %s cannot be read: %s", file, MrvString::FromUtf8(reason));
+  return MrvString().Format(u"no connection string for platform %s in %s", MrvString(flavour_.PlatformText()), file);
+}
+
 void DatabaseConfiguration::LoadDatabaseConfiguration() {
   if (dataPath_.IsEmpty()) return;
-  MrvFileAccess file(JoinHostPath(dataPath_, u"Configuration\\DatabaseConfiguration.xml"), u"r");
+  // A named pipe in its place would hold the launcher until something writes into it.
+  if (common::fileKind(ConfigurationFile().ToUtf8()) != common::FileKind::Regular) return;
+  MrvFileAccess file(ConfigurationFile(), u"r");
   if (!file.IsOpen() || file.Size() < 1) return;
   MrvString text;
   file.ReadAll(text, static_cast<int>(file.Size()));

@@ -34,6 +34,8 @@ class DatabaseConfiguration {
 
   // The connection string of a logical name; empty when none is known.
   MrvString GetConnectionString(const MrvString& name);
+  // Why a name has no connection string, for the report of its failed connection.
+  MrvString WhyNoConnectionString(const MrvString& name) const;
   // Appends the entries of DataPath\Configuration\DatabaseConfiguration.xml.
   void LoadDatabaseConfiguration();
 
@@ -41,6 +43,8 @@ class DatabaseConfiguration {
   const Flavour& GetFlavour() const { return flavour_; }
 
  private:
+  MrvString ConfigurationFile() const;
+
   const Registry& registry_;
   Flavour flavour_;
   MrvString dataPath_;

@@ -16,14 +16,17 @@ namespace pelvar::update {
 
 namespace {
 
-// The "*.mdb" files of a folder, by name (the order the Windows listing gave on NTFS).
+// The "*.mdb" entries of a folder other than folders, by name (the order the Windows listing
+// gave on NTFS). What is no regular file (a named pipe, a dangling link) is refused, and named,
+// when it is opened.
 std::vector<std::filesystem::path> PatchFiles(const MrvString& folder) {
   std::vector<std::filesystem::path> files;
   std::error_code error;
   const std::filesystem::path path(folder.ToUtf8());
   for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
     const std::string extension = it->path().extension().string();
-    if (it->is_regular_file(error) && extension.size() == 4 &&
+    std::error_code unlooked;  // a dangling link cannot be looked at: it is no folder either
+    if (!it->is_directory(unlooked) && extension.size() == 4 &&
         std::equal(extension.begin(), extension.end(), ".mdb", [](char a, char b) { return std::tolower(a) == b; }))
       files.push_back(it->path());
   }
@@ -60,8 +63,11 @@ DatabaseUpdater::DatabaseUpdater(const Registry& registry, const Flavour& flavou
       SortPatches();
       OpenPatches(JoinHostPath(updateFolder, u"Projects"), projectPatches_);
     }
-    for (const char16_t* name : DatabaseNameTable())
-      targets_.Add(new MrvDatabase(configuration_.GetConnectionString(name), name, language_));
+    for (const char16_t* name : DatabaseNameTable()) {
+      const MrvString connection = configuration_.GetConnectionString(name);
+      targets_.Add(new MrvDatabase(connection, name, language_,
+                                   connection.IsEmpty() ? configuration_.WhyNoConnectionString(name) : MrvString()));
+    }
   } catch (...) {
     DeleteAll(patches_);
     DeleteAll(projectPatches_);
@@ -121,6 +127,9 @@ bool DatabaseUpdater::ApplyPatch(MrvPatchDatabase& patch, MrvDatabase& target, b
     return true;
   }
   target.EndTransaction(false);
+  // What the failed patch wrote into the log (a full disk's worth, perhaps) would otherwise stay
+  // there until the run ends, and fail the writes into every other database on that disk.
+  target.ReleaseWriteAheadLog();
   ReportMessage(MrvString().Format(u"Patch %s was not applied to %s database; it is tried again at the next start.",
                                    patch.GetName(), target.GetName()));
   return false;

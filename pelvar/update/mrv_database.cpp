@@ -17,12 +17,14 @@ constexpr int kNameWidth = 255;
 
 }  // namespace
 
-MrvDatabase::MrvDatabase(const MrvString& connectionString, const MrvString& name, int language)
-    : MrvDatabase(connectionString, name, language, Role::Product) {}
+MrvDatabase::MrvDatabase(const MrvString& connectionString, const MrvString& name, int language,
+                         const MrvString& noConnectionReason)
+    : MrvDatabase(connectionString, name, language, Role::Product, noConnectionReason) {}
 
-MrvDatabase::MrvDatabase(const MrvString& connectionString, const MrvString& name, int language, Role role)
+MrvDatabase::MrvDatabase(const MrvString& connectionString, const MrvString& name, int language, Role role,
+                         const MrvString& noConnectionReason)
     : connectionString_(connectionString), name_(name) {
-  Open(connectionString);
+  Open(connectionString, role, noConnectionReason);
   versionTable_ = std::make_unique<VlkVersionTable>(*this);
   if (connected_ && !versionTable_->Problem().IsEmpty()) {
     // Unknown versions would read as 0 and bring old patches over newer data: the database sits
@@ -49,7 +51,7 @@ MrvDatabase::~MrvDatabase() {
   if (environment_ != SQL_NULL_HENV) SQLFreeHandle(SQL_HANDLE_ENV, environment_);
 }
 
-void MrvDatabase::Open(const MrvString& connectionString) {
+void MrvDatabase::Open(const MrvString& connectionString, Role role, const MrvString& noConnectionReason) {
   const auto fail = [](const char16_t* text) { ReportMessage(text); };
   if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment_))) {
     environment_ = SQL_NULL_HENV;
@@ -70,14 +72,41 @@ void MrvDatabase::Open(const MrvString& connectionString) {
   SQLWCHAR out[4096];
   SQLSMALLINT outLength = 0;
   if (adapted.IsEmpty() ||
-      !Succeeded(SQLDriverConnectW(connection_, nullptr, Wide(adapted), SQL_NTS, out, 4096, &outLength, SQL_DRIVER_NOPROMPT)))
-    return fail(u"Error driver connect to database.");
+      !Succeeded(SQLDriverConnectW(connection_, nullptr, Wide(adapted), SQL_NTS, out, 4096, &outLength, SQL_DRIVER_NOPROMPT))) {
+    fail(u"Error driver connect to database.");
+    return ReportConnectFailure(driver, role, noConnectionReason);
+  }
   dialect_ = &SqlDialect::For(driver.family);
   SQLWCHAR escape[8] = {};
   SQLSMALLINT escapeLength = 0;
   if (Succeeded(SQLGetInfoW(connection_, SQL_SEARCH_PATTERN_ESCAPE, escape, sizeof escape, &escapeLength)))
     searchEscape_ = MrvString(reinterpret_cast<const char16_t*>(escape));
   connected_ = true;
+}
+
+void MrvDatabase::ReportConnectFailure(const platform::odbc::DriverConnection& driver, Role role,
+                                       const MrvString& noConnectionReason) const {
+  MrvString reason(driver.refusal);
+  if (reason.IsEmpty() && connectionString_.IsEmpty())
+    reason = noConnectionReason.IsEmpty() ? MrvString(u"no connection string is configured for it") : noConnectionReason;
+  if (reason.IsEmpty()) reason = PlainReason(ConnectionDiagnostic());
+  if (reason.IsEmpty()) reason = u"the driver gives no reason";
+  if (role == Role::Patch)
+    ReportMessage(MrvString().Format(u"Patch file %s cannot be read (%s); it is skipped.", name_, reason));
+  else if (driver.file.empty())
+    ReportMessage(MrvString().Format(u"%s database: %s", name_, reason));
+  else
+    ReportMessage(MrvString().Format(u"%s database, file %s: %s", name_, MrvString(driver.file), reason));
+}
+
+MrvString MrvDatabase::ConnectionDiagnostic() const {
+  SQLWCHAR state[6] = {}, message[1024] = {};
+  SQLINTEGER nativeError = 0;
+  SQLSMALLINT length = 0;
+  if (connection_ == SQL_NULL_HDBC ||
+      !Succeeded(SQLGetDiagRecW(SQL_HANDLE_DBC, connection_, 1, state, &nativeError, message, 1024, &length)))
+    return MrvString();
+  return MrvString(reinterpret_cast<const char16_t*>(message));
 }
 
 Outcome MrvDatabase::Execute(const MrvString& text, const std::vector<MrvString>& parameters, MrvString* reason) {
@@ -196,15 +225,27 @@ bool MrvDatabase::EndTransaction(bool commit) {
   const bool ended = Succeeded(SQLEndTran(SQL_HANDLE_DBC, connection_, commit ? SQL_COMMIT : SQL_ROLLBACK));
   if (!ended && commit) {
     // A commit writes what the statements kept in memory: a full disk may first show here.
-    SQLWCHAR state[6] = {}, message[1024] = {};
-    SQLINTEGER nativeError = 0;
-    SQLSMALLINT length = 0;
-    const bool told = Succeeded(SQLGetDiagRecW(SQL_HANDLE_DBC, connection_, 1, state, &nativeError, message, 1024, &length));
-    ReportMessage(MrvString().Format(u"Unable to commit in %s database: %s", name_,
-                                     told ? reinterpret_cast<const char16_t*>(message) : u"unknown error"));
+    const MrvString reason = ConnectionDiagnostic();
+    ReportMessage(MrvString().Format(u"Unable to commit in %s database: %s", name_, reason.IsEmpty() ? MrvString(u"unknown error") : reason));
   }
   SQLSetConnectAttrW(connection_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
   return ended;
+}
+
+bool MrvDatabase::ReleaseWriteAheadLog() {
+  if (!connected_ || !Dialect().IsSqlite()) return true;
+  OdbcStatement statement(connection_);
+  // The driver runs a statement that answers a row when the row is fetched; the first column
+  // is 1 when another program's reading kept the log from being emptied.
+  RowReader row(statement);
+  const int busy = row.BindInteger(1);
+  if (statement.IsValid() && Succeeded(statement.ExecDirect(u"PRAGMA wal_checkpoint(TRUNCATE)")) && row.Next() &&
+      row.Integer(busy) == 0)
+    return true;
+  MrvString reason = PlainReason(statement.Diagnostic());
+  if (reason.IsEmpty()) reason = u"another program is reading it";
+  ReportMessage(MrvString().Format(u"Unable to empty the write-ahead log of %s database: %s", name_, reason));
+  return false;
 }
 
 }  // namespace pelvar::update

@@ -16,14 +16,18 @@
 #include "pelvar/update/sql_dialect.h"
 #include "pelvar/update/table_definition.h"
 #include "pelvar/update/version_tables.h"
+#include "platform/odbc/connection_string.h"
 
 namespace pelvar::update {
 
 class MrvDatabase {
  public:
-  // Connects (reporting the step that fails), then reads the version, projects version and
-  // info tables, whatever the outcome; `language` is the user's language identifier.
-  MrvDatabase(const MrvString& connectionString, const MrvString& name, int language);
+  // Connects (reporting the step that fails; a failed connect with the database's name, its
+  // file and why), then reads the version, projects version and info tables, whatever the
+  // outcome; `language` is the user's language identifier. `noConnectionReason` says why an
+  // empty connection string is empty.
+  MrvDatabase(const MrvString& connectionString, const MrvString& name, int language,
+              const MrvString& noConnectionReason = MrvString());
   virtual ~MrvDatabase();
   MrvDatabase(const MrvDatabase&) = delete;
   MrvDatabase& operator=(const MrvDatabase&) = delete;
@@ -58,6 +62,10 @@ class MrvDatabase {
   // Everything between Begin and End is one transaction: committed, or rolled back entirely.
   bool BeginTransaction();
   bool EndTransaction(bool commit);
+  // Folds the write-ahead log into the database and empties it, so that the space a rolled-back
+  // transaction took in it goes back to the disk now, not when the run ends. Reports and returns
+  // false when the log cannot be emptied.
+  bool ReleaseWriteAheadLog();
 
   // Version numbers (see version_stamping.cpp).
   int GetMajorNumber() const;
@@ -78,10 +86,16 @@ class MrvDatabase {
  protected:
   // What the database is to the update: one it brings up to date, or a patch it reads.
   enum class Role { Product, Patch };
-  MrvDatabase(const MrvString& connectionString, const MrvString& name, int language, Role role);
+  MrvDatabase(const MrvString& connectionString, const MrvString& name, int language, Role role,
+              const MrvString& noConnectionReason = MrvString());
 
  private:
-  void Open(const MrvString& connectionString);
+  void Open(const MrvString& connectionString, Role role, const MrvString& noConnectionReason);
+  // The driver's first diagnostic record of the connection; empty when there is none.
+  MrvString ConnectionDiagnostic() const;
+  // After "Error driver connect to database.": which database, its file and why.
+  void ReportConnectFailure(const platform::odbc::DriverConnection& driver, Role role,
+                            const MrvString& noConnectionReason) const;
   // The name as a catalogue search pattern that matches only itself.
   MrvString SearchPattern(const MrvString& table) const;
 

@@ -10,6 +10,8 @@ namespace pelvar::update {
 namespace {
 
 constexpr std::size_t kMostRowsPerStatement = 200;
+// A failed INSERT of many rows is reported with this many of them, and the count of the rest.
+constexpr std::size_t kRowsReported = 5;
 constexpr std::size_t kMostParametersPerStatement = 999;  // SQLite's smallest limit
 
 std::size_t RowsPerStatement(const MrvDatabase& target, std::size_t parametersPerRow) {
@@ -89,16 +91,34 @@ bool InsertBatch::Add(const PreparedStatements::Entry& insert) {
   return rows_.Count() < capacity_ || Flush();
 }
 
-InsertBatch::Insert& InsertBatch::Prepared(std::size_t rows) {
-  Insert& insert = prepared_[rows];
-  if (insert.statement) return insert;
+MrvString InsertBatch::RowsText(std::size_t rows) const {
   // "INSERT INTO t (..) VALUES (?,..);" becomes "... VALUES (?,..),(?,..),...;"
   const std::u16string_view single = single_.text.View();
   const std::size_t valuesAt = single.find(u" VALUES (") + 8;
   const std::u16string_view tuple = single.substr(valuesAt, single.size() - valuesAt - 1);
   std::u16string text(single.substr(0, valuesAt));
   for (std::size_t r = 0; r < rows; ++r) text.append(r > 0 ? u"," : u"").append(tuple);
-  insert.text = MrvString(text + u";");
+  return MrvString(text + u";");
+}
+
+MrvString InsertBatch::ReportedRows() const {
+  const std::size_t count = rows_.Count();
+  const std::size_t shown = std::min(count, kRowsReported);
+  BuiltStatement first{RowsText(shown), {}};
+  for (std::size_t r = 0; r < shown; ++r) {
+    const auto values = rows_.Row(r);
+    first.parameters.insert(first.parameters.end(), values.begin(), values.end());
+  }
+  const MrvString text = WithValues(first);
+  if (shown == count) return text;
+  return text.Left(text.Length() - 1) +
+         MrvString().Format(u" \u2026 and %d more rows", static_cast<long long>(count - shown));
+}
+
+InsertBatch::Insert& InsertBatch::Prepared(std::size_t rows) {
+  Insert& insert = prepared_[rows];
+  if (insert.statement) return insert;
+  insert.text = RowsText(rows);
   insert.statement = std::make_unique<OdbcStatement>(target_.ConnectionHandle());
   insert.prepared = PrepareWrite(*insert.statement, insert.text, target_.Dialect()) != WriteForm::Unprepared;
   return insert;
@@ -122,7 +142,7 @@ bool InsertBatch::Flush() {
   // rows are tried one by one to name that row. Any other failure (a full disk) may have ended
   // the transaction already, so nothing more runs.
   if (insert.prepared && !IsConstraintFailure(*insert.statement)) {
-    ReportStatementFailure(WithValues(all), *insert.statement);
+    ReportStatementFailure(ReportedRows(), *insert.statement);
     rows_.Clear();
     return false;
   }

@@ -67,6 +67,11 @@ class InsertBatch {
     bool prepared = false;
   };
   Insert& Prepared(std::size_t rows);
+  // The INSERT of a number of rows, from the one-row INSERT.
+  MrvString RowsText(std::size_t rows) const;
+  // The INSERT of the queued rows as a report: the first rows with their values, and how many
+  // more there are, so that a statement of hundreds of rows stays readable.
+  MrvString ReportedRows() const;
   bool RunRowByRow();
 
   MrvDatabase& target_;

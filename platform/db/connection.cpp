@@ -1,5 +1,6 @@
 // Connections to database files: opening with the settings concurrent programs need,
 // statements with bound parameters, transactions and schema lookups.
+#include "common/file_kind.h"
 #include "common/hostpath.h"
 #include "platform/db/connection_string.h"
 #include "platform/db/statement.h"
@@ -102,12 +103,12 @@ sqlite3* openDatabase(const std::filesystem::path& file, int flags, const QStrin
   return db;
 }
 
-// DbError "<what>: file not found" (or "it is a folder") unless file is there to be opened.
+// DbError "<what>: file not found" (or "it is a folder", "it is a named pipe, not a regular
+// file", ...) unless file is a regular file, links followed: SQLite would wait in open() or read()
+// on a named pipe for as long as nothing writes into it.
 void requireFile(const std::filesystem::path& file, const QString& what) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(file, ec);
-  if (!std::filesystem::exists(status)) throw DbError(what + QStringLiteral(": file not found"));
-  if (std::filesystem::is_directory(status)) throw DbError(what + QStringLiteral(": it is a folder"));
+  if (const char* reason = common::notRegularFileReason(common::fileKind(file)))
+    throw DbError(what + QStringLiteral(": ") + QLatin1String(reason));
 }
 
 // Opens a file that must exist: SQLite is never asked to create it.

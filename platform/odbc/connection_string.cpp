@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <vector>
 
+#include <QFile>
 #include <QString>
 
+#include "common/file_kind.h"
 #include "common/hostpath.h"
 
 namespace platform::odbc {
@@ -90,16 +92,20 @@ DriverConnection adaptConnectionString(std::u16string_view hostConnectionString)
   if (!file) {
     const bool sqlite = driver && QString::fromUtf16(driver->value.data(), static_cast<qsizetype>(driver->value.size()))
                                       .contains(QStringLiteral("sqlite"), Qt::CaseInsensitive);
-    return {std::u16string(hostConnectionString), sqlite ? DriverFamily::Sqlite3 : DriverFamily::Access};
+    return {std::u16string(hostConnectionString), sqlite ? DriverFamily::Sqlite3 : DriverFamily::Access, {}, {}};
   }
   const QString hostPath = QString::fromUtf16(file->value.data(), static_cast<qsizetype>(file->value.size()));
-  const std::u16string path = hostPath.isEmpty() ? std::u16string() : toU16(common::hostpath::resolveCaseInsensitive(hostPath));
+  const QString resolved = hostPath.isEmpty() ? QString() : common::hostpath::resolveCaseInsensitive(hostPath);
+  const std::u16string path = toU16(resolved);
   // The driver has no quoting for its attribute values: a file whose path holds ";" cannot be
   // named to it, and must not be mistaken for a shorter path.
-  if (path.find(u';') != std::u16string::npos) return {std::u16string(), DriverFamily::Sqlite3};
+  if (path.find(u';') != std::u16string::npos)
+    return {std::u16string(), DriverFamily::Sqlite3, path, u"the driver cannot be given a path that holds \";\""};
+  if (const char* reason = common::notRegularFileReason(common::fileKind(QFile::encodeName(resolved).toStdString())))
+    return {std::u16string(), DriverFamily::Sqlite3, path, toU16(QString::fromLatin1(reason))};
   std::u16string adapted = u"Driver=" + sqliteDriver() + u";Database=" + path + u";NoCreat=1;StepAPI=1;Timeout=" +
                            toU16(QString::number(kBusyTimeoutMs));
-  return {std::move(adapted), DriverFamily::Sqlite3};
+  return {std::move(adapted), DriverFamily::Sqlite3, path, {}};
 }
 
 void prepareProcessLocale() {

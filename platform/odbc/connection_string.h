@@ -13,14 +13,18 @@ enum class DriverFamily { Access, Sqlite3 };
 struct DriverConnection {
   std::u16string connectionString;  // what SQLDriverConnectW gets
   DriverFamily family;
+  std::u16string file;      // the database file named, in this system's form; empty when none is
+  std::u16string refusal;   // why the file is not given to the driver; empty when it is
 };
 
 // A string naming a database file with "DBQ=" becomes
 // "Driver=<SQLite3 driver>;Database=<file>;NoCreat=1;StepAPI=1;Timeout=<ms>": the file in this
 // system's form (found ignoring letter case, as Windows would), never created when it is
 // missing, results read row by row (not loaded whole), and a busy database waited for a few
-// seconds only. A file whose path holds ";" gives the empty
-// string (the driver cannot be told such a path). Any other string is passed on unchanged.
+// seconds only. It gives the empty string, with the reason in `refusal`, for a file that is no
+// regular file once links are followed (missing, a folder, a named pipe the driver would wait on
+// for as long as nothing writes into it, a device) and for a path that holds ";" (the driver
+// cannot be told such a path). Any other string is passed on unchanged.
 DriverConnection adaptConnectionString(std::u16string_view hostConnectionString);
 
 // The driver's shared library at its Debian location, or the name it is registered under in

@@ -1,6 +1,8 @@
 // PE file reading: headers, sections, the resource directory tree and the version resource.
 #include "platform/pe/pe_file.h"
 
+#include "common/file_kind.h"
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -83,6 +85,11 @@ std::optional<VersionNode> findVersionChild(const std::vector<uint8_t>& data, co
 }  // namespace
 
 std::optional<PeFile> PeFile::load(const std::filesystem::path& path, std::string* error) {
+  // Reading a named pipe would wait for as long as nothing writes into it.
+  if (const char* reason = common::notRegularFileReason(common::fileKind(path))) {
+    if (error) *error = "cannot open " + path.string() + ": " + reason;
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (error) *error = "cannot open " + path.string();

@@ -6,6 +6,7 @@
 #include "common/cp1251.h"
 #include "platform/cad/session.h"
 #include "platform/registry/registry.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/temp_dir.h"
 
 #include <QFile>
@@ -119,6 +120,18 @@ TEST(KoraRead, AnUnreadableFileIsAnErrorAndAddsNothing) {
     EXPECT_EQ(f.doc->drawing->entities().size(), before) << c.name;
     EXPECT_FALSE(f.doc->drawing->modified) << c.name;
   }
+}
+
+// A named pipe in the exchange file's place would hold the command until something writes into
+// it: "kora11" answers at once with the file and why.
+TEST(KoraRead, ANamedPipeIsRefusedAtOnce) {
+  KoraReadFixture f;
+  const testing_support::NamedPipe pipe(f.exchangeFile);
+  EXPECT_TRUE(pipe.returnsAtOnce([&] { f.line.run(*f.doc, "kora11 "); }));
+  EXPECT_TRUE(f.history.join('\n').contains(QString::fromStdString("kora11: Cannot read \"" + f.exchangeFile.string() +
+                                                                    "\": it is a named pipe, not a regular file")))
+      << f.history.join('\n').toStdString();
+  EXPECT_TRUE(f.beams().empty());
 }
 
 TEST(KoraRead, WithoutTheHostsDataFolderTheCommandSaysWhichRegistryValueIsMissing) {

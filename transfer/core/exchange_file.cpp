@@ -3,6 +3,8 @@
 
 #include <QFile>
 
+#include "common/file_kind.h"
+
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -97,6 +99,24 @@ QByteArray joined(const QList<QByteArrayView>& parts, qsizetype from, qsizetype 
   return text;
 }
 
+common::FileKind kindOf(const QString& path) { return common::fileKind(QFile::encodeName(path).toStdString()); }
+
+// Why the writer leaves alone what stands in the exchange file's place.
+QString notRegularFileReasonRu(common::FileKind kind) {
+  switch (kind) {
+    case common::FileKind::Folder:
+      return QStringLiteral("это папка");
+    case common::FileKind::NamedPipe:
+      return QStringLiteral("это именованный канал, а не обычный файл");
+    case common::FileKind::Device:
+      return QStringLiteral("это устройство, а не обычный файл");
+    case common::FileKind::Socket:
+      return QStringLiteral("это сокет, а не обычный файл");
+    default:
+      return QStringLiteral("это не обычный файл");
+  }
+}
+
 }  // namespace
 
 std::size_t appendExchangeLine(std::string& out, const ExchangeLine& line) {
@@ -127,6 +147,12 @@ QByteArray exchangeLineText(const ExchangeLine& line) {
 ExchangeFileWriter::ExchangeFileWriter(const QString& path) : file_(path) { buffer_.reserve(2 * kFlushSize); }
 
 bool ExchangeFileWriter::open(QString* error) {
+  // A file of another kind in its place (a named pipe, a device) is somebody's, not an old
+  // exchange file to replace.
+  if (const common::FileKind kind = kindOf(file_.fileName()); kind != common::FileKind::Regular && kind != common::FileKind::Missing) {
+    if (error) *error = QStringLiteral("Не удалось создать файл \"%1\": %2").arg(file_.fileName(), notRegularFileReasonRu(kind));
+    return false;
+  }
   if (file_.open(QIODevice::WriteOnly)) return true;
   if (error) *error = QStringLiteral("Не удалось создать файл \"%1\": %2").arg(file_.fileName(), file_.errorString());
   return false;
@@ -182,6 +208,11 @@ std::optional<ExchangeLine> parseExchangeLine(QByteArrayView text, QString* why)
 }
 
 std::optional<std::vector<ExchangeLine>> readExchangeFile(const QString& path, QString* error) {
+  // Reading a named pipe would wait for as long as nothing writes into it.
+  if (const char* reason = common::notRegularFileReason(kindOf(path))) {
+    if (error) *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, QLatin1String(reason));
+    return std::nullopt;
+  }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     if (error) *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());

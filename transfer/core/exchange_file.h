@@ -50,7 +50,8 @@ std::size_t appendExchangeLine(std::string& out, const ExchangeLine& line);
 QByteArray exchangeLineText(const ExchangeLine& line);
 
 // Writes the file through a temporary file in the same folder that replaces the old file only
-// on commit(): a failed or abandoned transfer leaves the previous file as it was.
+// on commit(): a failed or abandoned transfer leaves the previous file as it was. open() refuses
+// a place taken by anything but a regular file (a folder, a named pipe, a device).
 class ExchangeFileWriter {
  public:
   explicit ExchangeFileWriter(const QString& path);
@@ -74,7 +75,8 @@ class ExchangeFileWriter {
 // part of the first name.
 std::optional<ExchangeLine> parseExchangeLine(QByteArrayView text, QString* why);
 // Every line of the file (CR LF or LF ends); an empty vector for an empty file. nullopt with
-// *error ("<file>, line N: <why>") when the file cannot be read or a line is malformed.
+// *error ("<file>, line N: <why>") when the file cannot be read or a line is malformed; a path
+// that names no regular file (a named pipe, say) is refused before it is opened.
 std::optional<std::vector<ExchangeLine>> readExchangeFile(const QString& path, QString* error);
 
 }  // namespace transfer

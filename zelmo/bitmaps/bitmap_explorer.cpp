@@ -217,9 +217,15 @@ void BitmapExplorer::addFromFile() {
   const QString proposal = keyOf(current) > 0 ? current->parent()->text(0) : current->parent() ? current->text(0) : QStringLiteral("Default");
   const std::optional<QString> file = ui().openFileName(services_.caption(300), QStringLiteral("BMP files (*.bmp)|*.bmp"));
   if (!file || file->isEmpty()) return;
+  QString notAFile;
+  const QImage image = readBitmapFile(*file, &notAFile);
+  if (!notAFile.isEmpty()) {
+    fail();
+    ui().messageBox(services_.message(170) + QStringLiteral("\r\n") + notAFile, services_.caption(309), platform::ui::Buttons::Ok);
+    return;
+  }
   const QString group = pickGroup(this, groups_, proposal, services_.caption);
   if (group.isEmpty()) return;
-  const QImage image(*file);
   const QString name = splitPath(QString(*file).replace(u'/', u'\\')).baseName;
   int32_t key = -1;
   try {
@@ -239,8 +245,12 @@ void BitmapExplorer::addFromFile() {
 void BitmapExplorer::addFromLibrary() {
   const std::optional<QString> file = ui().openFileName(services_.caption(301), QStringLiteral("DLL files (*.dll)|*.dll"));
   if (!file || file->isEmpty()) return;
-  const QString resource = pickLibraryBitmap(this, *file, services_.caption);
-  if (resource.isEmpty()) return;
+  QString unread;
+  const QString resource = pickLibraryBitmap(this, *file, services_.caption, &unread);
+  if (resource.isEmpty()) {
+    if (!unread.isEmpty()) ui().messageBox(unread, services_.caption(309), platform::ui::Buttons::Ok, platform::ui::Icon::Critical);
+    return;
+  }
   const QString fileName = QFileInfo(*file).fileName();
   const QString group = fileName.left(fileName.size() - 4);
   try {
@@ -450,8 +460,8 @@ QString pickGroup(QWidget* parent, QStringList& groups, const QString& proposal,
   return typed;
 }
 
-QString pickLibraryBitmap(QWidget* parent, const QString& file, const std::function<QString(int)>& caption) {
-  const QStringList names = listDllBitmaps(file);
+QString pickLibraryBitmap(QWidget* parent, const QString& file, const std::function<QString(int)>& caption, QString* error) {
+  const QStringList names = listDllBitmaps(file, error);
   if (names.isEmpty()) return {};
   QDialog dialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   dialog.setWindowTitle(caption(310));

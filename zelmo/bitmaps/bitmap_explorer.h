@@ -104,7 +104,8 @@ QString pickGroup(QWidget* parent, QStringList& groups, const QString& proposal,
                   bool* isNew = nullptr);
 
 // The resource chooser: the bitmap resources of a library file; "" when cancelled or the file
-// has none.
-QString pickLibraryBitmap(QWidget* parent, const QString& file, const std::function<QString(int)>& caption);
+// has none, and when it cannot be read, with *error saying why.
+QString pickLibraryBitmap(QWidget* parent, const QString& file, const std::function<QString(int)>& caption,
+                          QString* error = nullptr);
 
 }  // namespace zelmo::bitmaps

@@ -1,6 +1,7 @@
 // Pictures by key from group tables and resource libraries.
 #include "zelmo/bitmaps/bitmap_library.h"
 
+#include "common/file_kind.h"
 #include "common/hostpath.h"
 #include "platform/db/db.h"
 #include "platform/db/reader.h"
@@ -8,6 +9,7 @@
 #include "platform/pe/pe_file.h"
 
 #include <QBuffer>
+#include <QFile>
 
 namespace zelmo::bitmaps {
 namespace {
@@ -57,6 +59,14 @@ QList<LibraryEntry> BitmapLibrary::entries() const {
     entries.append(entry);
   }
   return entries;
+}
+
+QImage readBitmapFile(const QString& file, QString* error) {
+  if (const char* reason = common::notRegularFileReason(common::fileKind(QFile::encodeName(file).toStdString()))) {
+    if (error) *error = file + QStringLiteral(": ") + QLatin1String(reason);
+    return {};
+  }
+  return QImage(file);
 }
 
 QImage BitmapLibrary::read(int32_t key) const {

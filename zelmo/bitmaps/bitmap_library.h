@@ -4,7 +4,6 @@
 // writes the pictures themselves.
 #pragma once
 
-
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -18,6 +17,11 @@ struct LibraryEntry {
   QString group;
   bool storedInDatabase = false;  // editable: the picture can be replaced and renamed
 };
+
+// The picture of a bitmap file the user chose; a null image when it cannot be read. A path that
+// names no regular file is not opened at all (a named pipe would hold the reader until something
+// writes into it): *error then names the file and says why.
+QImage readBitmapFile(const QString& file, QString* error);
 
 class BitmapLibrary {
  public:

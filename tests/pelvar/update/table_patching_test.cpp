@@ -100,6 +100,26 @@ TEST_F(TablePatchingTest, AFailedInsertOfNewRowsIsReportedWithItsValues) {
   }
 }
 
+// A failed INSERT of many new rows is reported as a line a reader can take in: its first five rows
+// with their values and the count of the others.
+TEST_F(TablePatchingTest, AFailedInsertOfManyRowsIsReportedWithItsFirstRows) {
+  CreateDatabase(patchFile(), "CREATE TABLE Changes ([ID] INTEGER, [Name] VARCHAR(50));"
+                              "WITH RECURSIVE n(i) AS (SELECT 11 UNION ALL SELECT i + 1 FROM n WHERE i < 1010)"
+                              " INSERT INTO Changes SELECT i, 'part ' || i FROM n;");
+  CreateDatabase(targetFile(), "CREATE TRIGGER Checked BEFORE INSERT ON Parts WHEN NEW.ID = 1010 BEGIN SELECT RAISE(ABORT, 'no 1010'); END;");
+  testing::CapturedReports reports;
+  EXPECT_FALSE(Apply("(1,'MirelRules','Changes','Parts',0,0,0)"));
+  const std::string first = "INSERT INTO \"Parts\" (\"ID\",\"Name\") VALUES ";
+  std::vector<std::string> statements;
+  for (const std::string& line : reports.Lines())
+    if (line.rfind(first, 0) == 0) statements.push_back(line);
+  ASSERT_EQ(statements.size(), 1u) << ::testing::PrintToString(reports.Lines());
+  // New rows go in 200 to a statement: the last one, of rows 811 to 1010, fails.
+  EXPECT_EQ(statements[0].substr(first.size()),
+            "(811,'part 811'),(812,'part 812'),(813,'part 813'),(814,'part 814'),(815,'part 815') \u2026 and 195 more rows");
+  EXPECT_TRUE(reports.Contains("no 1010"));
+}
+
 TEST_F(TablePatchingTest, RecreateReplacesTheTableWithTheSourcesColumnsAndRows) {
   CreateDatabase(targetFile(), "DROP TABLE Parts; CREATE TABLE Parts (ID INTEGER, Other VARCHAR(5)); INSERT INTO Parts VALUES (7,'x');");
   ASSERT_TRUE(Apply("(1,'MirelRules','Parts','Parts',0,1,0)"));

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 
 #include "pelvar/update/database_updater.h"
 #include "tests/pelvar/update/fixture_databases.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/sample_installation.h"
 #include "tests/support/temp_dir.h"
 
@@ -151,6 +153,59 @@ TEST_F(SmallInstallation, ADatabaseLockedByAnotherProgramIsSkippedNotTakenForVer
   EXPECT_EQ(aboutTheTarget[0].rfind("The version of MirelRules database cannot be read (", 0), 0u) << aboutTheTarget[0];
 }
 
+// A named pipe, or a link to one, as a patch file, a product database or the database
+// configuration would hold the launcher until something writes into it: each is refused at once
+// and named with why; the rest of the run goes on.
+TEST_F(SmallInstallation, ANamedPipeAsAPatchADatabaseOrTheConfigurationIsRefusedAtOnce) {
+  AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Parts',0,0,0)",
+           "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (2,'ten');");
+  const testing_support::NamedPipe pipe(host() / "DatabaseUpdate" / "b.mdb");
+  fs::rename(pipe.link(), host() / "DatabaseUpdate" / "c.mdb");  // the link, under a patch's name
+  testing::CapturedReports reports;
+  EXPECT_TRUE(pipe.returnsAtOnce([&] { Run(); }));
+  EXPECT_EQ(State(), "1|one\n2|ten/10");
+  for (const char* file : {"b.mdb", "c.mdb"})
+    EXPECT_TRUE(reports.Contains(std::string("Patch file ") + file + " cannot be read (it is a named pipe, not a regular file); it is skipped."))
+        << file << ": " << ::testing::PrintToString(reports.Lines());
+
+  fs::remove(target());
+  fs::create_symlink(pipe.path(), target());
+  testing::CapturedReports again;
+  EXPECT_TRUE(pipe.returnsAtOnce([&] { Run(); }));
+  EXPECT_TRUE(again.Contains("MirelRules database, file " + target().string() + ": it is a named pipe, not a regular file"))
+      << ::testing::PrintToString(again.Lines());
+
+  fs::remove(host() / "Configuration" / "DatabaseConfiguration.xml");
+  const testing_support::NamedPipe configuration(host() / "Configuration" / "DatabaseConfiguration.xml");
+  testing::CapturedReports third;
+  EXPECT_TRUE(configuration.returnsAtOnce([&] { Run(); }));
+  EXPECT_TRUE(third.Contains("MirelRules database: no connection string, as " + configuration.path().string() +
+                             " cannot be read: it is a named pipe, not a regular file"))
+      << ::testing::PrintToString(third.Lines());
+}
+
+// A data folder that is gone: each database that cannot be reached is named after the line that
+// says so, with its file and why.
+TEST_F(SmallInstallation, AFailedConnectionNamesTheDatabaseItsFileAndWhy) {
+  const fs::path gone = dir_ / "gone";
+  WriteFile(dir_ / "registry" / "HKLM64.reg",
+            "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valmora\\KelvianSteel\\2010\\Environment]\n"
+            "\"DataPath\"=\"" + gone.string() + "\"\n");
+  testing::CapturedReports reports;
+  Run();
+  const std::vector<std::string>& lines = reports.Lines();
+  std::vector<std::string> named;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == "Error driver connect to database.") named.push_back(i + 1 < lines.size() ? lines[i + 1] : "");
+  ASSERT_EQ(named.size(), DatabaseNameTable().size()) << ::testing::PrintToString(lines);
+  for (std::size_t i = 0; i < named.size(); ++i)
+    EXPECT_EQ(named[i].rfind(MrvString(DatabaseNameTable()[i]).ToUtf8() + " database", 0), 0u) << named[i];
+  const std::string configuration = (gone / "Configuration" / "DatabaseConfiguration.xml").string();
+  EXPECT_EQ(named[0], "MirelRules database: no connection string, as " + configuration + " cannot be read: file not found");
+  EXPECT_EQ(named[4], "MirelProfiles2010 database: no value MirelProfiles2010 under Software\\Valmora\\DatabaseConnections");
+  EXPECT_EQ(named[9], "MirelCurrentProject database, file " + (gone / "Kernel" / "Data" / "model.mdb").string() + ": file not found");
+}
+
 // Files may not grow past a size while it lives, as on a full disk (the signal is ignored, so
 // writes fail with EFBIG, which SQLite reports as a failed write).
 class FileSizeLimit {
@@ -191,14 +246,48 @@ TEST_F(SmallInstallation, AFullDiskStopsThePatchAtOnceNamesTheErrorOnceAndKeepsN
     EXPECT_EQ(Query(target(), "SELECT count(*) FROM Parts"), "2");
     EXPECT_EQ(State(), before);
     std::vector<std::string> failures;
-    for (const std::string& line : reports.Lines())  // the other 16 databases are not configured here
-      if (line.rfind("Patch", 0) != 0 && line != "Error driver connect to database.") failures.push_back(line.substr(0, 200));
+    const std::vector<std::string>& lines = reports.Lines();
+    const auto aboutConnecting = [&](std::size_t i) {  // the other 16 databases are not configured here
+      return lines[i] == "Error driver connect to database." || (i > 0 && lines[i - 1] == "Error driver connect to database.");
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].rfind("Patch", 0) != 0 && !aboutConnecting(i)) failures.push_back(lines[i].substr(0, 200));
     ASSERT_FALSE(failures.empty());
     EXPECT_LE(failures.size(), 2u) << failures.size() << " lines, the last: " << failures.back();
     // A full disk, or (past a file size limit, as here) a failed write: either is the disk's.
     EXPECT_NE(failures.back().find("disk"), std::string::npos) << failures.back();
     EXPECT_TRUE(reports.Contains("Patch a.mdb was not applied to MirelRules database; it is tried again at the next start."));
   }
+}
+
+// A patch that fails after its rows spilled into the write-ahead log: the log is emptied before
+// the next database is patched, so that on a full disk its space is free again for them.
+TEST_F(SmallInstallation, AFailedPatchEmptiesTheWriteAheadLogBeforeTheNextDatabase) {
+  const fs::path base = host() / "MirelBase.mdb";
+  WriteFile(host() / "Configuration" / "DatabaseConfiguration.xml",
+            "<KelvianSteel>\n  <DataSource Platform=\"x64\" Name=\"MirelRules\" Value=\"DBQ=" + target().string() +
+                "\" />\n  <DataSource Platform=\"x64\" Name=\"MirelBase\" Value=\"DBQ=" + base.string() + "\" />\n</KelvianSteel>\n");
+  CreateDatabase(base, testing::VersionTableSql(9, 0, 0, 1) + testing::MetadataTablesSql() + "CREATE TABLE Notes ([ID] INTEGER);");
+  CreateDatabase(target(), "PRAGMA journal_mode=WAL;"
+                           "CREATE TRIGGER Stop BEFORE INSERT ON Parts WHEN NEW.ID = 20000 BEGIN SELECT RAISE(ABORT, 'stopped'); END;");
+  AddPatch("a.mdb", 10, "(1,'MirelRules','Many','Parts',0,0,0),(2,'MirelBase','N','Notes',0,1,0)",
+           "CREATE TABLE Many ([ID] INTEGER, [Name] VARCHAR(250));"
+           "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)"
+           " INSERT INTO Many SELECT i, printf('%0200d', i) FROM n;"
+           "CREATE TABLE N ([ID] INTEGER); INSERT INTO N VALUES (1);");
+  const fs::path log = fs::path(target()).concat("-wal");
+  std::optional<std::uintmax_t> logWhenTheNextWasPatched;
+  const ScopedReportSink sink([&](const MrvString& text) {
+    if (text.ToUtf8() == "Patch a.mdb applied to MirelBase database.") {
+      std::error_code absent;
+      logWhenTheNextWasPatched = fs::file_size(log, absent);
+      if (absent) logWhenTheNextWasPatched = 0;
+    }
+  });
+  Run();
+  ASSERT_TRUE(logWhenTheNextWasPatched) << "MirelBase was not patched";
+  EXPECT_EQ(*logWhenTheNextWasPatched, 0u);
+  EXPECT_EQ(Query(target(), "SELECT count(*) FROM Parts"), "2");
 }
 
 // After the disk is full, every failed statement still names the driver's reason: here the

@@ -2,6 +2,7 @@
 #include "platform/db/db.h"
 #include "platform/db/transaction.h"
 #include "tests/platform/db/plain_sqlite.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,13 @@
 #include <QFile>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 using namespace platform::db;
 using db_test::makeDatabase;
 using db_test::query;
+using testing_support::NamedPipe;
 using testing_support::TempDir;
 
 namespace {
@@ -103,6 +106,30 @@ TEST(DbConnection, RefusesWhatIsNoDatabaseAndCreatesNothing) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "missing.mdb"));
   EXPECT_FALSE(std::filesystem::exists(dir / "missing.mdb-wal"));
+}
+
+// A named pipe, or a link to one, would hold SQLite in open() or read() until something writes
+// into it: every way of opening a file refuses it at once, with its name.
+TEST(DbConnection, RefusesANamedPipeAtOnce) {
+  TempDir dir;
+  const auto host = makeDatabase(dir / "host.mdb", "CREATE TABLE t(x);");
+  const NamedPipe pipe(dir / "x.rul");
+  for (const std::filesystem::path& file : {pipe.path(), pipe.link()}) {
+    const struct {
+      const char* how;
+      std::function<void()> open;
+    } ways[] = {
+        {"read-write", [&] { Connection connection("DBQ=" + q(file)); }},
+        {"read-only", [&] { Connection::openReadOnly(q(file)); }},
+        {"attached", [&] { Connection(q(host)).attachReadOnly("x", q(file)); }},
+    };
+    for (const auto& way : ways) {
+      SCOPED_TRACE(file.string() + ", " + way.how);
+      std::string message;
+      EXPECT_TRUE(NamedPipe::returnsAtOnce(pipe.path(), [&] { message = errorOf(way.open); }));
+      EXPECT_NE(message.find(file.string() + ": it is a named pipe, not a regular file"), std::string::npos) << message;
+    }
+  }
 }
 
 TEST(DbConnection, UsesWalAndCreatesOnlyNewFiles) {

@@ -7,9 +7,11 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/odbc/connection_string.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/temp_dir.h"
 
 namespace platform::odbc {
@@ -56,20 +58,50 @@ class Connection {
 };
 
 TEST(OdbcConnectionString, HostStringsBecomeSqliteDriverStrings) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"DRIVER={Kelvian ODBC Driver};UID=;PWD=;DBQ=/data/MirelRules.mdb", "Database=/data/MirelRules.mdb;NoCreat=1;StepAPI=1;Timeout=5000"},
-      {"DRIVER={Microsoft Access Driver (*.mdb)};DBQ=/data\\Tavrina\\MirelBase.mdb",
-       "Database=/data/Tavrina/MirelBase.mdb;NoCreat=1;StepAPI=1;Timeout=5000"},
-      {"dbq={/data/a.mdb};Driver={X}", "Database=/data/a.mdb;NoCreat=1;StepAPI=1;Timeout=5000"},
+  testing_support::TempDir dir;
+  const std::string data = (dir / "data").string();
+  std::filesystem::create_directories(dir / "data" / "Tavrina");
+  for (const char* file : {"MirelRules.mdb", "Tavrina/MirelBase.mdb", "a.mdb"}) std::ofstream(dir / "data" / file);
+  const std::pair<std::string, std::string> cases[] = {
+      {"DRIVER={Kelvian ODBC Driver};UID=;PWD=;DBQ=" + data + "/MirelRules.mdb", data + "/MirelRules.mdb"},
+      {"DRIVER={Microsoft Access Driver (*.mdb)};DBQ=" + data + "\\Tavrina\\MirelBase.mdb", data + "/Tavrina/MirelBase.mdb"},
+      {"dbq={" + data + "/a.mdb};Driver={X}", data + "/a.mdb"},
   };
-  for (const auto& [host, tail] : cases) {
+  for (const auto& [host, file] : cases) {
     const DriverConnection adapted = adaptConnectionString(U16(host));
-    EXPECT_EQ(Utf8(adapted.connectionString), "Driver=" + Utf8(sqliteDriver()) + ";" + tail) << host;
+    EXPECT_EQ(Utf8(adapted.connectionString), "Driver=" + Utf8(sqliteDriver()) + ";Database=" + file + ";NoCreat=1;StepAPI=1;Timeout=5000")
+        << host;
     EXPECT_EQ(adapted.family, DriverFamily::Sqlite3);
+    EXPECT_EQ(Utf8(adapted.file), file);
+    EXPECT_EQ(Utf8(adapted.refusal), "");
   }
   EXPECT_EQ(Utf8(adaptConnectionString(u"DRIVER={Kelvian ODBC Driver};DBQ={/data/a;b.mdb}").connectionString), "");
   EXPECT_EQ(Utf8(adaptConnectionString(u"DSN=Other").connectionString), "DSN=Other");
   EXPECT_EQ(adaptConnectionString(u"DSN=Other").family, DriverFamily::Access);
+}
+
+// A file that is no regular file never reaches the driver, which would wait on a named pipe for
+// as long as nothing writes into it and says only "connect failed" of a missing file: the
+// adapter gives no string and says why.
+TEST(OdbcConnectionString, WhatIsNoRegularFileIsRefusedWithTheReason) {
+  testing_support::TempDir dir;
+  std::filesystem::create_directory(dir / "Folder.mdb");
+  const testing_support::NamedPipe pipe(dir / "Pipe.mdb");
+  const std::pair<std::filesystem::path, std::string> cases[] = {
+      {dir / "Missing.mdb", "file not found"},
+      {dir / "Folder.mdb", "it is a folder"},
+      {pipe.path(), "it is a named pipe, not a regular file"},
+      {pipe.link(), "it is a named pipe, not a regular file"},
+  };
+  for (const auto& [file, reason] : cases) {
+    const std::u16string host = u"DRIVER={Kelvian ODBC Driver};DBQ=" + U16(file.string());
+    const DriverConnection adapted = adaptConnectionString(host);
+    EXPECT_EQ(Utf8(adapted.connectionString), "") << file;
+    EXPECT_EQ(Utf8(adapted.file), file.string());
+    EXPECT_EQ(Utf8(adapted.refusal), reason);
+    EXPECT_TRUE(pipe.returnsAtOnce([&] { EXPECT_FALSE(Connection(host).connected()); })) << file;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "Missing.mdb"));
 }
 
 TEST(OdbcConnectionString, MissingFilesAreNeverCreatedAndHostPathsIgnoreCase) {

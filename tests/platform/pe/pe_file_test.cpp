@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/named_pipe.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -81,6 +82,17 @@ TEST(PeFile, RefusesFilesThatAreNoPeFiles) {
   EXPECT_FALSE(PeFile::parse(std::vector<uint8_t>(4096, 0x41), &error));
   EXPECT_FALSE(PeFile::load(fixture("README.md"), &error));
   EXPECT_NE(error.find("README.md"), std::string::npos);
+}
+
+// A library file the user names may be a named pipe, or a link to one: refused at once.
+TEST(PeFile, RefusesANamedPipeAtOnce) {
+  const testing_support::TempDir dir;
+  const testing_support::NamedPipe pipe(dir / "JointLibrary.dll");
+  for (const std::filesystem::path& file : {pipe.path(), pipe.link()}) {
+    std::string error = "not told";
+    EXPECT_TRUE(pipe.returnsAtOnce([&] { EXPECT_FALSE(PeFile::load(file, &error)); }));
+    EXPECT_EQ(error, "cannot open " + file.string() + ": it is a named pipe, not a regular file");
+  }
 }
 
 // Every truncation and a sweep of corrupted bytes must end in a clean answer, never a read

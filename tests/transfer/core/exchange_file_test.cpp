@@ -2,6 +2,7 @@
 // reader the host's read command uses.
 #include "transfer/core/exchange_file.h"
 
+#include "tests/support/named_pipe.h"
 #include "tests/support/temp_dir.h"
 
 #include <QFile>
@@ -157,6 +158,25 @@ TEST(ExchangeFileWriter, RefusesALineLongerThan499CharactersAndAMissingFolder) {
   ExchangeFileWriter nowhere(QString::fromStdString((dir / "no-such-folder" / "~kora11.txt").string()));
   EXPECT_FALSE(nowhere.open(&error));
   EXPECT_TRUE(error.contains(QStringLiteral("no-such-folder"))) << error.toStdString();
+}
+
+// A named pipe, or a link to one, in the exchange file's place: the reader and the writer
+// refuse it at once with its name, and the writer leaves it where it is.
+TEST(ExchangeFile, ANamedPipeIsRefusedAtOnce) {
+  testing_support::TempDir dir;
+  const testing_support::NamedPipe pipe(dir / "~kora11.txt");
+  for (const std::filesystem::path& file : {pipe.path(), pipe.link()}) {
+    const QString path = QString::fromStdString(file.string());
+    QString readError, writeError;
+    EXPECT_TRUE(pipe.returnsAtOnce([&] { EXPECT_FALSE(readExchangeFile(path, &readError)); }));
+    EXPECT_EQ(readError, QStringLiteral("Cannot read \"%1\": it is a named pipe, not a regular file").arg(path));
+    EXPECT_TRUE(pipe.returnsAtOnce([&] {
+      ExchangeFileWriter writer(path);
+      EXPECT_FALSE(writer.open(&writeError));
+    }));
+    EXPECT_EQ(writeError, QStringLiteral("Не удалось создать файл \"%1\": это именованный канал, а не обычный файл").arg(path));
+    EXPECT_EQ(std::filesystem::status(file).type(), std::filesystem::file_type::fifo);
+  }
 }
 
 TEST(ExchangeFileReader, ReadsBackWhatWasWritten) {

@@ -4,8 +4,10 @@
 #include "platform/settings/settings.h"
 #include "platform/ui/scripted_ui.h"
 #include "tests/support/modal_answer.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/sample_installation.h"
+#include "tests/support/temp_dir.h"
 
 #include <QAction>
 #include <QApplication>
@@ -175,6 +177,39 @@ TEST_F(ExplorerTest, AMissingPictureEditorIsNamedInAMessage) {
   });
   ASSERT_EQ(ui.shown().size(), 1u);
   EXPECT_TRUE(ui.shown().back().text.contains("no-such-picture-editor")) << ui.shown().back().text.toStdString();
+}
+
+// A bitmap file or a resource library that is a named pipe, or a link to one, is refused at once
+// with its name and why: nothing waits on the pipe, and no group is asked for first.
+TEST_F(ExplorerTest, ANamedPipeIsRefusedAtOnceAsABitmapFileAndAsALibrary) {
+  const testing_support::TempDir dir;
+  for (const char* command : {"newBMP", "newDLL"}) {
+    const testing_support::NamedPipe pipe(dir / (std::string("pictures.") + (command == std::string("newBMP") ? "bmp" : "dll")));
+    for (const std::filesystem::path& file : {pipe.path(), pipe.link()}) {
+      SCOPED_TRACE(std::string(command) + " " + file.string());
+      ui.clear();
+      ui.answerText(QString::fromStdString(file.string()));
+      bool groupAsked = false;  // a group picker would be closed at once, and the test go on
+      QTimer closer;
+      QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() == "frmGroup") {
+          groupAsked = true;
+          modal->close();
+        }
+      });
+      closer.start(5);
+      BitmapExplorer explorer(services());
+      run(explorer, [&] {
+        explorer.selectKey(1002);
+        EXPECT_TRUE(pipe.returnsAtOnce([&] { explorer.command(command)->trigger(); }));
+        explorer.accept();
+      });
+      EXPECT_FALSE(groupAsked);
+      ASSERT_EQ(ui.shown().size(), 2u);
+      EXPECT_TRUE(ui.shown().back().text.contains(QString::fromStdString(file.string()) + ": it is a named pipe, not a regular file"))
+          << ui.shown().back().text.toStdString();
+    }
+  }
 }
 
 // The group picker asks its question inside the box, not only in a title bar.

@@ -4,6 +4,7 @@
 #include "tests/zelmo/windows/main_window_fixture.h"
 
 #include "platform/db/db.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/temp_dir.h"
 
@@ -66,6 +67,24 @@ TEST_F(RuleWindowsTest, ManyRulesNotStoredAreToldInOneShortBoxBeforeTheirWindows
                                 "NOCAT_0, NOCAT_1, NOCAT_2, NOCAT_3, NOCAT_4 and 35 more: the rule has no category in the file"}));
   EXPECT_EQ(ui.windowsAtBox, QList<qsizetype>{before});
   EXPECT_EQ(windows().openWindows().size(), before + kRules);
+}
+
+// File › Open of a named pipe, or of a link to one: one box at once names the file and why; the
+// main thread never waits on the pipe.
+TEST_F(RuleWindowsTest, OpeningANamedPipeAnswersAtOnce) {
+  testing_support::TempDir dir;
+  const testing_support::NamedPipe pipe(dir / "x.rul");
+  for (const std::filesystem::path& file : {pipe.path(), pipe.link()}) {
+    ui_->clear();
+    ui_->answerText(QString::fromStdString(file.string()));
+    EXPECT_TRUE(pipe.returnsAtOnce([&] { window_->menuCommand("mnuOpen")->trigger(); })) << file;
+    QStringList boxes;
+    for (const auto& shown : ui_->shown())
+      if (shown.kind == platform::ui::ScriptedUi::Kind::Message) boxes.append(shown.text);
+    ASSERT_EQ(boxes.size(), 1) << file;
+    EXPECT_TRUE(boxes[0].contains(QString::fromStdString(file.string()) + ": it is a named pipe, not a regular file"))
+        << boxes[0].toStdString();
+  }
 }
 
 }  // namespace

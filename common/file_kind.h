@@ -1,0 +1,19 @@
+// What a path names once links are followed: the programs read only regular files, and refuse
+// the rest before any reader opens them (a named pipe would hold the reader in open() or read()
+// until something writes into it; a device or a socket is no file to read either).
+#pragma once
+
+#include <filesystem>
+
+namespace common {
+
+enum class FileKind { Regular, Missing, Folder, NamedPipe, Device, Socket, Other };
+
+// A dangling link, or a path that cannot be looked at, names nothing: Missing.
+FileKind fileKind(const std::filesystem::path& path);
+
+// Why a path of that kind cannot be read as a file, in English ("file not found", "it is a
+// folder", "it is a named pipe, not a regular file", ...); nullptr for a regular file.
+const char* notRegularFileReason(FileKind kind);
+
+}  // namespace common
