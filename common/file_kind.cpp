@@ -1,6 +1,8 @@
 // Telling regular files from the other things a path may name.
 #include "common/file_kind.h"
 
+#include <QFile>
+
 #include <system_error>
 
 namespace common {
@@ -47,5 +49,26 @@ const char* notRegularFileReason(FileKind kind) {
   }
   return "it is not a regular file";
 }
+
+QString notRegularFileReasonRu(FileKind kind) {
+  switch (kind) {
+    case FileKind::Regular:
+    case FileKind::Missing:
+      return {};
+    case FileKind::Folder:
+      return QStringLiteral("это папка");
+    case FileKind::NamedPipe:
+      return QStringLiteral("это именованный канал, а не обычный файл");
+    case FileKind::Device:
+      return QStringLiteral("это устройство, а не обычный файл");
+    case FileKind::Socket:
+      return QStringLiteral("это сокет, а не обычный файл");
+    case FileKind::Other:
+      break;
+  }
+  return QStringLiteral("это не обычный файл");
+}
+
+FileKind fileKind(const QString& path) { return fileKind(std::filesystem::path(QFile::encodeName(path).toStdString())); }
 
 }  // namespace common

@@ -3,6 +3,8 @@
 // until something writes into it; a device or a socket is no file to read either).
 #pragma once
 
+#include <QString>
+
 #include <filesystem>
 
 namespace common {
@@ -15,5 +17,12 @@ FileKind fileKind(const std::filesystem::path& path);
 // Why a path of that kind cannot be read as a file, in English ("file not found", "it is a
 // folder", "it is a named pipe, not a regular file", ...); nullptr for a regular file.
 const char* notRegularFileReason(FileKind kind);
+
+// The same for a program that speaks Russian ("это именованный канал, а не обычный файл");
+// empty for a regular file or one not found.
+QString notRegularFileReasonRu(FileKind kind);
+
+// The kind of a file named by a Qt path.
+FileKind fileKind(const QString& path);
 
 }  // namespace common

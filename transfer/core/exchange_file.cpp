@@ -99,24 +99,6 @@ QByteArray joined(const QList<QByteArrayView>& parts, qsizetype from, qsizetype 
   return text;
 }
 
-common::FileKind kindOf(const QString& path) { return common::fileKind(QFile::encodeName(path).toStdString()); }
-
-// Why the writer leaves alone what stands in the exchange file's place.
-QString notRegularFileReasonRu(common::FileKind kind) {
-  switch (kind) {
-    case common::FileKind::Folder:
-      return QStringLiteral("это папка");
-    case common::FileKind::NamedPipe:
-      return QStringLiteral("это именованный канал, а не обычный файл");
-    case common::FileKind::Device:
-      return QStringLiteral("это устройство, а не обычный файл");
-    case common::FileKind::Socket:
-      return QStringLiteral("это сокет, а не обычный файл");
-    default:
-      return QStringLiteral("это не обычный файл");
-  }
-}
-
 }  // namespace
 
 std::size_t appendExchangeLine(std::string& out, const ExchangeLine& line) {
@@ -149,8 +131,8 @@ ExchangeFileWriter::ExchangeFileWriter(const QString& path) : file_(path) { buff
 bool ExchangeFileWriter::open(QString* error) {
   // A file of another kind in its place (a named pipe, a device) is somebody's, not an old
   // exchange file to replace.
-  if (const common::FileKind kind = kindOf(file_.fileName()); kind != common::FileKind::Regular && kind != common::FileKind::Missing) {
-    if (error) *error = QStringLiteral("Не удалось создать файл \"%1\": %2").arg(file_.fileName(), notRegularFileReasonRu(kind));
+  if (const common::FileKind kind = common::fileKind(file_.fileName()); kind != common::FileKind::Regular && kind != common::FileKind::Missing) {
+    if (error) *error = QStringLiteral("Не удалось создать файл \"%1\": %2").arg(file_.fileName(), common::notRegularFileReasonRu(kind));
     return false;
   }
   if (file_.open(QIODevice::WriteOnly)) return true;
@@ -209,7 +191,7 @@ std::optional<ExchangeLine> parseExchangeLine(QByteArrayView text, QString* why)
 
 std::optional<std::vector<ExchangeLine>> readExchangeFile(const QString& path, QString* error) {
   // Reading a named pipe would wait for as long as nothing writes into it.
-  if (const char* reason = common::notRegularFileReason(kindOf(path))) {
+  if (const char* reason = common::notRegularFileReason(common::fileKind(path))) {
     if (error) *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, QLatin1String(reason));
     return std::nullopt;
   }

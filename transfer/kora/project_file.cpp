@@ -3,6 +3,7 @@
 #include "transfer/kora/project_file.h"
 
 #include "common/cp1251.h"
+#include "common/file_kind.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -200,6 +201,11 @@ void checkHeader(const Record& r) {
 
 std::optional<Project> readProjectFile(const QString& path, QString* error) {
   const QString name = QFileInfo(path).fileName();
+  // A named pipe would hold the reader in open() until something writes into it.
+  if (const QString reason = common::notRegularFileReasonRu(common::fileKind(path)); !reason.isEmpty()) {
+    if (error) *error = QStringLiteral("Не удалось открыть проект \"%1\": %2").arg(path, reason);
+    return std::nullopt;
+  }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     if (error) *error = QStringLiteral("Не удалось открыть проект \"%1\": %2").arg(path, file.errorString());

@@ -2,6 +2,7 @@
 // message for every kind of malformed file.
 #include "transfer/kora/kora_api.h"
 
+#include "tests/support/named_pipe.h"
 #include "tests/support/temp_dir.h"
 
 #include <QFile>
@@ -131,6 +132,18 @@ TEST(KoraApi, MalformedProjectsFailWithFileLineAndReason) {
   CKoraAPI kora;
   EXPECT_NE(kora.ReadProject(QStringLiteral("/no/such/project.spr")), 0);
   EXPECT_TRUE(kora.LastError().contains(QStringLiteral("/no/such/project.spr")));
+}
+
+// A named pipe, or a link to one, chosen as the project is refused at once with its name.
+TEST(KoraApi, ANamedPipeIsRefusedAtOnce) {
+  testing_support::TempDir dir;
+  const testing_support::NamedPipe pipe(dir / "frame.spr");
+  for (const std::filesystem::path& file : {pipe.path(), pipe.link()}) {
+    const QString path = QString::fromStdString(file.string());
+    CKoraAPI kora;
+    EXPECT_TRUE(pipe.returnsAtOnce([&] { EXPECT_NE(kora.ReadProject(path), 0); }));
+    EXPECT_EQ(kora.LastError(), QStringLiteral("Не удалось открыть проект \"%1\": это именованный канал, а не обычный файл").arg(path));
+  }
 }
 
 TEST(KoraApi, QuotedNamesKeepBlanksAndDoubledQuotes) {
