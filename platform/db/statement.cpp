@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTime>
 #include <limits>
 
@@ -23,9 +24,9 @@ QString displayPath(const std::filesystem::path& file) {
 }
 
 void throwSqlite(sqlite3* db, int code, const QString& what) {
-  const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db))
-                            : QString::fromUtf8(sqlite3_errstr(code));
-  throw DbError(what + QStringLiteral(": ") + detail, code);
+  const QString words = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
+  const QString cause = failureCause(code);
+  throw DbError(what + QStringLiteral(": ") + (cause.isEmpty() ? words : cause), code, words);
 }
 
 Statement::Statement(sqlite3* db, const QString& sql) : db_(db), sql_(sql) {
@@ -53,7 +54,21 @@ void Statement::fail(int code) const {
   if (code == SQLITE_CONSTRAINT_COMMITHOOK)
     throw DbError(QStringLiteral("cannot run \"%1\": SQLite undid its transaction after an earlier failure, "
                                  "and nothing is written until that transaction ends").arg(shortSql(sql_)), code);
+  // A failure that lies in the file is told by the file: the statement that met it tells nobody anything.
+  if (!failureCause(code).isEmpty()) {
+    const char* file = sqlite3_db_filename(db_, "main");
+    throwSqlite(db_, code, QStringLiteral("cannot %1 database %2").arg(reads() ? QStringLiteral("read") : QStringLiteral("write to"),
+                                                                       QString::fromUtf8(file ? file : "")));
+  }
   throwSqlite(db_, code, QStringLiteral("cannot run \"%1\"").arg(shortSql(sql_)));
+}
+
+// A statement that only reads; transactions are begun and ended to write (SQLite counts their
+// statements as reading).
+bool Statement::reads() const {
+  static const QRegularExpression transactionControl(QStringLiteral("^\\s*(BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE)\\b"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+  return sqlite3_stmt_readonly(stmt_) && !transactionControl.match(sql_).hasMatch();
 }
 
 void Statement::bind(const QVariantList& params) {

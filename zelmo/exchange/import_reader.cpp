@@ -14,16 +14,21 @@ using platform::db::Connection;
 using platform::db::DbError;
 using platform::db::Reader;
 
-// Why a file cannot be read as an exchange file, for the user.
-ImportError notAnExchangeFile(const QString& path, const DbError& e) {
-  return ImportError(QStringLiteral("%1 is not a rule exchange file: %2").arg(path, readFailure(e)));
+// Why a file cannot be read as an exchange file, for the user: what keeps it from being read now
+// (another program holds it, an unfinished write lies beside it, it is damaged...), or else what
+// makes it no exchange file.
+ImportError unreadable(const QString& path, const DbError& e) {
+  if (e.cause().isEmpty()) return ImportError(QStringLiteral("%1 is not a rule exchange file: %2").arg(path, readFailure(e)));
+  QString why = readFailure(e);
+  if (!why.endsWith(QLatin1Char('.'))) why += QLatin1Char('.');
+  return ImportError(QStringLiteral("%1 cannot be read: %2").arg(path, why));
 }
 
 Connection openExchange(const QString& path) {
   try {
     return openExchangeFile(path);
   } catch (const DbError& e) {
-    throw notAnExchangeFile(path, e);
+    throw unreadable(path, e);
   }
 }
 
@@ -189,7 +194,7 @@ QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::Ru
       row.idProblem = ruleIdProblem(row.jointId);
     }
   } catch (const DbError& e) {
-    throw notAnExchangeFile(exchangePath, e);
+    throw unreadable(exchangePath, e);
   }
 
   const int max = static_cast<int>(rows.size()) * 3;
@@ -247,7 +252,7 @@ QList<ImportTableEntry> readImportTables(const QString& exchangePath,
       entries.append(entry);
     }
   } catch (const DbError& e) {
-    throw notAnExchangeFile(exchangePath, e);
+    throw unreadable(exchangePath, e);
   }
   return entries;
 }
