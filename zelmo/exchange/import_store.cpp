@@ -391,6 +391,10 @@ StoreResult storeImportedRules(const QList<const ImportRow*>& rows, const QStrin
     int done = 0;
     for (const ImportRow* row : rows) {
       if (progress) progress(++done);
+      if (const QString problem = ruleIdProblem(row->id()); !problem.isEmpty()) {
+        result.failures.append(QStringLiteral("%1: %2").arg(shownName(row->id()), problem));
+        continue;
+      }
       if (row->subtypename.trimmed().isEmpty()) {
         result.failures.append(QStringLiteral("%1: the rule has no category in the file").arg(row->id()));
         continue;

@@ -727,5 +727,58 @@ TEST_F(ImportTest, AFileInWriteAheadLogModeIsReadLeavingNothingBesideIt) {
   }
 }
 
+
+// Characters that show nothing, whatever their Unicode class: format characters, Unicode's
+// default-ignorable ones and symbols drawn as a blank. Each is refused in a table name, a new
+// category and a rule id, and named by its code; letters of other scripts are not.
+TEST(ImportNames, InvisibleCharactersAreRefusedInTableNamesCategoriesAndRuleIds) {
+  for (const char32_t c : {U'\u034F', U'\uFE0F', U'\u3164', U'\uFFA0', U'\u17B4', U'\u2800', U'\u115F', U'\u1160', U'\u200B',
+                           U'\u202E', U'\u00AD', U'\u180E', U'\U0001D159', U'\U000E0041'}) {
+    const QString character = QString::fromUcs4(&c, 1);
+    const QString code = QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+    EXPECT_EQ(tableNameProblem("Rules" + character + "New"), "the name holds the invisible character " + code + ".") << code.toStdString();
+    EXPECT_EQ(categoryNameProblem(character), "the name holds the invisible character " + code + ".") << code.toStdString();
+    EXPECT_EQ(categoryNameProblem("Beams" + character), "the name holds the invisible character " + code + ".") << code.toStdString();
+    EXPECT_EQ(ruleIdProblem("BC_EndPlate" + character), "the id holds the invisible character " + code) << code.toStdString();
+    EXPECT_EQ(shownName("a" + character), "\"a" + code + "\"");
+  }
+  for (const QString& name : {QString::fromUtf8("Балки"), QString::fromUtf8("BC_Stirnplatte_\u00DF"), QString("BC_EndPlate2")}) {
+    EXPECT_EQ(tableNameProblem(name), "") << name.toStdString();
+    EXPECT_EQ(categoryNameProblem(name), "") << name.toStdString();
+    EXPECT_EQ(ruleIdProblem(name), "") << name.toStdString();
+  }
+}
+
+// Ids that read as a rule of the rule base but hold a character that shows nothing are refused
+// with the reason, as an id of 33 characters is: never ticked, never stored.
+TEST_F(ImportTest, RuleIdsHoldingInvisibleCharactersAreRefusedWithTheReason) {
+  const QStringList planted{QString::fromUtf8("BC_EndPlate\u200B"), QString::fromUtf8("BC_EndPlate\u202E"),
+                            QString::fromUtf8("BC_EndPlate\u00AD"), QString::fromUtf8("BC_Planted\u3164"), QString(33, 'x')};
+  {
+    Connection exchange = Connection::openFile(file());
+    for (const QString& id : planted)
+      exchange.execute("INSERT INTO RulesNew (JointID, Subtypename, P, Q) SELECT ?, Subtypename, P, Q FROM RulesNew WHERE JointID = 'BC_EndPlate'",
+                       {id});
+  }
+  const QList<ImportRow> rows = read();
+  ASSERT_EQ(rows.size(), 3 + planted.size());
+  const QStringList reasons{"the id holds the invisible character U+200B", "the id holds the invisible character U+202E",
+                            "the id holds the invisible character U+00AD", "the id holds the invisible character U+3164",
+                            "the id is longer than 32 characters"};
+  QList<const ImportRow*> all;
+  QStringList refused;
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    all.append(&rows[i]);
+    if (i < 3) continue;
+    EXPECT_EQ(rows[i].idProblem, reasons[i - 3]);
+    EXPECT_FALSE(rows[i].openByDefault());
+    refused.append(shownName(planted[i - 3]) + ": " + reasons[i - 3]);
+  }
+  const StoreResult result = storeImportedRules(all, lookup()("MirelRules"), base);
+  EXPECT_EQ(result.failures, refused);
+  EXPECT_EQ(result.stored, (QStringList{"BC_EndPlate", "SUB_EndPlate", "BB_Notched"}));
+  EXPECT_EQ(sqlite3(path("MirelRules").toStdString(), "SELECT count(*) FROM RulesNew WHERE JointID LIKE 'BC_EndPlate_%' OR JointID LIKE 'BC_Planted%'"), "0");
+}
+
 }  // namespace
 }  // namespace zelmo::exchange
