@@ -26,7 +26,7 @@ QString failureCause(int sqliteCode) {
     case SQLITE_READONLY:
       return QStringLiteral("it is read-only");
     case SQLITE_CANTOPEN:
-      return QStringLiteral("it cannot be opened: this user may not read it, or it lies on read-only media");
+      return QStringLiteral("this user may not read it, or its folder is read-only");
     case SQLITE_CORRUPT:
       return QStringLiteral("it is damaged");
     case SQLITE_FULL:

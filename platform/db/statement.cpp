@@ -17,6 +17,15 @@ QString shortSql(const QString& sql) {
   return s.size() <= 200 ? s : s.left(200) + QStringLiteral("…");
 }
 
+// The file of a connection, and those attached to it ("a.mdb or b.mdb"): SQLite does not say
+// which of them a failure lies in.
+QString filesOf(sqlite3* db) {
+  QStringList files;
+  for (int i = 0; const char* schema = sqlite3_db_name(db, i); ++i)
+    if (const char* file = sqlite3_db_filename(db, schema); file && *file) files.append(QString::fromUtf8(file));
+  return files.join(QStringLiteral(" or "));
+}
+
 }  // namespace
 
 QString displayPath(const std::filesystem::path& file) {
@@ -54,12 +63,9 @@ void Statement::fail(int code) const {
   if (code == SQLITE_CONSTRAINT_COMMITHOOK)
     throw DbError(QStringLiteral("cannot run \"%1\": SQLite undid its transaction after an earlier failure, "
                                  "and nothing is written until that transaction ends").arg(shortSql(sql_)), code);
-  // A failure that lies in the file is told by the file: the statement that met it tells nobody anything.
-  if (!failureCause(code).isEmpty()) {
-    const char* file = sqlite3_db_filename(db_, "main");
-    throwSqlite(db_, code, QStringLiteral("cannot %1 database %2").arg(reads() ? QStringLiteral("read") : QStringLiteral("write to"),
-                                                                       QString::fromUtf8(file ? file : "")));
-  }
+  // A failure that lies in a file is told by the file: the statement that met it means nothing to a user.
+  if (!failureCause(code).isEmpty())
+    throwSqlite(db_, code, QStringLiteral("cannot %1 database %2").arg(reads() ? QStringLiteral("read") : QStringLiteral("write to"), filesOf(db_)));
   throwSqlite(db_, code, QStringLiteral("cannot run \"%1\"").arg(shortSql(sql_)));
 }
 
