@@ -154,12 +154,12 @@ bool inWalMode(const std::filesystem::path& file) {
 
 // A reader of a file in write-ahead-log mode makes a log and an index beside it, and cannot
 // remove them when it closes (only a writer can fold the log into the file). A file with no log
-// beside it, or an empty one, holds all its content itself: it is read as an unchanging file,
-// which needs nothing beside it and opens from read-only media too. (Should another program
-// begin to write it meanwhile, it would have to be handed an unchanging file it writes: none of
-// ours do.) A log with content, the write of a program that has the file open or that ended
-// before it folded its log in, is read as any reader reads it when its index is there, and is
-// refused when it is not, for the index would be made and left.
+// beside it, or an empty one, holds all its content itself: it is read as an unchanging file
+// (SQLite's immutable), which needs nothing beside it and opens from read-only media too. That
+// read takes no lock: it trusts that nobody writes the file meanwhile, as nobody writes a file
+// handed over to be read. A log with content, the write of a program that has the file open or
+// that ended before it folded its log in, is read as any reader reads it when its index is
+// there, and is refused when it is not, for the index would be made and left.
 Connection Connection::openUntouched(const QString& connectionStringOrPath) {
   const std::filesystem::path file = resolvedFile(connectionStringOrPath);
   const QString what = QStringLiteral("cannot open database %1").arg(displayPath(file));

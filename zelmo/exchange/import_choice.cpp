@@ -37,7 +37,7 @@ RulesToOpen rulesToOpen(const QList<ImportRow>& rows, const ImportChoice& choice
   int newWindows = 0;
   for (int i = 0; i < rows.size(); ++i) {
     const ImportRow& row = rows[i];
-    if (!choice.open.value(i) || ruleIdProblem(row.id()) != QString()) continue;
+    if (!choice.open.value(i) || !ruleIdProblem(row.id()).isEmpty()) continue;
     const bool ownWindow = row.open && row.newName.isEmpty();
     if (ownWindow || newWindows < most) {
       open.rows.append(i);
