@@ -18,6 +18,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config
   breeze-icon-theme  # Zelmo's toolbar pictures for standard actions when the desktop names no theme
   libqscintilla2-qt6-dev  # Zelmo's rule text editor (markers, indicators, find, styling by ranges)
   qt6-translations-l10n  # Qt's own dialogs and buttons in Russian in Tarsel, Lumex and Frendel
+  libicu-dev  # Unicode's character properties (characters that show nothing) for names in imported files
 )
 
 install_packages() {

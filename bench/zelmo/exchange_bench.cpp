@@ -1,14 +1,17 @@
 // Exporting 5,000 rules with their sub-rule closure into an exchange file, and importing them
-// from one, each against copying the same rows with plain SQLite (ATTACH + INSERT ... SELECT).
+// from one, each against copying the same rows with plain SQLite (ATTACH + INSERT ... SELECT);
+// and the memory an import of 1,000 and of 10,000 new rules takes.
 #include "platform/db/db.h"
 #include "platform/db/reader.h"
 #include "zelmo/exchange/export_run.h"
 #include "zelmo/exchange/export_writer.h"
+#include "zelmo/exchange/import_choice.h"
 #include "zelmo/exchange/import_reader.h"
 #include "zelmo/exchange/import_store.h"
 #include "zelmo/exchange/reference_collection.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -124,7 +127,11 @@ class ImportFixture {
     zelmo::exchange::ExportSources sources;
     sources.databasePath = [&](const QString& name) { return name.toUpper() == "MIRELRULES" ? database().file() : QString(); };
     zelmo::exchange::writeExchangeFile(exchange().toStdString(), {records, {}, false, {}}, sources);
-    platform::db::Connection empty = platform::db::Connection::create(emptyRules().toStdString());
+    createEmptyRules(emptyRules());
+  }
+  // A rule database with the tables and indexes of the benchmark's, and no rows.
+  static void createEmptyRules(const QString& file) {
+    platform::db::Connection empty = platform::db::Connection::create(file.toStdString());
     platform::db::Connection rules = platform::db::Connection::openReadOnly(database().file());
     platform::db::Reader schema(rules, "SELECT sql FROM sqlite_master WHERE sql NOT NULL AND name NOT LIKE 'sqlite%' ORDER BY type DESC");
     while (schema.next()) empty.execute(schema.text(0));
@@ -212,5 +219,75 @@ void BM_PlainSqliteImport(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlainSqliteImport)->Unit(benchmark::kMillisecond);
+
+// The memory of an import of many new rules, as a new installation imports a whole rule base:
+// an exchange file of N new one-line rules read, weighed, ticked as the import dialog ticks them
+// (every rule for opening), every rule saved, and the windows to open chosen. Reports the peak
+// resident memory of the process during the import and its growth over the memory before.
+// The rule windows themselves are the shell's: the import opens at most kMostWindowsPerImport.
+qint64 residentKb(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
+  return 0;
+}
+
+QString newRulesFile(int rules) {
+  const QString file = database().out(QStringLiteral("new%1.rul").arg(rules).toUtf8().constData());
+  if (QFile::exists(file)) return file;
+  platform::db::Connection db = platform::db::Connection::create(file.toStdString());
+  db.executeScript(
+      "CREATE TABLE RulesSubtypes (Subtypename VARCHAR(50), Description VARCHAR(255));"
+      "CREATE TABLE Rules2nd (JointID VARCHAR(32), JointName VARCHAR(64), Subtypename VARCHAR(50));"
+      "CREATE TABLE RulesNew (Key INTEGER, JointID VARCHAR(32), JointName VARCHAR(255), Contents MEMO, Subtypename VARCHAR(50),"
+      " Version DOUBLE, P MEMO, Q MEMO, D MEMO, A MEMO, T MEMO, TPQ MEMO, TPG MEMO, TPS MEMO, NF MEMO, Convert MEMO,"
+      " OwnerText VARCHAR(255), BitmapKey INTEGER);");
+  db.begin();
+  for (int i = 0; i < rules; ++i) {
+    const QString id = QStringLiteral("New%1").arg(i);
+    db.execute("INSERT INTO RulesNew (Key, JointID, JointName, Subtypename, Version, P, Q, BitmapKey) VALUES (?, ?, ?, ?, 1, ?, 'i1 d2.', 0)",
+               {i + 1, id, "Joint " + id, QStringLiteral("Cat%1").arg(i % 20), QStringLiteral("d%1. fAIDOUBLE i1 fAIDOUBLE").arg(i)});
+    db.execute("INSERT INTO Rules2nd VALUES (?, ?, ?)", {id, "JOINT " + id, QStringLiteral("Cat%1").arg(i % 20)});
+  }
+  db.commit();
+  return file;
+}
+
+void BM_ImportManyNewRulesMemory(benchmark::State& state) {
+  const int rules = static_cast<int>(state.range(0));
+  const QString exchange = newRulesFile(rules);
+  const QString target = database().out("new-target.mdb");
+  qint64 peak = 0, growth = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QFile::remove(target);
+    ImportFixture::createEmptyRules(target);
+    zelmo::rulebase::RuleBase base;
+    // The peak from here on: writing "5" resets the process's peak resident memory to its present one.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+    clear.close();
+    const qint64 before = residentKb("VmRSS:");
+    state.ResumeTiming();
+    QList<zelmo::exchange::ImportRow> rows = zelmo::exchange::readImportRules(exchange, base, target, {});
+    zelmo::exchange::ImportChoice choice = zelmo::exchange::initialChoice(rows, {});
+    QList<const zelmo::exchange::ImportRow*> chosen;
+    for (const zelmo::exchange::ImportRow& row : rows) chosen.append(&row);
+    const zelmo::exchange::StoreResult result = zelmo::exchange::storeImportedRules(chosen, target, base);
+    const zelmo::exchange::RulesToOpen open = zelmo::exchange::rulesToOpen(rows, choice);
+    benchmark::DoNotOptimize(zelmo::exchange::leftClosedReport(rows, open, result.stored));
+    state.PauseTiming();
+    peak = std::max(peak, residentKb("VmHWM:"));
+    growth = std::max(growth, residentKb("VmHWM:") - before);
+    if (result.stored.size() != rules || open.rows.size() != zelmo::exchange::kMostWindowsPerImport)
+      state.SkipWithError("not every rule was stored, or the windows to open are not capped");
+    state.ResumeTiming();
+  }
+  state.counters["file_kb"] = double(QFileInfo(exchange).size()) / 1024;
+  state.counters["peak_rss_mb"] = double(peak) / 1024;
+  state.counters["rss_growth_mb"] = double(growth) / 1024;
+}
+BENCHMARK(BM_ImportManyNewRulesMemory)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

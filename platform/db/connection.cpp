@@ -18,9 +18,6 @@ using detail::Statement;
 
 sqlite3* detail::handleOf(const Connection& connection) { return connection.db_; }
 
-DbError::DbError(const QString& message, int sqliteCode)
-    : std::runtime_error(message.toStdString()), code_(sqliteCode) {}
-
 bool DbError::workSpent() const { return (code_ & 0xff) == SQLITE_INTERRUPT; }
 
 bool DbError::valueTooLong() const { return (code_ & 0xff) == SQLITE_TOOBIG; }
@@ -64,16 +61,24 @@ void retryWhileLocked(Step&& step) {
   }
 }
 
+// Why a file could not be opened, as the words after "cannot open database <file>: ".
+QString openFailure(const DbError& e) {
+  if ((e.sqliteCode() & 0xff) == SQLITE_NOTADB) return QStringLiteral("not an SQLite database");
+  const QString cause = e.cause();
+  return cause.isEmpty() ? QString::fromUtf8(sqlite3_errstr(e.sqliteCode())) : cause;
+}
+
 // Opens and checks a database file; the handle is closed again on any failure.
+// uri: the file as a URI with its query (fileUri), when the open needs one.
 sqlite3* openDatabase(const std::filesystem::path& file, int flags, const QString& verb,
-                      Journal journal = Journal::Shared) {
+                      Journal journal = Journal::Shared, const QByteArray& uri = {}) {
   const QString what = QStringLiteral("cannot %1 database %2").arg(verb, displayPath(file));
   sqlite3* db = nullptr;
   // A connection is used by one thread at a time: SQLite need not lock it on every call.
-  // URIs are understood so that attachReadOnly can ask for mode=ro; the file itself is named by
-  // its absolute path, which SQLite never reads as a URI.
-  const int rc = sqlite3_open_v2(QFile::encodeName(displayPath(std::filesystem::absolute(file))).constData(), &db,
-                                 flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+  // URIs are understood so that attachReadOnly can ask for mode=ro; otherwise the file is named
+  // by its absolute path, which SQLite never reads as a URI.
+  const int rc = sqlite3_open_v2(uri.isEmpty() ? QFile::encodeName(displayPath(std::filesystem::absolute(file))).constData() : uri.constData(),
+                                 &db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
   try {
     if (rc != SQLITE_OK) detail::throwSqlite(db, rc, what);
     sqlite3_extended_result_codes(db, 1);
@@ -95,12 +100,14 @@ sqlite3* openDatabase(const std::filesystem::path& file, int flags, const QStrin
     detail::registerCaseFolding(db);
   } catch (const DbError& e) {
     sqlite3_close_v2(db);
-    const QString reason = (e.sqliteCode() & 0xff) == SQLITE_NOTADB
-                               ? QStringLiteral("not an SQLite database")
-                               : QString::fromUtf8(sqlite3_errstr(e.sqliteCode()));
-    throw DbError(what + QStringLiteral(": ") + reason, e.sqliteCode());
+    throw DbError(what + QStringLiteral(": ") + openFailure(e), e.sqliteCode(), openFailure(e));
   }
   return db;
+}
+
+// A file as an SQLite URI with a query ("mode=ro"), its path percent-encoded.
+QByteArray fileUri(const std::filesystem::path& file, const char* query) {
+  return "file://" + QFile::encodeName(displayPath(std::filesystem::absolute(file))).toPercentEncoding("/") + '?' + query;
 }
 
 // DbError "<what>: file not found" (or "it is a folder", "it is a named pipe, not a regular
@@ -131,6 +138,43 @@ Connection Connection::openFile(const std::filesystem::path& file) { return Conn
 
 Connection Connection::openReadOnly(const QString& connectionStringOrPath) {
   const std::filesystem::path file = resolvedFile(connectionStringOrPath);
+  return Connection(file, openExisting(file, SQLITE_OPEN_READONLY));
+}
+
+namespace {
+
+// A file in write-ahead-log mode says so in its header: file format numbers 2 (bytes 18 and 19).
+bool inWalMode(const std::filesystem::path& file) {
+  QFile f(displayPath(file));
+  if (!f.open(QIODevice::ReadOnly)) return false;  // opening it for SQLite fails as it should
+  const QByteArray header = f.read(20);
+  return header.size() == 20 && (header[18] == 2 || header[19] == 2);
+}
+
+}  // namespace
+
+// A reader of a file in write-ahead-log mode makes a log and an index beside it, and cannot
+// remove them when it closes (only a writer can fold the log into the file). A file with no log
+// beside it, or an empty one, holds all its content itself: it is read as an unchanging file
+// (SQLite's immutable), which needs nothing beside it and opens from read-only media too. That
+// read takes no lock: it trusts that nobody writes the file meanwhile, as nobody writes a file
+// handed over to be read. A log with content, the write of a program that has the file open or
+// that ended before it folded its log in, is read as any reader reads it when its index is
+// there, and is refused when it is not, for the index would be made and left.
+Connection Connection::openUntouched(const QString& connectionStringOrPath) {
+  const std::filesystem::path file = resolvedFile(connectionStringOrPath);
+  const QString what = QStringLiteral("cannot open database %1").arg(displayPath(file));
+  requireFile(file, what);
+  if (!inWalMode(file)) return Connection(file, openExisting(file, SQLITE_OPEN_READONLY));
+  std::error_code ec;
+  const auto besideIt = [&](const char* suffix) { return std::filesystem::path(file.string() + suffix); };
+  const auto logSize = std::filesystem::file_size(besideIt("-wal"), ec);
+  if (ec || logSize == 0)
+    return Connection(file, openDatabase(file, SQLITE_OPEN_READONLY, QStringLiteral("open"), Journal::Shared, fileUri(file, "mode=ro&immutable=1")));
+  if (!std::filesystem::exists(besideIt("-shm"), ec)) {
+    const QString cause = failureCause(SQLITE_READONLY_RECOVERY);
+    throw DbError(what + QStringLiteral(": ") + cause, SQLITE_READONLY_RECOVERY, cause);
+  }
   return Connection(file, openExisting(file, SQLITE_OPEN_READONLY));
 }
 
@@ -319,7 +363,7 @@ void Connection::attachReadOnly(const QString& schema, const QString& connection
   const std::filesystem::path file = resolvedFile(connectionStringOrPath);
   const QString what = QStringLiteral("cannot attach database %1").arg(displayPath(file));
   requireFile(file, what);
-  const QByteArray uri = "file://" + QFile::encodeName(displayPath(std::filesystem::absolute(file))).toPercentEncoding("/") + "?mode=ro";
+  const QByteArray uri = fileUri(file, "mode=ro");
   const QString name = quoteIdentifier(schema);
   try {
     Statement attach(db_, QStringLiteral("ATTACH DATABASE ? AS %1").arg(name));
@@ -333,9 +377,7 @@ void Connection::attachReadOnly(const QString& schema, const QString& connection
     Statement(db_, QStringLiteral("PRAGMA %1.schema_version").arg(name)).run();
   } catch (const DbError& e) {
     detach(schema);
-    const QString reason = (e.sqliteCode() & 0xff) == SQLITE_NOTADB ? QStringLiteral("not an SQLite database")
-                                                                    : QString::fromUtf8(sqlite3_errstr(e.sqliteCode()));
-    throw DbError(what + QStringLiteral(": ") + reason, e.sqliteCode());
+    throw DbError(what + QStringLiteral(": ") + openFailure(e), e.sqliteCode(), openFailure(e));
   }
 }
 

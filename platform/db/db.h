@@ -25,13 +25,30 @@ sqlite3* handleOf(const Connection& connection);
 struct ConnectionState;
 }  // namespace detail
 
+// What a failure with an SQLite result code means to a user, for the causes that lie in the
+// database file's state or place rather than in the statement that met them: "it is in use by
+// another program", "it is read-only", "an unfinished write lies beside it, left by the
+// program that wrote it", "it is damaged", "the disk is full" and a few more; empty for the
+// other codes (a statement SQLite refuses, say).
+QString failureCause(int sqliteCode);
+// The result code of a damaged file (SQLITE_CORRUPT), for an error of a caller's own check
+// that finds one.
+inline constexpr int kDamagedFile = 11;
+
 // Every failure of this layer: a missing file, SQL that does not prepare, a locked or
-// corrupt database, a refused table name. what() is readable by a user.
+// corrupt database, a refused table name. what() is readable by a user; a failure with a
+// cause (failureCause) names the database file and the cause, never the statement.
 class DbError : public std::runtime_error {
  public:
-  DbError(const QString& message, int sqliteCode = 0);
+  // sqliteWords: SQLite's own message on the failure, when SQLite worded it.
+  DbError(const QString& message, int sqliteCode = 0, const QString& sqliteWords = {});
   QString message() const { return QString::fromUtf8(what()); }
   int sqliteCode() const { return code_; }
+  // failureCause of the result code.
+  QString cause() const { return failureCause(code_); }
+  // Why it failed, in words without SQL: for a failure SQLite worded, its cause when it has
+  // one, else SQLite's own words; for a failure worded by this layer or its caller, that sentence.
+  QString reason() const;
   // The statement was stopped because its connection's work was spent (Connection::limitWork).
   bool workSpent() const;
   // A text or blob was longer than its connection allows (Connection::limitValueLength).
@@ -39,6 +56,7 @@ class DbError : public std::runtime_error {
 
  private:
   int code_;
+  QString sqliteWords_;
 };
 
 // ADO DataTypeEnum codes, derived from a column's declared type.
@@ -77,6 +95,13 @@ class Connection {
   // Opens a file for reading only: nothing done through it can change the file (not even the
   // journal mode). For sources that a program copies from and must leave untouched.
   static Connection openReadOnly(const QString& connectionStringOrPath);
+  // Opens a file from outside (one the user hands over) for reading only, as openReadOnly
+  // does, and leaves nothing beside it: a file in write-ahead-log mode with no log beside it is
+  // read as it lies on disk, without the log and index files a reader would make and leave
+  // (so it also opens from read-only media). One whose log holds another program's unfolded
+  // write is read with it when its index is there, and refused (DbError, cause() "an
+  // unfinished write lies beside it...") when it is not.
+  static Connection openUntouched(const QString& connectionStringOrPath);
   // Creates a new empty database file (DbError when it exists already).
   static Connection create(const std::filesystem::path& file);
   // Opens a new database file (absent or empty) that this connection alone writes before

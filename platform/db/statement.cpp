@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTime>
 #include <limits>
 
@@ -16,6 +17,15 @@ QString shortSql(const QString& sql) {
   return s.size() <= 200 ? s : s.left(200) + QStringLiteral("…");
 }
 
+// The file of a connection, and those attached to it ("a.mdb or b.mdb"): SQLite does not say
+// which of them a failure lies in.
+QString filesOf(sqlite3* db) {
+  QStringList files;
+  for (int i = 0; const char* schema = sqlite3_db_name(db, i); ++i)
+    if (const char* file = sqlite3_db_filename(db, schema); file && *file) files.append(QString::fromUtf8(file));
+  return files.join(QStringLiteral(" or "));
+}
+
 }  // namespace
 
 QString displayPath(const std::filesystem::path& file) {
@@ -23,9 +33,9 @@ QString displayPath(const std::filesystem::path& file) {
 }
 
 void throwSqlite(sqlite3* db, int code, const QString& what) {
-  const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db))
-                            : QString::fromUtf8(sqlite3_errstr(code));
-  throw DbError(what + QStringLiteral(": ") + detail, code);
+  const QString words = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
+  const QString cause = failureCause(code);
+  throw DbError(what + QStringLiteral(": ") + (cause.isEmpty() ? words : cause), code, words);
 }
 
 Statement::Statement(sqlite3* db, const QString& sql) : db_(db), sql_(sql) {
@@ -53,7 +63,18 @@ void Statement::fail(int code) const {
   if (code == SQLITE_CONSTRAINT_COMMITHOOK)
     throw DbError(QStringLiteral("cannot run \"%1\": SQLite undid its transaction after an earlier failure, "
                                  "and nothing is written until that transaction ends").arg(shortSql(sql_)), code);
+  // A failure that lies in a file is told by the file: the statement that met it means nothing to a user.
+  if (!failureCause(code).isEmpty())
+    throwSqlite(db_, code, QStringLiteral("cannot %1 database %2").arg(reads() ? QStringLiteral("read") : QStringLiteral("write to"), filesOf(db_)));
   throwSqlite(db_, code, QStringLiteral("cannot run \"%1\"").arg(shortSql(sql_)));
+}
+
+// A statement that only reads; transactions are begun and ended to write (SQLite counts their
+// statements as reading).
+bool Statement::reads() const {
+  static const QRegularExpression transactionControl(QStringLiteral("^\\s*(BEGIN|COMMIT|END|ROLLBACK|SAVEPOINT|RELEASE)\\b"),
+                                                     QRegularExpression::CaseInsensitiveOption);
+  return sqlite3_stmt_readonly(stmt_) && !transactionControl.match(sql_).hasMatch();
 }
 
 void Statement::bind(const QVariantList& params) {

@@ -32,6 +32,7 @@ class Statement {
 
  private:
   [[noreturn]] void fail(int code) const;
+  bool reads() const;
 
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
@@ -45,7 +46,8 @@ QVariant columnValue(sqlite3_stmt* stmt, int index);
 // A file path as messages show it.
 QString displayPath(const std::filesystem::path& file);
 
-// "<what>: <SQLite message>" as a DbError carrying the SQLite result code.
+// "<what>: <SQLite message>" as a DbError carrying the SQLite result code and message; for a
+// code with a cause (failureCause), "<what>: <cause>".
 [[noreturn]] void throwSqlite(sqlite3* db, int code, const QString& what);
 
 // Registers ulower(x) on a connection.

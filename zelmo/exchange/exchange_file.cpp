@@ -201,14 +201,14 @@ void refuseWhatIsNoStoredTable(Connection& file) {
   if (verdict != QLatin1String("ok")) {
     QStringList finding = verdict.split(QLatin1Char('\n'));
     finding.removeIf([](const QString& line) { return line.startsWith(QLatin1String("***")); });  // "*** in database main ***"
-    throw platform::db::DbError(QStringLiteral("it is damaged (%1).").arg(finding.join(QLatin1Char(' ')).simplified()));
+    throw platform::db::DbError(QStringLiteral("it is damaged (%1).").arg(finding.join(QLatin1Char(' ')).simplified()), platform::db::kDamagedFile);
   }
 }
 
 }  // namespace
 
 Connection openExchangeFile(const QString& path) {
-  Connection file = Connection::openReadOnly(path);
+  Connection file = Connection::openUntouched(path);
   file.limitValueLength(kLongestValue);
   // Reading a table costs a few steps per stored byte, its schema and lookups a bounded amount more.
   constexpr qint64 kStepsPerByte = 200, kStepsForAnyFile = 50'000'000;
@@ -223,8 +223,10 @@ QString readFailure(const platform::db::DbError& e) {
   if (e.workSpent()) return QStringLiteral("reading it takes far more work than a file of its size can need.");
   if (e.valueTooLong())
     return QStringLiteral("it holds a value longer than %1 MB, more than any rule part or table cell holds.").arg(kLongestValue >> 20);
-  return e.message();
+  return e.reason();
 }
+
+QString itemFailure(const platform::db::DbError& e) { return e.cause().isEmpty() ? readFailure(e) : e.message(); }
 
 void createTableMapTable(Connection& target) {
   target.execute(QStringLiteral("CREATE TABLE %1 (NameTable VARCHAR(255), ODBCTable VARCHAR(255))").arg(quoteIdentifier(kTableMap)));

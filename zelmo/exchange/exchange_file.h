@@ -51,8 +51,13 @@ inline constexpr int kLongestValue = 1 << 20;
 platform::db::Connection openExchangeFile(const QString& path);
 
 // Why reading an exchange file (or a table of it) failed, as a sentence for the user: the
-// bounds of openExchangeFile in words, any other failure as SQLite gives it.
+// bounds of openExchangeFile in words, any other failure by its reason (DbError::reason).
 QString readFailure(const platform::db::DbError& e);
+
+// Why an item of an import (a table, a text, a rule) failed, where it may be any of the files
+// an import reads and writes: a failure that lies in a file (DbError::cause) with that file's
+// name, any other as readFailure gives it.
+QString itemFailure(const platform::db::DbError& e);
 
 // Creates the table map (NameTable, ODBCTable).
 void createTableMapTable(platform::db::Connection& target);

@@ -1,6 +1,10 @@
 // The import dialog's choice logic.
 #include "zelmo/exchange/import_choice.h"
 
+#include "platform/db/db.h"
+
+#include <QSet>
+
 namespace zelmo::exchange {
 
 namespace {
@@ -26,6 +30,50 @@ ImportChoice initialChoice(const QList<ImportRow>& rows, const QList<ImportTable
   }
   for (const ImportTableEntry& table : tables) choice.table.append(!table.exists);
   return choice;
+}
+
+RulesToOpen rulesToOpen(const QList<ImportRow>& rows, const ImportChoice& choice, int most) {
+  RulesToOpen open;
+  int newWindows = 0;
+  for (int i = 0; i < rows.size(); ++i) {
+    const ImportRow& row = rows[i];
+    if (!choice.open.value(i) || !ruleIdProblem(row.id()).isEmpty()) continue;
+    const bool ownWindow = row.open && row.newName.isEmpty();
+    if (ownWindow || newWindows < most) {
+      open.rows.append(i);
+      if (!ownWindow) ++newWindows;
+    } else {
+      open.leftClosed.append(i);
+    }
+  }
+  return open;
+}
+
+QString leftClosedReport(const QList<ImportRow>& rows, const RulesToOpen& open, const QStringList& saved, int most) {
+  const qsizetype closed = open.leftClosed.size();
+  if (closed == 0) return {};
+  QSet<QString> savedIds;  // folded: ids are one rule whatever their letter case
+  savedIds.reserve(saved.size());
+  for (const QString& id : saved) savedIds.insert(platform::db::foldCase(id));
+  qsizetype closedSaved = 0;
+  for (int i : open.leftClosed)
+    if (savedIds.contains(platform::db::foldCase(rows[i].id()))) ++closedSaved;
+  const qsizetype ticked = closed + open.rows.size();
+  QString text = QStringLiteral("%1 of the %2 rules ticked for opening %3 left closed: one import opens at most %4 rule windows.")
+                     .arg(closed)
+                     .arg(ticked)
+                     .arg(closed == 1 ? QStringLiteral("was") : QStringLiteral("were"))
+                     .arg(most);
+  if (closed == 1)
+    return text + (closedSaved ? QStringLiteral(" It is saved in the rule base and opens from the rule trees.")
+                               : QStringLiteral(" It was not saved; to see it, import it again with Save ticked, or with fewer ticked for opening."));
+  const QString again = QStringLiteral("to see them, import them again with Save ticked, or with fewer ticked for opening.");
+  if (closedSaved == closed) return text + QStringLiteral(" They are saved in the rule base and open from the rule trees.");
+  if (closedSaved == 0) return text + QStringLiteral(" They were not saved; ") + again;
+  return text + QStringLiteral(" Those saved in the rule base (%1) open from the rule trees; the others (%2) were not saved: ")
+                    .arg(closedSaved)
+                    .arg(closed - closedSaved) +
+         again;
 }
 
 void spreadTick(QList<bool>& boxes, int clicked, bool state, const QList<int>& selectedRows) {

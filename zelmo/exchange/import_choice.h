@@ -28,6 +28,26 @@ struct ImportChoice {
 // nothing for saving, new tables ticked and tables that exist unticked.
 ImportChoice initialChoice(const QList<ImportRow>& rows, const QList<ImportTableEntry>& tables);
 
+// The most rule windows one import opens. Every rule new to the rule base is ticked for opening,
+// and a window costs about a megabyte: a file of a thousand new rules would open a thousand
+// windows, more than anyone works with, and a whole rule base several gigabytes' worth.
+inline constexpr int kMostWindowsPerImport = 30;
+
+// The rules an import shows in rule windows, in list order: those ticked for opening under an
+// id that can name a rule (the new name, when there is one). A rule shown in an open window is
+// shown there again; the others get new windows, at most `most` of them, and the rest are left
+// closed.
+struct RulesToOpen {
+  QList<int> rows;        // rows of the import list to show
+  QList<int> leftClosed;  // rows ticked for opening that get no window
+};
+RulesToOpen rulesToOpen(const QList<ImportRow>& rows, const ImportChoice& choice, int most = kMostWindowsPerImport);
+
+// The text that tells the rules left closed ("" when none): how many and why, and that those
+// the import saved (their ids in `saved`) open from the rule trees.
+QString leftClosedReport(const QList<ImportRow>& rows, const RulesToOpen& open, const QStringList& saved,
+                         int most = kMostWindowsPerImport);
+
 // Gives the clicked box's state to the same box of every selected row when the clicked row is
 // selected; else only to the clicked row.
 void spreadTick(QList<bool>& boxes, int clicked, bool state, const QList<int>& selectedRows);

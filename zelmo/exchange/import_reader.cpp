@@ -6,6 +6,7 @@
 #include "zelmo/exchange/exchange_file.h"
 
 #include <QHash>
+#include <unicode/uchar.h>
 
 namespace zelmo::exchange {
 namespace {
@@ -14,16 +15,21 @@ using platform::db::Connection;
 using platform::db::DbError;
 using platform::db::Reader;
 
-// Why a file cannot be read as an exchange file, for the user.
-ImportError notAnExchangeFile(const QString& path, const DbError& e) {
-  return ImportError(QStringLiteral("%1 is not a rule exchange file: %2").arg(path, readFailure(e)));
+// Why a file cannot be read as an exchange file, for the user: what keeps it from being read now
+// (another program holds it, an unfinished write lies beside it, it is damaged...), or else what
+// makes it no exchange file.
+ImportError unreadable(const QString& path, const DbError& e) {
+  if (e.cause().isEmpty()) return ImportError(QStringLiteral("%1 is not a rule exchange file: %2").arg(path, readFailure(e)));
+  QString why = readFailure(e);
+  if (!why.endsWith(QLatin1Char('.'))) why += QLatin1Char('.');
+  return ImportError(QStringLiteral("%1 cannot be read: %2").arg(path, why));
 }
 
 Connection openExchange(const QString& path) {
   try {
     return openExchangeFile(path);
   } catch (const DbError& e) {
-    throw notAnExchangeFile(path, e);
+    throw unreadable(path, e);
   }
 }
 
@@ -64,22 +70,34 @@ class RuleBaseTexts {
 
 namespace {
 
-// A character as a message shows it: itself when printable, else its code ("U+200B").
-QString shownCharacter(char32_t c) {
-  if (QChar::isPrint(c) && !QChar::isSpace(c)) return QString::fromUcs4(&c, 1);
-  return QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
-}
-
-// Characters a name may not hold: controls, and what shows nothing (zero-width and other
-// format characters, line and paragraph separators, private and unassigned code points).
+// Characters a name may not hold: controls, and what shows nothing. That is format characters
+// (zero-width ones, direction marks), line and paragraph separators, private and unassigned code
+// points, the characters Unicode leaves out of sight where a font has no glyph for them (its
+// Default_Ignorable_Code_Point property: the grapheme joiner, variation selectors, fillers, the
+// soft hyphen...), and letters and symbols drawn as a blank, which the property misses.
 bool invisible(char32_t c) {
   switch (QChar::category(c)) {
     case QChar::Other_Control: case QChar::Other_Format: case QChar::Separator_Line: case QChar::Separator_Paragraph:
     case QChar::Other_PrivateUse: case QChar::Other_Surrogate: case QChar::Other_NotAssigned:
       return true;
     default:
+      break;
+  }
+  if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return true;
+  switch (c) {
+    case 0x115F: case 0x1160: case 0x3164: case 0xFFA0:  // the Hangul fillers
+    case 0x2800:                                          // the blank Braille pattern
+    case 0x1D159:                                         // the null notehead of musical symbols
+      return true;
+    default:
       return false;
   }
+}
+
+// A character as a message shows it: itself when it shows, else its code ("U+200B").
+QString shownCharacter(char32_t c) {
+  if (QChar::isPrint(c) && !QChar::isSpace(c) && !invisible(c)) return QString::fromUcs4(&c, 1);
+  return QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
 }
 
 // What keeps a name from outside from naming a table or a category ("" when nothing does), with
@@ -105,9 +123,11 @@ QString shownName(const QString& name) {
 QString ruleIdProblem(const QString& id) {
   if (id.trimmed().isEmpty()) return QStringLiteral("the id is empty");
   if (id.size() > 32) return QStringLiteral("the id is longer than 32 characters");
-  for (QChar c : id)
-    if (c.isSpace() || c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c))
-      return QStringLiteral("the id holds the character \"%1\"").arg(c.isPrint() ? QString(c) : QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')));
+  for (const char32_t c : id.toUcs4()) {
+    if (invisible(c)) return QStringLiteral("the id holds the invisible character %1").arg(shownCharacter(c));
+    if (QChar::isSpace(c) || (c < 0x80 && QStringLiteral("/\\:*?\"<>|").contains(QChar(char16_t(c)))))
+      return QStringLiteral("the id holds the character \"%1\"").arg(c == U' ' ? QStringLiteral(" ") : shownCharacter(c));
+  }
   if (id.contains(QLatin1String("----"))) return QStringLiteral("the id holds \"----\"");
   return {};
 }
@@ -189,7 +209,7 @@ QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::Ru
       row.idProblem = ruleIdProblem(row.jointId);
     }
   } catch (const DbError& e) {
-    throw notAnExchangeFile(exchangePath, e);
+    throw unreadable(exchangePath, e);
   }
 
   const int max = static_cast<int>(rows.size()) * 3;
@@ -247,7 +267,7 @@ QList<ImportTableEntry> readImportTables(const QString& exchangePath,
       entries.append(entry);
     }
   } catch (const DbError& e) {
-    throw notAnExchangeFile(exchangePath, e);
+    throw unreadable(exchangePath, e);
   }
   return entries;
 }

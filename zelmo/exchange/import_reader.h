@@ -61,8 +61,8 @@ struct ImportTableEntry {
 };
 
 // Why a rule id cannot name a rule ("" when it can): empty, longer than 32 characters, or
-// holding blanks, control characters or characters that break the windows' captions and the
-// trees' keys.
+// holding blanks, characters that show nothing (as in tableNameProblem) or characters that
+// break the windows' captions and the trees' keys.
 QString ruleIdProblem(const QString& id);
 
 // The text of an open window's rule (subRule: the sub-rule windows), when one shows it.
@@ -87,7 +87,9 @@ bool isProtectedTable(const QString& table);
 
 // Why a table of an exchange file is not imported under its name, as a sentence ("" when it
 // is): a protected table (isProtectedTable), a name with a blank at either end, or one holding
-// a control or invisible character (zero-width and other format characters, for instance).
+// a control or invisible character: format characters (zero-width ones, direction marks),
+// Unicode's default-ignorable characters (fillers, variation selectors, the soft hyphen...) and
+// symbols drawn as a blank (the blank Braille pattern).
 QString tableNameProblem(const QString& table);
 
 // Why a category of an exchange file cannot name a new category, as a sentence ("" when it

@@ -27,7 +27,7 @@ QString inTransaction(Connection& db, const QString& item, const std::function<v
     transaction.commit();
     return {};
   } catch (const DbError& e) {
-    return QStringLiteral("%1: %2").arg(item, readFailure(e));
+    return QStringLiteral("%1: %2").arg(item, itemFailure(e));
   }
 }
 
@@ -54,7 +54,7 @@ QStringList importTables(const QString& exchangePath, const QList<ImportTableEnt
       });
       if (!failure.isEmpty()) failures.append(failure);
     } catch (const DbError& e) {
-      failures.append(QStringLiteral("%1: %2").arg(entry.table, readFailure(e)));
+      failures.append(QStringLiteral("%1: %2").arg(entry.table, itemFailure(e)));
     }
   }
   return failures;
@@ -99,7 +99,7 @@ QStringList importMessages(const QString& exchangePath, const QString& controlSt
       if (!failure.isEmpty()) failures.append(failure);
     }
   } catch (const DbError& e) {
-    failures.append(QStringLiteral("%1: %2").arg(table, readFailure(e)));
+    failures.append(QStringLiteral("%1: %2").arg(table, itemFailure(e)));
   }
   return failures;
 }
@@ -127,7 +127,7 @@ QStringList importSubtypes(const QString& exchangePath, const QString& rulesPath
       if (!failure.isEmpty()) failures.append(failure);
     }
   } catch (const DbError& e) {
-    failures.append(QStringLiteral("RulesSubtypes: %1").arg(readFailure(e)));
+    failures.append(QStringLiteral("RulesSubtypes: %1").arg(itemFailure(e)));
   }
   return failures;
 }
@@ -391,6 +391,10 @@ StoreResult storeImportedRules(const QList<const ImportRow*>& rows, const QStrin
     int done = 0;
     for (const ImportRow* row : rows) {
       if (progress) progress(++done);
+      if (const QString problem = ruleIdProblem(row->id()); !problem.isEmpty()) {
+        result.failures.append(QStringLiteral("%1: %2").arg(shownName(row->id()), problem));
+        continue;
+      }
       if (row->subtypename.trimmed().isEmpty()) {
         result.failures.append(QStringLiteral("%1: the rule has no category in the file").arg(row->id()));
         continue;
@@ -406,15 +410,15 @@ StoreResult storeImportedRules(const QList<const ImportRow*>& rows, const QStrin
         written.append({row, std::move(parts)});
       } catch (const DbError& e) {
         // A full disk, say: SQLite has undone every rule written so far, and nothing may follow.
-        if (!rules.inTransaction()) throw DbError(QStringLiteral("%1 (at the rule %2, and SQLite undid the whole import)").arg(e.message(), row->id()), e.sqliteCode());
-        result.failures.append(QStringLiteral("%1: %2").arg(row->id(), e.message()));
+        if (!rules.inTransaction()) throw DbError(QStringLiteral("%1 (at the rule %2, and SQLite undid the whole import)").arg(itemFailure(e), row->id()), e.sqliteCode());
+        result.failures.append(QStringLiteral("%1: %2").arg(row->id(), itemFailure(e)));
       }
     }
     transaction.commit();
   } catch (const DbError& e) {
     // Nothing was stored: every rule is named, and memory stays as it was.
     result.failures.clear();
-    for (const ImportRow* row : rows) result.failures.append(QStringLiteral("%1: %2").arg(row->id(), e.message()));
+    for (const ImportRow* row : rows) result.failures.append(QStringLiteral("%1: %2").arg(row->id(), itemFailure(e)));
     return result;
   }
   // The database holds the rules: now memory, trees and windows follow.

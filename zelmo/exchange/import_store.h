@@ -44,8 +44,9 @@ struct StoreResult {
 // a rule whose rows cannot be written leaves none of them and is named in failures, and the
 // others are stored all the same; so is a rule without a category. When SQLite undoes the
 // whole transaction (a full disk, say) or it cannot commit, the store stops there, nothing is
-// stored and every rule is named. Only after the commit do the rule base and the views follow,
-// and only for the stored rules.
+// stored and every rule is named. A rule whose id (its new name, when it has one) cannot name a
+// rule (ruleIdProblem) is not stored and named with the reason. Only after the commit do the
+// rule base and the views follow, and only for the stored rules.
 StoreResult storeImportedRules(const QList<const ImportRow*>& rows, const QString& rulesConnection, rulebase::RuleBase& base,
                                const StoreViews& views = {}, const std::function<void(int done)>& progress = {});
 

@@ -192,12 +192,16 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
   }
   // Before the rules open, so that they are checked and run against what the databases now hold.
   followImport(!chosenTables.isEmpty(), choice.messages, choice.save.contains(true) || choice.open.contains(true));
-  // Told before the rule windows are built, which takes a while when hundreds of rules open.
-  if (!failures.isEmpty()) ui().messageBox(exchange::importFailureReport(failures), capText(107), Buttons::Ok, Icon::Warning);
+  // Told before the rule windows are built, which takes a while.
+  const exchange::RulesToOpen toOpen = exchange::rulesToOpen(rows, choice);
+  QStringList told;
+  if (!failures.isEmpty()) told.append(exchange::importFailureReport(failures));
+  if (const QString closed = exchange::leftClosedReport(rows, toOpen, stored); !closed.isEmpty()) told.append(closed);
+  if (!told.isEmpty())
+    ui().messageBox(told.join(QStringLiteral("\r\n\r\n")), capText(107), Buttons::Ok, failures.isEmpty() ? Icon::Information : Icon::Warning);
 
-  for (int i = 0; i < rows.size(); ++i) {
+  for (const int i : toOpen.rows) {
     const exchange::ImportRow& row = rows[i];
-    if (!choice.open[i] || (!row.idProblem.isEmpty() && row.newName.isEmpty())) continue;
     const WindowKind kind = row.subRule ? WindowKind::Sub : WindowKind::Complete;
     RuleWindow* window = row.newName.isEmpty() && row.open ? ruleWindows_->findOpen(kind, row.id()) : nullptr;
     if (!window) window = ruleWindows_->newWindow(kind, true);

@@ -109,7 +109,7 @@ TEST(DbCompact, FailureLeavesTheOriginalIntact) {
     compactDatabase(file);
     FAIL() << "compaction succeeded";
   } catch (const DbError& e) {
-    EXPECT_NE(std::string(e.what()).find("malformed"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("it is damaged"), std::string::npos) << e.what();
   }
   const std::string after = bytesOf(file);
   ASSERT_EQ(after.size(), bytes.size());

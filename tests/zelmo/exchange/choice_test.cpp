@@ -54,5 +54,41 @@ TEST(ImportChoice, SpreadingAndRenaming) {
   for (const auto& c : cases) EXPECT_EQ(renameRefusal(c.name, 0, rows, base, isOpen, message), c.refusal) << c.name.toStdString();
 }
 
+
+// An import that would open a thousand windows, each rule new and ticked, opens the first few
+// dozen; a rule shown in an open window is shown there whatever the count, and one whose id
+// cannot name a rule is not opened. The rest are told with where they open now.
+TEST(ImportChoice, AnImportOpensAtMostAFewDozenWindowsAndTellsTheRest) {
+  QList<ImportRow> rows(1000);
+  for (int i = 0; i < rows.size(); ++i) rows[i].jointId = QStringLiteral("R%1").arg(i);
+  rows[500].open = true;          // shown in its window already, as the file has it
+  rows[1].jointId = "two words";  // cannot name a rule
+  rows[1].idProblem = ruleIdProblem(rows[1].jointId);
+  ImportChoice choice = initialChoice(rows, {});
+  ASSERT_EQ(choice.open.count(true), 998);
+  choice.open[500] = true;
+  choice.open[1] = true;  // ticked all the same: still not opened
+
+  const RulesToOpen open = rulesToOpen(rows, choice);
+  QList<int> expected{0};
+  for (int i = 2; i <= kMostWindowsPerImport; ++i) expected.append(i);
+  expected.append(500);
+  EXPECT_EQ(open.rows, expected);
+  EXPECT_EQ(open.leftClosed.size(), 998 - kMostWindowsPerImport);
+  EXPECT_EQ(open.leftClosed.first(), kMostWindowsPerImport + 1);
+
+  QStringList all, some;
+  for (const ImportRow& row : rows) all.append(row.jointId.toLower());  // saved ids are matched ignoring case
+  for (int i = 0; i < 100; ++i) some.append(rows[i].jointId);
+  const QString head = "968 of the 999 rules ticked for opening were left closed: one import opens at most 30 rule windows.";
+  EXPECT_EQ(leftClosedReport(rows, open, all), head + " They are saved in the rule base and open from the rule trees.");
+  EXPECT_EQ(leftClosedReport(rows, open, {}),
+            head + " They were not saved; to see them, import them again with Save ticked, or with fewer ticked for opening.");
+  EXPECT_EQ(leftClosedReport(rows, open, some),
+            head + " Those saved in the rule base (69) open from the rule trees; the others (899) were not saved: to see them, "
+                   "import them again with Save ticked, or with fewer ticked for opening.");
+  EXPECT_EQ(leftClosedReport(rows, rulesToOpen(rows.mid(0, 20), initialChoice(rows.mid(0, 20), {})), all), "");
+}
+
 }  // namespace
 }  // namespace zelmo::exchange

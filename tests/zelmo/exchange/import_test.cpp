@@ -8,6 +8,7 @@
 
 #include "platform/db/db.h"
 #include "platform/db/reader.h"
+#include "tests/support/database_states.h"
 #include "tests/support/qt_printers.h"
 #include "tests/zelmo/exchange/sample_databases.h"
 #include "zelmo/language/token_rows.h"
@@ -511,23 +512,24 @@ TEST_F(ImportTest, FilesThatMakeTheirValuesAsTheyAreReadAreRefused) {
                          "INSERT INTO RulesNew SELECT JointID, Subtypename, JointName, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, OwnerText,"
                          "  BitmapKey, Version FROM Stored;"
                          "DROP TABLE Stored;";
+  const QString notAnExchangeFile = " is not a rule exchange file: ";
   const struct {
     const char* what;
     const char* script;
-    QString refusal;  // the start of the reason given; empty when the file is read
+    QString refusal;  // the start of the message after the file's name; empty when the file is read
   } cases[] = {
-      {"generated", computed, "the column \"Contents\" of its table \"RulesNew\" is computed from other columns, and an exchange file holds stored values only."},
+      {"generated", computed, notAnExchangeFile + "the column \"Contents\" of its table \"RulesNew\" is computed from other columns, and an exchange file holds stored values only."},
       {"stored generated", "CREATE TABLE Grown (a MEMO, b MEMO AS (a || a) STORED)",
-       "the column \"b\" of its table \"Grown\" is computed from other columns, and an exchange file holds stored values only."},
+       notAnExchangeFile + "the column \"b\" of its table \"Grown\" is computed from other columns, and an exchange file holds stored values only."},
       {"default", "ALTER TABLE RulesNew ADD COLUMN Extra MEMO DEFAULT 'read by every row'",
-       "the column \"Extra\" of its table \"RulesNew\" has a default value, and an exchange file holds stored values only."},
+       notAnExchangeFile + "the column \"Extra\" of its table \"RulesNew\" has a default value, and an exchange file holds stored values only."},
       {"virtual table spelt otherwise", "CREATE VIRTUAL TABLE Elsewhere USING fts5(a); PRAGMA writable_schema = ON;"
        "UPDATE sqlite_master SET sql = replace(sql, 'CREATE VIRTUAL', 'CREATE  VIRTUAL') WHERE name = 'Elsewhere'",
-       "it holds the virtual table \"Elsewhere\", and an exchange file holds tables only."},
+       notAnExchangeFile + "it holds the virtual table \"Elsewhere\", and an exchange file holds tables only."},
       {"shared pages", "CREATE TABLE Blobs (b BLOB); INSERT INTO Blobs VALUES (zeroblob(5000)), (zeroblob(5000)), (zeroblob(5000))",
-       "it is damaged (On tree page"},
+       " cannot be read: it is damaged (On tree page"},
       {"too long", "UPDATE RulesNew SET Contents = printf('%.*c', 1048577, 'x') WHERE JointID = 'BB_Notched'",
-       "it holds a value longer than 1 MB, more than any rule part or table cell holds."},
+       notAnExchangeFile + "it holds a value longer than 1 MB, more than any rule part or table cell holds."},
       {"longest", "UPDATE RulesNew SET Contents = printf('%.*c', 1048576, 'x') WHERE JointID = 'BB_Notched'", ""},
   };
   for (const auto& c : cases) {
@@ -542,7 +544,7 @@ TEST_F(ImportTest, FilesThatMakeTheirValuesAsTheyAreReadAreRefused) {
       EXPECT_TRUE(c.refusal.isEmpty()) << c.what;
       EXPECT_EQ(rows.last().contents.size(), kLongestValue) << c.what;
     } catch (const ImportError& e) {
-      EXPECT_TRUE(e.message().startsWith(name + " is not a rule exchange file: " + c.refusal) && !c.refusal.isEmpty())
+      EXPECT_TRUE(e.message().startsWith(name + c.refusal) && !c.refusal.isEmpty())
           << c.what << ": " << e.message().toStdString();
     }
   }
@@ -634,11 +636,15 @@ TEST_F(ImportTest, LookAlikeTableNamesAreRefused) {
   EXPECT_EQ(sqlite3(path("MirelRules").toStdString(), "SELECT name FROM sqlite_master ORDER BY name"), before);
 }
 
+// A file that is no exchange file is called so; a damaged one is called damaged.
 TEST_F(ImportTest, FilesThatAreNoExchangeFilesAreRefusedClearly) {
   const struct {
     const char* what;
     QByteArray content;
-  } cases[] = {{"text", "not a database at all"}, {"empty SQLite", QByteArray()}, {"truncated", QByteArray()}};
+    const char* told;
+  } cases[] = {{"text", "not a database at all", " is not a rule exchange file: "},
+               {"empty SQLite", QByteArray(), " is not a rule exchange file: it has no table RulesNew."},
+               {"truncated", QByteArray(), " cannot be read: it is damaged."}};
   QFile original(fileName());
   original.open(QIODevice::ReadOnly);
   const QByteArray whole = original.readAll();
@@ -652,9 +658,126 @@ TEST_F(ImportTest, FilesThatAreNoExchangeFilesAreRefusedClearly) {
       readImportRules(QString::fromStdString(bad.string()), base, lookup()("MirelRules"), {});
       ADD_FAILURE() << c.what;
     } catch (const ImportError& e) {
-      EXPECT_TRUE(e.message().contains("not a rule exchange file")) << c.what << ": " << e.message().toStdString();
+      EXPECT_TRUE(e.message().startsWith(QString::fromStdString(bad.string()) + c.told)) << c.what << ": " << e.message().toStdString();
     }
   }
+}
+
+
+// A valid exchange file that cannot be read now is told by what keeps it, in the user's terms:
+// another program holds it (told after the wait for its lock), an unfinished write lies beside
+// it, or its schema cannot be read; never by a statement of the reader.
+TEST_F(ImportTest, FilesThatCannotBeReadNowAreToldWhy) {
+  const fs::path broken = out.path() / "broken.rul";
+  fs::copy_file(file(), broken);
+  sqlite3(broken, "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = 'CREATE TABLE RulesNew (' WHERE name = 'RulesNew';");
+  const fs::path walFile = out.path() / "wal.rul";
+  fs::copy_file(file(), walFile);
+  sqlite3(walFile, "PRAGMA journal_mode = WAL;");
+  const QString unfinished = " cannot be read: an unfinished write lies beside it, left by the program that wrote it.";
+  const struct {
+    const char* what;
+    fs::path file;
+    QString told;
+  } cases[] = {
+      {"held by another program", file(), " cannot be read: it is in use by another program."},
+      {"unfinished write", testing_support::copyWithUnfinishedWrite(file(), out.path() / "unfinished"), unfinished},
+      {"unfolded log", testing_support::copyWithUnfoldedLog(walFile, out.path() / "unfolded"), unfinished},
+      {"schema SQLite cannot read", broken, " cannot be read: it is damaged."},
+  };
+  for (const auto& c : cases) {
+    std::optional<testing_support::HeldDatabase> held;
+    if (c.file == file()) held.emplace(c.file);
+    const QString name = QString::fromStdString(c.file.string());
+    try {
+      readImportRules(name, base, lookup()("MirelRules"), {});
+      ADD_FAILURE() << c.what;
+    } catch (const ImportError& e) {
+      EXPECT_EQ(e.message(), name + c.told) << c.what;
+    }
+  }
+}
+
+// Reading an exchange file in write-ahead-log mode, from any folder or from read-only media,
+// leaves nothing beside it and the file as it was, through every step of an import.
+TEST_F(ImportTest, AFileInWriteAheadLogModeIsReadLeavingNothingBesideIt) {
+  sqlite3(file(), "PRAGMA journal_mode = WAL;");
+  ASSERT_EQ(sqlite3(file(), "PRAGMA journal_mode;"), "wal");
+  QFile original(fileName());
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  const QByteArray bytes = original.readAll();
+  original.close();
+  const auto databasePath = [this](const QString& n) { return path(n); };
+  for (const bool readOnlyMedia : {false, true}) {
+    std::optional<testing_support::ReadOnlyDatabase> media;
+    if (readOnlyMedia) media.emplace(file(), testing_support::ReadOnlyDatabase::Media::Whole);
+    EXPECT_EQ(read().size(), 3) << readOnlyMedia;
+    QStringList refused;
+    const QList<ImportTableEntry> entries = readImportTables(fileName(), databasePath, {"MirelDetails"}, refused);
+    EXPECT_EQ(entries.size(), 1) << readOnlyMedia;
+    EXPECT_TRUE(importTables(fileName(), entries, databasePath, [](const ImportTableEntry&) { return true; }).isEmpty()) << readOnlyMedia;
+    EXPECT_TRUE(importMessages(fileName(), path("MirelControlStructure")).isEmpty()) << readOnlyMedia;
+    EXPECT_TRUE(importSubtypes(fileName(), path("MirelRules")).isEmpty()) << readOnlyMedia;
+    QStringList beside;
+    for (const auto& entry : fs::directory_iterator(out.path())) beside.append(QString::fromStdString(entry.path().filename().string()));
+    EXPECT_EQ(beside, QStringList{"in.rul"}) << readOnlyMedia;
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), bytes) << readOnlyMedia;
+    original.close();
+  }
+}
+
+
+// Characters that show nothing, whatever their Unicode class: format characters, Unicode's
+// default-ignorable ones and symbols drawn as a blank. Each is refused in a table name, a new
+// category and a rule id, and named by its code; letters of other scripts are not.
+TEST(ImportNames, InvisibleCharactersAreRefusedInTableNamesCategoriesAndRuleIds) {
+  for (const char32_t c : {U'\u034F', U'\uFE0F', U'\u3164', U'\uFFA0', U'\u17B4', U'\u2800', U'\u115F', U'\u1160', U'\u200B',
+                           U'\u202E', U'\u00AD', U'\u180E', U'\U0001D159', U'\U000E0041'}) {
+    const QString character = QString::fromUcs4(&c, 1);
+    const QString code = QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+    EXPECT_EQ(tableNameProblem("Rules" + character + "New"), "the name holds the invisible character " + code + ".") << code.toStdString();
+    EXPECT_EQ(categoryNameProblem(character), "the name holds the invisible character " + code + ".") << code.toStdString();
+    EXPECT_EQ(categoryNameProblem("Beams" + character), "the name holds the invisible character " + code + ".") << code.toStdString();
+    EXPECT_EQ(ruleIdProblem("BC_EndPlate" + character), "the id holds the invisible character " + code) << code.toStdString();
+    EXPECT_EQ(shownName("a" + character), "\"a" + code + "\"");
+  }
+  for (const QString& name : {QString::fromUtf8("Балки"), QString::fromUtf8("BC_Stirnplatte_\u00DF"), QString("BC_EndPlate2")}) {
+    EXPECT_EQ(tableNameProblem(name), "") << name.toStdString();
+    EXPECT_EQ(categoryNameProblem(name), "") << name.toStdString();
+    EXPECT_EQ(ruleIdProblem(name), "") << name.toStdString();
+  }
+}
+
+// Ids that read as a rule of the rule base but hold a character that shows nothing are refused
+// with the reason, as an id of 33 characters is: never ticked, never stored.
+TEST_F(ImportTest, RuleIdsHoldingInvisibleCharactersAreRefusedWithTheReason) {
+  const QStringList planted{QString::fromUtf8("BC_EndPlate\u200B"), QString::fromUtf8("BC_EndPlate\u202E"),
+                            QString::fromUtf8("BC_EndPlate\u00AD"), QString::fromUtf8("BC_Planted\u3164"), QString(33, 'x')};
+  {
+    Connection exchange = Connection::openFile(file());
+    for (const QString& id : planted)
+      exchange.execute("INSERT INTO RulesNew (JointID, Subtypename, P, Q) SELECT ?, Subtypename, P, Q FROM RulesNew WHERE JointID = 'BC_EndPlate'",
+                       {id});
+  }
+  const QList<ImportRow> rows = read();
+  ASSERT_EQ(rows.size(), 3 + planted.size());
+  const QStringList reasons{"the id holds the invisible character U+200B", "the id holds the invisible character U+202E",
+                            "the id holds the invisible character U+00AD", "the id holds the invisible character U+3164",
+                            "the id is longer than 32 characters"};
+  QList<const ImportRow*> all;
+  QStringList refused;
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    all.append(&rows[i]);
+    if (i < 3) continue;
+    EXPECT_EQ(rows[i].idProblem, reasons[i - 3]);
+    EXPECT_FALSE(rows[i].openByDefault());
+    refused.append(shownName(planted[i - 3]) + ": " + reasons[i - 3]);
+  }
+  const StoreResult result = storeImportedRules(all, lookup()("MirelRules"), base);
+  EXPECT_EQ(result.failures, refused);
+  EXPECT_EQ(result.stored, (QStringList{"BC_EndPlate", "SUB_EndPlate", "BB_Notched"}));
+  EXPECT_EQ(sqlite3(path("MirelRules").toStdString(), "SELECT count(*) FROM RulesNew WHERE JointID LIKE 'BC_EndPlate_%' OR JointID LIKE 'BC_Planted%'"), "0");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "platform/db/db.h"
 #include "platform/db/reader.h"
+#include "tests/support/database_states.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/temp_dir.h"
 #include "zelmo/rulebase/rule_base_loader.h"
 #include "zelmo/rulebase/stored_rule.h"
@@ -50,7 +52,11 @@ struct ScriptedQuestions : SaveQuestions {
     ask("Category " + category);
     return despite;
   }
-  void tell(const QString& text) override { ask("Told: " + text.section(u'\n', 0, 0)); }
+  void tell(const QString& text) override {
+    told << text;
+    ask("Told: " + text.section(u'\n', 0, 0));
+  }
+  QStringList told;
   void ask(const QString& question) {
     asked << question;
     whileAsking(question);
@@ -313,6 +319,18 @@ TEST_F(SaveRuleTest, ARefusedWriteInTheMiddleLeavesDatabaseAndRuleBaseUnchanged)
   EXPECT_TRUE(questions_.asked.last().startsWith("Told: The rule database refused the save"));
   EXPECT_EQ(rulesNew(), before);
   EXPECT_EQ(base_.findRule("Girder"), -1);
+}
+
+// A rule database that cannot be written is told as such, by its file, never by a statement.
+TEST_F(SaveRuleTest, ASaveIntoAReadOnlyRuleDatabaseIsToldAsSuch) {
+  const QStringList before = rulesNew();
+  {
+    testing_support::ReadOnlyDatabase readOnly(file_, testing_support::ReadOnlyDatabase::Media::File);
+    EXPECT_EQ(save(beam(), SaveCall::SaveAll).result, SaveResult::Failed);
+  }
+  EXPECT_EQ(questions_.told, QStringList{"The rule database refused the save:\ncannot write to database " + path() +
+                                         ": it is read-only\nRule was not Save !"});
+  EXPECT_EQ(rulesNew(), before);
 }
 
 TEST_F(SaveRuleTest, SaveAllUndoesARefusedRuleAloneAndKeepsTheOthersSaves) {

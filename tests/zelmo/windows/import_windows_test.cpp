@@ -1,10 +1,12 @@
 // Import into the rule windows: when many rules cannot be stored, one short box says so before
-// the windows of the rules to open are built.
+// the windows of the rules to open are built, and no import opens more windows than the
+// library allows; the box tells the rules left closed.
 #include "tests/support/modal_answer.h"
 #include "tests/zelmo/windows/main_window_fixture.h"
 
 #include "platform/db/db.h"
 #include "tests/support/named_pipe.h"
+#include "zelmo/exchange/import_choice.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/temp_dir.h"
 
@@ -64,9 +66,11 @@ TEST_F(RuleWindowsTest, ManyRulesNotStoredAreToldInOneShortBoxBeforeTheirWindows
   ASSERT_EQ(boxes.size(), 1);
   const QStringList lines = boxes[0].split("\r\n");
   EXPECT_EQ(lines, (QStringList{"40 items were not imported; what they replace is unchanged:",
-                                "NOCAT_0, NOCAT_1, NOCAT_2, NOCAT_3, NOCAT_4 and 35 more: the rule has no category in the file"}));
+                                "NOCAT_0, NOCAT_1, NOCAT_2, NOCAT_3, NOCAT_4 and 35 more: the rule has no category in the file", "",
+                                "10 of the 40 rules ticked for opening were left closed: one import opens at most 30 rule windows. "
+                                "They were not saved; to see them, import them again with Save ticked, or with fewer ticked for opening."}));
   EXPECT_EQ(ui.windowsAtBox, QList<qsizetype>{before});
-  EXPECT_EQ(windows().openWindows().size(), before + kRules);
+  EXPECT_EQ(windows().openWindows().size(), before + exchange::kMostWindowsPerImport);
 }
 
 // File › Open of a named pipe, or of a link to one: one box at once names the file and why; the

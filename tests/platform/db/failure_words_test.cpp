@@ -1,0 +1,118 @@
+// Failures that lie in the database file are told by the file and the cause, in words a user
+// acts on and without the statement; files from outside are read without leaving anything
+// beside them.
+#include "platform/db/db.h"
+#include "tests/platform/db/plain_sqlite.h"
+#include "tests/support/database_states.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+using namespace platform::db;
+using db_test::makeDatabase;
+using testing_support::ReadOnlyDatabase;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+namespace failure_words_test {
+namespace {
+
+QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+std::string bytesOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> folderEntries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(DbFailureWords, FailuresInTheFileNameItAndTheCauseWithoutTheStatement) {
+  TempDir dir;
+  const fs::path file = makeDatabase(dir / "Rules.mdb", "CREATE TABLE t (a); INSERT INTO t VALUES (1);");
+  const fs::path broken = makeDatabase(dir / "Broken.mdb", "CREATE TABLE t (a); PRAGMA writable_schema = ON;"
+                                                           "UPDATE sqlite_master SET sql = 'CREATE TABLE t (' WHERE name = 't';");
+  const fs::path unfinished = testing_support::copyWithUnfinishedWrite(file, dir / "copy");
+  const struct {
+    const char* what;
+    std::function<void()> call;
+    std::string message;
+    QString cause;
+  } cases[] = {
+      {"read-only file",
+       [&] {
+         ReadOnlyDatabase readOnly(file, ReadOnlyDatabase::Media::File);
+         Connection(q(file)).execute("UPDATE t SET a = ?", {2});
+       },
+       "cannot write to database " + fs::absolute(file).string() + ": it is read-only", "it is read-only"},
+      {"unfinished write", [&] { Connection::openReadOnly(q(unfinished)); },
+       "cannot open database " + unfinished.string() + ": an unfinished write lies beside it, left by the program that wrote it",
+       "an unfinished write lies beside it, left by the program that wrote it"},
+      {"schema SQLite cannot read", [&] { Connection::openReadOnly(q(broken)).tableNames(); },
+       "cannot read database " + fs::absolute(broken).string() + ": it is damaged", "it is damaged"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.what;
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.what(), c.message) << c.what;
+      EXPECT_EQ(e.cause(), c.cause) << c.what;
+      EXPECT_EQ(e.reason(), c.cause) << c.what;
+    }
+  }
+  // A statement SQLite refuses is no failure of the file: told with SQLite's own words.
+  try {
+    Connection(q(file)).execute("INSERT INTO missing VALUES (1)");
+    ADD_FAILURE() << "no such table";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.cause(), "");
+    EXPECT_EQ(e.reason(), "no such table: missing");
+  }
+}
+
+// A file from outside in write-ahead-log mode is read as it lies, with nothing made beside it,
+// also from read-only media; one whose log holds a write another program has not folded in is
+// read with it while that program has it open, and refused when the log has no index beside it
+// (reading would make one and leave it).
+TEST(DbOpenUntouched, LeavesNothingBesideTheFile) {
+  TempDir dir;
+  const fs::path file = makeDatabase(dir / "in.rul", "PRAGMA journal_mode=WAL; CREATE TABLE t (a); INSERT INTO t VALUES (1);");
+  const std::string bytes = bytesOf(file);
+  for (const bool readOnlyMedia : {false, true}) {
+    std::optional<ReadOnlyDatabase> media;
+    if (readOnlyMedia) media.emplace(file, ReadOnlyDatabase::Media::Whole);
+    EXPECT_EQ(Connection::openUntouched(q(file)).scalar("SELECT count(*) FROM t").toInt(), 1) << readOnlyMedia;
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"in.rul"}) << readOnlyMedia;
+    EXPECT_EQ(bytesOf(file), bytes) << readOnlyMedia;
+  }
+
+  {
+    sqlite3* writer = nullptr;  // another program, writing
+    ASSERT_EQ(sqlite3_open(file.string().c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "PRAGMA wal_autocheckpoint=0; INSERT INTO t VALUES (2);", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(Connection::openUntouched(q(file)).scalar("SELECT count(*) FROM t").toInt(), 2);
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"in.rul", "in.rul-shm", "in.rul-wal"}));
+    sqlite3_close(writer);
+  }
+
+  const fs::path unfolded = testing_support::copyWithUnfoldedLog(file, dir / "copy");
+  try {
+    Connection::openUntouched(q(unfolded));
+    ADD_FAILURE() << "a log without its index was read";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.cause(), "an unfinished write lies beside it, left by the program that wrote it");
+  }
+  EXPECT_EQ(folderEntries(dir / "copy"), (std::vector<std::string>{"in.rul", "in.rul-wal"}));
+}
+
+}  // namespace
+}  // namespace failure_words_test
