@@ -1,6 +1,7 @@
 // Reads exchange files for import and weighs each rule against the rule base and the windows.
 #include "zelmo/exchange/import_reader.h"
 
+#include "common/file_kind.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/db/reader.h"
 #include "zelmo/exchange/exchange_file.h"
@@ -26,6 +27,10 @@ ImportError unreadable(const QString& path, const DbError& e) {
 }
 
 Connection openExchange(const QString& path) {
+  // What is no file at all (a named pipe, a folder, nothing) is told as such, not as a file of
+  // another kind.
+  if (const char* reason = common::notRegularFileReason(common::fileKind(path)))
+    throw ImportError(QStringLiteral("%1 cannot be read: %2.").arg(path, QLatin1String(reason)));
   try {
     return openExchangeFile(path);
   } catch (const DbError& e) {

@@ -37,7 +37,7 @@ TEST(ImportOfANamedPipe, IsRefusedAtOnceWithTheFilesName) {
           message = e.message();
         }
       }));
-      EXPECT_TRUE(message.contains(name + ": it is a named pipe, not a regular file")) << message.toStdString();
+      EXPECT_EQ(message, name + " cannot be read: it is a named pipe, not a regular file.");
     }
   }
 }

@@ -86,8 +86,7 @@ TEST_F(RuleWindowsTest, OpeningANamedPipeAnswersAtOnce) {
     for (const auto& shown : ui_->shown())
       if (shown.kind == platform::ui::ScriptedUi::Kind::Message) boxes.append(shown.text);
     ASSERT_EQ(boxes.size(), 1) << file;
-    EXPECT_TRUE(boxes[0].contains(QString::fromStdString(file.string()) + ": it is a named pipe, not a regular file"))
-        << boxes[0].toStdString();
+    EXPECT_EQ(boxes[0], QString::fromStdString(file.string()) + " cannot be read: it is a named pipe, not a regular file.");
   }
 }
 
