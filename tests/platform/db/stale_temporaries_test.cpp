@@ -44,7 +44,9 @@ class WritingElsewhere {
     }
     ::close(input[0]);
     input_ = input[1];
-    const std::string script = "CREATE TABLE t (a); BEGIN IMMEDIATE; INSERT INTO t VALUES (1);\n";
+    // Everything in the one transaction: a statement of its own before it would make and remove a
+    // journal of its own, which the wait below could take for the held one.
+    const std::string script = "BEGIN IMMEDIATE; CREATE TABLE t (a); INSERT INTO t VALUES (1);\n";
     if (::write(input_, script.data(), script.size()) != static_cast<ssize_t>(script.size())) throw std::runtime_error("write");
     // The journal appears with the transaction's first change; the shell then waits for more input.
     fs::path journal = file;
