@@ -195,6 +195,7 @@ void DesignWindow::buildWindow() {
   deleteButton_->setAutoDefault(false);
   connect(nullButton_, &QPushButton::clicked, this, &DesignWindow::nullValues);
   connect(okButton_, &QPushButton::clicked, this, [this] {
+    if (!confirmRemovedItems()) return;
     result_ = DesignResult::WriteDA;
     accept();
   });
@@ -310,7 +311,25 @@ QLabel* DesignWindow::pageTab(int page) const { return tabs_.value(page); }
 
 // ---- closing ----
 
+bool DesignWindow::confirmRemovedItems() {
+  const QList<int> removed = designer::itemsBeyondPageCount(page_);
+  if (removed.isEmpty()) return true;
+  QStringList lines{
+      u"These items stand on pages beyond the page count (%1) and are removed on saving:"_s.arg(page_.pages.pageCount)};
+  for (int k : removed) {
+    const DialogItem& item = page_.items[k - 1];
+    QString line = u"Item %1 on page %2"_s.arg(k).arg(item.number(DialogItem::Page));
+    if (!item.caption.isEmpty()) line += u": "_s + item.caption;
+    lines << line;
+  }
+  lines << QString() << u"Remove them and save? No goes back to the designer."_s;
+  return platform::ui::current().messageBox(lines.join(u'\n'), tableText(services_.message, 105, "Designer"),
+                                            platform::ui::Buttons::YesNo,
+                                            platform::ui::Icon::Question) == platform::ui::MessageResult::Yes;
+}
+
 void DesignWindow::closeWithValues() {
+  if (!confirmRemovedItems()) return;
   const designer::ItemsCheck check = designer::checkAllItems(page_, services_.judge);
   page_.values.resize(page_.items.size());
   const auto msg = [this](int n, const char* fallback) { return tableText(services_.message, n, fallback); };

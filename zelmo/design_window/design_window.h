@@ -145,6 +145,9 @@ class DesignWindow : public QDialog {
   void pickItemValue(int item);
 
   void closeWithValues();
+  // Before OK removes the items on pages beyond the page count: names them and asks. False
+  // keeps the window open.
+  bool confirmRemovedItems();
 
   DialogPage& page_;
   DesignerServices services_;

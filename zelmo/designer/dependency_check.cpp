@@ -3,6 +3,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace zelmo::designer {
 namespace {
 
@@ -65,10 +67,9 @@ class Check {
 };
 
 void Check::checkParts(const TokenRows& dRows, const TokenRows& aRows) {
-  int pageCount = 0;
-  if (dRows.size() == 1) pageCount = int(dRows.front().size());
-  else if (dRows.size() > 2) line(text(kBadD));
-  if (pageCount != 0) {
+  // D names the pages in one row; the items may stand on the pages the designer shows for it.
+  if (dRows.size() == 1) {
+    const int pageCount = designerPageCount(dRows);
     for (qsizetype r = 0; r < aRows.size(); ++r) {
       if (isItem(aRows[r]) && aRows[r].size() != DialogItem::TokenCount) {
         line(text(kArityHead) + QString::number(r + 1) + u' ' + text(kArityTail));
@@ -80,6 +81,7 @@ void Check::checkParts(const TokenRows& dRows, const TokenRows& aRows) {
         if (isItem(aRows[r])) checkItem(aRows[r], int(r + 1), pageCount);
     }
   } else {
+    if (dRows.size() > 2) line(text(kBadD));
     line(text(kNoPages));
   }
   outcome.partsProblem = !outcome.report.isEmpty();
@@ -138,28 +140,43 @@ void Check::checkValues(const TokenRows& aRows, const QString& q) {
     valuesStopped = true;
     return;
   }
-  QStringList expected;  // last item first
-  QString previous;
-  for (auto row = aRows.rbegin(); row != aRows.rend(); ++row) {
-    if (!isItem(*row)) continue;
-    const int code = row->size() > DialogItem::Type ? tokenNumber((*row)[DialogItem::Type]).value_or(0) : 0;
-    // A picture shows no value. The designer appends a new picture last and writes no value for
-    // it, so pictures behind every other item expect none; one before an item keeps its place in Q.
-    if (code == kImageType && expected.isEmpty()) continue;
-    previous = expectedType(code).value_or(previous);
-    expected.append(previous);
+  // What each item's place in Q takes, last item first. A picture shows no value: its place,
+  // where it has one, takes whatever stands there.
+  struct Place {
+    std::optional<QString> type;  // nullopt: a picture
+    int row;                      // the item's row in A
+  };
+  QList<Place> places;
+  QString following;
+  for (qsizetype r = aRows.size() - 1; r >= 0; --r) {
+    const TokenRow& row = aRows[r];
+    if (!isItem(row)) continue;
+    const int code = row.size() > DialogItem::Type ? tokenNumber(row[DialogItem::Type]).value_or(0) : 0;
+    if (code == kImageType) {
+      places.append({std::nullopt, int(r + 1)});
+      continue;
+    }
+    following = expectedType(code).value_or(following);
+    places.append({following, int(r + 1)});
   }
-  const qsizetype count = expected.size();
-  if (run.stack.size() != count) {  // a value too many is as wrong as one too few
+  // The designer writes no value for pictures behind every other item, unless they hold one:
+  // Q may leave those out, the last first.
+  const qsizetype trailingPictures =
+      std::find_if(places.cbegin(), places.cend(), [](const Place& p) { return p.type.has_value(); }) - places.cbegin();
+  const qsizetype count = run.stack.size();
+  // A value too many is as wrong as one too few.
+  if (count < places.size() - trailingPictures || count > places.size()) {
     outcome.report = text(kValueCount) + u'\n';
     outcome.valuesProblem = true;
     return;
   }
+  const qsizetype withoutPlace = places.size() - count;
   for (qsizetype k = 0; k < count; ++k) {
+    const Place& place = places[withoutPlace + k];
     const QString& actual = run.stack[k].type;
-    if (actual == expected[k] || actual == expected[k] + u'R') continue;
-    line(text(kItem) + u' ' + QString::number(k + 1) + u' ' + text(kUnmatched) + u' ' +
-         QString::number(aRows.size() - k) + u' ' + text(kFromA));
+    if (!place.type || actual == *place.type || actual == *place.type + u'R') continue;
+    line(text(kItem) + u' ' + QString::number(k + 1) + u' ' + text(kUnmatched) + u' ' + QString::number(place.row) +
+         u' ' + text(kFromA));
     outcome.valuesProblem = true;
   }
 }

@@ -1,6 +1,7 @@
 // The dialog-page consistency check: whether section D gives a usable page count, every item of
-// section A has eight well-typed parameters that fit the pages, and section Q yields one value
-// of the right type per item.
+// section A has eight well-typed parameters that fit the pages the designer shows, and section Q
+// yields one value of the right type per item (a picture's place takes any value, and pictures
+// behind every other item may have none).
 #pragma once
 
 #include "zelmo/designer/dialog_page.h"

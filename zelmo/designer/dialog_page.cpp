@@ -158,13 +158,18 @@ ItemValues literalValueStack(const TokenRows& qRows) {
   return stack;
 }
 
+int designerPageCount(const TokenRows& dRows) {
+  if (dRows.isEmpty()) return 0;
+  return std::clamp(int(dRows.front().size()) - 1, 0, kMaxPageCount);
+}
+
 DialogPage readDialogPage(const QString& d, const QString& a, const QString& q, const ItemValues& stackTopFirst) {
   DialogPage page;
   page.dRows = splitPart(d, u"D"_s, true);
   if (holdsNoToken(page.dRows)) page.dRows.clear();
   page.pages.tokens = page.dRows.isEmpty() ? QStringList{u"i0"_s} : page.dRows.front();
   page.pages.captions = QStringList(page.pages.tokens.size());
-  page.pages.pageCount = int(page.pages.tokens.size() - 1);
+  page.pages.pageCount = designerPageCount(page.dRows);
 
   TokenRows aRows = splitPart(a, u"A"_s, true);
   if (holdsNoToken(aRows)) aRows.clear();
@@ -188,12 +193,16 @@ std::optional<int> pageOf(const DialogItem& item) {
   return item.number(DialogItem::Page);
 }
 
+int keptPageCount(const DialogPage& page) { return std::clamp(page.pages.pageCount, 0, kMaxPageCount); }
+
+bool standsBeyondPageCount(const DialogItem& item, int count) { return pageOf(item).value_or(0) > count; }
+
 // Removes the items on pages beyond the count, then the pages without items.
 void dropPagesBeyondAndEmpty(DialogPage& page, QStringList& pageTokens) {
-  const int count = std::clamp(page.pages.pageCount, 0, kMaxPageCount);
+  const int count = keptPageCount(page);
   pageTokens.resize(count + 1);
   for (qsizetype i = page.items.size() - 1; i >= 0; --i) {
-    if (pageOf(page.items[i]).value_or(0) > count) {
+    if (standsBeyondPageCount(page.items[i], count)) {
       page.items.removeAt(i);
       if (i < page.values.size()) page.values.removeAt(i);
     }
@@ -244,6 +253,14 @@ TokenRows writtenQ(const DialogPage& page) {
 }
 
 }  // namespace
+
+QList<int> itemsBeyondPageCount(const DialogPage& page) {
+  QList<int> beyond;
+  const int count = keptPageCount(page);
+  for (qsizetype i = 0; i < page.items.size(); ++i)
+    if (standsBeyondPageCount(page.items[i], count)) beyond.append(int(i + 1));
+  return beyond;
+}
 
 void dropPagesBeyondCountAndEmpty(DialogPage& page) {
   QStringList pageTokens = page.pages.tokens;

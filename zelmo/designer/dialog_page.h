@@ -88,6 +88,11 @@ ItemValues valuesInItemOrder(const ItemValues& stackTopFirst, qsizetype itemCoun
 // evaluate Q.
 ItemValues literalValueStack(const TokenRows& qRows);
 
+// The pages the designer shows for section D's rows: the first row's tokens after its title,
+// at most kMaxPageCount; none for an empty D. Items stand on pages 1 to this count, or on no
+// page (0 or -1).
+int designerPageCount(const TokenRows& dRows);
+
 // Reads sections D, A and Q. Hidden items (page -1) stand on the designer's page 0.
 DialogPage readDialogPage(const QString& d, const QString& a, const QString& q,
                           const ItemValues& stackTopFirst);
@@ -98,6 +103,9 @@ struct WrittenSections {
   TokenRows a;
   std::optional<TokenRows> q;  // empty rows: the Q editor becomes empty
 };
+// The items (numbered from 1) that stand on pages beyond the page count, which the designer's
+// OK removes.
+QList<int> itemsBeyondPageCount(const DialogPage& page);
 // The page rules of the designer's OK: items on pages beyond the page count go (with their
 // values), then pages without items go and the items of later pages move down a page.
 void dropPagesBeyondCountAndEmpty(DialogPage& page);

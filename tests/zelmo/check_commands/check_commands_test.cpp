@@ -87,30 +87,30 @@ const QString kMismatch = u"Dependencies: Amount parameters from part Q is not e
 INSTANTIATE_TEST_SUITE_P(
     Rules, CheckCommands,
     ::testing::Values(
-        CheckCase{"Passes", u"i101", kA, kQ, {u"Dependencies: "_s + kPartsOk},
+        CheckCase{"Passes", u"i101 i102", kA, kQ, {u"Dependencies: "_s + kPartsOk},
                   {u"Dependencies: "_s + kPartsOk + u'\n' + kValuesOk}},
         // Only the function call gives the third value.
-        CheckCase{"FunctionValuesCount", u"i101", kA, u"d2.5 i4", {u"Dependencies: "_s + kPartsOk}, {kMismatch}},
-        CheckCase{"ValueOfTheWrongType", u"i101", kA, u"i2 i4 fAIDOUBLE", {u"Dependencies: "_s + kPartsOk},
+        CheckCase{"FunctionValuesCount", u"i101 i102", kA, u"d2.5 i4", {u"Dependencies: "_s + kPartsOk}, {kMismatch}},
+        CheckCase{"ValueOfTheWrongType", u"i101 i102", kA, u"i2 i4 fAIDOUBLE", {u"Dependencies: "_s + kPartsOk},
                   {u"Dependencies: Item 3 from part Q unmatched 1 from part A !\n"_s}},
         // A bad token stops Q with the evaluation's own box and nothing more.
-        CheckCase{"BadTokenInQ", u"i101", kA, u"d2.5 i4 fNO_SUCH_FUNCTION", {u"Dependencies: "_s + kPartsOk},
+        CheckCase{"BadTokenInQ", u"i101 i102", kA, u"d2.5 i4 fNO_SUCH_FUNCTION", {u"Dependencies: "_s + kPartsOk},
                   {u"Parsing: ERROR in sybtax !\nSee Rule !"_s}},
-        CheckCase{"FailingFunctionInQ", u"i101", kA, u"fAIREMOVE d2.5 i4 i4", {u"Dependencies: "_s + kPartsOk},
+        CheckCase{"FailingFunctionInQ", u"i101 i102", kA, u"fAIREMOVE d2.5 i4 i4", {u"Dependencies: "_s + kPartsOk},
                   {u"Parsing: Nothing in stack !"_s}},
         // Problems of D and A keep Q from being evaluated.
-        CheckCase{"PageBeyondTheLast", u"i101",
+        CheckCase{"PageBeyondTheLast", u"i101 i102",
                   u"i201 i2 i0 i0 i100 i50 i3 sNone i202 i1 i0 i20 i100 i50 i1 sNone i203 i1 i0 i40 i100 i50 i4 sNone",
                   u"fNO_SUCH_FUNCTION", {u"Dependencies: Page number of 1 Item of part A is not OK !\n"_s},
                   {u"Dependencies: Page number of 1 Item of part A is not OK !\n"_s}},
-        // The designer's own rows: an image inserted from the palette, which takes the value type
-        // of the item after it, and a hidden item.
-        CheckCase{"ImageAndHiddenItem", u"i101",
+        // The designer's own rows: an image inserted from the palette, whose place in Q takes any
+        // value, and a hidden item.
+        CheckCase{"ImageAndHiddenItem", u"i101 i102",
                   u"i201 i1 i0 i0 i100 i50 i3 sNone i202 i1 i0 i20 i100 i50 i1 sNone i203 i1 i0 i40 i100 i50 i4 sNone "
                   u"i0 i1 i100 i90 i0 i0 i-1 s0 i204 i-1 i0 i0 i0 i0 i4 sNone",
                   u"p1001 d2.5 p1002 i4 fAIDOUBLE i0 i7", {u"Dependencies: "_s + kPartsOk},
                   {u"Dependencies: "_s + kPartsOk + u'\n' + kValuesOk}},
-        CheckCase{"ItemWithoutItsSource", u"i101", u"i201 i1 i0 i0 i100 i50 i3", u"", {u"Dependencies: Item :1 in part have not right amount of parameter !\n"_s},
+        CheckCase{"ItemWithoutItsSource", u"i101 i102", u"i201 i1 i0 i0 i100 i50 i3", u"", {u"Dependencies: Item :1 in part have not right amount of parameter !\n"_s},
                   {u"Dependencies: Item :1 in part have not right amount of parameter !\n"_s}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -150,7 +150,7 @@ TEST_F(CheckCommandsTest, OtherWindowsPassWithoutABox) {
 // Dependies between two steps of a debug run leaves the run's stacks on view and in the run.
 TEST_F(CheckCommandsTest, PausedDebugRunGoesOn) {
   // Only a rule with a name can be debugged.
-  newRule(u"i101"_s, QString::fromUtf16(kA), QString::fromUtf16(kQ), u"i7 sW fAISETVAR c5 i9"_s, u"BC_Haunch"_s);
+  newRule(u"i101 i102"_s, QString::fromUtf16(kA), QString::fromUtf16(kQ), u"i7 sW fAISETVAR c5 i9"_s, u"BC_Haunch"_s);
   window_->menuCommand(u"mnuDebugStart0"_s)->trigger();
   for (int k = 0; k < 13; ++k) window_->menuCommand(u"mnuDebug1"_s)->trigger();
   ASSERT_TRUE(ui_->shown().empty());
@@ -174,7 +174,7 @@ TEST_F(CheckCommandsTest, PausedDebugRunGoesOn) {
 TEST_F(CheckCommandsTest, DesignerEvaluatesQ) {
   const auto loadQ = language::setupSettings().qForDesigner;
   language::setupSettings().qForDesigner = 1;
-  newRule(u"i101"_s, QString::fromUtf16(kA), u"d2.5 i4 fNO_SUCH_FUNCTION"_s);
+  newRule(u"i101 i102"_s, QString::fromUtf16(kA), u"d2.5 i4 fNO_SUCH_FUNCTION"_s);
   ui_->clear();
   bool opened = false;
   QTimer poll;  // the designer shows once the check has run

@@ -505,6 +505,40 @@ TEST_F(DesignWindowTest, OkWithValuesFallsBackToDAndAWhenAValueIsMissing) {
   EXPECT_EQ(part(kQ), kQ0);
 }
 
+// D's first token is the title: "i101 i102 i103 i-1" shows three pages. An item on the last of
+// them stays; one on page 4, beyond them, is named before OK removes it, and No goes back.
+TEST_F(DesignWindowTest, OkNamesTheItemsItRemovesFromPagesBeyondTheCount) {
+  const QString d = u"i101 i102 i103 i-1"_s;
+  const QString onThePages =
+      u"i201 i1 i10 i5 i50 i50 i4 sNone i201 i2 i10 i5 i50 i50 i4 sNone i201 i3 i10 i5 i50 i50 i4 sNone"_s;
+  const QString beyond = u"i222 i4 i0 i0 i0 i0 i4 sNone"_s;
+  for (const char* button : {"btnOK", "btnOKQ"}) {
+    setRule(d, onThePages + u' ' + beyond, u"i1 i2 i3 i4"_s);
+    ui_->clear();
+    open(true);
+    ui_->answer(platform::ui::MessageResult::No);
+    QTest::mouseClick(window_->findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+    EXPECT_TRUE(window_->isVisible()) << button;
+    ASSERT_EQ(ui_->shown().size(), 1u) << button;
+    EXPECT_EQ(ui_->shown()[0].text,
+              u"These items stand on pages beyond the page count (3) and are removed on saving:\n"
+              u"Item 4 on page 4\n\nRemove them and save? No goes back to the designer."_s);
+    EXPECT_EQ(ui_->shown()[0].buttons, platform::ui::Buttons::YesNo);
+
+    ui_->answer(platform::ui::MessageResult::Yes);
+    closeWith(button);
+    EXPECT_EQ(part(kA), onThePages) << button;
+    EXPECT_EQ(part(kD), u"i101 i102 i103 i-1"_s) << button;
+  }
+  // Nothing beyond the pages: OK asks nothing and keeps every item.
+  setRule(d, onThePages, u"i1"_s);
+  ui_->clear();
+  open();
+  closeWith("btnOK");
+  EXPECT_TRUE(ui_->shown().empty());
+  EXPECT_EQ(part(kA), onThePages);
+}
+
 TEST_F(DesignWindowTest, CancelEscapeAndTheCloseBoxLeaveTheRuleUntouched) {
   for (int way = 0; way < 3; ++way) {
     DesignWindow& w = open();

@@ -57,49 +57,71 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CheckCase{"GoodRuleAD", CheckMode::AD, false, u"i1 i101", kItem, u"", true, u"<78>"},
         CheckCase{"GoodRuleADQ", CheckMode::ADQ, false, u"i1 i101", kItem, u"i5", true, u"<78>\n<79>"},
-        CheckCase{"EmptyPartsCountOnePage", CheckMode::AD, false, u"", u"", u"", false, u"<137>1 <138>\n"},
+        CheckCase{"EmptyParts", CheckMode::AD, false, u"", u"", u"", false, u"<137>1 <138>\n"},
         CheckCase{"PagesWithoutItems", CheckMode::AD, false, u"i1 i101", u"", u"", false, u"<137>1 <138>\n"},
         CheckCase{"CommentAfterPagesGivesNoPages", CheckMode::AD, false, u"i1 i101 rnote", kItem, u"", false, u"<136>\n"},
         CheckCase{"TwoCommentsAlsoBadD", CheckMode::AD, false, u"i1 i101 rone rtwo", kItem, u"", false,
                   u"<135>\n<136>\n"},
-        CheckCase{"PageNIsAccepted", CheckMode::AD, false, u"i1 i101", u"i201 i2 i0 i0 i0 i0 i4 sNone", u"", true, u"<78>"},
+        // D's first token is the dialog's title: "i101 i102 i103 i-1" has three pages.
+        CheckCase{"LastPageIsAccepted", CheckMode::AD, false, u"i101 i102 i103 i-1", u"i222 i3 i0 i0 i0 i0 i4 sNone", u"",
+                  true, u"<78>"},
+        CheckCase{"PageOfTheTitleIsNoPage", CheckMode::AD, false, u"i101 i102 i103 i-1",
+                  u"i222 i4 i0 i0 i0 i0 i4 sNone", u"", false, u"<143> 1 <142>\n"},
+        CheckCase{"TitleAloneHasNoPages", CheckMode::AD, false, u"i101", u"i222 i1 i0 i0 i0 i0 i4 sNone", u"", false,
+                  u"<143> 1 <142>\n"},
+        CheckCase{"ItemsOnNoPage", CheckMode::AD, false, u"i101", u"i222 i0 i0 i0 i0 i0 i4 sNone i222 i-1 i0 i0 i0 i0 i4 sNone",
+                  u"", true, u"<78>"},
         CheckCase{"NoCaptionIsAccepted", CheckMode::AD, false, u"i0 i0", u"i0 i1 i0 i0 i0 i0 i4 sNone", u"", true, u"<78>"},
-        CheckCase{"PageBeyondN", CheckMode::AD, false, u"i1 i101", u"i201 i3 i0 i0 i0 i0 i4 sNone", u"", false,
+        CheckCase{"PageBeyondN", CheckMode::AD, false, u"i1 i101", u"i201 i2 i0 i0 i0 i0 i4 sNone", u"", false,
                   u"<143> 1 <142>\n"},
         // The designer's hidden item stands on page -1; every other negative page is wrong.
         CheckCase{"HiddenItem", CheckMode::AD, false, u"i1 i101", u"i222 i-1 i0 i0 i0 i0 i4 sNone", u"", true, u"<78>"},
         CheckCase{"PageMinusTwo", CheckMode::AD, false, u"i1 i101", u"i222 i-2 i0 i0 i0 i0 i4 sNone", u"", false,
                   u"<143> 1 <142>\n"},
-        CheckCase{"ImageTakesTheValueTypeOfTheItemAfterIt", CheckMode::ADQ, false, u"i1 i101",
-                  u"i0 i1 i0 i0 i0 i0 i-1 s0 i201 i1 i0 i0 i0 i0 i4 sNone", u"sX i5", false, u"<97> 2 <152> 1 <153>\n"},
-        // A picture inserted last has no value in Q; one followed by an item has its place.
+        // A picture shows no value: its place before an item takes whatever stands there (the
+        // designer writes "s"), and the values behind it stay with their items.
+        CheckCase{"ImagePlaceBeforeAnItemTakesAnyValue", CheckMode::ADQ, false, u"i1 i101",
+                  u"i0 i1 i0 i0 i0 i0 i-1 s0 i201 i1 i0 i0 i0 i0 i4 sNone", u"sX i5", true, u"<78>\n<79>"},
+        CheckCase{"ValueAfterAnImageStaysWithItsItem", CheckMode::ADQ, false, u"i1 i101",
+                  u"i0 i1 i0 i0 i0 i0 i-1 s0 i201 i1 i0 i0 i0 i0 i4 sNone", u"i5 sX", false, u"<97> 1 <152> 2 <153>\n"},
+        // Pictures behind every other item may have a place in Q or none, the last first.
         CheckCase{"ImagesAtTheEndTakeNoValue", CheckMode::ADQ, false, u"i1 i101",
                   u"i201 i1 i0 i0 i0 i0 i4 sNone i0 i1 i0 i0 i0 i0 i-1 s0 i0 i1 i0 i0 i0 i0 i-1 s1001", u"i5", true, u"<78>\n<79>"},
-        CheckCase{"ImageAtTheEndWithAValueIsOneTooMany", CheckMode::ADQ, false, u"i1 i101",
-                  u"i201 i1 i0 i0 i0 i0 i4 sNone i0 i1 i0 i0 i0 i0 i-1 s0", u"i5 i0", false, u"<151>\n"},
-        CheckCase{"EveryPositionWrong", CheckMode::AD, false, u"i1", u"i5 i-2 i-1 i-1 i-1 i-1 i6 snone", u"", false,
+        CheckCase{"ImageAtTheEndWithAValue", CheckMode::ADQ, false, u"i1 i101",
+                  u"i201 i1 i0 i0 i0 i0 i4 sNone i0 i1 i0 i0 i0 i0 i-1 s0 i0 i1 i0 i0 i0 i0 i-1 s1001", u"i5 s", true,
+                  u"<78>\n<79>"},
+        CheckCase{"ValueBeyondTheImagesIsOneTooMany", CheckMode::ADQ, false, u"i1 i101",
+                  u"i201 i1 i0 i0 i0 i0 i4 sNone i0 i1 i0 i0 i0 i0 i-1 s0", u"i5 s i0", false, u"<151>\n"},
+        CheckCase{"ValueMissingBeforeTheImagesIsOneTooFew", CheckMode::ADQ, false, u"i1 i101",
+                  u"i201 i1 i0 i0 i0 i0 i4 sNone i201 i1 i0 i0 i0 i0 i4 sNone i0 i1 i0 i0 i0 i0 i-1 s0", u"i5", false,
+                  u"<151>\n"},
+        // The row named is that of the item whose value does not match, a picture behind it or not.
+        CheckCase{"WrongValueBeforeAnImageNamesItsRow", CheckMode::ADQ, false, u"i1 i101",
+                  u"i201 i1 i0 i0 i0 i0 i4 sNone i201 i1 i0 i0 i0 i0 i3 sNone i0 i1 i0 i0 i0 i0 i-1 s0", u"i5 i6", false,
+                  u"<97> 1 <152> 2 <153>\n"},
+        CheckCase{"EveryPositionWrong", CheckMode::AD, false, u"i1 i101", u"i5 i-2 i-1 i-1 i-1 i-1 i6 snone", u"", false,
                   u"<141> 1 <142>\n<143> 1 <142>\n<144> 1 <142>\n<145> 1 <142>\n<146> 1 <142>\n<147> 1 <142>\n"
                   u"<148> 1 <142>\n<149> 1 <157>\n"},
-        CheckCase{"WrongTokenKinds", CheckMode::AD, false, u"i1", u"d201 i1 ix i0 i0 i0 i4 i5 sNone", u"", false,
+        CheckCase{"WrongTokenKinds", CheckMode::AD, false, u"i1 i101", u"d201 i1 ix i0 i0 i0 i4 i5 sNone", u"", false,
                   u"<137>1 <138>\n"},
-        CheckCase{"WrongTokenTypes", CheckMode::AD, false, u"i1", u"d201 i1 ix i0 i0 i0 i4 i5", u"", false,
+        CheckCase{"WrongTokenTypes", CheckMode::AD, false, u"i1 i101", u"d201 i1 ix i0 i0 i0 i4 i5", u"", false,
                   u"<139> 1 <140>\n<144> 1 <140>\n<149> 1 <155>\n"},
-        CheckCase{"SixteenBitOverflowIsNotOk", CheckMode::AD, false, u"i1", u"i201 i1 i40000 i0 i0 i0 i4 sNone", u"", false,
+        CheckCase{"SixteenBitOverflowIsNotOk", CheckMode::AD, false, u"i1 i101", u"i201 i1 i40000 i0 i0 i0 i4 sNone", u"", false,
                   u"<144> 1 <142>\n"},
-        CheckCase{"FmRowsAreNoItems", CheckMode::AD, false, u"i1", u"fMHOST sx i201 i1 i0 i0 i0 i0 i4 sNone", u"", true, u"<78>"},
-        CheckCase{"UnknownTable", CheckMode::AD, false, u"i1", u"i201 i1 i0 i0 i0 i0 i2 sMirelRules.Material", u"", false,
+        CheckCase{"FmRowsAreNoItems", CheckMode::AD, false, u"i1 i101", u"fMHOST sx i201 i1 i0 i0 i0 i0 i4 sNone", u"", true, u"<78>"},
+        CheckCase{"UnknownTable", CheckMode::AD, false, u"i1 i101", u"i201 i1 i0 i0 i0 i0 i2 sMirelRules.Material", u"", false,
                   u"<80> MirelRules.Material <156> 1 <150>\n"},
-        CheckCase{"SilentShowsOnlyTheTableLine", CheckMode::ADQ, true, u"i1",
+        CheckCase{"SilentShowsOnlyTheTableLine", CheckMode::ADQ, true, u"i1 i101",
                   u"i5 i1 i0 i0 i0 i0 i2 sMirelRules.Material", u"sx", true, u"<80> MirelRules.Material <156> 1 <150>\n"},
-        CheckCase{"SilentIgnoresOtherProblems", CheckMode::ADQ, true, u"i1", u"i5 i9 i0 i0 i0 i0 i4 sNone", u"", true, nullptr},
-        CheckCase{"SilentStopsOnArity", CheckMode::ADQ, true, u"i1", u"i201 i1 i0", u"", false, u"<137>1 <138>\n"},
-        CheckCase{"OneValueTooMany", CheckMode::ADQ, false, u"i1", kItem, u"i1 i2", false, u"<151>\n"},
-        CheckCase{"WrongValueType", CheckMode::ADQ, false, u"i1",
+        CheckCase{"SilentIgnoresOtherProblems", CheckMode::ADQ, true, u"i1 i101", u"i5 i9 i0 i0 i0 i0 i4 sNone", u"", true, nullptr},
+        CheckCase{"SilentStopsOnArity", CheckMode::ADQ, true, u"i1 i101", u"i201 i1 i0", u"", false, u"<137>1 <138>\n"},
+        CheckCase{"OneValueTooMany", CheckMode::ADQ, false, u"i1 i101", kItem, u"i1 i2", false, u"<151>\n"},
+        CheckCase{"WrongValueType", CheckMode::ADQ, false, u"i1 i101",
                   u"i201 i1 i0 i0 i0 i0 i4 sNone i201 i1 i0 i0 i0 i0 i3 sNone", u"i1 i2", false,
                   u"<97> 1 <152> 2 <153>\n"},
-        CheckCase{"StringFillsTypeNine", CheckMode::ADQ, false, u"i1", u"i201 i1 i0 i0 i0 i0 i9 sNone", u"sabc", true,
+        CheckCase{"StringFillsTypeNine", CheckMode::ADQ, false, u"i1 i101", u"i201 i1 i0 i0 i0 i0 i9 sNone", u"sabc", true,
                   u"<78>\n<79>"},
-        CheckCase{"StoppedEvaluationShowsNoBox", CheckMode::ADQ, false, u"i1", kItem, u"i1 fSTOP", true, nullptr},
+        CheckCase{"StoppedEvaluationShowsNoBox", CheckMode::ADQ, false, u"i1 i101", kItem, u"i1 fSTOP", true, nullptr},
         CheckCase{"DqChecksOnlyValues", CheckMode::DQ, false, u"i1 rone rtwo", kItem, u"i1", true, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -118,6 +140,24 @@ TEST(Dependencies, AnImageNamesItsPictureByKey) {
     const CheckOutcome outcome = checkDependencies(u"i1 i101"_s, row, {}, CheckMode::AD, false, false, services());
     EXPECT_EQ(outcome.passed, c.passes) << row.toStdString();
     EXPECT_EQ(outcome.report, c.passes ? QString() : u"<149> 1 <157>\n"_s) << row.toStdString();
+  }
+}
+
+// The check and the designer count the pages of D alike: an item passes on exactly the pages
+// the designer shows, or on no page (0 or -1).
+TEST(Dependencies, AcceptThePagesTheDesignerShows) {
+  const struct {
+    const char* d;
+    int pages;
+  } cases[] = {{"", 0}, {"i101", 0}, {"i101 i102", 1}, {"i101 i102 i103 i-1", 3}};
+  for (const auto& c : cases) {
+    const QString d = QString::fromLatin1(c.d);
+    ASSERT_EQ(readDialogPage(d, {}, {}, {}).pages.pageCount, c.pages) << c.d;
+    for (int p = -2; p <= 5; ++p) {
+      const QString item = u"i222 i%1 i0 i0 i0 i0 i4 sNone"_s.arg(p);
+      const CheckOutcome outcome = checkDependencies(d, item, {}, CheckMode::AD, true, false, services());
+      EXPECT_EQ(outcome.passed, p >= -1 && p <= c.pages) << c.d << " page " << p;
+    }
   }
 }
 
