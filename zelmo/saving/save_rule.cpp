@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace zelmo::saving {
@@ -47,7 +50,17 @@ StoredCategories storedCategories(const rulebase::RuleBase& base) {
   return categories;
 }
 
-// The record to write, or the text that tells which part does not fit.
+// The number a box's text begins with, as the rule's Version and Key of Bitmap are read; nullopt
+// for one too large to be a number at all.
+std::optional<double> boxNumber(const QString& text) {
+  try {
+    return common::vb::val(text);
+  } catch (const std::overflow_error&) {
+    return std::nullopt;
+  }
+}
+
+// The record to write, or the text that tells which part, Version or Key of Bitmap does not fit.
 std::optional<RuleSaveRecord> collectRecord(const WindowRule& rule, QString& problem) {
   RuleSaveRecord record;
   const int partCount = rule.complete ? 10 : 1;
@@ -67,8 +80,22 @@ std::optional<RuleSaveRecord> collectRecord(const WindowRule& rule, QString& pro
   record.jointName2nd = rule.jointName2nd;
   record.ownerText = rule.ownerText;
   if (rule.complete) {
-    record.bitmapKey = int32_t(std::trunc(common::vb::val(rule.bitmapKey)));
-    record.version = common::vb::val(rule.version);
+    const std::optional<double> key = boxNumber(rule.bitmapKey);
+    if (!key || std::trunc(*key) < std::numeric_limits<int32_t>::min() ||
+        std::trunc(*key) > std::numeric_limits<int32_t>::max()) {
+      problem =
+          QStringLiteral("Key of Bitmap %1 is no picture key: a key is a whole number up to %2.\nRule was not Save !")
+              .arg(rule.bitmapKey.trimmed())
+              .arg(std::numeric_limits<int32_t>::max());
+      return std::nullopt;
+    }
+    const std::optional<double> version = boxNumber(rule.version);
+    if (!version) {
+      problem = QStringLiteral("Version %1 is too large a number.\nRule was not Save !").arg(rule.version.trimmed());
+      return std::nullopt;
+    }
+    record.bitmapKey = int32_t(std::trunc(*key));
+    record.version = *version;
   }
   return record;
 }

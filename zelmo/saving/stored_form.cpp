@@ -11,7 +11,10 @@ StoredPart storedPartForm(const QString& text, const QString& partName) {
   StoredPart result;
   if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); })) return result;  // most parts
   QString normalised = text;
+  // A line break is a blank between tokens, a CR LF pair as one, a lone CR or LF too.
   normalised.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  normalised.replace(u'\r', u' ');
+  normalised.replace(u'\n', u' ');
   const language::TokenRows rows = language::formating::splitPartIntoRows(normalised, partName, true);
   result.text.reserve(normalised.size() + 1);
   for (qsizetype row = 0; row < rows.size(); ++row) {

@@ -15,7 +15,7 @@ struct StoredPart {
   bool fits() const { return rowsLeftOver == 0; }
 };
 
-// Splits the part into rows (comments kept), writes every token followed by one blank, the
+// Splits the part into rows (comments kept; every line break a blank), writes every token followed by one blank, the
 // rows one after the other, and drops the trailing blanks; line breaks never survive.
 StoredPart storedPartForm(const QString& text, const QString& partName);
 

@@ -14,6 +14,7 @@
 #include "zelmo/saving/save_checks.h"
 
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace zelmo::saving {
@@ -145,6 +146,13 @@ class SaveRuleTest : public ::testing::Test {
     leaf.parts[0] = "i9 fA";
     SaveContext context{lookup_, base_, {}};
     return saveRuleWindows(context, {beam(), fresh, odd, leaf}, SaveCall::SaveAll, questions_);
+  }
+  // A query's rows as the sqlite3 program prints them, columns joined by "|".
+  QString sqlite3(const QString& sql) const {
+    QProcess p;
+    p.start("sqlite3", {path(), sql});
+    p.waitForFinished(-1);
+    return QString::fromUtf8(p.readAllStandardOutput());
   }
   QStringList rulesNew() { return rows("select JointID,P,Q,Version,BitmapKey,Subtypename from RulesNew order by JointID"); }
   QStringList rules2nd() { return rows("select JointID,JointName,Subtypename from Rules2nd order by JointID"); }
@@ -307,6 +315,48 @@ TEST_F(SaveRuleTest, APartTooLongIsToldAndNothingIsWritten) {
   EXPECT_EQ(save(rule, SaveCall::Closing).result, SaveResult::Failed);
   EXPECT_EQ(questions_.asked.last(), "Told: Part A is too long: its last 1 rows do not fit.");
   EXPECT_EQ(rulesNew().first(), "Beam|i1 fA|p1 i1 fA|1|7|Alpha");
+}
+
+// A Key of Bitmap or a Version the rule's row cannot hold is told, and nothing is written.
+TEST_F(SaveRuleTest, AKeyOrVersionThatDoesNotFitIsToldAndNothingIsWritten) {
+  const struct {
+    const char* key;
+    const char* version;
+    const char* told;
+  } cases[] = {
+      {"99999999999", "2.5",
+       "Told: Key of Bitmap 99999999999 is no picture key: a key is a whole number up to 2147483647."},
+      {"-99999999999", "2.5",
+       "Told: Key of Bitmap -99999999999 is no picture key: a key is a whole number up to 2147483647."},
+      {"7", "1e999", "Told: Version 1e999 is too large a number."},
+  };
+  for (const auto& c : cases) {
+    WindowRule rule = beam();
+    rule.bitmapKey = c.key;
+    rule.version = c.version;
+    EXPECT_EQ(save(rule, SaveCall::Save).result, SaveResult::Failed) << c.key;
+    EXPECT_EQ(questions_.asked.last(), c.told);
+    EXPECT_EQ(sqlite3("select P, Q, Version, BitmapKey from RulesNew where JointID = 'Beam'"),
+              "i1 fA|p1 i1 fA|1.0|7\n");
+  }
+  WindowRule rule = beam();
+  rule.bitmapKey = "2147483647";  // the largest key
+  EXPECT_EQ(save(rule, SaveCall::Save).result, SaveResult::Saved);
+  EXPECT_EQ(sqlite3("select BitmapKey from RulesNew where JointID = 'Beam'"), "2147483647\n");
+}
+
+// A part stored with lone line breaks between its tokens, which the editors show as CR LF
+// pairs, is written back byte for byte by a save that did not change it.
+TEST_F(SaveRuleTest, LoneLineBreaksOfAnUntouchedPartAreKept) {
+  Connection(path()).execute("update RulesNew set Q = ?, NF = ? where JointID = 'Beam'", {"d1.\nd2.", "i5\ri6"});
+  reload();
+  WindowRule rule = beam();  // part P changed
+  rule.parts[1] = "  d1.\r\n  d2.";
+  rule.parts[9] = "  i5\r\n  i6";
+  ASSERT_EQ(save(rule, SaveCall::Save).result, SaveResult::Saved);
+  EXPECT_EQ(sqlite3("select P, hex(Q), hex(NF) from RulesNew where JointID = 'Beam'"),
+            "i1 fAX|" + QString(QByteArray("d1.\nd2.").toHex().toUpper()) + "|" +
+                QString(QByteArray("i5\ri6").toHex().toUpper()) + "\n");
 }
 
 TEST_F(SaveRuleTest, ARefusedWriteInTheMiddleLeavesDatabaseAndRuleBaseUnchanged) {

@@ -23,6 +23,10 @@ TEST(StoredForm, OneLineWithOneBlankBetweenTokens) {
       {"  i1\r\n  s\"two words\"\r\n  i0", "Q", "i1 s\"two words\" i0"},
       {"s\"a  b\" fMRVSUB1", "P", "s\"a  b\" fMRVSUB1"},
       {"i1 s\"a b", "P", "i1 s\"a b"},  // unterminated: to the end
+      // A lone LF or CR stands between tokens as a CR LF pair does.
+      {"d1.\nd2.", "Q", "d1. d2."},
+      {"i5\ri6", "NF", "i5 i6"},
+      {"i1\n\ri2\r\n\ni3", "P", "i1 i2 i3"},
   };
   for (const Case& c : cases) {
     const StoredPart stored = storedPartForm(QString::fromUtf8(c.text), QString::fromUtf8(c.part));
