@@ -168,7 +168,7 @@ std::optional<PendingSave> decide(const SaveContext& context, const StoredCatego
     QStringList others = context.openRuleIds;
     others.removeOne(rule.id);
     if (const NameProblem problem = checkNewName(context.base, pending.id, others); problem != NameProblem::None) {
-      questions.tell(describe(problem) + QStringLiteral("\nRule was not Save !"));
+      questions.tell(describe(problem, context.base, pending.id) + QStringLiteral("\nRule was not Save !"));
       report.result = SaveResult::Failed;
       return std::nullopt;
     }
