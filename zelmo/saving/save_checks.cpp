@@ -122,16 +122,17 @@ QString describe(NameProblem problem, const RuleBase& base, const QString& name)
       return QStringLiteral("A rule name may not begin with a combining mark (%1).").arg(leadingMarkCode(name));
     case NameProblem::Existing: return QStringLiteral("This Rule existing !");
     case NameProblem::LooksAlike:
-      return QStringLiteral("The name looks like that of the rule \"%1\", which the rule base has.").arg(base.lookAlikeRule(name));
+      return QStringLiteral("The rule name looks like \"%1\", a rule the rule base has.").arg(base.lookAlikeRule(name));
     case NameProblem::Opened: return QStringLiteral("This Rule opened !");
   }
   return {};
 }
 
 QString newCategoryNameProblem(const RuleBase& base, const QString& name) {
+  if (name.trimmed().isEmpty() || findCategoryIgnoringCase(base, name) >= 0) return {};
   if (rulebase::leadingCombiningMark(name)) return QStringLiteral("A category name may not begin with a combining mark (%1).").arg(leadingMarkCode(name));
   if (const QString known = base.lookAlikeCategory(name); !known.isEmpty())
-    return QStringLiteral("The name looks like that of the category \"%1\", which the rule base has.").arg(known);
+    return QStringLiteral("The category name looks like \"%1\", a category the rule base has.").arg(known);
   return {};
 }
 

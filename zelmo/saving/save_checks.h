@@ -46,8 +46,9 @@ int messageOf(NameProblem problem);
 // The refusal of name in words, naming the rule of base that it looks like.
 QString describe(NameProblem problem, const rulebase::RuleBase& base, const QString& name);
 
-// Why a name for a new category is refused beyond being one the rule base has: it begins with
-// a combining mark or looks like a category of the rule base (LookAlikeNames); "" when it is not.
+// Why a name cannot name a new category: it begins with a combining mark or looks like a
+// category of the rule base (LookAlikeNames). "" when it can, and for an empty name or one the
+// rule base has (ignoring case), which adds no category.
 QString newCategoryNameProblem(const rulebase::RuleBase& base, const QString& name);
 
 // Enters a rule saved under a new name: rule table, kind list, the category's rule list and

@@ -173,6 +173,12 @@ std::optional<PendingSave> decide(const SaveContext& context, const StoredCatego
       return std::nullopt;
     }
   }
+  // A category the save would add may not pass for one the rule base has.
+  if (const QString why = newCategoryNameProblem(context.base, pending.category); !why.isEmpty()) {
+    questions.tell(why + QStringLiteral("\nRule was not Save !"));
+    report.result = SaveResult::Failed;
+    return std::nullopt;
+  }
   QString problem;
   std::optional<RuleSaveRecord> record = collectRecord(rule, problem);
   if (!record) {

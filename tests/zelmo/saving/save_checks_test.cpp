@@ -99,7 +99,7 @@ TEST(CheckNewName, RefusesNamesThatWouldCollide) {
   EXPECT_EQ(messageOf(NameProblem::Existing), 5);
   EXPECT_EQ(messageOf(NameProblem::Opened), 6);
   EXPECT_EQ(describe(NameProblem::LooksAlike, base, QString::fromUtf8("Knoten_Tra\u0308ger")),
-            QString::fromUtf8("The name looks like that of the rule \"Knoten_Tr\u00E4ger\", which the rule base has."));
+            QString::fromUtf8("The rule name looks like \"Knoten_Tr\u00E4ger\", a rule the rule base has."));
   EXPECT_EQ(describe(NameProblem::BeginsWithMark, base, QString::fromUtf8("\u20DD")), "A rule name may not begin with a combining mark (U+20DD).");
 }
 
@@ -111,8 +111,10 @@ TEST(NewCategoryName, RefusesALeadingMarkAndLookAlikesOfCategories) {
     const char* problem;
   } cases[] = {
       {"\u0301\u0301", "A category name may not begin with a combining mark (U+0301)."},
-      {"Tra\u0308ger", "The name looks like that of the category \"Tr\u00E4ger\", which the rule base has."},
-      {"Al\u0336pha", "The name looks like that of the category \"Alpha\", which the rule base has."},
+      {"Tra\u0308ger", "The category name looks like \"Tr\u00E4ger\", a category the rule base has."},
+      {"Al\u0336pha", "The category name looks like \"Alpha\", a category the rule base has."},
+      {"tr\u00E4ger", ""},  // the category itself
+      {"", ""},
       {"Trager", ""},
       {"\u0411\u0430\u043B\u043A\u0438", ""},
   };
