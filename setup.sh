@@ -18,7 +18,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config
   breeze-icon-theme  # Zelmo's toolbar pictures for standard actions when the desktop names no theme
   libqscintilla2-qt6-dev  # Zelmo's rule text editor (markers, indicators, find, styling by ranges)
   qt6-translations-l10n  # Qt's own dialogs and buttons in Russian in Tarsel, Lumex and Frendel
-  libicu-dev  # Unicode's character properties (characters that show nothing) for names in imported files
+  libicu-dev  # Unicode's character properties and normalization: names that show nothing or look like others
 )
 
 install_packages() {

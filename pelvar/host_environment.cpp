@@ -5,7 +5,14 @@ namespace pelvar {
 
 namespace {
 
-constexpr uint32_t kStringBufferBytes = 2048 * 2;
+constexpr uint32_t kStringBufferBytes = (kLongestStringValue + 1) * 2;  // and the closing zero
+
+// The value is there, with more bytes than a string read takes.
+bool ValueTooLong(const Registry& registry, Hive hive, const MrvString& key, const MrvString& name) {
+  uint32_t size = 0;
+  return registry.queryValue(hive, key.ToUtf8(), name.ToUtf8(), nullptr, nullptr, &size) == platform::registry::Status::Ok &&
+         size >= kStringBufferBytes;
+}
 
 // Folders are stored with "\" on Windows and "/" here; either counts as the final separator.
 void dropFinalSeparator(MrvString& text) {
@@ -36,6 +43,14 @@ MrvString GetDataPath(const Registry& registry) {
     ReadMachineString(registry, GetEnvironmentKeyPath(), u"DataPath", path);
   dropFinalSeparator(path);
   return path;
+}
+
+bool DataPathTooLong(const Registry& registry) {
+  // A user value that cannot be read leaves the machine's to be read: either may be the long one.
+  MrvString user;
+  if (QueryString(registry, Hive::CurrentUser, GetEnvironmentKeyPath(), u"DataPath", kStringBufferBytes, user)) return false;
+  return ValueTooLong(registry, Hive::CurrentUser, GetEnvironmentKeyPath(), u"DataPath") ||
+         ValueTooLong(registry, Hive::LocalMachine, GetEnvironmentKeyPath(), u"DataPath");
 }
 
 MrvString GetDatabaseConnection(const Registry& registry, const MrvString& databaseName) {

@@ -87,6 +87,9 @@ MrvString DatabaseConfiguration::ConfigurationFile() const {
 MrvString DatabaseConfiguration::WhyNoConnectionString(const MrvString& name) const {
   if (SameText(name, u"MirelProfiles2010") || SameText(name, u"TesmoMapping2010"))
     return MrvString().Format(u"no value %s under Software\\Valmora\\DatabaseConnections", name);
+  if (dataPath_.IsEmpty() && DataPathTooLong(registry_))
+    return MrvString().Format(u"no connection string, as the host's DataPath is longer than the %d characters the launcher can read",
+                              kLongestStringValue);
   if (dataPath_.IsEmpty()) return u"no connection string, as the host's DataPath is not set";
   const MrvString file = ConfigurationFile();
   if (const char* reason = common::notRegularFileReason(common::fileKind(file.ToUtf8())))

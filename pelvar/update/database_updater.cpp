@@ -17,20 +17,25 @@ namespace pelvar::update {
 namespace {
 
 // The "*.mdb" entries of a folder other than folders, by name (the order the Windows listing
-// gave on NTFS). What is no regular file (a named pipe, a dangling link) is refused, and named,
-// when it is opened.
+// gave on NTFS). A folder so named is skipped with a line; what is no regular file (a named
+// pipe, a dangling link) is refused, and named, when it is opened.
 std::vector<std::filesystem::path> PatchFiles(const MrvString& folder) {
-  std::vector<std::filesystem::path> files;
+  std::vector<std::filesystem::path> files, folders;
   std::error_code error;
   const std::filesystem::path path(folder.ToUtf8());
   for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
     const std::string extension = it->path().extension().string();
+    if (extension.size() != 4 ||
+        !std::equal(extension.begin(), extension.end(), ".mdb", [](char a, char b) { return std::tolower(a) == b; }))
+      continue;
     std::error_code unlooked;  // a dangling link cannot be looked at: it is no folder either
-    if (!it->is_directory(unlooked) && extension.size() == 4 &&
-        std::equal(extension.begin(), extension.end(), ".mdb", [](char a, char b) { return std::tolower(a) == b; }))
-      files.push_back(it->path());
+    (it->is_directory(unlooked) ? folders : files).push_back(it->path());
   }
   std::sort(files.begin(), files.end());
+  std::sort(folders.begin(), folders.end());
+  for (const std::filesystem::path& named : folders)
+    ReportMessage(MrvString().Format(u"Patch file %s is a folder, not a database; it is skipped.",
+                                     MrvString::FromUtf8(named.filename().string())));
   return files;
 }
 

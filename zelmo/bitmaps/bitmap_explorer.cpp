@@ -217,11 +217,12 @@ void BitmapExplorer::addFromFile() {
   const QString proposal = keyOf(current) > 0 ? current->parent()->text(0) : current->parent() ? current->text(0) : QStringLiteral("Default");
   const std::optional<QString> file = ui().openFileName(services_.caption(300), QStringLiteral("BMP files (*.bmp)|*.bmp"));
   if (!file || file->isEmpty()) return;
-  QString notAFile;
-  const QImage image = readBitmapFile(*file, &notAFile);
-  if (!notAFile.isEmpty()) {
+  // The file is read before the group is asked for: one that cannot be read is told at once, with why.
+  QString unreadable;
+  const QImage image = readBitmapFile(*file, &unreadable);
+  if (image.isNull()) {
     fail();
-    ui().messageBox(services_.message(170) + QStringLiteral("\r\n") + notAFile, services_.caption(309), platform::ui::Buttons::Ok);
+    ui().messageBox(services_.message(170) + QStringLiteral("\r\n") + unreadable, services_.caption(309), platform::ui::Buttons::Ok);
     return;
   }
   const QString group = pickGroup(this, groups_, proposal, services_.caption);
@@ -229,7 +230,7 @@ void BitmapExplorer::addFromFile() {
   const QString name = splitPath(QString(*file).replace(u'/', u'\\')).baseName;
   int32_t key = -1;
   try {
-    if (!image.isNull()) key = library_.write(image, name, group, store_.nextFreeKey());
+    key = library_.write(image, name, group, store_.nextFreeKey());
   } catch (const platform::db::DbError&) {
     key = -1;
   }

@@ -2,6 +2,7 @@
 #include "zelmo/exchange/import_choice.h"
 
 #include "platform/db/db.h"
+#include "zelmo/rulebase/look_alike_names.h"
 
 #include <QSet>
 
@@ -92,12 +93,19 @@ QString renameRefusal(const QString& name, int row, const QList<ImportRow>& rows
   if (const QString problem = ruleIdProblem(name); !problem.isEmpty()) return rule + problem;
   for (const auto& entry : base.ruleTable)
     if (entry.jointId.compare(name, Qt::CaseInsensitive) == 0) return message(5);
+  if (const QString known = base.lookAlikeRule(name); !known.isEmpty())
+    return rule + QStringLiteral("looks like %1, a rule of the rule base.").arg(shownName(known));
   if (isOpen && isOpen(name)) return rule + message(4);
+  rulebase::LookAlikeNames others;
   for (qsizetype i = 0; i < rows.size(); ++i) {
     if (i == row) continue;
     if (rows[i].id().compare(name, Qt::CaseInsensitive) == 0 || rows[i].jointId.compare(name, Qt::CaseInsensitive) == 0)
       return rule + QStringLiteral("is the name of another rule of this import.");
+    others.add(rows[i].id());
+    others.add(rows[i].jointId);
   }
+  if (const QString other = others.lookAlikeOf(name); !other.isEmpty())
+    return rule + QStringLiteral("looks like %1, another rule of this import.").arg(shownName(other));
   return {};
 }
 

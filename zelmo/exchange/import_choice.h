@@ -55,7 +55,7 @@ void spreadTick(QList<bool>& boxes, int clicked, bool state, const QList<int>& s
 // Why a new name for row `row` is refused, worded with MessageTexts (3 "Rule", 4 "is opened !",
 // 5 "This Rule existing !"); "" when it is taken. Refused: an invalid id, a rule of the rule
 // base (any letter case), a rule open in a window, the id or new name of another row of this
-// import.
+// import, and a name that looks like one of those rules (LookAlikeNames).
 QString renameRefusal(const QString& name, int row, const QList<ImportRow>& rows, const rulebase::RuleBase& base,
                       const std::function<bool(const QString& id)>& isOpen,
                       const std::function<QString(int number)>& message);

@@ -5,6 +5,7 @@
 #include "platform/db/prepared_statement.h"
 #include "platform/db/reader.h"
 #include "zelmo/exchange/exchange_file.h"
+#include "zelmo/rulebase/look_alike_names.h"
 
 #include <QHash>
 #include <unicode/uchar.h>
@@ -93,16 +94,20 @@ bool invisible(char32_t c) {
     case 0x115F: case 0x1160: case 0x3164: case 0xFFA0:  // the Hangul fillers
     case 0x2800:                                          // the blank Braille pattern
     case 0x1D159:                                         // the null notehead of musical symbols
+    case 0x16FE4:                                         // the Khitan filler, a combining mark drawn as a blank
       return true;
     default:
       return false;
   }
 }
 
-// A character as a message shows it: itself when it shows, else its code ("U+200B").
+QString characterCode(char32_t c) { return QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper(); }
+
+// A character as a message shows it: itself when it shows by itself, else its code ("U+200B");
+// a combining mark too, which would sit on the character before it or on the quote.
 QString shownCharacter(char32_t c) {
-  if (QChar::isPrint(c) && !QChar::isSpace(c) && !invisible(c)) return QString::fromUcs4(&c, 1);
-  return QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
+  if (QChar::isPrint(c) && !QChar::isSpace(c) && !invisible(c) && !rulebase::isCombiningMark(c)) return QString::fromUcs4(&c, 1);
+  return characterCode(c);
 }
 
 // What keeps a name from outside from naming a table or a category ("" when nothing does), with
@@ -112,9 +117,38 @@ QString plainNameProblem(const QString& name, const QString& noName) {
   const QList<uint> characters = name.toUcs4();
   for (const uint c : characters)
     if (invisible(c)) return QStringLiteral("the name holds the invisible character %1.").arg(shownCharacter(c));
+  if (const char32_t mark = rulebase::leadingCombiningMark(name))
+    return QStringLiteral("the name begins with the combining mark %1.").arg(characterCode(mark));
   if (QChar::isSpace(characters.first()) || QChar::isSpace(characters.last()))
     return QStringLiteral("the name begins or ends with a blank.");
   return {};
+}
+
+// An id that passes for another (LookAlikeNames) is refused naming that one: an id of the rule
+// base, one of the file spelt plainly, or one spelt otherwise met before it. As plainly spelt
+// ids are weighed first, of two look-alikes in one file the plainly spelt one is kept.
+void refuseLookAlikeIds(QList<ImportRow>& rows, const rulebase::RuleBase& base) {
+  rulebase::LookAlikeNames ruleBase, file;
+  for (const rulebase::RuleRecord& rule : base.ruleTable) ruleBase.add(rule.jointId);
+  QList<qsizetype> otherwiseSpelt;
+  for (qsizetype i = 0; i < rows.size(); ++i)
+    if (!rulebase::isPlainSpelling(rows[i].jointId)) otherwiseSpelt.append(i);
+  if (!otherwiseSpelt.isEmpty())  // plainly spelt ids pass for no other one of the file
+    for (const ImportRow& row : rows)
+      if (rulebase::isPlainSpelling(row.jointId)) file.add(row.jointId);
+  for (ImportRow& row : rows) {
+    if (!row.idProblem.isEmpty()) continue;
+    if (const QString known = ruleBase.lookAlikeOf(row.jointId); !known.isEmpty())
+      row.idProblem = QStringLiteral("the id looks like %1, a rule of the rule base").arg(shownName(known));
+  }
+  for (const qsizetype i : otherwiseSpelt) {
+    ImportRow& row = rows[i];
+    if (!row.idProblem.isEmpty()) continue;
+    if (const QString other = file.lookAlikeOf(row.jointId); !other.isEmpty())
+      row.idProblem = QStringLiteral("the id looks like %1, another rule of this file").arg(shownName(other));
+    else
+      file.add(row.jointId);
+  }
 }
 
 }  // namespace
@@ -133,6 +167,7 @@ QString ruleIdProblem(const QString& id) {
     if (QChar::isSpace(c) || (c < 0x80 && QStringLiteral("/\\:*?\"<>|").contains(QChar(char16_t(c)))))
       return QStringLiteral("the id holds the character \"%1\"").arg(c == U' ' ? QStringLiteral(" ") : shownCharacter(c));
   }
+  if (const char32_t mark = rulebase::leadingCombiningMark(id)) return QStringLiteral("the id begins with the combining mark %1").arg(characterCode(mark));
   if (id.contains(QLatin1String("----"))) return QStringLiteral("the id holds \"----\"");
   return {};
 }
@@ -163,6 +198,24 @@ QString tableNameProblem(const QString& table) {
 
 QString categoryNameProblem(const QString& category) {
   return plainNameProblem(category, QStringLiteral("the category has no name."));
+}
+
+QHash<QString, QString> lookAlikeFileTables(const QStringList& tables) {
+  rulebase::LookAlikeNames kept;
+  for (const QString& table : tables)
+    if (rulebase::isPlainSpelling(table)) kept.add(table);
+  QHash<QString, QString> lookAlikes;
+  for (const QString& table : tables) {
+    if (rulebase::isPlainSpelling(table)) continue;  // plainly spelt names pass for no other one
+    if (const QString other = kept.lookAlikeOf(table); !other.isEmpty()) lookAlikes.insert(table, other);
+    else kept.add(table);
+  }
+  return lookAlikes;
+}
+
+QString homeTableLookAlike(const Connection& home, const QString& table, const QString& dataSource) {
+  const QString known = rulebase::LookAlikeNames(home.tableNames()).lookAlikeOf(table);
+  return known.isEmpty() ? QString() : QStringLiteral("the name looks like %1, a table of %2.").arg(shownName(known), dataSource);
 }
 
 QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::RuleBase& base,
@@ -216,6 +269,7 @@ QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::Ru
   } catch (const DbError& e) {
     throw unreadable(exchangePath, e);
   }
+  refuseLookAlikeIds(rows, base);
 
   const int max = static_cast<int>(rows.size()) * 3;
   RuleBaseTexts stored(rulesConnection);
@@ -245,12 +299,18 @@ QList<ImportTableEntry> readImportTables(const QString& exchangePath,
     QList<std::pair<QString, QString>> listed;
     Reader rows(file, QStringLiteral("SELECT NameTable, ODBCTable FROM %1").arg(platform::db::quoteIdentifier(map)));
     while (rows.next()) listed.append({rows.text(0), rows.text(1)});
-    for (const QString& table : file.tableNames()) {
+    const QStringList tables = file.tableNames();
+    const QHash<QString, QString> lookAlikes = lookAlikeFileTables(tables);
+    for (const QString& table : tables) {
       const auto it = std::find_if(listed.begin(), listed.end(), [&](const auto& l) { return l.first.compare(table, Qt::CaseInsensitive) == 0; });
       if (it == listed.end()) continue;
       const QString& dataSource = it->second;
       if (const QString problem = tableNameProblem(table); !problem.isEmpty()) {
         refused.append(QStringLiteral("%1: %2").arg(shownName(table), problem));
+        continue;
+      }
+      if (const auto other = lookAlikes.constFind(table); other != lookAlikes.constEnd()) {
+        refused.append(QStringLiteral("%1: the name looks like %2, another table of this file.").arg(shownName(table), shownName(*other)));
         continue;
       }
       if (!catalogueDatabases.contains(dataSource, Qt::CaseInsensitive)) {
@@ -264,7 +324,12 @@ QList<ImportTableEntry> readImportTables(const QString& exchangePath,
       }
       ImportTableEntry entry{table, dataSource, false};
       try {
-        entry.exists = !Connection::openReadOnly(path).findTable(table).isEmpty();
+        const Connection home = Connection::openReadOnly(path);
+        if (const QString problem = homeTableLookAlike(home, table, dataSource); !problem.isEmpty()) {
+          refused.append(QStringLiteral("%1: %2").arg(shownName(table), problem));
+          continue;
+        }
+        entry.exists = !home.findTable(table).isEmpty();
       } catch (const DbError& e) {
         refused.append(QStringLiteral("%1: %2").arg(table, e.message()));
         continue;

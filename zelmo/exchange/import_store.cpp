@@ -7,6 +7,7 @@
 #include "platform/db/utf8_texts.h"
 #include "platform/db/transaction.h"
 #include "zelmo/exchange/exchange_file.h"
+#include "zelmo/rulebase/look_alike_names.h"
 #include "zelmo/rulebase/rule_base_loader.h"
 
 #include <QSet>
@@ -31,6 +32,26 @@ QString inTransaction(Connection& db, const QString& item, const std::function<v
   }
 }
 
+// The names of a column of the rule database, as names that new ones must not pass for.
+rulebase::LookAlikeNames knownNames(Connection& rules, const QString& query) {
+  rulebase::LookAlikeNames names;
+  Reader rows(rules, query);
+  while (rows.next()) names.add(rows.text(0));
+  return names;
+}
+
+rulebase::LookAlikeNames categoryNames(Connection& rules) {
+  return knownNames(rules, QStringLiteral("SELECT Subtypename FROM RulesSubtypes"));
+}
+
+// Why a name cannot name a new category: categoryNameProblem, or it looks like a category
+// of the rule database.
+QString newCategoryProblem(const rulebase::LookAlikeNames& categories, const QString& name) {
+  if (QString problem = categoryNameProblem(name); !problem.isEmpty()) return problem;
+  const QString known = categories.lookAlikeOf(name);
+  return known.isEmpty() ? QString() : QStringLiteral("the name looks like the category %1.").arg(shownName(known));
+}
+
 }  // namespace
 
 QStringList importTables(const QString& exchangePath, const QList<ImportTableEntry>& tables,
@@ -39,12 +60,18 @@ QStringList importTables(const QString& exchangePath, const QList<ImportTableEnt
                          const std::function<void(int)>& progress) {
   QStringList failures;
   Connection file = openExchangeFile(exchangePath);
+  const QHash<QString, QString> lookAlikes = lookAlikeFileTables(file.tableNames());
   int done = 0;
   for (const ImportTableEntry& entry : tables) {
     if (progress) progress(++done);
-    if (!tableNameProblem(entry.table).isEmpty()) continue;  // never offered; kept out all the same
+    // Never offered; kept out all the same.
+    if (!tableNameProblem(entry.table).isEmpty() || lookAlikes.contains(entry.table)) continue;
     try {
       Connection home(databasePath(entry.dataSource));
+      if (const QString problem = homeTableLookAlike(home, entry.table, entry.dataSource); !problem.isEmpty()) {
+        failures.append(QStringLiteral("%1: %2").arg(shownName(entry.table), problem));
+        continue;
+      }
       const QString existing = home.findTable(entry.table);
       if (!existing.isEmpty() && !(confirmReplace && confirmReplace(entry))) continue;
       const QString failure = inTransaction(home, entry.table, [&] {
@@ -110,11 +137,12 @@ QStringList importSubtypes(const QString& exchangePath, const QString& rulesPath
   if (file.findTable(QStringLiteral("RulesSubtypes")).isEmpty()) return {};
   try {
     Connection rules(rulesPath);
+    rulebase::LookAlikeNames categories = categoryNames(rules);
     Reader rows(file, QStringLiteral("SELECT Subtypename, Description FROM RulesSubtypes"));
     while (rows.next()) {
       const QString name = rows.text(0);
       // A category the rule database has is replaced whatever its name; a new one needs a plain name.
-      if (const QString problem = categoryNameProblem(name);
+      if (const QString problem = newCategoryProblem(categories, name);
           !problem.isEmpty() && (name.trimmed().isEmpty() ||
                                  rules.scalar(QStringLiteral("SELECT 1 FROM RulesSubtypes WHERE ulower(Subtypename) = ulower(?)"), {name}).isNull())) {
         failures.append(QStringLiteral("category %1: %2").arg(shownName(name), problem));
@@ -124,7 +152,8 @@ QStringList importSubtypes(const QString& exchangePath, const QString& rulesPath
         rules.execute(QStringLiteral("DELETE FROM RulesSubtypes WHERE ulower(Subtypename) = ulower(?)"), {name});
         rules.execute(QStringLiteral("INSERT INTO RulesSubtypes (Subtypename, Description) VALUES (?, ?)"), {name, rows.value(1)});
       });
-      if (!failure.isEmpty()) failures.append(failure);
+      if (failure.isEmpty()) categories.add(name);
+      else failures.append(failure);
     }
   } catch (const DbError& e) {
     failures.append(QStringLiteral("RulesSubtypes: %1").arg(itemFailure(e)));
@@ -388,11 +417,18 @@ StoreResult storeImportedRules(const QList<const ImportRow*>& rows, const QStrin
     Connection rules(rulesConnection);
     platform::db::Transaction transaction(rules);
     RuleWriter writer(rules, rows.size());
+    rulebase::LookAlikeNames ids = knownNames(rules, QStringLiteral("SELECT JointID FROM RulesNew")), categories = categoryNames(rules);
     int done = 0;
     for (const ImportRow* row : rows) {
       if (progress) progress(++done);
-      if (const QString problem = ruleIdProblem(row->id()); !problem.isEmpty()) {
+      // What reading the file found against the id holds as long as the rule keeps it.
+      if (const QString problem = row->newName.isEmpty() && !row->idProblem.isEmpty() ? row->idProblem : ruleIdProblem(row->id());
+          !problem.isEmpty()) {
         result.failures.append(QStringLiteral("%1: %2").arg(shownName(row->id()), problem));
+        continue;
+      }
+      if (const QString known = ids.lookAlikeOf(row->id()); !known.isEmpty()) {
+        result.failures.append(QStringLiteral("%1: the id looks like %2, a rule of the rule base").arg(shownName(row->id()), shownName(known)));
         continue;
       }
       if (row->subtypename.trimmed().isEmpty()) {
@@ -400,13 +436,15 @@ StoreResult storeImportedRules(const QList<const ImportRow*>& rows, const QStrin
         continue;
       }
       // A rule may join a category the rule database has, whatever its name; a new one needs a plain name.
-      if (const QString problem = categoryNameProblem(row->subtypename); !problem.isEmpty() && !writer.hasCategory(row->subtypename)) {
+      if (const QString problem = newCategoryProblem(categories, row->subtypename); !problem.isEmpty() && !writer.hasCategory(row->subtypename)) {
         result.failures.append(QStringLiteral("%1: its category %2 cannot be added: %3").arg(row->id(), shownName(row->subtypename), problem));
         continue;
       }
       StoredParts parts = storedParts(*row);
       try {
         writer.write(*row, parts);
+        ids.add(row->id());
+        categories.add(row->subtypename);
         written.append({row, std::move(parts)});
       } catch (const DbError& e) {
         // A full disk, say: SQLite has undone every rule written so far, and nothing may follow.

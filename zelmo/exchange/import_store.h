@@ -25,6 +25,7 @@ QStringList importTables(const QString& exchangePath, const QList<ImportTableEnt
 QStringList importMessages(const QString& exchangePath, const QString& controlStructurePath);
 
 // Copies the file's categories into the rule database, each replacing the row of the same name.
+// A new category needs a plain name (categoryNameProblem) that looks like no category there.
 QStringList importSubtypes(const QString& exchangePath, const QString& rulesPath);
 
 // What storing a rule changes beside the database: the trees and the open windows.
@@ -45,7 +46,8 @@ struct StoreResult {
 // others are stored all the same; so is a rule without a category. When SQLite undoes the
 // whole transaction (a full disk, say) or it cannot commit, the store stops there, nothing is
 // stored and every rule is named. A rule whose id (its new name, when it has one) cannot name a
-// rule (ruleIdProblem) is not stored and named with the reason. Only after the commit do the
+// rule (ruleIdProblem) or looks like one of the rule database, or whose new category would look
+// like one there, is not stored and named with the reason. Only after the commit do the
 // rule base and the views follow, and only for the stored rules.
 StoreResult storeImportedRules(const QList<const ImportRow*>& rows, const QString& rulesConnection, rulebase::RuleBase& base,
                                const StoreViews& views = {}, const std::function<void(int done)>& progress = {});

@@ -1,6 +1,8 @@
 // Classification, category signatures and the on-demand closure of the dependency graph.
 #include "zelmo/rulebase/rule_base.h"
 
+#include "zelmo/rulebase/look_alike_names.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -79,6 +81,18 @@ bool RuleBase::isNewCategoryName(const QString& name) const {
   return std::none_of(categoryTable.begin(), categoryTable.end(), [&](const CategoryRecord& c) {
     return c.subtypename.compare(name, Qt::CaseInsensitive) == 0;
   });
+}
+
+QString RuleBase::lookAlikeRule(const QString& id) const {
+  LookAlikeNames ids;
+  for (const RuleRecord& rule : ruleTable) ids.add(rule.jointId);
+  return ids.lookAlikeOf(id);
+}
+
+QString RuleBase::lookAlikeCategory(const QString& name) const {
+  LookAlikeNames names;
+  for (const CategoryRecord& category : categoryTable) names.add(category.subtypename);
+  return names.lookAlikeOf(name);
 }
 
 void RuleBase::mergeQSignature(language::TokenRows& rows, const QString& category) {

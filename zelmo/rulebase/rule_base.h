@@ -22,6 +22,9 @@ class RuleBase {
   QString getRuleKindLetter(const QString& id) const;
   // False for an empty name and for a name some category has, ignoring case.
   bool isNewCategoryName(const QString& name) const;
+  // The rule id or the category that a name looks like without being it (LookAlikeNames), or "".
+  QString lookAlikeRule(const QString& id) const;
+  QString lookAlikeCategory(const QString& name) const;
   // Merges a rule's parsed Q part into the category named exactly so (rows are cleaned in
   // place): the first merge fixes the signature, a later mismatch marks the category "ERROR".
   void mergeQSignature(language::TokenRows& rows, const QString& category);

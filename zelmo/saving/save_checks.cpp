@@ -2,6 +2,7 @@
 #include "zelmo/saving/save_checks.h"
 
 #include "zelmo/language/token_rows.h"
+#include "zelmo/rulebase/look_alike_names.h"
 
 #include <utility>
 
@@ -40,6 +41,11 @@ void copyLists(Entry& entry, const From* from) {
 }
 
 QString oneLine(QString text) { return language::formating::lineBreaksToBlanks(text).trimmed(); }
+
+// The code of the combining mark a name begins with ("U+0301").
+QString leadingMarkCode(const QString& name) {
+  return QStringLiteral("U+") + QString::number(static_cast<uint>(rulebase::leadingCombiningMark(name)), 16).toUpper().rightJustified(4, u'0');
+}
 
 }  // namespace
 
@@ -90,7 +96,9 @@ NameProblem checkNewName(const RuleBase& base, const QString& name, const QStrin
   if (name.size() > kMaxRuleNameLength) return NameProblem::TooLong;
   if (name.contains(u' ')) return NameProblem::HasBlanks;
   if (name.startsWith(u"Untitled", Qt::CaseInsensitive)) return NameProblem::Unnamed;
+  if (rulebase::leadingCombiningMark(name)) return NameProblem::BeginsWithMark;
   if (findRuleIgnoringCase(base, name) >= 0) return NameProblem::Existing;
+  if (!base.lookAlikeRule(name).isEmpty()) return NameProblem::LooksAlike;
   if (openRuleIds.contains(name, Qt::CaseInsensitive)) return NameProblem::Opened;
   return NameProblem::None;
 }
@@ -103,16 +111,28 @@ int messageOf(NameProblem problem) {
   }
 }
 
-QString describe(NameProblem problem) {
+QString describe(NameProblem problem, const RuleBase& base, const QString& name) {
   switch (problem) {
     case NameProblem::None: return {};
     case NameProblem::Empty: return QStringLiteral("Rule have not name !");
     case NameProblem::TooLong: return QStringLiteral("A rule name has at most 32 characters.");
     case NameProblem::HasBlanks: return QStringLiteral("A rule name has no blanks.");
     case NameProblem::Unnamed: return QStringLiteral("A rule name may not begin with \"Untitled\".");
+    case NameProblem::BeginsWithMark:
+      return QStringLiteral("A rule name may not begin with a combining mark (%1).").arg(leadingMarkCode(name));
     case NameProblem::Existing: return QStringLiteral("This Rule existing !");
+    case NameProblem::LooksAlike:
+      return QStringLiteral("The rule name looks like \"%1\", a rule the rule base has.").arg(base.lookAlikeRule(name));
     case NameProblem::Opened: return QStringLiteral("This Rule opened !");
   }
+  return {};
+}
+
+QString newCategoryNameProblem(const RuleBase& base, const QString& name) {
+  if (name.trimmed().isEmpty() || findCategoryIgnoringCase(base, name) >= 0) return {};
+  if (rulebase::leadingCombiningMark(name)) return QStringLiteral("A category name may not begin with a combining mark (%1).").arg(leadingMarkCode(name));
+  if (const QString known = base.lookAlikeCategory(name); !known.isEmpty())
+    return QStringLiteral("The category name looks like \"%1\", a category the rule base has.").arg(known);
   return {};
 }
 

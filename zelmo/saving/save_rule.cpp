@@ -195,10 +195,16 @@ std::optional<PendingSave> decide(const SaveContext& context, const StoredCatego
     QStringList others = context.openRuleIds;
     others.removeOne(rule.id);
     if (const NameProblem problem = checkNewName(context.base, pending.id, others); problem != NameProblem::None) {
-      questions.tell(describe(problem) + QStringLiteral("\nRule was not Save !"));
+      questions.tell(describe(problem, context.base, pending.id) + QStringLiteral("\nRule was not Save !"));
       report.result = SaveResult::Failed;
       return std::nullopt;
     }
+  }
+  // A category the save would add may not pass for one the rule base has.
+  if (const QString why = newCategoryNameProblem(context.base, pending.category); !why.isEmpty()) {
+    questions.tell(why + QStringLiteral("\nRule was not Save !"));
+    report.result = SaveResult::Failed;
+    return std::nullopt;
   }
   QString problem;
   std::optional<RuleSaveRecord> record = collectRecord(rule, problem);

@@ -116,7 +116,7 @@ QString RuleSaving::nameProblem(const QString& name, const QStringList& openIds)
   const saving::NameProblem problem = saving::checkNewName(context_.ruleBase, name, openIds);
   if (problem == saving::NameProblem::None) return {};
   const int message = saving::messageOf(problem);
-  return message ? msgText(message) : saving::describe(problem);
+  return message ? msgText(message) : saving::describe(problem, context_.ruleBase, name);
 }
 
 SaveResult RuleSaving::save(RuleWindow& window, SaveCall call) {
@@ -238,7 +238,7 @@ void RuleSaving::deleteRule(const QString& id) {
 
 std::optional<QString> RuleSaving::newCategory() {
   const auto chosen = askNewCategory(parent_, [this](const QString& name) {
-    return context_.ruleBase.isNewCategoryName(name) ? QString() : msgText(16);
+    return context_.ruleBase.isNewCategoryName(name) ? saving::newCategoryNameProblem(context_.ruleBase, name) : msgText(16);
   });
   if (!chosen) return std::nullopt;
   try {

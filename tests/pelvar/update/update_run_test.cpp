@@ -133,6 +133,34 @@ TEST_F(SmallInstallation, AnEmptyDataPathNamesNoFilesOfTheWorkingFolder) {
   EXPECT_FALSE(reports.Contains("Patch a.mdb applied to MirelRules database."));
 }
 
+// A DataPath longer than the registry read takes is set all the same: the line says it is too
+// long, not that it is missing.
+TEST_F(SmallInstallation, ADataPathTooLongToReadIsToldAsSuch) {
+  WriteFile(dir_ / "registry" / "HKLM64.reg",
+            "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valmora\\KelvianSteel\\2010\\Environment]\n"
+            "\"DataPath\"=\"" + std::string(100000, 'x') + "\"\n");
+  testing::CapturedReports reports;
+  Run();
+  EXPECT_TRUE(reports.Contains("MirelRules database: no connection string, as the host's DataPath is longer than the 2047 characters "
+                               "the launcher can read"))
+      << ::testing::PrintToString(reports.Lines());
+}
+
+// A folder named like a patch file is no patch: it is named and skipped, and the patches
+// beside it are applied.
+TEST_F(SmallInstallation, AFolderNamedLikeAPatchIsNamedAndSkipped) {
+  AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Parts',0,0,0)",
+           "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (2,'ten');");
+  fs::create_directories(host() / "DatabaseUpdate" / "b.MDB");
+  fs::create_directories(host() / "DatabaseUpdate" / "Projects" / "p.mdb");
+  testing::CapturedReports reports;
+  Run();
+  EXPECT_EQ(State(), "1|one\n2|ten/10");
+  for (const char* folder : {"b.MDB", "p.mdb"})
+    EXPECT_TRUE(reports.Contains(std::string("Patch file ") + folder + " is a folder, not a database; it is skipped."))
+        << folder << ": " << ::testing::PrintToString(reports.Lines());
+}
+
 TEST_F(SmallInstallation, ADatabaseLockedByAnotherProgramIsSkippedNotTakenForVersionZero) {
   AddPatch("a.mdb", 8, "(1,'MirelRules','P8','Parts',1,0,0)",
            "CREATE TABLE P8 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P8 VALUES (1,'old');");

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace zelmo::bitmaps {
@@ -179,6 +180,49 @@ TEST_F(ExplorerTest, AMissingPictureEditorIsNamedInAMessage) {
   EXPECT_TRUE(ui.shown().back().text.contains("no-such-picture-editor")) << ui.shown().back().text.toStdString();
 }
 
+// Closes a group picker as soon as it shows, so that a test goes on, and remembers that one did.
+struct GroupPickerWatch {
+  GroupPickerWatch() {
+    QObject::connect(&closer, &QTimer::timeout, [this] {
+      if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() == "frmGroup") {
+        asked = true;
+        modal->close();
+      }
+    });
+    closer.start(5);
+  }
+  bool asked = false;
+  QTimer closer;
+};
+
+// A bitmap file whose header claims 100,000 by 100,000 pixels is refused with why before a
+// group is asked for, and nothing is added.
+TEST_F(ExplorerTest, ABitmapTooLargeForMemoryIsRefusedBeforeTheGroupIsAsked) {
+  const testing_support::TempDir dir;
+  QFile huge(QString::fromStdString((dir / "huge.bmp").string()));
+  ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+  QByteArray header(54, '\0');
+  header[0] = 'B';
+  header[1] = 'M';
+  header[14] = 40;  // the info header
+  qToLittleEndian<qint32>(100000, header.data() + 18);
+  qToLittleEndian<qint32>(100000, header.data() + 22);
+  huge.write(header);
+  huge.close();
+  ui.answerText(huge.fileName());
+  const GroupPickerWatch groups;
+  BitmapExplorer explorer(services());
+  run(explorer, [&] {
+    explorer.selectKey(1002);
+    explorer.command("newBMP")->trigger();
+    explorer.accept();
+  });
+  EXPECT_FALSE(groups.asked);
+  ASSERT_FALSE(ui.shown().empty());
+  EXPECT_TRUE(ui.shown().back().text.contains(huge.fileName() + ": its header claims 100000 by 100000 pixels"))
+      << ui.shown().back().text.toStdString();
+}
+
 // A bitmap file or a resource library that is a named pipe, or a link to one, is refused at once
 // with its name and why: nothing waits on the pipe, and no group is asked for first.
 TEST_F(ExplorerTest, ANamedPipeIsRefusedAtOnceAsABitmapFileAndAsALibrary) {
@@ -189,22 +233,14 @@ TEST_F(ExplorerTest, ANamedPipeIsRefusedAtOnceAsABitmapFileAndAsALibrary) {
       SCOPED_TRACE(std::string(command) + " " + file.string());
       ui.clear();
       ui.answerText(QString::fromStdString(file.string()));
-      bool groupAsked = false;  // a group picker would be closed at once, and the test go on
-      QTimer closer;
-      QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() == "frmGroup") {
-          groupAsked = true;
-          modal->close();
-        }
-      });
-      closer.start(5);
+      const GroupPickerWatch groups;
       BitmapExplorer explorer(services());
       run(explorer, [&] {
         explorer.selectKey(1002);
         EXPECT_TRUE(pipe.returnsAtOnce([&] { explorer.command(command)->trigger(); }));
         explorer.accept();
       });
-      EXPECT_FALSE(groupAsked);
+      EXPECT_FALSE(groups.asked);
       ASSERT_EQ(ui.shown().size(), 2u);
       EXPECT_TRUE(ui.shown().back().text.contains(QString::fromStdString(file.string()) + ": it is a named pipe, not a regular file"))
           << ui.shown().back().text.toStdString();

@@ -6,8 +6,12 @@
 #include "platform/db/db.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/sample_installation.h"
+#include "tests/support/temp_dir.h"
 
+#include <QFile>
+#include <QImageReader>
 #include <QProcess>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace zelmo::bitmaps {
@@ -20,6 +24,60 @@ QString sqlite3(const fs::path& file, const QString& sql) {
   p.start("sqlite3", {QString::fromStdString(file.string()), sql});
   p.waitForFinished();
   return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// A bitmap file of 16 bytes of pixels under a header that claims width by height pixels,
+// with the info header (40 bytes) or the core header of the first bitmaps (12 bytes).
+QByteArray bitmapClaiming(qint32 width, qint32 height, bool core = false) {
+  QByteArray bytes(core ? 26 : 54, '\0');
+  auto* data = reinterpret_cast<uchar*>(bytes.data());
+  data[0] = 'B';
+  data[1] = 'M';
+  qToLittleEndian<quint32>(bytes.size() + 16, data + 2);
+  qToLittleEndian<quint32>(bytes.size(), data + 10);
+  qToLittleEndian<quint32>(core ? 12 : 40, data + 14);
+  if (core) {
+    qToLittleEndian<quint16>(quint16(width), data + 18);
+    qToLittleEndian<quint16>(quint16(height), data + 20);
+    qToLittleEndian<quint16>(1, data + 22);
+    qToLittleEndian<quint16>(24, data + 24);
+  } else {
+    qToLittleEndian<qint32>(width, data + 18);
+    qToLittleEndian<qint32>(height, data + 22);
+    qToLittleEndian<quint16>(1, data + 26);
+    qToLittleEndian<quint16>(24, data + 28);
+  }
+  return bytes + QByteArray(16, '\0');
+}
+
+// A file that holds no picture that can be read is refused with why; one whose header claims
+// more pixels than memory may hold is refused for that, before its pixels are read.
+TEST(ReadBitmapFile, SaysWhyAFileGivesNoPicture) {
+  const testing_support::TempDir dir;
+  const QString tooLarge = QStringLiteral("more than a picture may have (%1 MB in memory).").arg(QImageReader::allocationLimit());
+  const struct {
+    const char* file;
+    QByteArray bytes;
+    QString why;  // after "file: "; empty: read
+  } cases[] = {
+      {"huge.bmp", bitmapClaiming(100000, 100000), "its header claims 100000 by 100000 pixels, " + tooLarge},
+      {"upside.bmp", bitmapClaiming(100000, -100000), "its header claims 100000 by 100000 pixels, " + tooLarge},
+      {"widest.bmp", bitmapClaiming(2147483647, 2147483647), "its header claims 2147483647 by 2147483647 pixels, " + tooLarge},
+      {"text.bmp", "not a picture", "it holds no picture that can be read ("},
+      {"small.bmp", bitmapClaiming(2, 2), ""},
+      {"core.bmp", bitmapClaiming(2, 2, true), ""},
+  };
+  for (const auto& c : cases) {
+    const QString file = QString::fromStdString((dir / c.file).string());
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(c.bytes);
+    out.close();
+    QString error;
+    const QImage image = readBitmapFile(file, &error);
+    EXPECT_EQ(image.isNull(), !c.why.isEmpty()) << c.file;
+    EXPECT_TRUE(c.why.isEmpty() ? error.isEmpty() : error.startsWith(file + ": " + c.why)) << c.file << ": " << error.toStdString();
+  }
 }
 
 TEST(NextFreeKey, FirstGapOrAfterTheLast) {

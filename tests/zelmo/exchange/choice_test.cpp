@@ -50,6 +50,9 @@ TEST(ImportChoice, SpreadingAndRenaming) {
       {"BEAM", "m5"},          {"Open1", "m3 Open1 m4"}, {"taken", "m3 taken is the name of another rule of this import."},
       {"b", "m3 b is the name of another rule of this import."}, {"Fresh", ""}, {"a b", "m3 a b the id holds the character \" \""},
       {"../x", "m3 ../x the id holds the character \"/\""},
+      {QString::fromUtf8("Be\u20DDam"), "m3 " + QString::fromUtf8("Be\u20DDam") + " looks like \"Beam\", a rule of the rule base."},
+      {QString::fromUtf8("Tak\u20DDen"), "m3 " + QString::fromUtf8("Tak\u20DDen") + " looks like \"Taken\", another rule of this import."},
+      {QString::fromUtf8("\u0301A"), "m3 " + QString::fromUtf8("\u0301A") + " the id begins with the combining mark U+0301"},
   };
   for (const auto& c : cases) EXPECT_EQ(renameRefusal(c.name, 0, rows, base, isOpen, message), c.refusal) << c.name.toStdString();
 }

@@ -308,7 +308,8 @@ TEST_F(ImportTest, ARuleWithoutACategoryIsNotStored) {
 // either end. A category the rule database has already is used whatever its name. Both the
 // stored rules and the file's category rows keep to this.
 TEST_F(ImportTest, CategoriesFromTheFileNeedPlainNames) {
-  Connection(lookup()("MirelRules")).execute("INSERT INTO RulesSubtypes (Subtypename, Description) VALUES (?, 'old')", {QString::fromUtf8("Kept\u200B")});
+  for (const char* old : {"Kept\u200B", "Tr\u00E4ger"})
+    Connection(lookup()("MirelRules")).execute("INSERT INTO RulesSubtypes (Subtypename, Description) VALUES (?, 'old')", {QString::fromUtf8(old)});
   const struct {
     QString category;
     QString failure;  // empty: stored
@@ -318,6 +319,9 @@ TEST_F(ImportTest, CategoriesFromTheFileNeedPlainNames) {
       {" Beams", "r2: its category \" Beams\" cannot be added: the name begins or ends with a blank."},
       {QString::fromUtf8("kept\u200B"), ""},
       {"Plain", ""},
+      {QString::fromUtf8("Tra\u0308ger"), QString::fromUtf8("r5: its category \"TraU+0308ger\" cannot be added: the name looks like the category \"Tr\u00E4ger\".")},
+      {QString::fromUtf8("\u20DD"), "r6: its category \"U+20DD\" cannot be added: the name begins with the combining mark U+20DD."},
+      {QString::fromUtf8("\u0411\u0430\u043B\u043A\u0438"), ""},
   };
   const QList<ImportRow> read = this->read();
   QList<ImportRow> rows;
@@ -333,9 +337,10 @@ TEST_F(ImportTest, CategoriesFromTheFileNeedPlainNames) {
     if (!c.failure.isEmpty()) failures.append(c.failure);
   const StoreResult result = storeImportedRules(chosen, lookup()("MirelRules"), base);
   EXPECT_EQ(result.failures, failures);
-  EXPECT_EQ(result.stored, (QStringList{"r3", "r4"}));
+  EXPECT_EQ(result.stored, (QStringList{"r3", "r4", "r7"}));
   const std::string rules = path("MirelRules").toStdString();
-  EXPECT_EQ(sqlite3(rules, "SELECT Description FROM RulesSubtypes WHERE Subtypename LIKE '%Beams%' OR Subtypename GLOB '*[^ -~]*'"), "old");
+  EXPECT_EQ(sqlite3(rules, "SELECT Subtypename || ':' || Description FROM RulesSubtypes WHERE Subtypename LIKE '%Beams%' OR Subtypename GLOB '*[^ -~]*' ORDER BY 1"),
+            QString::fromUtf8("Kept\u200B:old\nTr\u00E4ger:old\n\u0411\u0430\u043B\u043A\u0438:-"));
   EXPECT_LT(base.findCategory(QString::fromUtf8("\u200B")), 0);
 
   // The same names as category rows of the file.
@@ -346,8 +351,11 @@ TEST_F(ImportTest, CategoriesFromTheFileNeedPlainNames) {
   EXPECT_EQ(refused, (QStringList{"category \"U+200B\": the name holds the invisible character U+200B.",
                                   "category \"BeamsU+2060\": the name holds the invisible character U+2060.",
                                   "category \" Beams\": the name begins or ends with a blank.",
+                                  QString::fromUtf8("category \"TraU+0308ger\": the name looks like the category \"Tr\u00E4ger\"."),
+                                  "category \"U+20DD\": the name begins with the combining mark U+20DD.",
                                   "category \"  \": the category has no name."}));
-  EXPECT_EQ(sqlite3(rules, "SELECT Subtypename FROM RulesSubtypes WHERE Description = 'from the file' ORDER BY 1"), QString::fromUtf8("kept\u200B\nPlain"));
+  EXPECT_EQ(sqlite3(rules, "SELECT Subtypename FROM RulesSubtypes WHERE Description = 'from the file' ORDER BY 1"),
+            QString::fromUtf8("kept\u200B\nPlain\n\u0411\u0430\u043B\u043A\u0438"));
   EXPECT_EQ(sqlite3(rules, "SELECT count(*) FROM RulesSubtypes WHERE Description = 'nameless' OR Subtypename = char(8203)"), "0");
 }
 
@@ -614,17 +622,26 @@ TEST_F(ImportTest, LookAlikeTableNamesAreRefused) {
        QString::fromUtf8("\"\uFF32\uFF55\uFF4C\uFF45\uFF53\uFF2E\uFF45\uFF57\": the name reads as \"RulesNew\", one of the program's own tables, which an import never replaces.")},
       {QString::fromUtf8("RULES2\uFF2E\uFF24"), QString::fromUtf8("\"RULES2\uFF2E\uFF24\": the name reads as \"RULES2ND\", one of the program's own tables, which an import never replaces.")},
       {"vlkversion", "\"vlkversion\": the program's own tables are never replaced by an import."},
+      {QString::fromUtf8("\u0301\u0301"), "\"U+0301U+0301\": the name begins with the combining mark U+0301."},
+      {QString::fromUtf8("\u20DD"), "\"U+20DD\": the name begins with the combining mark U+20DD."},
+      {QString::fromUtf8("StiffenerT\u0301ypes"), "\"StiffenerTU+0301ypes\": the name looks like \"StiffenerTypes\", another table of this file."},
+      // Made before the plainly spelt table it looks like, which is offered all the same.
+      {QString::fromUtf8("Weld\u0301Symbols"), "\"WeldU+0301Symbols\": the name looks like \"WeldSymbols\", another table of this file."},
+      {QString::fromUtf8("JointBolt\u0301Sizes"), "\"JointBoltU+0301Sizes\": the name looks like \"JointBoltSizes\", a table of MirelRules."},
   };
   Connection hostile = Connection::openFile(file());
   for (const auto& c : cases) {
     hostile.execute(QStringLiteral("CREATE TABLE %1 (a)").arg(platform::db::quoteIdentifier(c.name)));
     hostile.execute("INSERT INTO PozitionOfExpTable VALUES (?, 'MirelRules')", {c.name});
   }
+  hostile.execute("CREATE TABLE WeldSymbols (a)");
+  hostile.execute("INSERT INTO PozitionOfExpTable VALUES ('WeldSymbols', 'MirelDetails')");
   QStringList refused;
   const auto databasePath = [this](const QString& n) { return path(n); };
   const QList<ImportTableEntry> entries = readImportTables(fileName(), databasePath, {"MirelRules", "MirelDetails"}, refused);
-  ASSERT_EQ(entries.size(), 1);
+  ASSERT_EQ(entries.size(), 2);
   EXPECT_EQ(entries[0].table, "StiffenerTypes");
+  EXPECT_EQ(entries[1].table, "WeldSymbols");
   QStringList expected;
   for (const auto& c : cases) expected.append(c.refusal);
   EXPECT_EQ(refused, expected);
@@ -632,7 +649,7 @@ TEST_F(ImportTest, LookAlikeTableNamesAreRefused) {
   const QString before = sqlite3(path("MirelRules").toStdString(), "SELECT name FROM sqlite_master ORDER BY name");
   QList<ImportTableEntry> forced;
   for (const auto& c : cases) forced.append({c.name, "MirelRules", false});
-  EXPECT_TRUE(importTables(fileName(), forced, databasePath, [](const ImportTableEntry&) { return true; }).isEmpty());
+  EXPECT_EQ(importTables(fileName(), forced, databasePath, [](const ImportTableEntry&) { return true; }), QStringList{expected.last()});
   EXPECT_EQ(sqlite3(path("MirelRules").toStdString(), "SELECT name FROM sqlite_master ORDER BY name"), before);
 }
 
@@ -733,7 +750,7 @@ TEST_F(ImportTest, AFileInWriteAheadLogModeIsReadLeavingNothingBesideIt) {
 // category and a rule id, and named by its code; letters of other scripts are not.
 TEST(ImportNames, InvisibleCharactersAreRefusedInTableNamesCategoriesAndRuleIds) {
   for (const char32_t c : {U'\u034F', U'\uFE0F', U'\u3164', U'\uFFA0', U'\u17B4', U'\u2800', U'\u115F', U'\u1160', U'\u200B',
-                           U'\u202E', U'\u00AD', U'\u180E', U'\U0001D159', U'\U000E0041'}) {
+                           U'\u202E', U'\u00AD', U'\u180E', U'\U0001D159', U'\U000E0041', U'\U00016FE4'}) {
     const QString character = QString::fromUcs4(&c, 1);
     const QString code = QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper();
     EXPECT_EQ(tableNameProblem("Rules" + character + "New"), "the name holds the invisible character " + code + ".") << code.toStdString();
@@ -742,11 +759,68 @@ TEST(ImportNames, InvisibleCharactersAreRefusedInTableNamesCategoriesAndRuleIds)
     EXPECT_EQ(ruleIdProblem("BC_EndPlate" + character), "the id holds the invisible character " + code) << code.toStdString();
     EXPECT_EQ(shownName("a" + character), "\"a" + code + "\"");
   }
-  for (const QString& name : {QString::fromUtf8("Балки"), QString::fromUtf8("BC_Stirnplatte_\u00DF"), QString("BC_EndPlate2")}) {
+  for (const QString& name : {QString::fromUtf8("Балки"), QString::fromUtf8("BC_Stirnplatte_\u00DF"), QString("BC_EndPlate2"),
+                              QString::fromUtf8("Knoten_Tra\u0308ger"), QString::fromUtf8("\u0411\u0430\u043B\u043A\u0438\u0301")}) {
     EXPECT_EQ(tableNameProblem(name), "") << name.toStdString();
     EXPECT_EQ(categoryNameProblem(name), "") << name.toStdString();
     EXPECT_EQ(ruleIdProblem(name), "") << name.toStdString();
   }
+}
+
+// A name cannot begin with a combining mark, which has nothing to sit on and shows as a speck.
+TEST(ImportNames, NamesBeginningWithACombiningMarkAreRefused) {
+  for (const auto& [name, code] : {std::pair{"\u0301\u0301", "U+0301"}, {"\u20DD", "U+20DD"}, {"\u0903Beams", "U+0903"}}) {
+    const QString text = QString::fromUtf8(name);
+    EXPECT_EQ(tableNameProblem(text), QStringLiteral("the name begins with the combining mark %1.").arg(code)) << code;
+    EXPECT_EQ(categoryNameProblem(text), QStringLiteral("the name begins with the combining mark %1.").arg(code)) << code;
+    EXPECT_EQ(ruleIdProblem(text), QStringLiteral("the id begins with the combining mark %1").arg(code)) << code;
+  }
+}
+
+// Ids that read as another rule's, of the rule base or of the file, are refused naming it:
+// other Unicode spellings and combining marks that compose with nothing. Of two look-alikes
+// in the file the plainly spelt one is kept, whichever comes first; accented and Cyrillic ids
+// in one spelling are stored. The store keeps to this by itself too.
+TEST_F(ImportTest, RuleIdsThatLookLikeOthersAreRefusedNamingThem) {
+  const struct {
+    QString id;
+    QString problem;  // empty: stored
+  } cases[] = {
+      {QString::fromUtf8("Knoten_Tra\u0308ger"), QString::fromUtf8("the id looks like \"Knoten_Tr\u00E4ger\", another rule of this file")},
+      {QString::fromUtf8("Knoten_Tr\u00E4ger"), ""},
+      {QString::fromUtf8("BC_End\u0301Plate"), "the id looks like \"BC_EndPlate\", a rule of the rule base"},
+      {QString::fromUtf8("\u0301\u0301"), "the id begins with the combining mark U+0301"},
+      {QString::fromUtf8("BC_\u0423\u0437\u0435\u043B"), ""},
+      {QString::fromUtf8("Tr\u00E4ger_BC"), ""},
+  };
+  {
+    Connection exchange = Connection::openFile(file());
+    for (const auto& c : cases)
+      exchange.execute("INSERT INTO RulesNew (JointID, Subtypename, P, Q) SELECT ?, Subtypename, P, Q FROM RulesNew WHERE JointID = 'BC_EndPlate'",
+                       {c.id});
+  }
+  const QList<ImportRow> rows = read();
+  ASSERT_EQ(rows.size(), 3 + std::size(cases));
+  QList<const ImportRow*> all;
+  QStringList refused, stored{"BC_EndPlate", "SUB_EndPlate", "BB_Notched"};
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    all.append(&rows[i]);
+    if (i < 3) continue;
+    const auto& c = cases[i - 3];
+    EXPECT_EQ(rows[i].idProblem, c.problem) << c.id.toStdString();
+    if (c.problem.isEmpty()) stored.append(c.id);
+    else refused.append(shownName(c.id) + ": " + c.problem);
+  }
+  const StoreResult result = storeImportedRules(all, lookup()("MirelRules"), base);
+  EXPECT_EQ(result.failures, refused);
+  EXPECT_EQ(result.stored, stored);
+  EXPECT_EQ(sqlite3(path("MirelRules").toStdString(), "SELECT count(*) FROM RulesNew WHERE JointID GLOB '*[^ -~]*'"), "3");
+
+  // Renamed in the dialog to the other spelling of a rule stored now.
+  ImportRow renamed = rows[5];
+  renamed.newName = QString::fromUtf8("knoten_tra\u0308ger");
+  EXPECT_EQ(storeImportedRules({&renamed}, lookup()("MirelRules"), base).failures,
+            QStringList{QString::fromUtf8("\"knoten_traU+0308ger\": the id looks like \"Knoten_Tr\u00E4ger\", a rule of the rule base")});
 }
 
 // Ids that read as a rule of the rule base but hold a character that shows nothing are refused

@@ -72,7 +72,9 @@ TEST(CheckCategoryQ, AFailedCategoryWriteLeavesTheRuleBaseAlone) {
 }
 
 TEST(CheckNewName, RefusesNamesThatWouldCollide) {
-  const RuleBase base = baseWithCategories();
+  RuleBase base = baseWithCategories();
+  base.ruleTable.append(rulebase::RuleRecord());
+  base.ruleTable.last().jointId = QString::fromUtf8("Knoten_Tr\u00E4ger");
   const QStringList open = {"OpenRule"};
   struct Case {
     QString name;
@@ -87,10 +89,36 @@ TEST(CheckNewName, RefusesNamesThatWouldCollide) {
       {"UntitledBeam", NameProblem::Unnamed},
       {"ONE", NameProblem::Existing},
       {"openrule", NameProblem::Opened},
+      {QString::fromUtf8("\u0301\u0301"), NameProblem::BeginsWithMark},
+      {QString::fromUtf8("Knoten_Tra\u0308ger"), NameProblem::LooksAlike},
+      {QString::fromUtf8("On\u20DDe"), NameProblem::LooksAlike},
+      {QString::fromUtf8("Knoten_Trager"), NameProblem::None},
+      {QString::fromUtf8("\u0423\u0437\u0435\u043B"), NameProblem::None},
   };
   for (const Case& c : cases) EXPECT_EQ(checkNewName(base, c.name, open), c.problem) << c.name.toStdString();
   EXPECT_EQ(messageOf(NameProblem::Existing), 5);
   EXPECT_EQ(messageOf(NameProblem::Opened), 6);
+  EXPECT_EQ(describe(NameProblem::LooksAlike, base, QString::fromUtf8("Knoten_Tra\u0308ger")),
+            QString::fromUtf8("The rule name looks like \"Knoten_Tr\u00E4ger\", a rule the rule base has."));
+  EXPECT_EQ(describe(NameProblem::BeginsWithMark, base, QString::fromUtf8("\u20DD")), "A rule name may not begin with a combining mark (U+20DD).");
+}
+
+TEST(NewCategoryName, RefusesALeadingMarkAndLookAlikesOfCategories) {
+  RuleBase base = baseWithCategories();
+  base.categoryTable.append({QString::fromUtf8("Tr\u00E4ger"), {}, "OK", {}});
+  const struct {
+    const char* name;
+    const char* problem;
+  } cases[] = {
+      {"\u0301\u0301", "A category name may not begin with a combining mark (U+0301)."},
+      {"Tra\u0308ger", "The category name looks like \"Tr\u00E4ger\", a category the rule base has."},
+      {"Al\u0336pha", "The category name looks like \"Alpha\", a category the rule base has."},
+      {"tr\u00E4ger", ""},  // the category itself
+      {"", ""},
+      {"Trager", ""},
+      {"\u0411\u0430\u043B\u043A\u0438", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(newCategoryNameProblem(base, QString::fromUtf8(c.name)), QString::fromUtf8(c.problem)) << c.name;
 }
 
 TEST(RegisterRule, ANewNameKeepsTheOldRulesDescriptionsAndCountsOnlyTheCheckedParts) {

@@ -254,6 +254,35 @@ TEST_F(SaveRuleTest, ANeverNamedWindowIsNamedFirstAndItsNewCategoryIsCreated) {
   EXPECT_GE(base_.findRule("Column"), 0);
 }
 
+// A save does not add a category that looks like one the rule base has (another Unicode
+// spelling, a mark that composes with nothing) or begins with a combining mark: it names the
+// reason and writes nothing, for a rule of the rule base and for a window named now.
+TEST_F(SaveRuleTest, ACategoryThatLooksLikeAnotherIsNotAdded) {
+  const struct {
+    const char* category;
+    const char* told;
+  } cases[] = {
+      {"Alpha\u20DD", "Told: The category name looks like \"Alpha\", a category the rule base has."},
+      {"\u0301Beta", "Told: A category name may not begin with a combining mark (U+0301)."},
+  };
+  const auto state = [this] { return rows("select * from RulesSubtypes") + rows("select * from RulesNew"); };
+  const QStringList before = state();
+  const qsizetype categories = base_.categoryTable.size();
+  for (const auto& c : cases) {
+    WindowRule rule = beam();
+    rule.category = QString::fromUtf8(c.category);
+    EXPECT_EQ(save(rule, SaveCall::Save).result, SaveResult::Failed) << c.category;
+    EXPECT_EQ(questions_.asked.last(), QString::fromUtf8(c.told));
+    questions_.naming = SaveQuestions::Naming{"Column", QString::fromUtf8(c.category)};
+    WindowRule unnamed = untitled();
+    unnamed.parts[1] = "p1 d1 fA";
+    EXPECT_EQ(save(unnamed, SaveCall::Save).result, SaveResult::Failed) << c.category;
+    EXPECT_EQ(questions_.asked.last(), QString::fromUtf8(c.told));
+  }
+  EXPECT_EQ(state(), before);
+  EXPECT_EQ(base_.categoryTable.size(), categories);
+}
+
 TEST_F(SaveRuleTest, AnEmptiedRuleKeepsOnlyItsRules2ndRowAndANewEmptyRuleGetsOnlyThat) {
   WindowRule rule = beam();
   rule.parts = {};
