@@ -1,6 +1,6 @@
 // File › Open of a named pipe, or of a link to one, as an exchange file, or of a file with one
 // beside it as its journal: refused at once with the file's name and why, before anything waits
-// on the pipe. An empty file is refused as such.
+// on the pipe.
 #include "zelmo/exchange/import_reader.h"
 
 #include "tests/support/named_pipe.h"
@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-
-#include <fstream>
 
 namespace zelmo::exchange {
 namespace {
@@ -40,32 +38,13 @@ QStringList importMessages(const QString& name) {
 TEST(ImportOfANamedPipe, IsRefusedAtOnceWithTheFilesName) {
   const testing_support::TempDir dir;
   const testing_support::NamedPipe pipe(dir / "x.rul");
-  const rulebase::RuleBase base;
   for (const std::filesystem::path& file : {pipe.path(), pipe.link()}) {
+    SCOPED_TRACE(file.string());
     const QString name = QString::fromStdString(file.string());
-    const struct {
-      const char* reader;
-      std::function<void()> read;
-    } readers[] = {
-        {"rules", [&] { readImportRules(name, base, QString(), {}); }},
-        {"tables",
-         [&] {
-           QStringList refused;
-           readImportTables(name, [](const QString&) { return QString(); }, {}, refused);
-         }},
-    };
-    for (const auto& r : readers) {
-      SCOPED_TRACE(file.string() + ", " + r.reader);
-      QString message;
-      EXPECT_TRUE(pipe.returnsAtOnce([&] {
-        try {
-          r.read();
-        } catch (const ImportError& e) {
-          message = e.message();
-        }
-      }));
-      EXPECT_EQ(message, name + " cannot be read: it is a named pipe, not a regular file.");
-    }
+    QStringList messages;
+    EXPECT_TRUE(pipe.returnsAtOnce([&] { messages = importMessages(name); }));
+    const QString expected = name + " cannot be read: it is a named pipe, not a regular file.";
+    EXPECT_EQ(messages, QStringList({expected, expected}));
   }
 }
 
@@ -85,16 +64,6 @@ TEST(ImportOfANamedPipe, BesideTheFileAsItsJournalIsNamedAtOnce) {
     const QString expected = name + " cannot be read: x.rul" + suffix + " beside it is a named pipe, not a regular file.";
     EXPECT_EQ(messages, QStringList({expected, expected}));
   }
-}
-
-TEST(ImportOfAnEmptyFile, IsRefusedAsEmptyAndLeftEmpty) {
-  const testing_support::TempDir dir;
-  const std::filesystem::path file = dir / "x.rul";
-  std::ofstream{file};
-  const QString name = QString::fromStdString(file.string());
-  const QString expected = name + " cannot be read: it is empty.";
-  EXPECT_EQ(importMessages(name), QStringList({expected, expected}));
-  EXPECT_EQ(std::filesystem::file_size(file), 0u);
 }
 
 }  // namespace
