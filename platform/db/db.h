@@ -34,10 +34,10 @@ QString failureCause(int sqliteCode);
 // The result code of a damaged file (SQLITE_CORRUPT), for an error of a caller's own check
 // that finds one.
 inline constexpr int kDamagedFile = 11;
-// Causes this layer finds before SQLite opens a file, as result codes of their own that extend
-// SQLite's (a code & 0xff is SQLite's primary code): an empty file, a damaged one ("it is
-// empty"); and one that cannot be opened (SQLITE_CANTOPEN) for a file beside it in the place of
-// its journal, write-ahead log or shared memory that is no regular file.
+// Causes this layer finds before SQLite opens a file, as result codes of its own that extend
+// SQLite's (code & 0xff is SQLite's primary code): kEmptyFile, a file of 0 bytes, is a damaged
+// file ("it is empty"); kSpecialFileBeside, a file that cannot be opened (SQLITE_CANTOPEN) for
+// what lies beside it in the place of its journal, write-ahead log or shared memory.
 inline constexpr int kEmptyFile = kDamagedFile | (64 << 8);
 inline constexpr int kSpecialFileBeside = 14 | (64 << 8);
 

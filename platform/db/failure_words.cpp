@@ -7,6 +7,7 @@
 namespace platform::db {
 
 static_assert(kDamagedFile == SQLITE_CORRUPT);
+static_assert((kEmptyFile & 0xff) == SQLITE_CORRUPT && (kSpecialFileBeside & 0xff) == SQLITE_CANTOPEN);
 
 QString failureCause(int sqliteCode) {
   switch (sqliteCode) {
