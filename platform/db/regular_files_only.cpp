@@ -20,8 +20,10 @@ using OpenCall = int (*)(const char*, int, int);
 
 OpenCall systemOpen = nullptr;
 
-// SQLite seeds its random numbers from this device, and needs nothing else that is no file.
-constexpr const char* kRandomSource = "/dev/urandom";
+// The devices SQLite opens itself: it seeds its random numbers from the first, and fills the
+// standard descriptors of a process that closed them with the second, so that no database is
+// opened as one of them.
+bool isSqlitesOwnDevice(const char* path) { return std::strcmp(path, "/dev/urandom") == 0 || std::strcmp(path, "/dev/null") == 0; }
 
 // The unix VFS's open(), for every file it opens: the database, its journal, write-ahead log
 // and shared memory (which it opens outside xOpen), temporary files and the folders it syncs.
@@ -32,7 +34,7 @@ int openWithoutWaiting(const char* path, int flags, int mode) {
   if (fd < 0) return fd;
   struct stat status {};
   if (fstat(fd, &status) != 0 ||
-      !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode) || std::strcmp(path, kRandomSource) == 0)) {
+      !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode) || isSqlitesOwnDevice(path))) {
     ::close(fd);
     errno = ENXIO;  // SQLite says it cannot open the file; the caller names the file and why
     return -1;

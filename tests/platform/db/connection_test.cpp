@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QFile>
 #include <chrono>
 #include <fstream>
@@ -193,6 +195,27 @@ TEST(DbConnection, SqliteItselfOpensNoNamedPipe) {
     }
   }
   EXPECT_EQ(query(file, "SELECT count(*) FROM t"), "0");  // files are opened as before
+}
+
+// A process started with its standard descriptors closed: SQLite fills them with /dev/null
+// before it opens a file, so that no database lands on one of them; that device is its own.
+TEST(DbConnection, OpensFilesInAProcessWithoutStandardDescriptors) {
+  TempDir dir;
+  const auto file = makeDatabase(dir / "x.rul", "CREATE TABLE t(x); INSERT INTO t VALUES (1);");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (int fd = 0; fd <= 2; ++fd) ::close(fd);
+    int status = 1;
+    try {
+      status = Connection::openFile(file).scalar("SELECT x FROM t").toInt() == 1 ? 0 : 1;
+    } catch (...) {
+    }
+    _exit(status);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // A file of 0 bytes (a truncated copy, a failed restore) would be opened as a new database and
