@@ -140,7 +140,7 @@ double ProcessorSeconds() {
 // Each iteration applies the patch through ODBC (the time reported) and does the same work
 // directly; the ratio compares the best time of each, which a busy machine disturbs least.
 void BM_PatchThroughOdbc(benchmark::State& state) {
-  platform::odbc::prepareProcessLocale();
+  platform::odbc::prepareProcess();
   pelvar::ScopedReportSink quiet([](const MrvString&) {});
   Fixture& fixture = SharedFixture();
   double bestOdbc = 1e9, bestDirect = 1e9, bestOdbcCpu = 1e9, bestDirectCpu = 1e9;

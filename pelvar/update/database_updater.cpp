@@ -49,7 +49,7 @@ void DeleteAll(PointerArray<T>& array) {
 
 void RunDatabaseUpdate(const Registry& registry, const Flavour& flavour) {
   static bool outdatedCheck = true;  // the version pass runs once per process
-  platform::odbc::prepareProcessLocale();
+  platform::odbc::prepareProcess();
   try {
     DatabaseUpdater updater(registry, flavour, outdatedCheck);
     updater.Run();

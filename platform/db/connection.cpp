@@ -1,8 +1,8 @@
 // Connections to database files: opening with the settings concurrent programs need,
 // statements with bound parameters, transactions and schema lookups.
-#include "common/file_kind.h"
 #include "common/hostpath.h"
 #include "platform/db/connection_string.h"
+#include "platform/db/file_checks.h"
 #include "platform/db/statement.h"
 
 #include <QFile>
@@ -68,11 +68,24 @@ QString openFailure(const DbError& e) {
   return cause.isEmpty() ? QString::fromUtf8(sqlite3_errstr(e.sqliteCode())) : cause;
 }
 
+[[noreturn]] void refuse(const QString& what, const detail::Refusal& refusal) {
+  throw DbError(what + QStringLiteral(": ") + refusal.words, refusal.code, refusal.code ? refusal.words : QString());
+}
+
+// DbError "<what>: x.mdb-journal beside it is a named pipe, not a regular file" when a file in
+// the place of a companion of the database is no regular file.
+void refuseSpecialFileBeside(const std::filesystem::path& file, const QString& what) {
+  if (const auto refusal = detail::specialFileBeside(file)) refuse(what, *refusal);
+}
+
 // Opens and checks a database file; the handle is closed again on any failure.
 // uri: the file as a URI with its query (fileUri), when the open needs one.
 sqlite3* openDatabase(const std::filesystem::path& file, int flags, const QString& verb,
                       Journal journal = Journal::Shared, const QByteArray& uri = {}) {
   const QString what = QStringLiteral("cannot %1 database %2").arg(verb, displayPath(file));
+  openOnlyRegularFiles();
+  // SQLite would refuse such a file too, but could only say that it cannot open something.
+  refuseSpecialFileBeside(file, what);
   sqlite3* db = nullptr;
   // A connection is used by one thread at a time: SQLite need not lock it on every call.
   // URIs are understood so that attachReadOnly can ask for mode=ro; otherwise the file is named
@@ -100,6 +113,7 @@ sqlite3* openDatabase(const std::filesystem::path& file, int flags, const QStrin
     detail::registerCaseFolding(db);
   } catch (const DbError& e) {
     sqlite3_close_v2(db);
+    refuseSpecialFileBeside(file, what);  // one put there since the check above
     throw DbError(what + QStringLiteral(": ") + openFailure(e), e.sqliteCode(), openFailure(e));
   }
   return db;
@@ -112,10 +126,10 @@ QByteArray fileUri(const std::filesystem::path& file, const char* query) {
 
 // DbError "<what>: file not found" (or "it is a folder", "it is a named pipe, not a regular
 // file", ...) unless file is a regular file, links followed: SQLite would wait in open() or read()
-// on a named pipe for as long as nothing writes into it.
+// on a named pipe for as long as nothing writes into it. An empty file is refused too ("it is
+// empty"): SQLite would open it as a new database, and write into it.
 void requireFile(const std::filesystem::path& file, const QString& what) {
-  if (const char* reason = common::notRegularFileReason(common::fileKind(file)))
-    throw DbError(what + QStringLiteral(": ") + QLatin1String(reason));
+  if (const auto refusal = detail::notAnExistingDatabase(file)) refuse(what, *refusal);
 }
 
 // Opens a file that must exist: SQLite is never asked to create it.
@@ -363,6 +377,7 @@ void Connection::attachReadOnly(const QString& schema, const QString& connection
   const std::filesystem::path file = resolvedFile(connectionStringOrPath);
   const QString what = QStringLiteral("cannot attach database %1").arg(displayPath(file));
   requireFile(file, what);
+  refuseSpecialFileBeside(file, what);
   const QByteArray uri = fileUri(file, "mode=ro");
   const QString name = quoteIdentifier(schema);
   try {

@@ -34,20 +34,42 @@ QString failureCause(int sqliteCode);
 // The result code of a damaged file (SQLITE_CORRUPT), for an error of a caller's own check
 // that finds one.
 inline constexpr int kDamagedFile = 11;
+// Causes this layer finds before SQLite opens a file, as result codes of its own that extend
+// SQLite's (code & 0xff is SQLite's primary code): kEmptyFile, a file of 0 bytes, is a damaged
+// file ("it is empty"); kSpecialFileBeside, a file that cannot be opened (SQLITE_CANTOPEN) for
+// what lies beside it in the place of its journal, write-ahead log or shared memory.
+inline constexpr int kEmptyFile = kDamagedFile | (64 << 8);
+inline constexpr int kSpecialFileBeside = 14 | (64 << 8);
+
+// From the first call on, SQLite in this process opens nothing that could hold it waiting: its
+// opens do not wait, and what they open is refused unless it is a file or a folder. A named
+// pipe, a device or a socket is refused by the kind of what was opened, so a file swapped for
+// one after any check by name is refused too. Every open of this layer calls it; a process that
+// reaches SQLite another way (through the ODBC driver) calls it before its first connection.
+void openOnlyRegularFiles();
+
+// Why a file must not be opened as an existing database, found before SQLite is asked: it is no
+// regular file ("it is a named pipe, not a regular file", ...), it is empty ("it is empty":
+// SQLite would take it for a new database and write into it), or a file in the place of its
+// journal, write-ahead log or shared memory is no regular file ("x.mdb-wal beside it is a named
+// pipe, not a regular file"); empty when none of these holds.
+QString existingDatabaseRefusal(const std::filesystem::path& file);
 
 // Every failure of this layer: a missing file, SQL that does not prepare, a locked or
 // corrupt database, a refused table name. what() is readable by a user; a failure with a
 // cause (failureCause) names the database file and the cause, never the statement.
 class DbError : public std::runtime_error {
  public:
-  // sqliteWords: SQLite's own message on the failure, when SQLite worded it.
+  // sqliteWords: SQLite's own message on the failure, when SQLite worded it; for a cause this
+  // layer finds before SQLite opens a file, its words.
   DbError(const QString& message, int sqliteCode = 0, const QString& sqliteWords = {});
   QString message() const { return QString::fromUtf8(what()); }
   int sqliteCode() const { return code_; }
   // failureCause of the result code.
   QString cause() const { return failureCause(code_); }
   // Why it failed, in words without SQL: for a failure SQLite worded, its cause when it has
-  // one, else SQLite's own words; for a failure worded by this layer or its caller, that sentence.
+  // one, else SQLite's own words (a file beside it: the words naming that file); for a failure
+  // worded by this layer or its caller, that sentence.
   QString reason() const;
   // The statement was stopped because its connection's work was spent (Connection::limitWork).
   bool workSpent() const;

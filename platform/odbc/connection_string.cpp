@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QString>
 
-#include "common/file_kind.h"
 #include "common/hostpath.h"
+#include "platform/db/db.h"
 
 namespace platform::odbc {
 
@@ -101,16 +101,17 @@ DriverConnection adaptConnectionString(std::u16string_view hostConnectionString)
   // named to it, and must not be mistaken for a shorter path.
   if (path.find(u';') != std::u16string::npos)
     return {std::u16string(), DriverFamily::Sqlite3, path, u"the driver cannot be given a path that holds \";\""};
-  if (const char* reason = common::notRegularFileReason(common::fileKind(QFile::encodeName(resolved).toStdString())))
-    return {std::u16string(), DriverFamily::Sqlite3, path, toU16(QString::fromLatin1(reason))};
+  if (const QString refusal = platform::db::existingDatabaseRefusal(QFile::encodeName(resolved).toStdString()); !refusal.isEmpty())
+    return {std::u16string(), DriverFamily::Sqlite3, path, toU16(refusal)};
   std::u16string adapted = u"Driver=" + sqliteDriver() + u";Database=" + path + u";NoCreat=1;StepAPI=1;Timeout=" +
                            toU16(QString::number(kBusyTimeoutMs));
   return {std::move(adapted), DriverFamily::Sqlite3, path, {}};
 }
 
-void prepareProcessLocale() {
+void prepareProcess() {
   std::setlocale(LC_CTYPE, "C.UTF-8");
   std::setlocale(LC_NUMERIC, "C");
+  platform::db::openOnlyRegularFiles();
 }
 
 }  // namespace platform::odbc

@@ -22,9 +22,10 @@ struct DriverConnection {
 // system's form (found ignoring letter case, as Windows would), never created when it is
 // missing, results read row by row (not loaded whole), and a busy database waited for a few
 // seconds only. It gives the empty string, with the reason in `refusal`, for a file that is no
-// regular file once links are followed (missing, a folder, a named pipe the driver would wait on
-// for as long as nothing writes into it, a device) and for a path that holds ";" (the driver
-// cannot be told such a path). Any other string is passed on unchanged.
+// existing database (platform::db::existingDatabaseRefusal: missing, a folder, a named pipe the
+// driver would wait on for as long as nothing writes into it, an empty file it would write
+// into, a named pipe beside it as its journal) and for a path that holds ";" (the driver cannot
+// be told such a path). Any other string is passed on unchanged.
 DriverConnection adaptConnectionString(std::u16string_view hostConnectionString);
 
 // The driver's shared library at its Debian location, or the name it is registered under in
@@ -32,7 +33,9 @@ DriverConnection adaptConnectionString(std::u16string_view hostConnectionString)
 std::u16string sqliteDriver();
 
 // Call once before the first ODBC call: the driver converts wide text through the C library's
-// character type, so LC_CTYPE must be UTF-8; numbers keep "." (LC_NUMERIC "C").
-void prepareProcessLocale();
+// character type, so LC_CTYPE must be UTF-8; numbers keep "." (LC_NUMERIC "C"). The driver's
+// SQLite opens nothing that could hold it waiting (platform::db::openOnlyRegularFiles), also a
+// file swapped for a named pipe after the adapter looked at it.
+void prepareProcess();
 
 }  // namespace platform::odbc

@@ -82,7 +82,7 @@ std::string Query(const std::filesystem::path& file, const std::string& sql) {
 }
 
 MrvString HostConnection(const std::filesystem::path& file) {
-  platform::odbc::prepareProcessLocale();
+  platform::odbc::prepareProcess();
   return MrvString::FromUtf8("DRIVER={Kelvian ODBC Driver};UID=;PWD=;DBQ=" + file.string());
 }
 

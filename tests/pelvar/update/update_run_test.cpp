@@ -212,6 +212,55 @@ TEST_F(SmallInstallation, ANamedPipeAsAPatchADatabaseOrTheConfigurationIsRefused
       << ::testing::PrintToString(third.Lines());
 }
 
+// A named pipe beside a patch file or a product database under the name of its journal (or of
+// its write-ahead log, or of their shared memory) would hold the launcher as the pipe itself
+// would: each is refused at once, naming the pipe; the rest of the run goes on.
+TEST_F(SmallInstallation, ANamedPipeBesideAPatchOrADatabaseIsRefusedAtOnce) {
+  AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Parts',0,0,0)",
+           "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (2,'ten');");
+  AddPatch("b.mdb", 11, "(1,'MirelRules','P11','Parts',0,0,0)",
+           "CREATE TABLE P11 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P11 VALUES (2,'eleven');");
+  for (const std::string suffix : {"-journal", "-wal", "-shm"}) {
+    SCOPED_TRACE(suffix);
+    {
+      const testing_support::NamedPipe pipe(host() / "DatabaseUpdate" / ("b.mdb" + suffix));
+      testing::CapturedReports reports;
+      EXPECT_TRUE(pipe.returnsAtOnce([&] { Run(); }));
+      EXPECT_EQ(State(), "1|one\n2|ten/10");
+      EXPECT_TRUE(reports.Contains("Patch file b.mdb cannot be read (b.mdb" + suffix + " beside it is a named pipe, not a regular file); it is skipped."))
+          << ::testing::PrintToString(reports.Lines());
+    }
+    const testing_support::NamedPipe pipe(fs::path(target()).concat(suffix));
+    testing::CapturedReports reports;
+    EXPECT_TRUE(pipe.returnsAtOnce([&] { Run(); }));
+    EXPECT_TRUE(reports.Contains("MirelRules database, file " + target().string() + ": MirelRules.mdb" + suffix +
+                                 " beside it is a named pipe, not a regular file"))
+        << ::testing::PrintToString(reports.Lines());
+    EXPECT_FALSE(reports.Contains("Patch b.mdb applied to MirelRules database."));
+  }
+}
+
+// An empty product database (a truncated copy, a failed restore) would be opened as a new one and
+// patched: it is refused as empty, nothing is written into it and no patch is said applied to it.
+// An empty patch file is skipped as such.
+TEST_F(SmallInstallation, AnEmptyDatabaseOrPatchIsRefusedAndLeftEmpty) {
+  AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Parts',0,0,0)",
+           "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (2,'ten');");
+  std::ofstream(host() / "DatabaseUpdate" / "b.mdb");
+  std::ofstream(target(), std::ios::trunc);
+  testing::CapturedReports reports;
+  Run();
+  EXPECT_TRUE(reports.Contains("MirelRules database, file " + target().string() + ": it is empty"))
+      << ::testing::PrintToString(reports.Lines());
+  EXPECT_TRUE(reports.Contains("Patch file b.mdb cannot be read (it is empty); it is skipped."))
+      << ::testing::PrintToString(reports.Lines());
+  for (const std::string& line : reports.Lines()) EXPECT_EQ(line.find("applied"), std::string::npos) << line;
+  for (const fs::path& file : {target(), host() / "DatabaseUpdate" / "b.mdb"}) {
+    EXPECT_EQ(fs::file_size(file), 0u) << file;
+    for (const char* beside : {"-journal", "-wal", "-shm"}) EXPECT_FALSE(fs::exists(fs::path(file).concat(beside))) << file << beside;
+  }
+}
+
 // A data folder that is gone: each database that cannot be reached is named after the line that
 // says so, with its file and why.
 TEST_F(SmallInstallation, AFailedConnectionNamesTheDatabaseItsFileAndWhy) {

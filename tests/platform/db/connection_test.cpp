@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QFile>
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <vector>
 
 using namespace platform::db;
 using db_test::makeDatabase;
@@ -130,6 +133,114 @@ TEST(DbConnection, RefusesANamedPipeAtOnce) {
       EXPECT_NE(message.find(file.string() + ": it is a named pipe, not a regular file"), std::string::npos) << message;
     }
   }
+}
+
+// The ways of opening an existing file, each refusing the same files.
+struct WayToOpen {
+  const char* how;
+  std::function<void(const std::filesystem::path&)> open;
+};
+
+std::vector<WayToOpen> waysToOpen(const std::filesystem::path& host) {
+  return {
+      {"read-write", [](const std::filesystem::path& f) { Connection connection("DBQ=" + q(f)); }},
+      {"read-only", [](const std::filesystem::path& f) { Connection::openReadOnly(q(f)); }},
+      {"untouched", [](const std::filesystem::path& f) { Connection::openUntouched(q(f)); }},
+      {"attached", [host](const std::filesystem::path& f) { Connection(q(host)).attachReadOnly("x", q(f)); }},
+  };
+}
+
+// SQLite looks beside a database for its journal, write-ahead log and shared memory: a named pipe
+// under one of those names would hold it in open() or read() as the pipe itself would. Every
+// way of opening refuses at once, naming the pipe.
+TEST(DbConnection, RefusesANamedPipeBesideTheFileAtOnce) {
+  TempDir dir;
+  const auto host = makeDatabase(dir / "host.mdb", "CREATE TABLE t(x);");
+  for (const char* mode : {"DELETE", "WAL"}) {
+    const auto file = makeDatabase(dir / "x.rul", std::string("PRAGMA journal_mode=") + mode + "; CREATE TABLE IF NOT EXISTS t(x);");
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+      const NamedPipe pipe(std::filesystem::path(file).concat(suffix));
+      for (const WayToOpen& way : waysToOpen(host)) {
+        SCOPED_TRACE(std::string(mode) + ", " + suffix + ", " + way.how);
+        std::string message;
+        EXPECT_TRUE(pipe.returnsAtOnce([&] { message = errorOf([&] { way.open(file); }); }));
+        EXPECT_NE(message.find(file.string() + ": x.rul" + suffix + " beside it is a named pipe, not a regular file"), std::string::npos)
+            << message;
+      }
+    }
+  }
+}
+
+// The check before SQLite's open and the open are two steps: a companion swapped for a named
+// pipe between them meets SQLite's own open, which opens nothing but files and folders and waits
+// on nothing.
+TEST(DbConnection, SqliteItselfOpensNoNamedPipe) {
+  TempDir dir;
+  openOnlyRegularFiles();
+  const auto file = makeDatabase(dir / "x.rul", "PRAGMA journal_mode=WAL; CREATE TABLE t(x);");
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    SCOPED_TRACE(suffix);
+    std::filesystem::path opened = file;
+    if (!*suffix) opened = dir / "pipe.rul";
+    const NamedPipe pipe(std::filesystem::path(opened).concat(suffix));
+    for (const int flags : {SQLITE_OPEN_READONLY, SQLITE_OPEN_READWRITE}) {
+      int rc = SQLITE_OK;
+      EXPECT_TRUE(pipe.returnsAtOnce([&] {
+        sqlite3* db = nullptr;
+        rc = sqlite3_open_v2(opened.c_str(), &db, flags, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+      }));
+      EXPECT_NE(rc, SQLITE_OK);
+    }
+  }
+  EXPECT_EQ(query(file, "SELECT count(*) FROM t"), "0");  // files are opened as before
+}
+
+// A process started with its standard descriptors closed: SQLite fills them with /dev/null
+// before it opens a file, so that no database lands on one of them; that device is its own.
+TEST(DbConnection, OpensFilesInAProcessWithoutStandardDescriptors) {
+  TempDir dir;
+  const auto file = makeDatabase(dir / "x.rul", "CREATE TABLE t(x); INSERT INTO t VALUES (1);");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    for (int fd = 0; fd <= 2; ++fd) ::close(fd);
+    int status = 1;
+    try {
+      status = Connection::openFile(file).scalar("SELECT x FROM t").toInt() == 1 ? 0 : 1;
+    } catch (...) {
+    }
+    _exit(status);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A file of 0 bytes (a truncated copy, a failed restore) would be opened as a new database and
+// written into: it is refused as empty, and stays as it was, with nothing beside it.
+TEST(DbConnection, RefusesAnEmptyFileAndLeavesItEmpty) {
+  TempDir dir;
+  const auto host = makeDatabase(dir / "host.mdb", "CREATE TABLE t(x);");
+  const auto file = dir / "empty.mdb";
+  std::ofstream{file};
+  for (const WayToOpen& way : waysToOpen(host)) {
+    SCOPED_TRACE(way.how);
+    try {
+      way.open(file);
+      ADD_FAILURE() << "opened";
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.message().toStdString(), std::string(way.how == std::string("attached") ? "cannot attach" : "cannot open") +
+                                                " database " + file.string() + ": it is empty");
+      EXPECT_EQ(e.cause(), "it is empty");
+      EXPECT_EQ(e.sqliteCode() & 0xff, kDamagedFile);
+    }
+    EXPECT_EQ(std::filesystem::file_size(file), 0u);
+    for (const char* beside : {"-journal", "-wal", "-shm"})
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(file).concat(beside))) << beside;
+  }
+  EXPECT_EQ(existingDatabaseRefusal(file), "it is empty");
 }
 
 TEST(DbConnection, UsesWalAndCreatesOnlyNewFiles) {

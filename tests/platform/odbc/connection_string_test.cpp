@@ -25,11 +25,18 @@ std::string Utf8(const std::u16string& text) {
 
 std::u16string U16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
+void MakeDatabase(const std::filesystem::path& file, const char* journalMode = "DELETE") {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, ("PRAGMA journal_mode=" + std::string(journalMode) + "; CREATE TABLE T (a VARCHAR(20))").c_str(), nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
 // Connects with the adapted string; returns the connection or null.
 class Connection {
  public:
   explicit Connection(const std::u16string& host) {
-    prepareProcessLocale();
+    prepareProcess();
     SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_);
     SQLSetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLAllocHandle(SQL_HANDLE_DBC, env_, &dbc_);
@@ -61,7 +68,7 @@ TEST(OdbcConnectionString, HostStringsBecomeSqliteDriverStrings) {
   testing_support::TempDir dir;
   const std::string data = (dir / "data").string();
   std::filesystem::create_directories(dir / "data" / "Tavrina");
-  for (const char* file : {"MirelRules.mdb", "Tavrina/MirelBase.mdb", "a.mdb"}) std::ofstream(dir / "data" / file);
+  for (const char* file : {"MirelRules.mdb", "Tavrina/MirelBase.mdb", "a.mdb"}) MakeDatabase(dir / "data" / file);
   const std::pair<std::string, std::string> cases[] = {
       {"DRIVER={Kelvian ODBC Driver};UID=;PWD=;DBQ=" + data + "/MirelRules.mdb", data + "/MirelRules.mdb"},
       {"DRIVER={Microsoft Access Driver (*.mdb)};DBQ=" + data + "\\Tavrina\\MirelBase.mdb", data + "/Tavrina/MirelBase.mdb"},
@@ -81,17 +88,19 @@ TEST(OdbcConnectionString, HostStringsBecomeSqliteDriverStrings) {
 }
 
 // A file that is no regular file never reaches the driver, which would wait on a named pipe for
-// as long as nothing writes into it and says only "connect failed" of a missing file: the
-// adapter gives no string and says why.
-TEST(OdbcConnectionString, WhatIsNoRegularFileIsRefusedWithTheReason) {
+// as long as nothing writes into it and says only "connect failed" of a missing file; nor does an
+// empty one, which it would write a new database into: the adapter gives no string and says why.
+TEST(OdbcConnectionString, WhatIsNoDatabaseFileIsRefusedWithTheReason) {
   testing_support::TempDir dir;
   std::filesystem::create_directory(dir / "Folder.mdb");
+  std::ofstream(dir / "Empty.mdb");
   const testing_support::NamedPipe pipe(dir / "Pipe.mdb");
   const std::pair<std::filesystem::path, std::string> cases[] = {
       {dir / "Missing.mdb", "file not found"},
       {dir / "Folder.mdb", "it is a folder"},
       {pipe.path(), "it is a named pipe, not a regular file"},
       {pipe.link(), "it is a named pipe, not a regular file"},
+      {dir / "Empty.mdb", "it is empty"},
   };
   for (const auto& [file, reason] : cases) {
     const std::u16string host = u"DRIVER={Kelvian ODBC Driver};DBQ=" + U16(file.string());
@@ -102,6 +111,27 @@ TEST(OdbcConnectionString, WhatIsNoRegularFileIsRefusedWithTheReason) {
     EXPECT_TRUE(pipe.returnsAtOnce([&] { EXPECT_FALSE(Connection(host).connected()); })) << file;
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "Missing.mdb"));
+  EXPECT_EQ(std::filesystem::file_size(dir / "Empty.mdb"), 0u);
+}
+
+// A named pipe beside the file as its journal, write-ahead log or shared memory: the adapter
+// names it, and the driver's SQLite, given the file as it is (as when the pipe is put there after
+// the adapter looked), waits on it no more than on the file itself.
+TEST(OdbcConnectionString, ANamedPipeBesideTheFileIsNamedAndNeverWaitedOn) {
+  testing_support::TempDir dir;
+  const std::filesystem::path file = dir / "Rules.mdb";
+  MakeDatabase(file, "WAL");  // read through all three
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    SCOPED_TRACE(suffix);
+    const testing_support::NamedPipe pipe(std::filesystem::path(file).concat(suffix));
+    const DriverConnection adapted = adaptConnectionString(u"DRIVER={Kelvian ODBC Driver};DBQ=" + U16(file.string()));
+    EXPECT_EQ(Utf8(adapted.connectionString), "");
+    EXPECT_EQ(Utf8(adapted.refusal), std::string("Rules.mdb") + suffix + " beside it is a named pipe, not a regular file");
+    EXPECT_TRUE(pipe.returnsAtOnce([&] {
+      Connection direct(u"Driver=" + sqliteDriver() + u";Database=" + U16(file.string()) + u";NoCreat=1");
+      EXPECT_FALSE(direct.connected() && direct.exec(u"SELECT count(*) FROM T"));
+    }));
+  }
 }
 
 TEST(OdbcConnectionString, MissingFilesAreNeverCreatedAndHostPathsIgnoreCase) {

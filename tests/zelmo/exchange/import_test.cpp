@@ -653,14 +653,20 @@ TEST_F(ImportTest, LookAlikeTableNamesAreRefused) {
   EXPECT_EQ(sqlite3(path("MirelRules").toStdString(), "SELECT name FROM sqlite_master ORDER BY name"), before);
 }
 
-// A file that is no exchange file is called so; a damaged one is called damaged.
+// A file that is no exchange file is called so; a damaged one is called damaged, an empty one
+// empty.
 TEST_F(ImportTest, FilesThatAreNoExchangeFilesAreRefusedClearly) {
+  const fs::path noTables = out.path() / "no tables.db";
+  sqlite3(noTables, "PRAGMA user_version = 1");
+  QFile noTablesFile(QString::fromStdString(noTables.string()));
+  noTablesFile.open(QIODevice::ReadOnly);
   const struct {
     const char* what;
     QByteArray content;
     const char* told;
   } cases[] = {{"text", "not a database at all", " is not a rule exchange file: "},
-               {"empty SQLite", QByteArray(), " is not a rule exchange file: it has no table RulesNew."},
+               {"empty SQLite", noTablesFile.readAll(), " is not a rule exchange file: it has no table RulesNew."},
+               {"empty", QByteArray(), " cannot be read: it is empty."},
                {"truncated", QByteArray(), " cannot be read: it is damaged."}};
   QFile original(fileName());
   original.open(QIODevice::ReadOnly);
