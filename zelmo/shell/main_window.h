@@ -5,6 +5,7 @@
 #include "zelmo/commands/command_lock.h"
 #include "zelmo/commands/command_table.h"
 #include "zelmo/commands/workbench.h"
+#include "zelmo/shell/window_tiling.h"
 #include "zelmo/shell/zelmo_context.h"
 
 #include <QMainWindow>
@@ -164,7 +165,7 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   void notAvailableText(const QString& what);
   void runGuarded(const std::function<void()>& handler);
   void arrange(const std::function<void()>& layout);
-  void tileHorizontally();
+  void tile(TileDirection direction);
   void arrangeIcons();
   void reopenRememberedRules(bool addMenuItems);
   void closeTreePane();
