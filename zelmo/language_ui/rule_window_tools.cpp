@@ -233,6 +233,8 @@ void RuleWindowTools::formatWindow(RuleWindow& window, bool currentPartOnly) {
         language::formating::formatPart(text, partName(part), s.margin, s.tab, editor->caretPosition(), respell);
     if (layout.text != text) editor->replaceRange(0, text.size(), layout.text);
     editor->setCaretPosition(layout.caret);
+    // A long row typed before kept the view scrolled sideways; the rows now start at the left.
+    editor->SendScintilla(QsciScintilla::SCI_SETXOFFSET, 0);
   }
   window.setLiveChanges(live);
 }

@@ -84,6 +84,7 @@ DebugController::DebugController(MainWindow& window, ZelmoContext& context)
       [] { return int(language::setupSettings().tab); }, [lookup] { return debugger::loadSignatures(lookup); }});
   presenter_->setSession(session_.get());
   presenter_->questionOpen = [this](bool open) { holdDebugButtons(open); };
+  presenter_->hideControl = [this](QWidget* control) { window_.hideKeepingActiveWindow(control); };
 }
 
 // While a branch question waits, the debug toolbar rests and only Cancel is at hand; when it
@@ -196,7 +197,7 @@ void DebugController::endRun() {
   session_->cancel();
   window_.setDebugStepButtons(false);
   presenter_->hideBranchBoxes();
-  window_.debugPane()->hide();
+  window_.hideKeepingActiveWindow(window_.debugPane());
 }
 
 }  // namespace zelmo::shell

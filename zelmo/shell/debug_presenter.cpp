@@ -81,8 +81,8 @@ std::optional<bool> DebugPresenter::askBranch(int trueRow, int falseRow) {
   loop.exec();
   wait_ = nullptr;
   if (questionOpen) questionOpen(false);
-  yes->hide();
-  no->hide();
+  hide(yes);
+  hide(no);
   if (yes->isChecked()) return true;
   if (no->isChecked()) return false;
   return std::nullopt;
@@ -96,8 +96,15 @@ void DebugPresenter::hideBranchBoxes() {
   for (QCheckBox* box : {pane_->ifTrue(), pane_->ifFalse()}) {
     const QSignalBlocker block(box);
     box->setChecked(false);
-    box->hide();
+    hide(box);
   }
+}
+
+void DebugPresenter::hide(QWidget* control) {
+  if (hideControl)
+    hideControl(control);
+  else
+    control->hide();
 }
 
 void DebugPresenter::placeBranchBoxes() {

@@ -25,6 +25,9 @@ class DebugPresenter : public QObject, public debugger::DebugUi {
   void setSession(debugger::DebugSession* session) { session_ = session; }
   // Told when a branch question opens (true) and closes (false).
   std::function<void(bool open)> questionOpen;
+  // How the branch boxes hide, so that a box ticked, and thus focused, hands the focus back to
+  // the rule window in front; unset, they just hide.
+  std::function<void(QWidget*)> hideControl;
 
   // debugger::DebugUi
   void error(const QString& text) override;
@@ -50,6 +53,7 @@ class DebugPresenter : public QObject, public debugger::DebugUi {
 
  private:
   void connectLists();
+  void hide(QWidget* control);
 
   DebugPane* pane_;
   StackPane* stacks_;

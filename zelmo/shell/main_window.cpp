@@ -315,8 +315,23 @@ void MainWindow::showStacksPane() {
   restoreStacksLayout();
 }
 
+void MainWindow::hideKeepingActiveWindow(QWidget* widget) {
+  const QWidget* focus = focusWidget();
+  if (focus && (focus == widget || widget->isAncestorOf(focus))) ruleWindows_->focusActive();
+  widget->hide();
+}
+
+// Back from a box or another program with no control holding the focus (the command lock took
+// it from the tree, say), the window would give it to the first control in the focus chain that
+// takes it: that may be the editor of another rule window, which would come to the front.
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !focusWidget() && ruleWindows_)
+    ruleWindows_->focusActive();
+}
+
 void MainWindow::closeTreePane() {
-  treePane_->hide();
+  hideKeepingActiveWindow(treePane_);
   const RuleTreeSet& trees = treePane_->trees();
   for (RuleTree* tree : {trees.categorie, trees.comRul, trees.subRul, trees.nulRul}) tree->removeAllNodes();
 }
@@ -324,7 +339,7 @@ void MainWindow::closeTreePane() {
 void MainWindow::closeStacksPane() {
   // The pane closes even when its shares cannot be stored; the user is told after it closed.
   const QList<LayoutSetting> ratios = stackPane_->isVisible() ? stackRatios() : QList<LayoutSetting>();
-  stackPane_->hide();
+  hideKeepingActiveWindow(stackPane_);
   restoreStackLayout_ = true;  // shown again, it takes the shares stored just now
   picLogo_->update();
   storeLayout(context_.settings, ratios);

@@ -5,6 +5,7 @@
 #include "zelmo/commands/command_lock.h"
 #include "zelmo/commands/command_table.h"
 #include "zelmo/commands/workbench.h"
+#include "zelmo/shell/window_tiling.h"
 #include "zelmo/shell/zelmo_context.h"
 
 #include <QMainWindow>
@@ -92,6 +93,10 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   // Shows the stacks pane (the Stacks command, and a debug session that starts); the first
   // showing after the load or after the pane was closed takes the stored proportions.
   void showStacksPane();
+  // Hides a pane or a control of this window. Where the focus was inside it, it goes back to the
+  // active child window, not along the focus chain, which may lead into another rule window and
+  // bring that one to the front.
+  void hideKeepingActiveWindow(QWidget* widget);
   QMdiArea* mdiArea() const { return mdi_; }
   ZelmoContext& context() const { return context_; }
   DebugController& debugger() const { return *debugger_; }
@@ -114,6 +119,7 @@ class MainWindow : public QMainWindow, public commands::Workbench {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -164,7 +170,7 @@ class MainWindow : public QMainWindow, public commands::Workbench {
   void notAvailableText(const QString& what);
   void runGuarded(const std::function<void()>& handler);
   void arrange(const std::function<void()>& layout);
-  void tileHorizontally();
+  void tile(TileDirection direction);
   void arrangeIcons();
   void reopenRememberedRules(bool addMenuItems);
   void closeTreePane();

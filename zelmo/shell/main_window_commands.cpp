@@ -123,8 +123,8 @@ void MainWindow::addShellRows(commands::CommandTable& table) {
   row("tlbEdit_CommentIn", Menu::None, 0, {5, 14, "CommentIn", 277, "r+"}, button | NeedsActiveWindow);
   row("tlbEdit_CommentOut", Menu::None, 0, {5, 15, "CommentOut", 278, "r-"}, button | NeedsActiveWindow);
 
-  row("mnuTileHorizontally", Menu::Windows, 29, {}, 0, self(&MainWindow::tileHorizontally));
-  row("mnuTileVertically", Menu::Windows, 30, {}, 0, [this](Workbench&) { arrange([this] { mdi_->tileSubWindows(); }); });
+  row("mnuTileHorizontally", Menu::Windows, 29, {}, 0, [this](Workbench&) { tile(TileDirection::OneAboveTheOther); });
+  row("mnuTileVertically", Menu::Windows, 30, {}, 0, [this](Workbench&) { tile(TileDirection::SideBySide); });
   row("mnuTileCascade", Menu::Windows, 31, {}, 0, [this](Workbench&) { arrange([this] { mdi_->cascadeSubWindows(); }); });
   row("mnuTileArange", Menu::Windows, 32, {}, 0, self(&MainWindow::arrangeIcons));
   row("mnuTileIconize", Menu::Windows, 33, {}, 0, [this](Workbench&) {
@@ -355,11 +355,21 @@ void MainWindow::arrange(const std::function<void()>& layout) {
   arrangingWindows_ = false;
 }
 
-void MainWindow::tileHorizontally() {
-  arrange([this] {
-    const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
-    const int h = windows.isEmpty() ? 0 : mdi_->viewport()->height() / int(windows.size());
-    for (int i = 0; i < windows.size(); ++i) windows[i]->setGeometry(0, i * h, mdi_->viewport()->width(), h);
+// The open windows that are neither minimised nor hidden share the client area; a maximised one
+// is shown normal first. The client area keeps its size (QMdiArea's own tiling grows the main
+// window for windows whose least sizes do not fit).
+void MainWindow::tile(TileDirection direction) {
+  arrange([this, direction] {
+    QList<QMdiSubWindow*> windows;
+    QList<QSize> least;
+    for (QMdiSubWindow* w : mdi_->subWindowList()) {
+      if (w->isMinimized() || w->isHidden()) continue;
+      if (w->isMaximized()) w->showNormal();
+      windows.append(w);
+      least.append(w->minimumSizeHint().expandedTo(w->minimumSize()));
+    }
+    const QList<QRect> tiles = tileWindows(mdi_->viewport()->size(), least, direction);
+    for (qsizetype i = 0; i < tiles.size(); ++i) windows[i]->setGeometry(tiles[i]);
   });
 }
 

@@ -163,6 +163,14 @@ RuleWindow* RuleWindows::openFromTree(const QString& kind, const QString& id, in
 // Writes the stored rule into the window; a rule the database no longer holds leaves the
 // editors as they are. The window is disabled meanwhile and ends saved, at the tab it had.
 void RuleWindows::loadRule(RuleWindow& window, const QString& id) {
+  readRule(window, id);
+  // A disabled editor takes no focus: the window gets it once enabled again. Left without it, a
+  // window opened from the tree would lose the front to the first window in the focus chain
+  // when the main window next takes the focus back (after a box).
+  if (mdi_->currentSubWindow() == window.parentWidget()) window.currentEditor()->setFocus();
+}
+
+void RuleWindows::readRule(RuleWindow& window, const QString& id) {
   const int tab = window.currentPart();
   window.setEnabled(false);
   window.setLiveChanges(false);
@@ -205,7 +213,6 @@ void RuleWindows::loadRule(RuleWindow& window, const QString& id) {
   if (stored && services_.saveUndoSnapshot)
     for (int part = 0; part < window.partCount(); ++part) services_.saveUndoSnapshot(window, part);
   window.setCurrentPart(tab);
-  window.currentEditor()->setFocus();
 }
 
 void RuleWindows::reload(RuleWindow& window) {
@@ -268,6 +275,16 @@ QList<RuleWindow*> RuleWindows::openWindows() const {
 }
 
 void RuleWindows::showActiveInStatus() { onActivated(mdi_->currentSubWindow()); }
+
+void RuleWindows::focusActive() {
+  QMdiSubWindow* sub = mdi_->currentSubWindow();
+  if (!sub) return;
+  auto* window = qobject_cast<RuleWindow*>(sub->widget());
+  if (window && window->isEnabled() && !sub->isMinimized())
+    window->currentEditor()->setFocus();
+  else
+    sub->setFocus();
+}
 
 void RuleWindows::onActivated(QMdiSubWindow* sub) {
   RuleWindow* window = sub ? qobject_cast<RuleWindow*>(sub->widget()) : nullptr;

@@ -55,6 +55,9 @@ class RuleWindows : public QObject {
   // Shows the active window's rule, category and author in the status bar again (after
   // windows were filled without being activated anew).
   void showActiveInStatus();
+  // Gives the focus to the active child window: a rule window's editor of the current part, or
+  // the control last focused in another child. Nothing while no child is active.
+  void focusActive();
   // Opens in a new window; a rule open already is brought to the front with a message. The tab
   // (0..9) is selected when given.
   editor::RuleWindow* openCompleteRule(const QString& id, int tab = -1);
@@ -85,6 +88,7 @@ class RuleWindows : public QObject {
   editor::RuleWindow* createWindow(editor::WindowKind kind);
   void place(editor::RuleWindow& window, bool imported = false);
   void loadRule(editor::RuleWindow& window, const QString& id);
+  void readRule(editor::RuleWindow& window, const QString& id);
   void loadNew(editor::RuleWindow& window, const QString& id);
   void onActivated(QMdiSubWindow* sub);
   bool mayClose(editor::RuleWindow& window);

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -309,6 +310,40 @@ TEST_F(DebuggerPanesTest, AnOpenBranchQuestionIsLabelledAndLeavesThePaneEdgeFree
   QTest::mouseClick(screen, Qt::LeftButton, {}, at(button, button->rect().center()));
   poll.stop();
   EXPECT_TRUE(asked);
+  window->toolbarButton(7, "Cancel")->trigger();
+}
+
+// A branch answer ticked (the box takes the focus, then hides) leaves the debugged rule in front,
+// with the status bar naming it.
+TEST_F(DebuggerPanesTest, ABranchAnswerLeavesTheDebuggedRuleInFront) {
+  platform::ui::ScriptedUi::install();
+  ZelmoContext context(Registry::fromEnvironment());
+  std::unique_ptr<MainWindow> window = starting::startUp(context, nullptr);
+  ASSERT_TRUE(window);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->ruleWindows().openCompleteRule("BC_EndPlate");
+  editor::RuleWindow* debugged = window->ruleWindows().openCompleteRule("BC_FinPlate");
+  window->toolbarButton(7, "P")->trigger();
+  ASSERT_EQ(window->ruleWindows().active(), debugged);
+  bool answered = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, window.get(), [&] {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() == u"Ifing_Prepare")
+      static_cast<QDialog*>(modal)->accept();
+    QCheckBox* yes = window->debugPane()->ifTrue();
+    if (answered || !yes->isVisible()) return;
+    answered = true;
+    yes->setFocus();  // as a click ticks it
+    yes->setChecked(true);
+  });
+  poll.start(10);
+  window->toolbarButton(7, "Mark")->trigger();
+  poll.stop();
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(window->ruleWindows().active(), debugged);
+  EXPECT_EQ(window->statusPanel(1)->text(), "Active Rule : BC_FinPlate");
   window->toolbarButton(7, "Cancel")->trigger();
 }
 

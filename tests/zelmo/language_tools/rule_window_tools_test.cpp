@@ -113,6 +113,20 @@ TEST_F(RuleWindowToolsTest, FormatLaysThePartOutByThePreferences) {
   EXPECT_EQ(p.ruleText(), QStringLiteral("  i1 fAIDOUBLE\r\n  fCT_IF\r\n      i2 fAIDOUBLE\r\n  fCT_ENDIF"));
 }
 
+// A long typed row scrolls the editor sideways; once Format has broken it into short rows, the
+// view shows them from their start.
+TEST_F(RuleWindowToolsTest, FormatShowsTheRowsFromTheirStart) {
+  editor::CodeEditor& p = part(0);
+  rule_->writePart(0, QStringLiteral("d1. fAIDOUBLE ").repeated(40));
+  p.setCaretPosition(p.ruleText().size());
+  typeKeys(p, u"d2.");
+  ASSERT_GT(p.SendScintilla(QsciScintilla::SCI_GETXOFFSET), 0) << "the typed row is wider than the editor";
+  run("tlbFormat_Format");
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(p.ruleText().startsWith(QStringLiteral("  d1. fAIDOUBLE\r\n"))) << p.ruleText().toStdString();
+  EXPECT_EQ(p.SendScintilla(QsciScintilla::SCI_GETXOFFSET), 0);
+}
+
 // With the formatting switch off every token stays as the user typed or pasted it, through
 // typing and through Format.
 TEST_F(RuleWindowToolsTest, WithTheFormattingSwitchOffFormatReflowsOnly) {

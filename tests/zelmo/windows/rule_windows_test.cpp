@@ -38,6 +38,10 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QClipboard>
+#include <QDialog>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace zelmo::shell {
@@ -272,6 +276,55 @@ TEST_F(RuleWindowsTest, TheDatabaseToolReplacesTheInstanceItStartedBefore) {
   ASSERT_EQ(started.size(), 2);
   EXPECT_FALSE(platform::process::isProcessAlive(started[0].toLongLong()));
   EXPECT_TRUE(platform::process::isProcessAlive(started[1].toLongLong()));
+}
+
+// The rule in front stays in front, and the status bar names it, whatever happens around it: a
+// rule opened from the tree takes the focus; when a box closes, or a pane with the focus inside,
+// the focus goes back to that rule, never to whatever window comes first in the focus chain.
+TEST_F(RuleWindowsTest, TheRuleInFrontStaysThereThroughABoxAndAClosingPane) {
+  window_->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  const RuleTreeSet& trees = window_->treePane()->trees();
+  trees.comRul->setFocus();
+  click(trees.comRul, "ComRul_BC_EndPlate", true);
+  trees.comRul->setFocus();
+  click(trees.comRul, "ComRul_BC_FinPlate", true);
+  RuleWindow* front = windows().findOpen(WindowKind::Complete, "BC_FinPlate");
+  ASSERT_NE(front, nullptr);
+  const auto expectFront = [&](const char* after) {
+    EXPECT_EQ(windows().active(), front) << after;
+    EXPECT_EQ(window_->statusPanel(1)->text(), QStringLiteral("Active Rule : BC_FinPlate")) << after;
+  };
+  expectFront("opening from the tree");
+  EXPECT_TRUE(front->currentEditor()->hasFocus());
+
+  // The user clicks in the tree, then a command whose box takes the focus and gives it back; the
+  // command lock meanwhile took the focus from the tree.
+  trees.comRul->setFocus();
+  {
+    commands::CommandLockGuard lock(window_->commandLock());
+    QDialog box(window_.get());
+    QPushButton ok("OK", &box);
+    box.setModal(true);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    box.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; }));
+    box.close();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window_.get(); }));
+  }
+  expectFront("a box");
+
+  StackPane* stacks = window_->stackPane();
+  window_->showStacksPane();
+  stacks->stack()->setFocus();
+  ASSERT_TRUE(stacks->stack()->hasFocus());
+  stacks->closeButton()->click();
+  ASSERT_FALSE(stacks->isVisible());
+  expectFront("closing the stacks pane");
+  EXPECT_TRUE(front->currentEditor()->hasFocus());
 }
 
 // The command keys reach their commands wherever the focus is: a part editor keeps only its own
