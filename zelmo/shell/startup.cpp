@@ -25,9 +25,13 @@ namespace starting {
 
 namespace {
 
-// "Database <name> is not existing in ODBC" / "Aplication will be canceled !", title "Loading".
-StartupFailure databaseMissing(const QString& database) {
-  return {msgText(48) + ' ' + database + ' ' + msgText(50) + '\n' + msgText(110), msgText(51)};
+// "Database <name> is not existing in ODBC" / "Aplication will be canceled !", title "Loading",
+// followed by why the database could not be read (an empty file, one held by another
+// program, ...), so that the user learns what to mend.
+StartupFailure databaseMissing(const QString& database, const language::ReferenceLoadError& e) {
+  QString text = msgText(48) + ' ' + database + ' ' + msgText(50) + '\n' + msgText(110);
+  if (!e.detail().isEmpty()) text += QStringLiteral("\n\n") + e.detail();
+  return {text, msgText(51)};
 }
 
 void step(SplashWindow* splash, const QString& text) {
@@ -72,8 +76,8 @@ std::unique_ptr<MainWindow> startUp(ZelmoContext& context, SplashWindow* splash,
     context.references.loadFunctionNames();
     context.references.loadClasses();
     context.references.loadInputParams();
-  } catch (const language::ReferenceLoadError&) {
-    throw databaseMissing(msgText(49));
+  } catch (const language::ReferenceLoadError& e) {
+    throw databaseMissing(msgText(49), e);
   }
   step(splash, capText(231));
   try {
@@ -86,7 +90,7 @@ std::unique_ptr<MainWindow> startUp(ZelmoContext& context, SplashWindow* splash,
   try {
     context.references.loadTables();
   } catch (const language::ReferenceLoadError& e) {
-    throw databaseMissing(e.database());
+    throw databaseMissing(e.database(), e);
   }
 
   rulebase::RuleBaseLoader loader(context.lookup(), context.ruleBase);

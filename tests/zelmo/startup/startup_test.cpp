@@ -226,10 +226,30 @@ TEST_F(StartupTest, MissingFunctionLibraryEndsTheStartUpWithItsBox) {
     starting::startUp(context, nullptr);
     FAIL() << "the start-up must fail";
   } catch (const StartupFailure& failure) {
-    EXPECT_EQ(failure.text(),
-              QStringLiteral("Database MirelZelmo is not existing in ODBC\nAplication will be canceled !"));
+    EXPECT_TRUE(failure.text().startsWith(
+        QStringLiteral("Database MirelZelmo is not existing in ODBC\nAplication will be canceled !\n\n")))
+        << failure.text().toStdString();
     EXPECT_EQ(failure.title(), QStringLiteral("Loading"));
   }
+}
+
+// An emptied rule database (a truncated copy) is named with its cause, and nothing is written
+// into it.
+TEST_F(StartupTest, AnEmptyRuleDatabaseEndsTheStartUpNamingWhy) {
+  platform::ui::ScriptedUi::install();
+  const fs::path rules = database("MirelRules.mdb");
+  fs::resize_file(rules, 0);
+  for (const char* companion : {"-wal", "-shm"}) fs::remove(rules.string() + companion);
+  ZelmoContext context(Registry::fromEnvironment());
+  try {
+    starting::startUp(context, nullptr);
+    FAIL() << "the start-up must fail";
+  } catch (const StartupFailure& failure) {
+    EXPECT_TRUE(failure.text().startsWith(QStringLiteral("Database MirelRules is not existing in ODBC\n")))
+        << failure.text().toStdString();
+    EXPECT_TRUE(failure.text().endsWith(QStringLiteral("it is empty"))) << failure.text().toStdString();
+  }
+  EXPECT_EQ(fs::file_size(rules), 0u);
 }
 
 }  // namespace
