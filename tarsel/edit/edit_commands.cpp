@@ -25,6 +25,12 @@ namespace tarsel {
 namespace {
 
 void TBbconfigClick(TFall& window) {
+  // The catalogue lives in the program's own database: without it there is nothing to show.
+  if (!window.state().ownDatabaseOpen()) {
+    ShowInfo(window.state().ownDatabaseFailure.isEmpty() ? QStringLiteral("База данных программы не открыта.")
+                                                         : window.state().ownDatabaseFailure);
+    return;
+  }
   TFprofmat catalogue(window.state(), &window);
   catalogue.LocateProfile(QString(), QString(), 1);
   catalogue.exec();
