@@ -80,9 +80,9 @@ void ShowCategClick(TFall& window) {
   platform::db::Connection* hostBase = state.Zs56 ? state.Zs56->sharedConnection(QString::fromLatin1(kSharedBase)) : nullptr;
   TFcateg dialog(*state.ADOCmdb, names, common::hostpath::join(state.host.supportFolder, QString::fromUtf8(kCategoryTemplateFile)),
                  hostBase, &window);
-  const int accepted = dialog.exec();
+  dialog.save = [&window](const CategoryTree& tree) { saveCategories(window, tree); };
+  dialog.exec();
   state.RoleNames << dialog.addedRoles();  // the host holds them whatever the dialog's end
-  if (accepted == QDialog::Accepted && dialog.changed()) saveCategories(window, dialog.tree());
 }
 
 }  // namespace

@@ -18,8 +18,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "platform/automation/automation.h"
-#include "platform/db/db.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/icon_theme.h"
 #include "tarsel/link/autocad_link.h"
@@ -99,11 +97,7 @@ void showAboutBox(QWidget* owner) {
 TFall::TFall(const platform::registry::Registry& registry, const QString& exeFolder, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint), state_(std::make_unique<ProgramState>()) {
   // Errors of AutoCAD's calls and of the databases reach the user in Russian, with what to do.
-  platform::ui::setErrorText([](const std::exception& e) {
-    if (const auto* acad = dynamic_cast<const platform::automation::Error*>(&e)) return autoCadErrorText(*acad);
-    if (const auto* db = dynamic_cast<const platform::db::DbError*>(&e)) return db->message(platform::db::Language::Russian);
-    return QString::fromUtf8(e.what());
-  });
+  platform::ui::setErrorText([](const std::exception& e) { return tarsel::errorText(e); });
   setObjectName(QStringLiteral("Fall"));
   resize(1000, 600);
   buildCommands();
