@@ -282,8 +282,8 @@ void TFprofmat::ToolButton2Click() {
   edit.property = QStringLiteral("PROFMAT");
   edit.chosenClass = classKey;
   edit.chosenProfile = profiles_->text(row, QStringLiteral("SECTNAME"));
-  grid_->postEdit(gridRow_, values, edit);
-  close();
+  // A change the database refused was told: the catalogue stays open to try again.
+  if (grid_->postEdit(gridRow_, values, edit)) close();
 }
 
 void TFprofmat::TBDelUsProfClick() {
