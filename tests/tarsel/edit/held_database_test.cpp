@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,12 +27,15 @@
 #include "tarsel/edit/auto_marking_command.h"
 #include "tarsel/edit/auto_marking_dialog.h"
 #include "tarsel/edit/categories_dialog.h"
+#include "tarsel/edit/edit_commands.h"
 #include "tarsel/edit/record_table_model.h"
 #include "tarsel/model/grid_model.h"
 #include "tarsel/model/grid_view.h"
+#include "tarsel/model/main_window.h"
 #include "tarsel/model/messages.h"
 #include "tarsel/model/program_state.h"
 #include "tests/support/database_states.h"
+#include "tests/support/modal_answer.h"
 #include "tests/support/sample_installation.h"
 
 using namespace tarsel;
@@ -210,4 +214,23 @@ TEST(TarselHeldDatabase, CategoriesStayOpenWithTheUsersTreeUntilStored) {
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(loadCategoryTree(*t.state.ADOCmdb), moved);
+}
+
+// With the program's database unreadable, "Настройки базы профилей" says why, as start-up did,
+// instead of opening an empty catalogue.
+TEST(TarselHeldDatabase, TheCatalogueSaysWhyTheProgramsDatabaseIsNotOpen) {
+  registerEditCommands();
+  testing_support::SampleInstallation sample;
+  platform::ui::ScriptedUi& ui = platform::ui::ScriptedUi::install();
+  const auto vorek = sample.hostRoot() / "Tavrina/Data/vorek.mdb";
+  std::filesystem::remove(vorek);
+  std::ofstream(vorek) << "not a database" << std::string(200, 'x');
+  TFall window(platform::registry::Registry::fromEnvironment(),
+               QString::fromStdString((sample.hostRoot() / "Tavrina/Bin").string()) + '/');
+  ASSERT_FALSE(window.state().ownDatabaseOpen());
+  testing_support::whenModalShown("Fprofmat", [](QWidget& catalogue) { catalogue.close(); });  // should it open anyway
+  window.command("TBbconfig")->trigger();
+  ASSERT_EQ(ui.shown().size(), 1u);
+  EXPECT_TRUE(ui.shown()[0].text.startsWith("Не удалось открыть базу данных программы ")) << ui.shown()[0].text.toStdString();
+  EXPECT_TRUE(ui.shown()[0].text.endsWith(": это не база данных")) << ui.shown()[0].text.toStdString();
 }
