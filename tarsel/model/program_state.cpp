@@ -176,7 +176,7 @@ void ProgramState::writeConfigRow() {
     if (changed == 0)
       ADOCmdb->execute(QStringLiteral("INSERT INTO %1 (prt, plt) VALUES (?, ?)").arg(table), {settings.prt, settings.plt});
   } catch (const DbError& e) {
-    problems_ << QStringLiteral("Не удалось записать таблицу config: %1").arg(e.message(platform::db::Language::Russian));
+    problems_ << QStringLiteral("Точность масс (prt, plt) не записана в таблицу config: %1").arg(e.message(platform::db::Language::Russian));
   }
 }
 

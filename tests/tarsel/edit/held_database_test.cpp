@@ -7,10 +7,12 @@
 #include "tests/support/qt_printers.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <sqlite3.h>
@@ -29,6 +31,7 @@
 #include "tarsel/edit/categories_dialog.h"
 #include "tarsel/edit/edit_commands.h"
 #include "tarsel/edit/record_table_model.h"
+#include "tarsel/edit/settings_dialogs.h"
 #include "tarsel/model/grid_model.h"
 #include "tarsel/model/grid_view.h"
 #include "tarsel/model/main_window.h"
@@ -47,7 +50,7 @@ std::string writtenTables(const std::filesystem::path& file) {
   sqlite3* db = nullptr;
   std::string out;
   if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    for (const char* table : {"allm", "categs", "funcpref"}) {
+    for (const char* table : {"allm", "categs", "funcpref", "config"}) {
       sqlite3_stmt* rows = nullptr;
       sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table + " ORDER BY rowid").c_str(), -1, &rows, nullptr);
       while (sqlite3_step(rows) == SQLITE_ROW) {
@@ -80,9 +83,9 @@ struct Tarsel {
     platform::ui::setErrorText([](const std::exception& e) { return errorText(e); });
     state.ADOCmdb->executeScript(
         "DELETE FROM allm;"
-        "INSERT INTO allm (sortt, mp, ismp, typ, HANDLER, MHANDLE, mprefix_mpn, mname, BE_PL, MATER) VALUES "
-        "(1, '2', '1', 'Beam', 'A1', 'A1', 'Б2', 'Б9', 'beam', 'С245'), (2, '2', '0', 'Beam', 'A2', 'A1', 'Б2', '', 'beam', 'С245'),"
-        "(3, '1', '1', 'Column', 'C1', 'C1', 'К1', 'А1', 'beam', 'С245');");
+        "INSERT INTO allm (sortt, mp, ismp, typ, HANDLER, MHANDLE, mprefix_mpn, SPN, mname, BE_PL, MATER) VALUES "
+        "(1, '2', '1', 'Beam', 'A1', 'A1', 'Б2', '1', 'Б9', 'beam', 'С245'), (2, '2', '0', 'Beam', 'A2', 'A1', 'Б2', '5', '', 'beam', 'С245'),"
+        "(3, '1', '1', 'Column', 'C1', 'C1', 'К1', '1', 'А1', 'beam', 'С245'), (4, '2', '0', 'Beam', 'A3', 'A1', 'Б2', '5', '', 'beam', 'С245');");
     grid.open(*state.ADOCmdb);
     view.setGridModel(&grid);
     QObject::connect(&grid, &GridModel::rowPosted, [this] { ++posted; });
@@ -128,6 +131,7 @@ TEST(TarselHeldDatabase, EveryWriterTellsTheLockAndWritesNothingHalf) {
          t.view.PopupMenu1()->findChild<QAction*>("N14")->trigger();
        }},
       {"sort by a column click", [](Tarsel& t) { emit t.view.horizontalHeader()->sectionClicked(t.grid.columnOfField("mname")); }},
+      {"grouping, as its command runs it", [](Tarsel& t) { platform::ui::guarded([&] { t.grid.GroupElements(); }); }},
       {"catalogue's choice applied",
        [](Tarsel& t) {
          PostedEdit edit;
@@ -155,6 +159,19 @@ TEST(TarselHeldDatabase, EveryWriterTellsTheLockAndWritesNothingHalf) {
          dialog.dxDBGrid1->setCurrentIndex(dialog.prefixes().index(0, 2));
          dialog.ToolButton2->trigger();
        }},
+      {"general settings OK",
+       [](Tarsel& t) {
+         TFconfig dialog(t.state, [] { return std::optional<QString>(); });
+         if (dialog.ChBprt->isChecked()) dialog.ChBprt->click();  // the session keeps it when the database refuses it
+         dialog.Bok->click();
+       }},
+  };
+  // The boxes that name the database.
+  const auto databaseBoxes = [](const Tarsel& t) {
+    QStringList texts;
+    for (const auto& box : t.ui.shown())
+      if (box.text.contains("vorek.mdb")) texts << box.text;
+    return texts;
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -167,8 +184,9 @@ TEST(TarselHeldDatabase, EveryWriterTellsTheLockAndWritesNothingHalf) {
       sqlite3_busy_timeout(platform::db::detail::handleOf(*t.state.ADOCmdb), 1);
       EXPECT_NO_THROW(c.write(t));
     }
-    ASSERT_EQ(t.ui.shown().size(), 1u);
-    const QString box = t.ui.shown()[0].text;
+    const QStringList boxes = databaseBoxes(t);
+    ASSERT_EQ(boxes.size(), 1);
+    const QString box = boxes[0];
     EXPECT_TRUE(box.contains("файл занят другой программой")) << box.toStdString();
     EXPECT_EQ(box.count("vorek.mdb"), 1) << box.toStdString();
     EXPECT_EQ(writtenTables(t.file()), stored);
@@ -176,11 +194,12 @@ TEST(TarselHeldDatabase, EveryWriterTellsTheLockAndWritesNothingHalf) {
     EXPECT_EQ(t.grid.text(0, "KMNAME"), shownKm);
     EXPECT_EQ(t.grid.text(0, "role"), shownRole);
     EXPECT_EQ(t.grid.text(0, "mname"), shownMark);
+    EXPECT_EQ(t.grid.rowCount(), 4);
 
     // Once the other program lets go, the same write is stored.
     t.ui.clear();
     c.write(t);
-    EXPECT_EQ(t.ui.shown().size(), 0u);
+    EXPECT_EQ(databaseBoxes(t), QStringList());
     EXPECT_NE(writtenTables(t.file()), stored);
   }
 }
