@@ -124,7 +124,7 @@ MarkingRun runAutoMarking(GridModel& grid, ProgramState& state, const MarkingOpt
   }
   firstEditOfRecord.push_back(edits.size());
   if (edits.empty()) return run;
-  if (!grid.storeEdits(edits)) {
+  if (!grid.storeEdits(edits, QStringLiteral("Автомаркировка не выполнена: ни одно название не сохранено и не передано в модель."))) {
     run.stopped = true;
     run.unstored = true;
     return run;

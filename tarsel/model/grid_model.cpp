@@ -322,12 +322,12 @@ void GridModel::tellUnstored(const platform::db::DbError& e, const QString& outc
 bool GridModel::postEdit(int row, const QVariantHash& values, const PostedEdit& edit) {
   if (!table_ || row < 0 || row >= table_->recordCount()) return false;
   RowEdit one{row, values, edit};
-  if (!storeEdits({&one, 1})) return false;
+  if (!storeEdits({&one, 1}, QStringLiteral("Изменение не сохранено."))) return false;
   announce(one);
   return true;
 }
 
-bool GridModel::storeEdits(std::span<RowEdit> edits) {
+bool GridModel::storeEdits(std::span<RowEdit> edits, const QString& unstored) {
   if (!table_) return false;
   for (const RowEdit& e : edits)
     if (e.row < 0 || e.row >= table_->recordCount()) return false;
@@ -355,7 +355,7 @@ bool GridModel::storeEdits(std::span<RowEdit> edits) {
       }
       endResetModel();
     }
-    tellUnstored(e, edits.size() == 1 ? QStringLiteral("Изменение не сохранено.") : QStringLiteral("Ничего не сохранено."));
+    tellUnstored(e, unstored);
     return false;
   }
   for (const RowEdit& e : edits) {

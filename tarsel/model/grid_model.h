@@ -174,8 +174,9 @@ class GridModel : public QAbstractTableModel {
     PostedEdit edit;  // its oldValues are filled when stored
   };
   // Writes the edits all or none (one transaction). True when stored; else every row keeps what
-  // is stored and a box says why. The write-back hears of none: announce() tells it of each.
-  bool storeEdits(std::span<RowEdit> edits);
+  // is stored and a box says why, then what it means (unstored). The write-back hears of none:
+  // announce() tells it of each.
+  bool storeEdits(std::span<RowEdit> edits, const QString& unstored = QStringLiteral("Ничего не сохранено."));
   void announce(const RowEdit& edit);
   // Write-backs that failed since the model was made (programmatic edits compare it).
   int writeBackFailures = 0;
