@@ -293,9 +293,9 @@ void Connection::commit() {
     // What ran after SQLite undid the transaction may have begun another (a savepoint does):
     // it goes too.
     rollback();
-    throw DbError(QStringLiteral("cannot write to database %1: SQLite undid the whole transaction after a failed statement, "
-                                 "so nothing of it is stored").arg(displayPath(file_)),
-                  SQLITE_ABORT_ROLLBACK);
+    throw detail::fileFailure(detail::FileAction::Write, displayPath(file_), SQLITE_ABORT_ROLLBACK, {},
+                              QStringLiteral("SQLite undid the whole transaction after a failed statement, so nothing of it is stored"),
+                              QStringLiteral("после сбоя SQLite отменил всю транзакцию, из неё ничего не сохранено"));
   }
   state_->committing = true;
   try {
