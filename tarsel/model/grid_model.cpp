@@ -352,6 +352,7 @@ bool GridModel::storeEdits(std::span<RowEdit> edits, const QString& unstored) {
       try {
         reopenTable();
       } catch (const platform::db::DbError&) {
+        // Nothing could be read either (the box below names the cause): the rows stay as shown.
       }
       endResetModel();
     }
