@@ -63,29 +63,37 @@ void retryWhileLocked(Step&& step) {
 
 // Why a file could not be opened, as the words after "cannot open database <file>: ".
 QString openFailure(const DbError& e) {
-  if ((e.sqliteCode() & 0xff) == SQLITE_NOTADB) return QStringLiteral("not an SQLite database");
-  const QString cause = e.cause();
+  const QString cause = detail::openFailureCause(e.sqliteCode(), Language::English);
   return cause.isEmpty() ? QString::fromUtf8(sqlite3_errstr(e.sqliteCode())) : cause;
 }
 
-[[noreturn]] void refuse(const QString& what, const detail::Refusal& refusal) {
-  throw DbError(what + QStringLiteral(": ") + refusal.words, refusal.code, refusal.code ? refusal.words : QString());
+// The failure of opening or attaching a file, from the failure met on the way.
+DbError openFailed(detail::FileAction action, const std::filesystem::path& file, const DbError& e) {
+  return detail::fileFailure(action, displayPath(file), e.sqliteCode(), openFailure(e), openFailure(e));
 }
 
-// DbError "<what>: x.mdb-journal beside it is a named pipe, not a regular file" when a file in
-// the place of a companion of the database is no regular file.
-void refuseSpecialFileBeside(const std::filesystem::path& file, const QString& what) {
-  if (const auto refusal = detail::specialFileBeside(file)) refuse(what, *refusal);
+// The failure of a file refused before SQLite is asked to open it.
+[[noreturn]] void refuse(detail::FileAction action, const std::filesystem::path& file, const detail::Refusal& refusal) {
+  const DbError e = detail::fileFailure(action, displayPath(file), refusal.code, refusal.code ? refusal.words : QString(),
+                                        refusal.words, refusal.russian);
+  if (refusal.code) throw e;
+  // A failure worded by this layer is its own reason (DbError::reason).
+  throw DbError(e.message(), 0, {}, {e.message(Language::Russian), refusal.russian});
+}
+
+// DbError "cannot <action> database <file>: x.mdb-journal beside it is a named pipe, not a
+// regular file" when a file in the place of a companion of the database is no regular file.
+void refuseSpecialFileBeside(const std::filesystem::path& file, detail::FileAction action) {
+  if (const auto refusal = detail::specialFileBeside(file)) refuse(action, file, *refusal);
 }
 
 // Opens and checks a database file; the handle is closed again on any failure.
 // uri: the file as a URI with its query (fileUri), when the open needs one.
-sqlite3* openDatabase(const std::filesystem::path& file, int flags, const QString& verb,
+sqlite3* openDatabase(const std::filesystem::path& file, int flags, detail::FileAction action,
                       Journal journal = Journal::Shared, const QByteArray& uri = {}) {
-  const QString what = QStringLiteral("cannot %1 database %2").arg(verb, displayPath(file));
   openOnlyRegularFiles();
   // SQLite would refuse such a file too, but could only say that it cannot open something.
-  refuseSpecialFileBeside(file, what);
+  refuseSpecialFileBeside(file, action);
   sqlite3* db = nullptr;
   // A connection is used by one thread at a time: SQLite need not lock it on every call.
   // URIs are understood so that attachReadOnly can ask for mode=ro; otherwise the file is named
@@ -93,7 +101,7 @@ sqlite3* openDatabase(const std::filesystem::path& file, int flags, const QStrin
   const int rc = sqlite3_open_v2(uri.isEmpty() ? QFile::encodeName(displayPath(std::filesystem::absolute(file))).constData() : uri.constData(),
                                  &db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
   try {
-    if (rc != SQLITE_OK) detail::throwSqlite(db, rc, what);
+    if (rc != SQLITE_OK) detail::throwSqlite(db, rc, QStringLiteral("cannot open"));
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     retryWhileLocked([db, journal] {
@@ -113,8 +121,8 @@ sqlite3* openDatabase(const std::filesystem::path& file, int flags, const QStrin
     detail::registerCaseFolding(db);
   } catch (const DbError& e) {
     sqlite3_close_v2(db);
-    refuseSpecialFileBeside(file, what);  // one put there since the check above
-    throw DbError(what + QStringLiteral(": ") + openFailure(e), e.sqliteCode(), openFailure(e));
+    refuseSpecialFileBeside(file, action);  // one put there since the check above
+    throw openFailed(action, file, e);
   }
   return db;
 }
@@ -124,18 +132,18 @@ QByteArray fileUri(const std::filesystem::path& file, const char* query) {
   return "file://" + QFile::encodeName(displayPath(std::filesystem::absolute(file))).toPercentEncoding("/") + '?' + query;
 }
 
-// DbError "<what>: file not found" (or "it is a folder", "it is a named pipe, not a regular
-// file", ...) unless file is a regular file, links followed: SQLite would wait in open() or read()
-// on a named pipe for as long as nothing writes into it. An empty file is refused too ("it is
-// empty"): SQLite would open it as a new database, and write into it.
-void requireFile(const std::filesystem::path& file, const QString& what) {
-  if (const auto refusal = detail::notAnExistingDatabase(file)) refuse(what, *refusal);
+// DbError "cannot <action> database <file>: file not found" (or "it is a folder", "it is a named
+// pipe, not a regular file", ...) unless file is a regular file, links followed: SQLite would
+// wait in open() or read() on a named pipe for as long as nothing writes into it. An empty file
+// is refused too ("it is empty"): SQLite would open it as a new database, and write into it.
+void requireFile(const std::filesystem::path& file, detail::FileAction action) {
+  if (const auto refusal = detail::notAnExistingDatabase(file)) refuse(action, file, *refusal);
 }
 
 // Opens a file that must exist: SQLite is never asked to create it.
 sqlite3* openExisting(const std::filesystem::path& file, int flags = SQLITE_OPEN_READWRITE) {
-  requireFile(file, QStringLiteral("cannot open database %1").arg(displayPath(file)));
-  return openDatabase(file, flags, QStringLiteral("open"));
+  requireFile(file, detail::FileAction::Open);
+  return openDatabase(file, flags, detail::FileAction::Open);
 }
 
 // The file a connection string or path names, host paths resolved on disk.
@@ -177,18 +185,15 @@ bool inWalMode(const std::filesystem::path& file) {
 // there, and is refused when it is not, for the index would be made and left.
 Connection Connection::openUntouched(const QString& connectionStringOrPath) {
   const std::filesystem::path file = resolvedFile(connectionStringOrPath);
-  const QString what = QStringLiteral("cannot open database %1").arg(displayPath(file));
-  requireFile(file, what);
+  requireFile(file, detail::FileAction::Open);
   if (!inWalMode(file)) return Connection(file, openExisting(file, SQLITE_OPEN_READONLY));
   std::error_code ec;
   const auto besideIt = [&](const char* suffix) { return std::filesystem::path(file.string() + suffix); };
   const auto logSize = std::filesystem::file_size(besideIt("-wal"), ec);
   if (ec || logSize == 0)
-    return Connection(file, openDatabase(file, SQLITE_OPEN_READONLY, QStringLiteral("open"), Journal::Shared, fileUri(file, "mode=ro&immutable=1")));
-  if (!std::filesystem::exists(besideIt("-shm"), ec)) {
-    const QString cause = failureCause(SQLITE_READONLY_RECOVERY);
-    throw DbError(what + QStringLiteral(": ") + cause, SQLITE_READONLY_RECOVERY, cause);
-  }
+    return Connection(file, openDatabase(file, SQLITE_OPEN_READONLY, detail::FileAction::Open, Journal::Shared, fileUri(file, "mode=ro&immutable=1")));
+  if (!std::filesystem::exists(besideIt("-shm"), ec))
+    throw detail::fileFailure(detail::FileAction::Open, displayPath(file), SQLITE_READONLY_RECOVERY, failureCause(SQLITE_READONLY_RECOVERY));
   return Connection(file, openExisting(file, SQLITE_OPEN_READONLY));
 }
 
@@ -197,21 +202,21 @@ Connection Connection::create(const std::filesystem::path& file) {
   if (std::filesystem::exists(file, ec))
     throw DbError(QStringLiteral("cannot create database %1: the file exists already")
                       .arg(displayPath(file)));
-  return Connection(file, openDatabase(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, QStringLiteral("create")));
+  return Connection(file, openDatabase(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, detail::FileAction::Create));
 }
 
 Connection Connection::createPrivate(const std::filesystem::path& file) {
   std::error_code ec;
   if (std::filesystem::file_size(file, ec) > 0 && !ec)
     throw DbError(QStringLiteral("cannot create database %1: the file is not empty").arg(displayPath(file)));
-  return Connection(file, openDatabase(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, QStringLiteral("create"), Journal::Private));
+  return Connection(file, openDatabase(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, detail::FileAction::Create, Journal::Private));
 }
 
 void Connection::syncToDisk() {
   sqlite3_file* handle = nullptr;
   int rc = sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &handle);
   if (rc == SQLITE_OK && handle && handle->pMethods) rc = handle->pMethods->xSync(handle, SQLITE_SYNC_FULL);
-  if (rc != SQLITE_OK) detail::throwSqlite(db_, rc, QStringLiteral("cannot write database %1 to disk").arg(displayPath(file_)));
+  if (rc != SQLITE_OK) throw detail::fileFailure(detail::FileAction::Sync, displayPath(file_), rc, QString::fromUtf8(sqlite3_errmsg(db_)));
 }
 
 // Beside the handle, for SQLite's callbacks: it stays where it is while the Connection moves.
@@ -302,9 +307,9 @@ void Connection::commit() {
     // What ran after SQLite undid the transaction may have begun another (a savepoint does):
     // it goes too.
     rollback();
-    throw DbError(QStringLiteral("cannot write to database %1: SQLite undid the whole transaction after a failed statement, "
-                                 "so nothing of it is stored").arg(displayPath(file_)),
-                  SQLITE_ABORT_ROLLBACK);
+    throw detail::fileFailure(detail::FileAction::Write, displayPath(file_), SQLITE_ABORT_ROLLBACK, {},
+                              QStringLiteral("SQLite undid the whole transaction after a failed statement, so nothing of it is stored"),
+                              QStringLiteral("после сбоя SQLite отменил всю транзакцию, из неё ничего не сохранено"));
   }
   state_->committing = true;
   try {
@@ -376,8 +381,8 @@ QString Connection::requireTable(const QString& name) const {
 void Connection::attachReadOnly(const QString& schema, const QString& connectionStringOrPath) {
   const std::filesystem::path file = resolvedFile(connectionStringOrPath);
   const QString what = QStringLiteral("cannot attach database %1").arg(displayPath(file));
-  requireFile(file, what);
-  refuseSpecialFileBeside(file, what);
+  requireFile(file, detail::FileAction::Attach);
+  refuseSpecialFileBeside(file, detail::FileAction::Attach);
   const QByteArray uri = fileUri(file, "mode=ro");
   const QString name = quoteIdentifier(schema);
   try {
@@ -392,7 +397,7 @@ void Connection::attachReadOnly(const QString& schema, const QString& connection
     Statement(db_, QStringLiteral("PRAGMA %1.schema_version").arg(name)).run();
   } catch (const DbError& e) {
     detach(schema);
-    throw DbError(what + QStringLiteral(": ") + openFailure(e), e.sqliteCode(), openFailure(e));
+    throw openFailed(detail::FileAction::Attach, file, e);
   }
 }
 

@@ -25,12 +25,15 @@ sqlite3* handleOf(const Connection& connection);
 struct ConnectionState;
 }  // namespace detail
 
+// The languages failures are worded in: each program tells its users in theirs.
+enum class Language { English, Russian };
+
 // What a failure with an SQLite result code means to a user, for the causes that lie in the
 // database file's state or place rather than in the statement that met them: "it is in use by
 // another program", "it is read-only", "an unfinished write lies beside it, left by the
-// program that wrote it", "it is damaged", "the disk is full" and a few more; empty for the
-// other codes (a statement SQLite refuses, say).
-QString failureCause(int sqliteCode);
+// program that wrote it", "it is damaged", "the disk is full" and a few more ("файл занят
+// другой программой", ... in Russian); empty for the other codes (a statement SQLite refuses, say).
+QString failureCause(int sqliteCode, Language language = Language::English);
 // The result code of a damaged file (SQLITE_CORRUPT), for an error of a caller's own check
 // that finds one.
 inline constexpr int kDamagedFile = 11;
@@ -60,10 +63,19 @@ QString existingDatabaseRefusal(const std::filesystem::path& file);
 // cause (failureCause) names the database file and the cause, never the statement.
 class DbError : public std::runtime_error {
  public:
+  // A failure worded in Russian as well: the whole sentence, and the reason alone.
+  struct Russian {
+    QString message;
+    QString reason;
+  };
   // sqliteWords: SQLite's own message on the failure, when SQLite worded it; for a cause this
   // layer finds before SQLite opens a file, its words.
-  DbError(const QString& message, int sqliteCode = 0, const QString& sqliteWords = {});
+  DbError(const QString& message, int sqliteCode = 0, const QString& sqliteWords = {}, Russian russian = {});
   QString message() const { return QString::fromUtf8(what()); }
+  // The message in a language: a failure in a file names the file once and the cause
+  // ("Не удалось записать в базу данных <file>: файл занят другой программой"); one this layer
+  // has no words for in that language keeps its English text after a lead-in.
+  QString message(Language language) const;
   int sqliteCode() const { return code_; }
   // failureCause of the result code.
   QString cause() const { return failureCause(code_); }
@@ -71,6 +83,8 @@ class DbError : public std::runtime_error {
   // one, else SQLite's own words (a file beside it: the words naming that file); for a failure
   // worded by this layer or its caller, that sentence.
   QString reason() const;
+  // The same in a language; in Russian, the English reason when there are no Russian words for it.
+  QString reason(Language language) const;
   // The statement was stopped because its connection's work was spent (Connection::limitWork).
   bool workSpent() const;
   // A text or blob was longer than its connection allows (Connection::limitValueLength).
@@ -79,6 +93,7 @@ class DbError : public std::runtime_error {
  private:
   int code_;
   QString sqliteWords_;
+  Russian russian_;
 };
 
 // ADO DataTypeEnum codes, derived from a column's declared type.

@@ -1,6 +1,6 @@
 // What SQLite's result codes mean to a user: one table that every caller's messages share, so
 // that a file another program holds, a read-only file or a damaged one is told as such in every
-// program, and never by the statement that met it.
+// program and in its users' language, and never by the statement that met it.
 #include "platform/db/file_checks.h"
 #include "platform/db/statement.h"
 
@@ -9,62 +9,146 @@ namespace platform::db {
 static_assert(kDamagedFile == SQLITE_CORRUPT);
 static_assert((kEmptyFile & 0xff) == SQLITE_CORRUPT && (kSpecialFileBeside & 0xff) == SQLITE_CANTOPEN);
 
-QString failureCause(int sqliteCode) {
+namespace {
+
+// The causes a user can act on. A new cause is one more value and one more row of kCauses.
+enum class Cause {
+  None, UnfinishedWrite, FolderReadOnly, Moved, InUse, ReadOnly, CannotOpen, Damaged, NotADatabase,
+  DiskFull, DiskFailed, NoMemory, NotPermitted, NotFound, Empty, SpecialFileBeside,
+};
+
+struct CauseWords {
+  Cause cause;
+  const char* english;
+  const char* russian;
+};
+
+constexpr CauseWords kCauses[] = {
+    {Cause::UnfinishedWrite, "an unfinished write lies beside it, left by the program that wrote it",
+     "рядом с файлом лежит незавершённая запись программы, которая его писала"},
+    {Cause::FolderReadOnly, "its folder is read-only", "папка файла доступна только для чтения"},
+    {Cause::Moved, "it was moved or deleted while it was open", "файл перемещён или удалён, пока был открыт"},
+    {Cause::InUse, "it is in use by another program", "файл занят другой программой"},
+    {Cause::ReadOnly, "it is read-only", "файл доступен только для чтения"},
+    {Cause::CannotOpen, "this user may not read it, or its folder is read-only",
+     "у пользователя нет права читать файл, или его папка доступна только для чтения"},
+    {Cause::Damaged, "it is damaged", "файл повреждён"},
+    {Cause::NotADatabase, "not an SQLite database", "это не база данных"},
+    {Cause::DiskFull, "the disk is full", "диск переполнен"},
+    {Cause::DiskFailed, "the disk failed to read or write it", "диск не смог прочитать или записать файл"},
+    {Cause::NoMemory, "there is not enough memory", "недостаточно памяти"},
+    {Cause::NotPermitted, "the system does not allow access to it", "система не разрешает доступ к файлу"},
+    {Cause::NotFound, "file not found", "файл не найден"},
+    {Cause::Empty, "it is empty", "файл пуст"},
+    // A DbError with this code names the file beside it (failureBeside); these words are for
+    // whoever has only the code.
+    {Cause::SpecialFileBeside, "a file beside it in the place of its journal is no regular file",
+     "рядом с файлом на месте его журнала лежит не обычный файл"},
+};
+
+QString words(Cause cause, Language language) {
+  for (const CauseWords& row : kCauses)
+    if (row.cause == cause) return QString::fromUtf8(language == Language::Russian ? row.russian : row.english);
+  return {};
+}
+
+// The cause of a result code. A file that is no SQLite database is told only where a file is
+// opened (openFailureCause): a statement that meets one means the caller opened it unchecked.
+Cause causeOf(int sqliteCode) {
   switch (sqliteCode) {
     // A read-only connection meets a journal or write-ahead log that it would have to play back
     // or undo: the write of another program, never finished.
     case SQLITE_READONLY_ROLLBACK: case SQLITE_READONLY_RECOVERY: case SQLITE_READONLY_CANTINIT:
-      return QStringLiteral("an unfinished write lies beside it, left by the program that wrote it");
-    case SQLITE_READONLY_DIRECTORY:
-      return QStringLiteral("its folder is read-only");
-    case SQLITE_READONLY_DBMOVED:
-      return QStringLiteral("it was moved or deleted while it was open");
-    case kEmptyFile:
-      return QStringLiteral("it is empty");
-    // A DbError with this code names the file beside it (failureBeside); these words are for
-    // whoever has only the code.
-    case kSpecialFileBeside:
-      return QStringLiteral("a file beside it in the place of its journal is no regular file");
-    default:
-      break;
+      return Cause::UnfinishedWrite;
+    case SQLITE_READONLY_DIRECTORY: return Cause::FolderReadOnly;
+    case SQLITE_READONLY_DBMOVED: return Cause::Moved;
+    case SQLITE_IOERR_NOMEM: return Cause::NoMemory;
+    case kEmptyFile: return Cause::Empty;
+    case kSpecialFileBeside: return Cause::SpecialFileBeside;
+    default: break;
   }
   switch (sqliteCode & 0xff) {
-    case SQLITE_BUSY: case SQLITE_LOCKED:
-      return QStringLiteral("it is in use by another program");
-    case SQLITE_READONLY:
-      return QStringLiteral("it is read-only");
-    case SQLITE_CANTOPEN:
-      return QStringLiteral("this user may not read it, or its folder is read-only");
-    case SQLITE_CORRUPT:
-      return QStringLiteral("it is damaged");
-    case SQLITE_FULL:
-      return QStringLiteral("the disk is full");
-    case SQLITE_IOERR:
-      return sqliteCode == SQLITE_IOERR_NOMEM ? QStringLiteral("there is not enough memory")
-                                              : QStringLiteral("the disk failed to read or write it");
-    case SQLITE_NOMEM:
-      return QStringLiteral("there is not enough memory");
-    case SQLITE_PERM:
-      return QStringLiteral("the system does not allow access to it");
-    default:
-      return {};
+    case SQLITE_BUSY: case SQLITE_LOCKED: return Cause::InUse;
+    case SQLITE_READONLY: return Cause::ReadOnly;
+    case SQLITE_CANTOPEN: return Cause::CannotOpen;
+    case SQLITE_CORRUPT: return Cause::Damaged;
+    case SQLITE_FULL: return Cause::DiskFull;
+    case SQLITE_IOERR: return Cause::DiskFailed;
+    case SQLITE_NOMEM: return Cause::NoMemory;
+    case SQLITE_PERM: return Cause::NotPermitted;
+    default: return Cause::None;
   }
 }
 
-QString detail::failureBeside(const QString& name, common::FileKind kind) {
+struct ActionWords {
+  detail::FileAction action;
+  const char* english;  // %1: the files
+  const char* russian;
+};
+
+constexpr ActionWords kActions[] = {
+    {detail::FileAction::Open, "cannot open database %1", "Не удалось открыть базу данных %1"},
+    {detail::FileAction::Create, "cannot create database %1", "Не удалось создать базу данных %1"},
+    {detail::FileAction::Attach, "cannot attach database %1", "Не удалось подключить базу данных %1"},
+    {detail::FileAction::Read, "cannot read database %1", "Не удалось прочитать базу данных %1"},
+    {detail::FileAction::Write, "cannot write to database %1", "Не удалось записать в базу данных %1"},
+    {detail::FileAction::Sync, "cannot write database %1 to disk", "Не удалось записать базу данных %1 на диск"},
+};
+
+QString actionWords(detail::FileAction action, const QString& files, Language language) {
+  for (const ActionWords& row : kActions)
+    if (row.action == action) return QString::fromUtf8(language == Language::Russian ? row.russian : row.english).arg(files);
+  return {};
+}
+
+}  // namespace
+
+QString failureCause(int sqliteCode, Language language) { return words(causeOf(sqliteCode), language); }
+
+QString detail::openFailureCause(int code, Language language) {
+  return (code & 0xff) == SQLITE_NOTADB ? words(Cause::NotADatabase, language) : failureCause(code, language);
+}
+
+QString detail::notFoundCause(Language language) { return words(Cause::NotFound, language); }
+
+DbError detail::fileFailure(FileAction action, const QString& files, int code, const QString& sqliteWords,
+                            const QString& englishCause, const QString& russianCause) {
+  const QString english = !englishCause.isEmpty() ? englishCause : openFailureCause(code, Language::English);
+  const QString englishReason = english.isEmpty() ? sqliteWords : english;
+  QString russian = !russianCause.isEmpty() ? russianCause : openFailureCause(code, Language::Russian);
+  if (russian.isEmpty()) russian = englishReason;
+  return DbError(actionWords(action, files, Language::English) + QStringLiteral(": ") + englishReason, code, sqliteWords,
+                 {actionWords(action, files, Language::Russian) + QStringLiteral(": ") + russian, russian});
+}
+
+QString detail::failureBeside(const QString& name, common::FileKind kind, Language language) {
+  if (language == Language::Russian) return QStringLiteral("%1 рядом с файлом: %2").arg(name, common::notRegularFileReasonRu(kind));
   // The reason of a kind that is no regular file reads "it is ...": the file beside is its subject.
   const QString reason = QLatin1String(common::notRegularFileReason(kind));
   if (reason.startsWith(QLatin1String("it is "))) return name + QStringLiteral(" beside it") + reason.mid(2);
   return QStringLiteral("%1 beside it: %2").arg(name, reason);
 }
 
-DbError::DbError(const QString& message, int sqliteCode, const QString& sqliteWords)
-    : std::runtime_error(message.toStdString()), code_(sqliteCode), sqliteWords_(sqliteWords) {}
+DbError::DbError(const QString& message, int sqliteCode, const QString& sqliteWords, Russian russian)
+    : std::runtime_error(message.toStdString()), code_(sqliteCode), sqliteWords_(sqliteWords), russian_(std::move(russian)) {}
 
 QString DbError::reason() const {
   if (sqliteWords_.isEmpty()) return message();
   const QString words = cause();
   return words.isEmpty() || code_ == kSpecialFileBeside ? sqliteWords_ : words;
+}
+
+QString DbError::reason(Language language) const {
+  if (language == Language::English) return reason();
+  if (!russian_.reason.isEmpty()) return russian_.reason;
+  const QString words = failureCause(code_, language);
+  return words.isEmpty() ? reason() : words;
+}
+
+QString DbError::message(Language language) const {
+  if (language == Language::English) return message();
+  if (!russian_.message.isEmpty()) return russian_.message;
+  return QStringLiteral("Ошибка базы данных: ") + message();
 }
 
 }  // namespace platform::db

@@ -4,6 +4,7 @@
 
 #include "common/file_kind.h"
 #include "platform/db/db.h"
+#include "platform/db/statement.h"
 
 #include <system_error>
 
@@ -16,15 +17,21 @@ std::optional<Refusal> specialFileBeside(const std::filesystem::path& file) {
     const std::filesystem::path beside = std::filesystem::path(file).concat(suffix);
     const common::FileKind kind = common::fileKind(beside);
     if (kind == common::FileKind::Regular || kind == common::FileKind::Missing) continue;
-    return Refusal{kSpecialFileBeside, failureBeside(QString::fromStdString(beside.filename().string()), kind)};
+    const QString name = QString::fromStdString(beside.filename().string());
+    return Refusal{kSpecialFileBeside, failureBeside(name, kind), failureBeside(name, kind, Language::Russian)};
   }
   return std::nullopt;
 }
 
 std::optional<Refusal> notAnExistingDatabase(const std::filesystem::path& file) {
-  if (const char* reason = common::notRegularFileReason(common::fileKind(file))) return Refusal{0, QLatin1String(reason)};
+  const common::FileKind kind = common::fileKind(file);
+  if (const char* reason = common::notRegularFileReason(kind)) {
+    const QString russian = kind == common::FileKind::Missing ? notFoundCause(Language::Russian) : common::notRegularFileReasonRu(kind);
+    return Refusal{0, QLatin1String(reason), russian};
+  }
   std::error_code ec;
-  if (std::filesystem::file_size(file, ec) == 0 && !ec) return Refusal{kEmptyFile, failureCause(kEmptyFile)};
+  if (std::filesystem::file_size(file, ec) == 0 && !ec)
+    return Refusal{kEmptyFile, failureCause(kEmptyFile), failureCause(kEmptyFile, Language::Russian)};
   return std::nullopt;
 }
 

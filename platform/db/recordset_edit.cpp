@@ -95,10 +95,11 @@ void Recordset::post() {
     Statement update(db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
                              .arg(table, assignments.join(QLatin1String(", "))));
     update.bind(values + QVariantList{d->pending.rowid});
-    if (update.run() == 0)
-      throw DbError(QStringLiteral("cannot save the row of table \"%1\": another user or "
-                                   "program has deleted it")
-                        .arg(source.table));
+    if (update.run() == 0) {
+      const QString russian = QStringLiteral("другая программа или другой пользователь удалили её");
+      throw DbError(QStringLiteral("cannot save the row of table \"%1\": another user or program has deleted it").arg(source.table), 0, {},
+                    {QStringLiteral("Не удалось сохранить строку таблицы \"%1\": %2").arg(source.table, russian), russian});
+    }
     rereadRow(db, source, d->pending);
   } else if (d->mode == EditMode::Add) {
     QString sql = columns.isEmpty()

@@ -65,7 +65,7 @@ void Statement::fail(int code) const {
                                  "and nothing is written until that transaction ends").arg(shortSql(sql_)), code);
   // A failure that lies in a file is told by the file: the statement that met it means nothing to a user.
   if (!failureCause(code).isEmpty())
-    throwSqlite(db_, code, QStringLiteral("cannot %1 database %2").arg(reads() ? QStringLiteral("read") : QStringLiteral("write to"), filesOf(db_)));
+    throw fileFailure(reads() ? FileAction::Read : FileAction::Write, filesOf(db_), code, QString::fromUtf8(sqlite3_errmsg(db_)));
   throwSqlite(db_, code, QStringLiteral("cannot run \"%1\"").arg(shortSql(sql_)));
 }
 

@@ -46,6 +46,20 @@ QVariant columnValue(sqlite3_stmt* stmt, int index);
 // A file path as messages show it.
 QString displayPath(const std::filesystem::path& file);
 
+// What this layer was doing with a database file when it failed, for the messages that name it.
+enum class FileAction { Open, Create, Attach, Read, Write, Sync };
+
+// The failure of an action on files (one, or "a.mdb or b.mdb") in every language: "cannot
+// <action> database <files>: <cause>". The causes are those of the result code (failureCause;
+// a file that is no SQLite database too), unless the caller gives its own in both languages;
+// without one, SQLite's words. sqliteWords: what reason() gives when there is no cause.
+DbError fileFailure(FileAction action, const QString& files, int code, const QString& sqliteWords,
+                    const QString& englishCause = {}, const QString& russianCause = {});
+// Why a file could not be opened (as fileFailure words it for a result code).
+QString openFailureCause(int code, Language language);
+// The cause of a missing file, in a language.
+QString notFoundCause(Language language);
+
 // "<what>: <SQLite message>" as a DbError carrying the SQLite result code and message; for a
 // code with a cause (failureCause), "<what>: <cause>".
 [[noreturn]] void throwSqlite(sqlite3* db, int code, const QString& what);

@@ -40,13 +40,19 @@ PrefixTables readPrefixes(platform::db::Connection& own) {
 }
 
 
-// Posts one programmatic edit; false when its write-back failed.
-bool post(GridModel& grid, int row, const QVariantHash& values, const char* property) {
+// Tells the write-back of one stored edit; false when it failed.
+bool announce(GridModel& grid, const GridModel::RowEdit& edit) {
   const int failures = grid.writeBackFailures;
-  PostedEdit edit;
-  edit.property = QString::fromLatin1(property);
-  grid.postEdit(row, values, edit);
+  grid.announce(edit);
   return grid.writeBackFailures == failures;
+}
+
+GridModel::RowEdit rowEdit(int row, const QString& field, const QString& value, const char* property) {
+  GridModel::RowEdit edit;
+  edit.row = row;
+  edit.values.insert(field, value);
+  edit.edit.property = QString::fromLatin1(property);
+  return edit;
 }
 
 }  // namespace
@@ -93,37 +99,50 @@ MarkingRun runAutoMarking(GridModel& grid, ProgramState& state, const MarkingOpt
   std::vector<MarkingRecord> records = markingRecords(grid, state, options, &rows);
   nameMarks(records, options);
   run.marks = int(records.size());
-  for (size_t i = 0; i < records.size() && !run.stopped; ++i) {
+  // Every new name is stored first, all or none; only stored names go on to the model.
+  std::vector<GridModel::RowEdit> edits;
+  std::vector<size_t> firstEditOfRecord;
+  for (size_t i = 0; i < records.size(); ++i) {
     const MarkingRecord& r = records[i];
     const int row = rows[i];
-    bool wrote = false;
+    firstEditOfRecord.push_back(edits.size());
     if (options.kmd != MarkingSource::Off && !r.newKmd.isEmpty()) {
       const QString name = useMainPartNumbers ? r.kmdPrefix + grid.text(row, QStringLiteral("mp")) : r.newKmd;
-      if (!post(grid, row, {{QStringLiteral("mname"), name}}, "MNAME")) {
-        run.stopped = true;
-        break;
-      }
-      wrote = true;
+      edits.push_back(rowEdit(row, QStringLiteral("mname"), name, "MNAME"));
     }
     if (options.km != MarkingSource::Off && !r.newKm.isEmpty()) {
-      if (!post(grid, row, {{QStringLiteral("KMNAME"), r.newKm}}, "KMNAME")) {
-        run.stopped = true;
-        break;
-      }
-      wrote = true;
+      edits.push_back(rowEdit(row, QStringLiteral("KMNAME"), r.newKm, "KMNAME"));
       // The assembly's rows without forces count as force-carrying rows of the elements list.
       const QString assembly = grid.text(row, QStringLiteral("mhandle"));
       for (int part = row; part < grid.rowCount() && grid.text(part, QStringLiteral("mhandle")) == assembly; ++part) {
         if (!grid.text(part, QStringLiteral("USILM")).isEmpty() || !grid.text(part, QStringLiteral("USILN")).isEmpty() ||
             !grid.text(part, QStringLiteral("USILQ")).isEmpty())
           continue;
-        if (!post(grid, part, {{QStringLiteral("USILM"), QStringLiteral("*")}}, "MNQ")) {
-          run.stopped = true;
-          break;
-        }
+        edits.push_back(rowEdit(part, QStringLiteral("USILM"), QStringLiteral("*"), "MNQ"));
       }
     }
-    if (wrote && !run.stopped) ++run.written;
+  }
+  firstEditOfRecord.push_back(edits.size());
+  if (edits.empty()) return run;
+  if (!grid.storeEdits(edits, QStringLiteral("Автомаркировка не выполнена: ни одно название не сохранено и не передано в модель."))) {
+    run.stopped = true;
+    run.unstored = true;
+    return run;
+  }
+  size_t sent = 0;
+  for (; sent < edits.size(); ++sent) {
+    if (!announce(grid, edits[sent])) {
+      run.stopped = true;
+      ++sent;  // its write-back put the row back itself
+      break;
+    }
+  }
+  // The names the model did not get leave the grid and the database too.
+  for (size_t later = sent; run.stopped && later < edits.size(); ++later)
+    if (!grid.restoreRow(edits[later].row, edits[later].edit.oldValues)) break;
+  for (size_t i = 0; i < records.size(); ++i) {
+    const size_t first = firstEditOfRecord[i], end = firstEditOfRecord[i + 1];
+    if (first < end && (!run.stopped || end < sent)) ++run.written;
   }
   return run;
 }
@@ -158,7 +177,7 @@ void MIamarkClick(TFall& window) {
   }
   view->setEnabled(true);
   view->selectRow(0);
-  if (run.stopped)
+  if (run.stopped && !run.unstored)
     ShowInfo(QStringLiteral("Автомаркировка остановлена: новые названия получили %1 из %2 марок.").arg(run.written).arg(run.marks));
 }
 

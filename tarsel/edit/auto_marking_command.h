@@ -14,6 +14,7 @@ struct MarkingRun {
   int marks = 0;        // mark rows of the grid
   int written = 0;      // rows whose new names reached the model
   bool stopped = false; // a write-back failed; the rows after it were not changed
+  bool unstored = false; // the database refused the names (the box said why): none was written
 };
 
 // The choice of a dialog's "OK" into the running settings and spec.ini.
@@ -25,8 +26,9 @@ std::vector<MarkingRecord> markingRecords(const GridModel& grid, ProgramState& s
                                           std::vector<int>* rows);
 
 // Names the marks and writes them back: КМД names as "MNAME" edits, КМ names as "KMNAME" edits
-// with "*" in the forces of the assembly's rows that carry none. Stops at the first write-back
-// that fails and says how far it got.
+// with "*" in the forces of the assembly's rows that carry none. The names are stored all or
+// none before any goes to the model. Stops at the first write-back that fails (the names after
+// it are taken back) and says how far it got.
 MarkingRun runAutoMarking(GridModel& grid, ProgramState& state, const MarkingOptions& options, bool useMainPartNumbers);
 
 // The command of TBautomark / MIamark.

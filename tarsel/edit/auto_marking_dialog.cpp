@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "platform/db/db.h"
+#include "platform/ui/guarded.h"
 #include "tarsel/edit/record_table_model.h"
 #include "tarsel/model/messages.h"
 #include "tarsel/model/pick_list_delegate.h"
@@ -152,8 +153,8 @@ TFautomnew::TFautomnew(ProgramState& state, QWidget* parent) : QDialog(parent), 
       if (wasChosen || CBmarkform->currentIndex() < 0) CBmarkform->setCurrentIndex(0);
     }
   });
-  connect(ToolButton1, &QAction::triggered, this, &TFautomnew::ToolButton1Click);
-  connect(ToolButton2, &QAction::triggered, this, &TFautomnew::ToolButton2Click);
+  connect(ToolButton1, &QAction::triggered, this, [this] { platform::ui::guarded([this] { ToolButton1Click(); }); });
+  connect(ToolButton2, &QAction::triggered, this, [this] { platform::ui::guarded([this] { ToolButton2Click(); }); });
 }
 
 TFautomnew::~TFautomnew() {

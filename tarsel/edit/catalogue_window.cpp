@@ -120,6 +120,8 @@ TFprofmat::TFprofmat(ProgramState& state, QWidget* parent)
     if (column != 0) return {};
     return classPicture(classPictureIndex(classes_->text(row, QStringLiteral("pict")), classes_->text(row, QStringLiteral("KEY"))));
   };
+  for (RecordTableModel* model : {classes_, profiles_})
+    connect(model, &RecordTableModel::refused, this, [](const QString& message) { ShowInfo(message); });
   const auto guardedSlot = [this](void (TFprofmat::*step)()) {
     return [this, step] { platform::ui::guarded([this, step] { (this->*step)(); }); };
   };
@@ -280,8 +282,8 @@ void TFprofmat::ToolButton2Click() {
   edit.property = QStringLiteral("PROFMAT");
   edit.chosenClass = classKey;
   edit.chosenProfile = profiles_->text(row, QStringLiteral("SECTNAME"));
-  grid_->postEdit(gridRow_, values, edit);
-  close();
+  // A change the database refused was told: the catalogue stays open to try again.
+  if (grid_->postEdit(gridRow_, values, edit)) close();
 }
 
 void TFprofmat::TBDelUsProfClick() {

@@ -95,6 +95,7 @@ TFcateg::TFcateg(platform::db::Connection& own, QStringList roleNames, QString t
   buttons->addStretch();
   buttons->addWidget(close);
   layout->addLayout(buttons);
+  close->setObjectName(QStringLiteral("Bclose"));
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
   popup = new QMenu(this);
@@ -232,6 +233,22 @@ bool TFcateg::moveBefore(QTreeWidgetItem* node, QTreeWidgetItem* target) {
   }
   TreeView1->setCurrentItem(node);
   return true;
+}
+
+void TFcateg::accept() {
+  if (save && changed()) {
+    try {
+      save(tree());
+    } catch (const std::exception& e) {
+      // Closing runs from Qt's event handling (the button, Enter), which must see no exception.
+      ShowInfo(QStringLiteral("%1\nКатегории не сохранены. Окно остаётся открытым: нажмите «Закрыть» ещё раз, когда база "
+                              "освободится, или закройте окно крестиком без сохранения.")
+                   .arg(errorText(e)));
+      return;
+    }
+    loaded_ = tree();
+  }
+  QDialog::accept();
 }
 
 void TFcateg::PIdefClick() { common::cp1251::writeText(templateFile_.toStdString(), common::cp1251::decode(categoryTemplate(tree()))); }

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 #include "tarsel/edit/categories.h"
 
 class QAction;
@@ -53,6 +55,10 @@ class TFcateg : public QDialog {
   bool moveBefore(QTreeWidgetItem* node, QTreeWidgetItem* target);
   // The roles appended to ModelRole while the dialog was open, as "key=runname".
   const QStringList& addedRoles() const { return addedRoles_; }
+  // Stores a changed tree when the dialog is closed with "Закрыть". When the database refuses
+  // it, a box says why and the dialog stays open with the user's tree, to try again.
+  std::function<void(const CategoryTree&)> save;
+  void accept() override;
 
  private:
   void refreshFreeList();

@@ -25,6 +25,12 @@ namespace tarsel {
 namespace {
 
 void TBbconfigClick(TFall& window) {
+  // The catalogue lives in the program's own database: without it there is nothing to show.
+  if (!window.state().ownDatabaseOpen()) {
+    ShowInfo(window.state().ownDatabaseFailure.isEmpty() ? QStringLiteral("База данных программы не открыта.")
+                                                         : window.state().ownDatabaseFailure);
+    return;
+  }
   TFprofmat catalogue(window.state(), &window);
   catalogue.LocateProfile(QString(), QString(), 1);
   catalogue.exec();
@@ -74,9 +80,9 @@ void ShowCategClick(TFall& window) {
   platform::db::Connection* hostBase = state.Zs56 ? state.Zs56->sharedConnection(QString::fromLatin1(kSharedBase)) : nullptr;
   TFcateg dialog(*state.ADOCmdb, names, common::hostpath::join(state.host.supportFolder, QString::fromUtf8(kCategoryTemplateFile)),
                  hostBase, &window);
-  const int accepted = dialog.exec();
+  dialog.save = [&window](const CategoryTree& tree) { saveCategories(window, tree); };
+  dialog.exec();
   state.RoleNames << dialog.addedRoles();  // the host holds them whatever the dialog's end
-  if (accepted == QDialog::Accepted && dialog.changed()) saveCategories(window, dialog.tree());
 }
 
 }  // namespace

@@ -54,31 +54,51 @@ int RecordTableModel::findRow(const QString& field, const QString& text) const {
   return -1;
 }
 
-void RecordTableModel::setValue(int row, const QString& field, const QVariant& value) {
-  if (!table_ || row < 0 || row >= table_->recordCount()) return;
-  table_->setPosition(row);
-  table_->setValue(field, value);
-  table_->post();
-  emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+bool RecordTableModel::write(const std::function<void()>& change) {
+  try {
+    change();
+    return true;
+  } catch (const platform::db::DbError& e) {
+    // A pending edit would be posted again by every later read of the table.
+    table_->cancel();
+    emit refused(e.message(platform::db::Language::Russian) + QStringLiteral("\nИзменение не сохранено."));
+    return false;
+  }
 }
 
+bool RecordTableModel::setValue(int row, const QString& field, const QVariant& value) {
+  if (!table_ || row < 0 || row >= table_->recordCount()) return false;
+  const bool stored = write([&] {
+    table_->setPosition(row);
+    table_->setValue(field, value);
+    table_->post();
+  });
+  emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+  return stored;
+}
+
+// Rows come and go with the views reset: a refused write leaves the rows as they were.
 int RecordTableModel::appendRow(const QVariantHash& values) {
   if (!table_) return -1;
-  const int row = table_->recordCount();
-  beginInsertRows({}, row, row);
-  table_->addNew();
-  for (auto it = values.begin(); it != values.end(); ++it) table_->setValue(it.key(), it.value());
-  table_->post();
-  endInsertRows();
-  return row;
+  beginResetModel();
+  const bool stored = write([&] {
+    table_->addNew();
+    for (auto it = values.begin(); it != values.end(); ++it) table_->setValue(it.key(), it.value());
+    table_->post();
+  });
+  endResetModel();
+  return stored ? table_->recordCount() - 1 : -1;
 }
 
-void RecordTableModel::deleteRow(int row) {
-  if (!table_ || row < 0 || row >= table_->recordCount()) return;
-  beginRemoveRows({}, row, row);
-  table_->setPosition(row);
-  table_->deleteCurrent();
-  endRemoveRows();
+bool RecordTableModel::deleteRow(int row) {
+  if (!table_ || row < 0 || row >= table_->recordCount()) return false;
+  beginResetModel();
+  const bool deleted = write([&] {
+    table_->setPosition(row);
+    table_->deleteCurrent();
+  });
+  endResetModel();
+  return deleted;
 }
 
 int RecordTableModel::rowCount(const QModelIndex& parent) const {
@@ -101,12 +121,19 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
 }
 
 bool RecordTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  // Item editors and delegates call this from Qt's event handling, which must see no exception.
+  try {
+    return setCell(index, value, role);
+  } catch (const std::exception& e) {
+    emit refused(QString::fromUtf8(e.what()));
+    return false;
+  }
+}
+
+bool RecordTableModel::setCell(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))) return false;
   const RecordColumn& c = columns_[size_t(index.column())];
-  if (c.flag && role == Qt::CheckStateRole) {
-    setValue(index.row(), c.field, value.toInt() == Qt::Checked);
-    return true;
-  }
+  if (c.flag && role == Qt::CheckStateRole) return setValue(index.row(), c.field, value.toInt() == Qt::Checked);
   if (c.flag || role != Qt::EditRole) return false;
   QVariant stored = value;
   if (!c.pickKeys.isEmpty()) {
@@ -121,8 +148,7 @@ bool RecordTableModel::setData(const QModelIndex& index, const QVariant& value, 
       return false;
     }
   }
-  setValue(index.row(), c.field, stored);
-  return true;
+  return setValue(index.row(), c.field, stored);
 }
 
 Qt::ItemFlags RecordTableModel::flags(const QModelIndex& index) const {

@@ -51,11 +51,12 @@ class RecordTableModel : public QAbstractTableModel {
   QString text(int row, const QString& field) const { return value(row, field).toString(); }
   // The first shown row whose field equals the text ignoring case, -1 when none.
   int findRow(const QString& field, const QString& text) const;
-  // Writes one field of a row and posts it.
-  void setValue(int row, const QString& field, const QVariant& value);
+  // Writes one field of a row and posts it. A write the database refuses (another program
+  // holds it...) leaves the rows as stored, is told by refused() and gives false (-1).
+  bool setValue(int row, const QString& field, const QVariant& value);
   // Appends a row with the values and posts it; returns its row.
   int appendRow(const QVariantHash& values);
-  void deleteRow(int row);
+  bool deleteRow(int row);
   // Optional hook: decoration of a cell.
   std::function<QVariant(int row, int column)> decoration;
   // Optional check of an edit: a message refuses it (the field keeps its value).
@@ -69,9 +70,13 @@ class RecordTableModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
  signals:
+  // An edit refused by validate, or a write the database refused: the message says why.
   void refused(const QString& message);
 
  private:
+  bool write(const std::function<void()>& change);
+  bool setCell(const QModelIndex& index, const QVariant& value, int role);
+
   std::vector<RecordColumn> columns_;
   std::unique_ptr<platform::db::Recordset> table_;
   bool editable_ = false;

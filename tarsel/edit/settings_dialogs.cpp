@@ -329,6 +329,8 @@ bool TFconfig::BokClick() {
   if (!checkNumbers()) return false;
   const SettingsList copy = edit_.copy();
   state_.ReadSettings(&copy, QString());
+  // The settings hold for this session whatever the database did; what it refused is told.
+  if (const QStringList problems = state_.takeProblems(); !problems.isEmpty()) ShowInfo(problems.join(QLatin1Char('\n')));
   accept();
   return true;
 }

@@ -2,6 +2,8 @@
 #include "tarsel/model/grid_model.h"
 
 #include "platform/db/transaction.h"
+#include "platform/ui/guarded.h"
+#include "tarsel/model/messages.h"
 #include "tarsel/model/record_strings.h"
 #include "tarsel/model/zs56.h"
 
@@ -303,26 +305,80 @@ bool GridModel::startEdit(int row, const QString& field) {
   return !EditedProperty.isEmpty();
 }
 
-bool GridModel::postEdit(int row, const QVariantHash& values, const PostedEdit& edit) {
-  if (!table_ || row < 0 || row >= table_->recordCount()) return false;
-  PostedEdit posted = edit;
+void GridModel::writeRow(int row, const QVariantHash& values) {
   table_->setPosition(row);
-  for (auto it = values.begin(); it != values.end(); ++it) posted.oldValues.insert(it.key(), table_->value(it.key()));
   for (auto it = values.begin(); it != values.end(); ++it) table_->setValue(it.key(), it.value());
   table_->post();
-  noteClearedMass(row, values);
-  emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-  emit rowPosted(row, posted);
+}
+
+// A write another program's lock (or a full disk...) refused: the row that failed goes back to
+// what is stored, for a pending edit would be posted again by every later read of the table.
+void GridModel::tellUnstored(const platform::db::DbError& e, const QString& outcome) {
+  table_->cancel();
+  if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+  ShowInfo(e.message(platform::db::Language::Russian) + QLatin1Char('\n') + outcome);
+}
+
+bool GridModel::postEdit(int row, const QVariantHash& values, const PostedEdit& edit) {
+  if (!table_ || row < 0 || row >= table_->recordCount()) return false;
+  RowEdit one{row, values, edit};
+  if (!storeEdits({&one, 1}, QStringLiteral("Изменение не сохранено."))) return false;
+  announce(one);
   return true;
 }
 
-void GridModel::restoreRow(int row, const QVariantHash& values) {
-  if (!table_ || row < 0 || row >= table_->recordCount() || values.isEmpty()) return;
-  table_->setPosition(row);
-  for (auto it = values.begin(); it != values.end(); ++it) table_->setValue(it.key(), it.value());
-  table_->post();
+bool GridModel::storeEdits(std::span<RowEdit> edits, const QString& unstored) {
+  if (!table_) return false;
+  for (const RowEdit& e : edits)
+    if (e.row < 0 || e.row >= table_->recordCount()) return false;
+  for (RowEdit& e : edits) {
+    table_->setPosition(e.row);
+    e.edit.oldValues.clear();
+    for (auto it = e.values.begin(); it != e.values.end(); ++it) e.edit.oldValues.insert(it.key(), table_->value(it.key()));
+  }
+  try {
+    if (edits.size() == 1) {
+      writeRow(edits.front().row, edits.front().values);
+    } else {
+      platform::db::Transaction transaction(*own_);
+      for (const RowEdit& e : edits) writeRow(e.row, e.values);
+      transaction.commit();
+    }
+  } catch (const platform::db::DbError& e) {
+    // Rows written before the failure show values the undone transaction took back.
+    if (edits.size() > 1) {
+      beginResetModel();
+      table_->cancel();
+      try {
+        reopenTable();
+      } catch (const platform::db::DbError&) {
+        // Nothing could be read either (the box below names the cause): the rows stay as shown.
+      }
+      endResetModel();
+    }
+    tellUnstored(e, unstored);
+    return false;
+  }
+  for (const RowEdit& e : edits) {
+    noteClearedMass(e.row, e.values);
+    emit dataChanged(index(e.row, 0), index(e.row, columnCount() - 1));
+  }
+  return true;
+}
+
+void GridModel::announce(const RowEdit& edit) { emit rowPosted(edit.row, edit.edit); }
+
+bool GridModel::restoreRow(int row, const QVariantHash& values) {
+  if (!table_ || row < 0 || row >= table_->recordCount() || values.isEmpty()) return true;
+  try {
+    writeRow(row, values);
+  } catch (const platform::db::DbError& e) {
+    tellUnstored(e, QStringLiteral("Строка показывает значения, которые записаны в базе, но их нет в модели. Считайте модель заново."));
+    return false;
+  }
   noteClearedMass(row, values);
   emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+  return true;
 }
 
 bool GridModel::awaitsRead(int row) const {
@@ -338,6 +394,13 @@ void GridModel::noteClearedMass(int row, const QVariantHash& values) {
 }
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  // An item editor or a delegate calls this from Qt's event handling, which must see no exception.
+  bool stored = false;
+  platform::ui::guarded([&] { stored = setCell(index, value, role); });
+  return stored;
+}
+
+bool GridModel::setCell(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
   const GridColumn& column = gridColumns()[size_t(index.column())];
   const QString text = value.toString();
@@ -385,13 +448,20 @@ int GridModel::sortMarkColumn() const {
   }
 }
 
-// Runs a change of many rows with the views told once, and the model not ready meanwhile.
+// Runs a change of many rows with the views told once, and the model not ready meanwhile. A
+// change that fails is undone by its transaction: the rows are read again, as stored.
 void GridModel::rebuild(const std::function<void()>& change) {
   ModelReady = false;
   beginResetModel();
   try {
     change();
   } catch (...) {
+    table_->cancel();
+    try {
+      reopenTable();
+    } catch (const platform::db::DbError&) {
+      // Nothing could be read either: the rows stay as they were shown.
+    }
     endResetModel();
     ModelReady = true;
     throw;

@@ -13,10 +13,12 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace platform::db {
 class Connection;
+class DbError;
 class Recordset;
 }  // namespace platform::db
 
@@ -161,12 +163,26 @@ class GridModel : public QAbstractTableModel {
   QString EditedProperty;
 
   // An edit made by a program (auto-marking, the catalogue): the fields are written as one
-  // post that names its model property itself, whatever column the grid has in focus.
+  // post that names its model property itself, whatever column the grid has in focus. False when
+  // they are not stored (another program holds the database...): the row keeps what is stored,
+  // a box says why, and the write-back hears nothing.
   bool postEdit(int row, const QVariantHash& values, const PostedEdit& edit);
+  // Fields of one row as a program writes them.
+  struct RowEdit {
+    int row = -1;
+    QVariantHash values;
+    PostedEdit edit;  // its oldValues are filled when stored
+  };
+  // Writes the edits all or none (one transaction). True when stored; else every row keeps what
+  // is stored and a box says why, then what it means (unstored). The write-back hears of none:
+  // announce() tells it of each.
+  bool storeEdits(std::span<RowEdit> edits, const QString& unstored = QStringLiteral("Ничего не сохранено."));
+  void announce(const RowEdit& edit);
   // Write-backs that failed since the model was made (programmatic edits compare it).
   int writeBackFailures = 0;
-  // Puts fields back without writing them to the model (a write-back that failed).
-  void restoreRow(int row, const QVariantHash& values);
+  // Puts fields back without writing them to the model (a write-back that failed); false, with
+  // a box saying why, when the database refuses them.
+  bool restoreRow(int row, const QVariantHash& values);
   // A row whose mass an edit cleared (a profile from the catalogue): its mass cells show that
   // the mass comes with the next read of the model, not the mass it had.
   bool awaitsRead(int row) const;
@@ -179,6 +195,9 @@ class GridModel : public QAbstractTableModel {
   void loadRoles(platform::db::Connection& own);
   QVariant rawValue(int row, int fieldIndex) const;
   bool writeField(int row, const QString& field, const QVariant& value, const QString& property);
+  bool setCell(const QModelIndex& index, const QVariant& value, int role);
+  void writeRow(int row, const QVariantHash& values);
+  void tellUnstored(const platform::db::DbError& e, const QString& outcome);
   int fieldIndexOf(const QString& field) const;
   void rebuild(const std::function<void()>& change);
   void renumberSortt(const std::vector<int>& rows, const std::vector<int>& oldSortt);

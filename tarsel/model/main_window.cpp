@@ -18,7 +18,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "platform/automation/automation.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/icon_theme.h"
 #include "tarsel/link/autocad_link.h"
@@ -97,11 +96,8 @@ void showAboutBox(QWidget* owner) {
 
 TFall::TFall(const platform::registry::Registry& registry, const QString& exeFolder, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint), state_(std::make_unique<ProgramState>()) {
-  // Errors of AutoCAD's calls reach the user in Russian, with what to do.
-  platform::ui::setErrorText([](const std::exception& e) {
-    const auto* acad = dynamic_cast<const platform::automation::Error*>(&e);
-    return acad ? autoCadErrorText(*acad) : QString::fromUtf8(e.what());
-  });
+  // Errors of AutoCAD's calls and of the databases reach the user in Russian, with what to do.
+  platform::ui::setErrorText([](const std::exception& e) { return tarsel::errorText(e); });
   setObjectName(QStringLiteral("Fall"));
   resize(1000, 600);
   buildCommands();

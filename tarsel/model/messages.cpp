@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QCursor>
 
+#include "platform/automation/automation.h"
+#include "platform/db/db.h"
 #include "platform/ui/guarded.h"
 #include "platform/ui/ui_services.h"
 #include "platform/ui/widget_ui.h"
+#include "tarsel/link/autocad_link.h"
 #include "tarsel/model/yes_no_dialog.h"
 
 namespace tarsel {
@@ -19,6 +22,12 @@ QString& titleText() {
   return title;
 }
 }  // namespace
+
+QString errorText(const std::exception& e) {
+  if (const auto* acad = dynamic_cast<const platform::automation::Error*>(&e)) return autoCadErrorText(*acad);
+  if (const auto* db = dynamic_cast<const platform::db::DbError*>(&e)) return db->message(platform::db::Language::Russian);
+  return QString::fromUtf8(e.what());
+}
 
 QString applicationTitle() { return titleText(); }
 void setApplicationTitle(const QString& title) { titleText() = title; }

@@ -4,11 +4,17 @@
 
 #include <QString>
 
+#include <exception>
+
 namespace tarsel {
 
 // Answers of AskYesNo, as the question form returns them.
 inline constexpr int kAnswerYes = 6;
 inline constexpr int kAnswerNo = 7;
+
+// What an error tells Tarsel's users, in Russian: a database's failure by its file and cause,
+// AutoCAD's with what to do; any other by its own text.
+QString errorText(const std::exception& e);
 
 // The information box: Tarsel's common error and notice box.
 void ShowInfo(const QString& text);

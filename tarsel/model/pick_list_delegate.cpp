@@ -1,6 +1,8 @@
 // Pick-list and text editors that write only a changed value.
 #include "tarsel/model/pick_list_delegate.h"
 
+#include "platform/ui/guarded.h"
+
 #include <QComboBox>
 #include <QMetaProperty>
 
@@ -39,15 +41,18 @@ void PickListDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
 }
 
 void PickListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
-  if (QComboBox* box = pickBox(editor, pickList(index))) {
-    if (box->currentIndex() >= 0 && box->currentText() != index.data(Qt::DisplayRole).toString())
-      model->setData(index, box->currentText());
-    return;
-  }
-  // An empty value and a missing one read alike in an editor: neither is a change.
-  const QByteArray property = editor->metaObject()->userProperty().name();
-  if (!property.isEmpty() && editor->property(property).toString() == index.data(Qt::EditRole).toString()) return;
-  QStyledItemDelegate::setModelData(editor, model, index);
+  // Runs when an editor closes, from Qt's event handling, which must see no exception.
+  platform::ui::guarded([&] {
+    if (QComboBox* box = pickBox(editor, pickList(index))) {
+      if (box->currentIndex() >= 0 && box->currentText() != index.data(Qt::DisplayRole).toString())
+        model->setData(index, box->currentText());
+      return;
+    }
+    // An empty value and a missing one read alike in an editor: neither is a change.
+    const QByteArray property = editor->metaObject()->userProperty().name();
+    if (!property.isEmpty() && editor->property(property).toString() == index.data(Qt::EditRole).toString()) return;
+    QStyledItemDelegate::setModelData(editor, model, index);
+  });
 }
 
 }  // namespace tarsel

@@ -93,8 +93,8 @@ std::unique_ptr<Connection> ProgramState::openConnection(const QString& connecti
   try {
     return std::make_unique<Connection>(connectionString);
   } catch (const DbError& e) {
-    problems_ << QStringLiteral("Не удалось открыть %1 (%2): %3")
-                     .arg(what, platform::db::databasePathFromConnectionString(connectionString), e.message());
+    problems_ << QStringLiteral("Не удалось открыть %1 %2: %3")
+                     .arg(what, platform::db::databasePathFromConnectionString(connectionString), e.reason(platform::db::Language::Russian));
     return nullptr;
   }
 }
@@ -108,14 +108,18 @@ void ProgramState::openHostDatabases() {
 bool ProgramState::openOwnDatabase() {
   closeOwnDatabase();
   ADOCmdb = openConnection(Zs56->ownConnection(), QStringLiteral("базу данных программы"));
-  if (!ADOCmdb) return false;
+  if (!ADOCmdb) {
+    ownDatabaseFailure = problems_.constLast();
+    return false;
+  }
+  ownDatabaseFailure.clear();
   try {
     Tmdb2 = std::make_unique<Recordset>(*ADOCmdb, tableSelect(*ADOCmdb, QStringLiteral("categs")), QVariantList{},
                                         platform::db::LockType::Optimistic);
     ADOtsp = std::make_unique<Recordset>(*ADOCmdb, tableSelect(*ADOCmdb, QStringLiteral("all_1")));
   } catch (const DbError& e) {
-    problems_ << QStringLiteral("База данных программы неполна (%1): %2")
-                     .arg(platform::db::databasePathFromConnectionString(Zs56->ownConnection()), e.message());
+    problems_ << QStringLiteral("База данных программы %1 неполна: %2")
+                     .arg(platform::db::databasePathFromConnectionString(Zs56->ownConnection()), e.reason(platform::db::Language::Russian));
   }
   return true;
 }
@@ -172,7 +176,7 @@ void ProgramState::writeConfigRow() {
     if (changed == 0)
       ADOCmdb->execute(QStringLiteral("INSERT INTO %1 (prt, plt) VALUES (?, ?)").arg(table), {settings.prt, settings.plt});
   } catch (const DbError& e) {
-    problems_ << QStringLiteral("Не удалось записать таблицу config: %1").arg(e.message());
+    problems_ << QStringLiteral("Точность масс (prt, plt) не записана в таблицу config: %1").arg(e.message(platform::db::Language::Russian));
   }
 }
 

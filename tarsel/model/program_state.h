@@ -49,6 +49,8 @@ class ProgramState {
   QStringList takeProblems();
 
   bool ownDatabaseOpen() const { return ADOCmdb != nullptr; }
+  // Why the own database is not open, as start-up told it; empty while it is open.
+  QString ownDatabaseFailure;
   bool catalogueMode() const { return CatalogueMode != 0; }
 
   // State named as the main window keeps it.

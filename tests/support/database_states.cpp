@@ -121,9 +121,9 @@ fs::path copyInTheMiddle(const fs::path& file, const fs::path& folder, const cha
 
 }  // namespace
 
-HeldDatabase::HeldDatabase(const std::filesystem::path& file) : db_(openPlain(file)) {
+HeldDatabase::HeldDatabase(const std::filesystem::path& file, Hold hold) : db_(openPlain(file)) {
   try {
-    run(db_, "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE;");
+    run(db_, hold == Hold::Everything ? "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE;" : "BEGIN IMMEDIATE;");
   } catch (...) {
     sqlite3_close(db_);
     throw;

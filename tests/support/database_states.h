@@ -29,11 +29,14 @@ class ReadOnlyDatabase {
   std::unique_ptr<Layer> layer_;
 };
 
-// Another program's connection that holds a database file (in rollback-journal mode) locked
-// for writing, so that nobody else reads it, until it ends.
+// Another program's connection that holds a database file locked until it ends: in
+// rollback-journal mode, so that nobody else reads it (Hold::Everything); or, in whatever mode
+// the file is kept, in the middle of a write of its own, so that others read it but cannot write
+// it (Hold::Writing).
 class HeldDatabase {
  public:
-  explicit HeldDatabase(const std::filesystem::path& file);
+  enum class Hold { Everything, Writing };
+  explicit HeldDatabase(const std::filesystem::path& file, Hold hold = Hold::Everything);
   ~HeldDatabase();
   HeldDatabase(const HeldDatabase&) = delete;
   HeldDatabase& operator=(const HeldDatabase&) = delete;

@@ -4,6 +4,7 @@
 #include "platform/db/db.h"
 #include "tests/platform/db/plain_sqlite.h"
 #include "tests/support/database_states.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,72 @@ TEST(DbFailureWords, FailuresInTheFileNameItAndTheCauseWithoutTheStatement) {
   } catch (const DbError& e) {
     EXPECT_EQ(e.cause(), "");
     EXPECT_EQ(e.reason(), "no such table: missing");
+  }
+}
+
+// A program that speaks Russian tells every cause of a file in Russian, the file named once;
+// the English words stay as they are.
+TEST(DbFailureWords, EveryCauseOfAFileIsToldInRussianNamingTheFileOnce) {
+  TempDir dir;
+  const fs::path file = makeDatabase(dir / "vorek.mdb", "CREATE TABLE t (a); INSERT INTO t VALUES (1);");
+  const fs::path damaged = makeDatabase(dir / "damaged.mdb", "CREATE TABLE t (a); PRAGMA writable_schema = ON;"
+                                                             "UPDATE sqlite_master SET sql = 'CREATE TABLE t (' WHERE name = 't';");
+  const fs::path unfinished = testing_support::copyWithUnfinishedWrite(file, dir / "copy");
+  std::ofstream(dir / "text.mdb") << "not a database" << std::string(200, 'x');
+  fs::create_directory(dir / "folder.mdb");
+  const testing_support::NamedPipe pipe(dir / "pipe.mdb");
+  const std::string absolute = fs::absolute(file).string();
+  const struct {
+    const char* what;
+    std::function<void()> call;
+    std::string russian;
+  } cases[] = {
+      {"held by another program",
+       [&] {
+         Connection own(q(file));
+         testing_support::HeldDatabase held(file, testing_support::HeldDatabase::Hold::Writing);
+         sqlite3_busy_timeout(detail::handleOf(own), 1);  // the lock is not let go: no need to wait for it
+         own.execute("UPDATE t SET a = 2");
+       },
+       "Не удалось записать в базу данных " + absolute + ": файл занят другой программой"},
+      {"read-only",
+       [&] {
+         ReadOnlyDatabase readOnly(file, ReadOnlyDatabase::Media::File);
+         Connection(q(file)).execute("UPDATE t SET a = ?", {2});
+       },
+       "Не удалось записать в базу данных " + absolute + ": файл доступен только для чтения"},
+      {"unfinished write", [&] { Connection::openReadOnly(q(unfinished)); },
+       "Не удалось открыть базу данных " + unfinished.string() +
+           ": рядом с файлом лежит незавершённая запись программы, которая его писала"},
+      {"damaged", [&] { Connection::openReadOnly(q(damaged)).tableNames(); },
+       "Не удалось прочитать базу данных " + fs::absolute(damaged).string() + ": файл повреждён"},
+      {"not a database", [&] { Connection(q(dir / "text.mdb")); },
+       "Не удалось открыть базу данных " + (dir / "text.mdb").string() + ": это не база данных"},
+      {"disk full",
+       [&] {
+         Connection own(q(file));
+         own.execute("PRAGMA max_page_count = " + QString::number(own.scalar("PRAGMA page_count").toInt()));
+         own.execute("INSERT INTO t VALUES (zeroblob(100000))");
+       },
+       "Не удалось записать в базу данных " + absolute + ": диск переполнен"},
+      {"named pipe", [&] { Connection(q(pipe.path())); },
+       "Не удалось открыть базу данных " + pipe.path().string() + ": это именованный канал, а не обычный файл"},
+      {"folder", [&] { Connection(q(dir / "folder.mdb")); },
+       "Не удалось открыть базу данных " + (dir / "folder.mdb").string() + ": это папка"},
+      {"not found", [&] { Connection(q(dir / "missing.mdb")); },
+       "Не удалось открыть базу данных " + (dir / "missing.mdb").string() + ": файл не найден"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.what;
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.message(Language::Russian).toStdString(), c.russian) << c.what;
+      EXPECT_EQ(e.message(Language::English), e.message()) << c.what;
+      const std::string reason = e.reason(Language::Russian).toStdString();
+      EXPECT_FALSE(reason.empty()) << c.what;
+      EXPECT_TRUE(c.russian.ends_with(": " + reason)) << c.what << ": " << reason;
+    }
   }
 }
 

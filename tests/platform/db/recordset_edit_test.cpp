@@ -110,6 +110,7 @@ TEST_F(DbRecordsetEdit, PostFailsClearlyWhenTheRowWasDeletedMeanwhile) {
     FAIL() << "post succeeded";
   } catch (const DbError& e) {
     EXPECT_STREQ(e.what(), "cannot save the row of table \"allm\": another user or program has deleted it");
+    EXPECT_EQ(e.message(Language::Russian), "Не удалось сохранить строку таблицы \"allm\": другая программа или другой пользователь удалили её");
   }
   EXPECT_TRUE(rs.editing());  // the user's change is not lost silently
   rs.cancel();

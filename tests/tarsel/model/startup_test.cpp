@@ -6,6 +6,9 @@
 
 #include <QFile>
 
+#include <fstream>
+#include <functional>
+
 #include "platform/process/process.h"
 #include "platform/registry/registry.h"
 #include "tarsel/model/settings_file.h"
@@ -105,4 +108,34 @@ TEST(Startup, MissingPiecesAreReportedAndTheRestWorks) {
   EXPECT_TRUE(noBase.MaterialKeys.isEmpty());
   ASSERT_FALSE(noBase.problems().isEmpty());
   EXPECT_TRUE(noBase.problems()[0].contains(QStringLiteral("MirelBase.mdb")));
+}
+
+// What keeps the program's own database from opening is told in Russian, the file named once.
+TEST(Startup, AnUnreadableOwnDatabaseIsToldInRussianByItsCause) {
+  testing_support::SampleInstallation sample;
+  const auto registry = platform::registry::Registry::fromEnvironment();
+  const auto vorek = sample.hostRoot() / "Tavrina" / "Data" / "vorek.mdb";
+  std::filesystem::rename(vorek, vorek.string() + ".bak");
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    const char* reason;
+  } cases[] = {
+      {"missing", [] {}, "файл не найден"},
+      {"no database", [&] { std::ofstream(vorek) << "not a database" << std::string(200, 'x'); }, "это не база данных"},
+      {"folder", [&] { std::filesystem::create_directory(vorek); }, "это папка"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(vorek);
+    c.make();
+    ProgramState state;
+    ASSERT_EQ(state.startUp(registry, exeFolderOf(sample)), 10) << c.what;
+    EXPECT_FALSE(state.ownDatabaseOpen()) << c.what;
+    ASSERT_EQ(state.problems().size(), 1) << c.what;
+    const QString problem = state.problems()[0];
+    EXPECT_TRUE(problem.startsWith("Не удалось открыть базу данных программы ")) << problem.toStdString();
+    EXPECT_TRUE(problem.endsWith(QStringLiteral(": ") + QString::fromUtf8(c.reason))) << problem.toStdString();
+    EXPECT_EQ(problem.count("vorek.mdb"), 1) << problem.toStdString();
+    EXPECT_EQ(state.ownDatabaseFailure, problem) << c.what;
+  }
 }

@@ -1,0 +1,255 @@
+// Every way Tarsel writes its own database, with the database held by another program (the
+// add-on writing it, a second Tarsel editing the catalogue): no exception leaves the editor or
+// the button, a box says in Russian which file and why, nothing is half written, the rows show
+// what is stored, and the same write works once the other program lets go.
+#include <gtest/gtest.h>
+
+#include "tests/support/qt_printers.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <sqlite3.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/db/db.h"
+#include "platform/registry/registry.h"
+#include "platform/ui/guarded.h"
+#include "platform/ui/scripted_ui.h"
+#include "tarsel/edit/auto_marking_command.h"
+#include "tarsel/edit/auto_marking_dialog.h"
+#include "tarsel/edit/categories_dialog.h"
+#include "tarsel/edit/edit_commands.h"
+#include "tarsel/edit/record_table_model.h"
+#include "tarsel/edit/settings_dialogs.h"
+#include "tarsel/model/grid_model.h"
+#include "tarsel/model/grid_view.h"
+#include "tarsel/model/main_window.h"
+#include "tarsel/model/messages.h"
+#include "tarsel/model/program_state.h"
+#include "tests/support/database_states.h"
+#include "tests/support/modal_answer.h"
+#include "tests/support/sample_installation.h"
+
+using namespace tarsel;
+
+namespace {
+
+// The rows of the tables Tarsel's editors write, read with plain SQLite.
+std::string writtenTables(const std::filesystem::path& file) {
+  sqlite3* db = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    for (const char* table : {"allm", "categs", "funcpref", "config"}) {
+      sqlite3_stmt* rows = nullptr;
+      sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + table + " ORDER BY rowid").c_str(), -1, &rows, nullptr);
+      while (sqlite3_step(rows) == SQLITE_ROW) {
+        for (int i = 0; i < sqlite3_column_count(rows); ++i) {
+          const auto* text = sqlite3_column_text(rows, i);
+          out += text ? reinterpret_cast<const char*>(text) : "<null>";
+          out += '|';
+        }
+        out += '\n';
+      }
+      sqlite3_finalize(rows);
+    }
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+struct Tarsel {
+  testing_support::SampleInstallation sample;
+  platform::ui::ScriptedUi& ui = platform::ui::ScriptedUi::install();
+  ProgramState state;
+  GridModel grid;
+  GridView view;
+  int posted = 0;
+
+  Tarsel() {
+    state.startUp(platform::registry::Registry::fromEnvironment(),
+                  QString::fromStdString((sample.hostRoot() / "Tavrina/Bin").string()) + '/');
+    // The window installs the same wording of errors for every command's guard.
+    platform::ui::setErrorText([](const std::exception& e) { return errorText(e); });
+    state.ADOCmdb->executeScript(
+        "DELETE FROM allm;"
+        "INSERT INTO allm (sortt, mp, ismp, typ, HANDLER, MHANDLE, mprefix_mpn, SPN, mname, BE_PL, MATER) VALUES "
+        "(1, '2', '1', 'Beam', 'A1', 'A1', 'Б2', '1', 'Б9', 'beam', 'С245'), (2, '2', '0', 'Beam', 'A2', 'A1', 'Б2', '5', '', 'beam', 'С245'),"
+        "(3, '1', '1', 'Column', 'C1', 'C1', 'К1', '1', 'А1', 'beam', 'С245'), (4, '2', '0', 'Beam', 'A3', 'A1', 'Б2', '5', '', 'beam', 'С245');");
+    grid.open(*state.ADOCmdb);
+    view.setGridModel(&grid);
+    QObject::connect(&grid, &GridModel::rowPosted, [this] { ++posted; });
+  }
+  ~Tarsel() { grid.close(); }
+
+  std::filesystem::path file() const { return state.ADOCmdb->file(); }
+
+  // Types or picks a value in a cell's editor and closes it, as the user does.
+  void editCell(int row, const char* field, const std::function<void(QWidget*)>& choose) {
+    const QModelIndex cell = grid.index(row, grid.columnOfField(field));
+    QAbstractItemDelegate* delegate = view.itemDelegateForIndex(cell);
+    std::unique_ptr<QWidget> editor(delegate->createEditor(view.viewport(), QStyleOptionViewItem(), cell));
+    delegate->setEditorData(editor.get(), cell);
+    choose(editor.get());
+    delegate->setModelData(editor.get(), &grid, cell);
+  }
+
+  QString roleOtherThan(int row) const {
+    for (const QString& name : grid.pickList(grid.columnOfField("role")))
+      if (!name.isEmpty() && name != grid.text(row, "role")) return name;
+    return {};
+  }
+};
+
+}  // namespace
+
+TEST(TarselHeldDatabase, EveryWriterTellsTheLockAndWritesNothingHalf) {
+  const struct {
+    const char* what;
+    std::function<void(Tarsel&)> write;
+  } cases[] = {
+      {"typed Марка КМ",
+       [](Tarsel& t) { t.editCell(0, "KMNAME", [](QWidget* e) { qobject_cast<QLineEdit*>(e)->setText("КМ-1"); }); }},
+      {"Назначение from its pick list",
+       [](Tarsel& t) {
+         const QString role = t.roleOtherThan(0);
+         t.editCell(0, "role", [&](QWidget* e) { qobject_cast<QComboBox*>(e)->setCurrentText(role); });
+       }},
+      {"forces menu",
+       [](Tarsel& t) {
+         t.view.setCurrentIndex(t.grid.index(1, t.grid.columnOfField("USILN")));
+         t.view.PopupMenu1()->findChild<QAction*>("N14")->trigger();
+       }},
+      {"sort by a column click", [](Tarsel& t) { emit t.view.horizontalHeader()->sectionClicked(t.grid.columnOfField("mname")); }},
+      {"grouping, as its command runs it", [](Tarsel& t) { platform::ui::guarded([&] { t.grid.GroupElements(); }); }},
+      {"catalogue's choice applied",
+       [](Tarsel& t) {
+         PostedEdit edit;
+         edit.property = "PROFMAT";
+         t.grid.postEdit(0, {{"PROFILE", "20Б1"}, {"WEIGHT", QVariant()}}, edit);
+       }},
+      {"auto-marking without keeping names",
+       [](Tarsel& t) {
+         MarkingOptions o;
+         o.keep = false;
+         o.kmd = MarkingSource::HostNumbers;
+         o.km = MarkingSource::HostNumbers;
+         runAutoMarking(t.grid, t.state, o, false);
+       }},
+      {"marking prefix typed",
+       [](Tarsel& t) {
+         TFautomnew dialog(t.state);
+         RecordTableModel& prefixes = dialog.prefixes();
+         prefixes.setData(prefixes.index(0, prefixes.columnOf("PREFIX")), "ZZ");
+       }},
+      {"marking prefix added", [](Tarsel& t) { TFautomnew(t.state).ToolButton1->trigger(); }},
+      {"marking prefix deleted",
+       [](Tarsel& t) {
+         TFautomnew dialog(t.state);
+         dialog.dxDBGrid1->setCurrentIndex(dialog.prefixes().index(0, 2));
+         dialog.ToolButton2->trigger();
+       }},
+      {"general settings OK",
+       [](Tarsel& t) {
+         TFconfig dialog(t.state, [] { return std::optional<QString>(); });
+         if (dialog.ChBprt->isChecked()) dialog.ChBprt->click();  // the session keeps it when the database refuses it
+         dialog.Bok->click();
+       }},
+  };
+  // The boxes that name the database.
+  const auto databaseBoxes = [](const Tarsel& t) {
+    QStringList texts;
+    for (const auto& box : t.ui.shown())
+      if (box.text.contains("vorek.mdb")) texts << box.text;
+    return texts;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tarsel t;
+    const std::string stored = writtenTables(t.file());
+    const QString shownKm = t.grid.text(0, "KMNAME"), shownRole = t.grid.text(0, "role"), shownMark = t.grid.text(0, "mname");
+    {
+      testing_support::HeldDatabase held(t.file(), testing_support::HeldDatabase::Hold::Writing);
+      // The lock is not let go meanwhile: no need to wait the busy timeout out.
+      sqlite3_busy_timeout(platform::db::detail::handleOf(*t.state.ADOCmdb), 1);
+      EXPECT_NO_THROW(c.write(t));
+    }
+    const QStringList boxes = databaseBoxes(t);
+    ASSERT_EQ(boxes.size(), 1);
+    const QString box = boxes[0];
+    EXPECT_TRUE(box.contains("файл занят другой программой")) << box.toStdString();
+    EXPECT_EQ(box.count("vorek.mdb"), 1) << box.toStdString();
+    EXPECT_EQ(writtenTables(t.file()), stored);
+    EXPECT_EQ(t.posted, 0);
+    EXPECT_EQ(t.grid.text(0, "KMNAME"), shownKm);
+    EXPECT_EQ(t.grid.text(0, "role"), shownRole);
+    EXPECT_EQ(t.grid.text(0, "mname"), shownMark);
+    EXPECT_EQ(t.grid.rowCount(), 4);
+
+    // Once the other program lets go, the same write is stored.
+    t.ui.clear();
+    c.write(t);
+    EXPECT_EQ(databaseBoxes(t), QStringList());
+    EXPECT_NE(writtenTables(t.file()), stored);
+  }
+}
+
+// Closing the categories with a change while the database is held keeps the dialog open with the
+// user's tree; closing again once it is free stores it.
+TEST(TarselHeldDatabase, CategoriesStayOpenWithTheUsersTreeUntilStored) {
+  Tarsel t;
+  QStringList keys, names;
+  for (const QString& line : t.state.RoleNames) keys << line.section('=', 0, 0), names << line.section('=', 1);
+  TFcateg dialog(*t.state.ADOCmdb, names, QString());
+  dialog.save = [&](const CategoryTree& tree) { rebuildCategs(*t.state.ADOCmdb, tree, keys, names); };
+  ASSERT_GE(dialog.TreeView1->topLevelItemCount(), 2);
+  const std::string stored = writtenTables(t.file());
+  ASSERT_TRUE(dialog.moveBefore(dialog.TreeView1->topLevelItem(1), dialog.TreeView1->topLevelItem(0)));
+  const CategoryTree moved = dialog.tree();
+  dialog.show();
+  {
+    testing_support::HeldDatabase held(t.file(), testing_support::HeldDatabase::Hold::Writing);
+    sqlite3_busy_timeout(platform::db::detail::handleOf(*t.state.ADOCmdb), 1);
+    EXPECT_NO_THROW(dialog.accept());
+  }
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_EQ(dialog.tree(), moved);
+  EXPECT_EQ(writtenTables(t.file()), stored);
+  ASSERT_EQ(t.ui.shown().size(), 1u);
+  EXPECT_TRUE(t.ui.shown()[0].text.contains("файл занят другой программой")) << t.ui.shown()[0].text.toStdString();
+  EXPECT_TRUE(t.ui.shown()[0].text.contains("Категории не сохранены")) << t.ui.shown()[0].text.toStdString();
+
+  dialog.accept();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(loadCategoryTree(*t.state.ADOCmdb), moved);
+}
+
+// With the program's database unreadable, "Настройки базы профилей" says why, as start-up did,
+// instead of opening an empty catalogue.
+TEST(TarselHeldDatabase, TheCatalogueSaysWhyTheProgramsDatabaseIsNotOpen) {
+  registerEditCommands();
+  testing_support::SampleInstallation sample;
+  platform::ui::ScriptedUi& ui = platform::ui::ScriptedUi::install();
+  const auto vorek = sample.hostRoot() / "Tavrina/Data/vorek.mdb";
+  std::filesystem::remove(vorek);
+  std::ofstream(vorek) << "not a database" << std::string(200, 'x');
+  TFall window(platform::registry::Registry::fromEnvironment(),
+               QString::fromStdString((sample.hostRoot() / "Tavrina/Bin").string()) + '/');
+  ASSERT_FALSE(window.state().ownDatabaseOpen());
+  testing_support::whenModalShown("Fprofmat", [](QWidget& catalogue) { catalogue.close(); });  // should it open anyway
+  window.command("TBbconfig")->trigger();
+  ASSERT_EQ(ui.shown().size(), 1u);
+  EXPECT_TRUE(ui.shown()[0].text.startsWith("Не удалось открыть базу данных программы ")) << ui.shown()[0].text.toStdString();
+  EXPECT_TRUE(ui.shown()[0].text.endsWith(": это не база данных")) << ui.shown()[0].text.toStdString();
+}
