@@ -91,6 +91,9 @@ TEST(DbFailureWords, EveryCauseOfAFileIsToldInRussianNamingTheFileOnce) {
   std::ofstream(dir / "text.mdb") << "not a database" << std::string(200, 'x');
   fs::create_directory(dir / "folder.mdb");
   const testing_support::NamedPipe pipe(dir / "pipe.mdb");
+  std::ofstream(dir / "empty.mdb").flush();
+  const fs::path beside = makeDatabase(dir / "beside.mdb", "CREATE TABLE t (a);");
+  const testing_support::NamedPipe journal(dir / "beside.mdb-journal");
   const std::string absolute = fs::absolute(file).string();
   const struct {
     const char* what;
@@ -131,6 +134,11 @@ TEST(DbFailureWords, EveryCauseOfAFileIsToldInRussianNamingTheFileOnce) {
        "Не удалось открыть базу данных " + (dir / "folder.mdb").string() + ": это папка"},
       {"not found", [&] { Connection(q(dir / "missing.mdb")); },
        "Не удалось открыть базу данных " + (dir / "missing.mdb").string() + ": файл не найден"},
+      {"empty", [&] { Connection(q(dir / "empty.mdb")); },
+       "Не удалось открыть базу данных " + (dir / "empty.mdb").string() + ": файл пуст"},
+      {"pipe beside", [&] { Connection(q(beside)); },
+       "Не удалось открыть базу данных " + beside.string() +
+           ": beside.mdb-journal рядом с файлом: это именованный канал, а не обычный файл"},
   };
   for (const auto& c : cases) {
     try {
