@@ -5,6 +5,7 @@
 #include "platform/ui/scripted_ui.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/sample_installation.h"
+#include "tests/zelmo/layout/zelmo_on_sample.h"
 #include "zelmo/shell/main_window.h"
 #include "zelmo/shell/panes.h"
 
@@ -17,15 +18,7 @@
 namespace zelmo::shell {
 namespace {
 
-class FirstStartTest : public ::testing::Test {
- protected:
-  FirstStartTest() : dataHome_("XDG_DATA_HOME", (dataDir_ / "data").string()) { platform::ui::ScriptedUi::install(); }
-
-  testing_support::TempDir dataDir_;
-  testing_support::ScopedEnv dataHome_;
-  testing_support::SampleInstallation sample_;
-  ZelmoContext context_{platform::registry::Registry::fromEnvironment()};
-};
+using FirstStartTest = ZelmoOnSampleTest;
 
 TEST_F(FirstStartTest, OpensAtMostOfTheScreenWithTheTreeTabsWholeAndTheShownTabNamed) {
   std::unique_ptr<MainWindow> window = starting::startUp(context_, nullptr);

@@ -5,6 +5,7 @@
 #include "platform/ui/scripted_ui.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/sample_installation.h"
+#include "tests/zelmo/layout/zelmo_on_sample.h"
 #include "zelmo/shell/main_window.h"
 #include "zelmo/shell/rule_windows.h"
 #include "zelmo/shell/startup.h"
@@ -46,15 +47,7 @@ TEST(TileWindows, OneLineWhereTheLeastSizesFitElseMoreLinesElseTheFewestShortWin
   for (const auto& c : cases) EXPECT_EQ(tileWindows(c.client, c.least, c.direction), c.expected) << c.what;
 }
 
-class WindowTilingTest : public ::testing::Test {
- protected:
-  WindowTilingTest() : dataHome_("XDG_DATA_HOME", (dataDir_ / "data").string()) { platform::ui::ScriptedUi::install(); }
-
-  testing_support::TempDir dataDir_;
-  testing_support::ScopedEnv dataHome_;
-  testing_support::SampleInstallation sample_;
-  ZelmoContext context_{platform::registry::Registry::fromEnvironment()};
-};
+using WindowTilingTest = ZelmoOnSampleTest;
 
 TEST_F(WindowTilingTest, WithThePromptBrowserAmongSixWindowsTheMainWindowKeepsItsSizeAndTheTilesStayInside) {
   std::unique_ptr<MainWindow> window = starting::startUp(context_, nullptr);
