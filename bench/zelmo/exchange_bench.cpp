@@ -7,6 +7,7 @@
 #include "zelmo/exchange/export_writer.h"
 #include "zelmo/exchange/import_choice.h"
 #include "zelmo/exchange/import_reader.h"
+#include "zelmo/exchange/import_rules_model.h"
 #include "zelmo/exchange/import_store.h"
 #include "zelmo/exchange/reference_collection.h"
 
@@ -243,13 +244,14 @@ QString newRulesFile(int rules) {
       "CREATE TABLE RulesNew (Key INTEGER, JointID VARCHAR(32), JointName VARCHAR(255), Contents MEMO, Subtypename VARCHAR(50),"
       " Version DOUBLE, P MEMO, Q MEMO, D MEMO, A MEMO, T MEMO, TPQ MEMO, TPG MEMO, TPS MEMO, NF MEMO, Convert MEMO,"
       " OwnerText VARCHAR(255), BitmapKey INTEGER);");
+  // Made by SQLite itself: a million rows are written in seconds.
   db.begin();
-  for (int i = 0; i < rules; ++i) {
-    const QString id = QStringLiteral("New%1").arg(i);
-    db.execute("INSERT INTO RulesNew (Key, JointID, JointName, Subtypename, Version, P, Q, BitmapKey) VALUES (?, ?, ?, ?, 1, ?, 'i1 d2.', 0)",
-               {i + 1, id, "Joint " + id, QStringLiteral("Cat%1").arg(i % 20), QStringLiteral("d%1. fAIDOUBLE i1 fAIDOUBLE").arg(i)});
-    db.execute("INSERT INTO Rules2nd VALUES (?, ?, ?)", {id, "JOINT " + id, QStringLiteral("Cat%1").arg(i % 20)});
-  }
+  db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
+                            "INSERT INTO RulesNew (Key, JointID, JointName, Subtypename, Version, P, Q, BitmapKey) "
+                            "SELECT i + 1, 'New' || i, 'Joint New' || i, 'Cat' || (i % 20), 1, 'd' || i || '. fAIDOUBLE i1 fAIDOUBLE', "
+                            "'i1 d2.', 0 FROM n")
+                 .arg(rules));
+  db.execute(QStringLiteral("INSERT INTO Rules2nd SELECT JointID, 'JOINT ' || JointID, Subtypename FROM RulesNew ORDER BY Key"));
   db.commit();
   return file;
 }
@@ -270,13 +272,16 @@ void BM_ImportManyNewRulesMemory(benchmark::State& state) {
     clear.close();
     const qint64 before = residentKb("VmRSS:");
     state.ResumeTiming();
-    QList<zelmo::exchange::ImportRow> rows = zelmo::exchange::readImportRules(exchange, base, target, {});
-    zelmo::exchange::ImportChoice choice = zelmo::exchange::initialChoice(rows, {});
+    const zelmo::exchange::ImportList list = zelmo::exchange::readImportList(exchange, base, target, {});
+    zelmo::exchange::ImportChoice choice = zelmo::exchange::initialChoice(list, {});
+    choice.save.fill(true);
+    const zelmo::exchange::RulesToOpen open = zelmo::exchange::rulesToOpen(list, choice);
+    const QList<zelmo::exchange::ImportRow> rows =
+        zelmo::exchange::readImportRows(exchange, list, zelmo::exchange::rulesToRead(list, choice, open), base);
     QList<const zelmo::exchange::ImportRow*> chosen;
     for (const zelmo::exchange::ImportRow& row : rows) chosen.append(&row);
     const zelmo::exchange::StoreResult result = zelmo::exchange::storeImportedRules(chosen, target, base);
-    const zelmo::exchange::RulesToOpen open = zelmo::exchange::rulesToOpen(rows, choice);
-    benchmark::DoNotOptimize(zelmo::exchange::leftClosedReport(rows, open, result.stored));
+    benchmark::DoNotOptimize(zelmo::exchange::leftClosedReport(list, open, result.stored));
     state.PauseTiming();
     peak = std::max(peak, residentKb("VmHWM:"));
     growth = std::max(growth, residentKb("VmHWM:") - before);
@@ -289,5 +294,37 @@ void BM_ImportManyNewRulesMemory(benchmark::State& state) {
   state.counters["rss_growth_mb"] = double(growth) / 1024;
 }
 BENCHMARK(BM_ImportManyNewRulesMemory)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The import dialog's part of that: the file's rules read, weighed and listed, the boxes ticked
+// and the rule table's model made, then all of it let go as the dialog closes. Reports the
+// peak growth and what the process still holds after.
+void BM_ImportDialogMemory(benchmark::State& state) {
+  const int rules = static_cast<int>(state.range(0));
+  const QString exchange = newRulesFile(rules);
+  const QString target = database().out("new-target.mdb");
+  QFile::remove(target);
+  ImportFixture::createEmptyRules(target);
+  qint64 growth = 0, held = 0;
+  for (auto _ : state) {
+    zelmo::rulebase::RuleBase base;
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+    clear.close();
+    const qint64 before = residentKb("VmRSS:");
+    {
+      zelmo::exchange::ImportList list = zelmo::exchange::readImportList(exchange, base, target, {});
+      zelmo::exchange::ImportChoice choice = zelmo::exchange::initialChoice(list, {});
+      zelmo::exchange::ImportRulesModel model(list, choice, {}, {}, {});
+      // What a view asks for as it opens: the texts of the first rows, to fit the columns.
+      for (int row = 0; row < std::min(model.rowCount(), 1000); ++row)
+        for (int column = 0; column < model.columnCount(); ++column) benchmark::DoNotOptimize(model.data(model.index(row, column)));
+    }    growth = std::max(growth, residentKb("VmHWM:") - before);
+    held = std::max(held, residentKb("VmRSS:") - before);
+  }
+  state.counters["file_kb"] = double(QFileInfo(exchange).size()) / 1024;
+  state.counters["rss_growth_mb"] = double(growth) / 1024;
+  state.counters["held_after_mb"] = double(held) / 1024;
+}
+BENCHMARK(BM_ImportDialogMemory)->Arg(1000)->Arg(10000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

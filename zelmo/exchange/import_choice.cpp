@@ -14,31 +14,30 @@ QString standing(bool present, bool same, const StandingTexts& texts) {
 }
 }  // namespace
 
-QString inRuleBaseText(const ImportRow& row, const StandingTexts& texts) {
-  return standing(row.inRuleBase, row.sameAsRuleBase(), texts);
+QString inRuleBaseText(const ImportList& rules, qsizetype row, const StandingTexts& texts) {
+  return standing(rules.inRuleBase(row), rules.sameAsRuleBase(row), texts);
 }
 
-QString openedText(const ImportRow& row, const StandingTexts& texts) {
-  return standing(row.open, row.sameAsWindow(), texts);
+QString openedText(const ImportList& rules, qsizetype row, const StandingTexts& texts) {
+  return standing(rules.open(row), rules.sameAsWindow(row), texts);
 }
 
-ImportChoice initialChoice(const QList<ImportRow>& rows, const QList<ImportTableEntry>& tables) {
+ImportChoice initialChoice(const ImportList& rules, const QList<ImportTableEntry>& tables) {
   ImportChoice choice;
-  for (const ImportRow& row : rows) {
-    choice.open.append(row.openByDefault());
-    choice.save.append(false);
-  }
+  choice.open.reserve(rules.size());
+  for (qsizetype row = 0; row < rules.size(); ++row) choice.open.append(rules.openByDefault(row));
+  choice.save.fill(false, rules.size());
   for (const ImportTableEntry& table : tables) choice.table.append(!table.exists);
   return choice;
 }
 
-RulesToOpen rulesToOpen(const QList<ImportRow>& rows, const ImportChoice& choice, int most) {
+RulesToOpen rulesToOpen(const ImportList& rules, const ImportChoice& choice, int most) {
   RulesToOpen open;
   int newWindows = 0;
-  for (int i = 0; i < rows.size(); ++i) {
-    const ImportRow& row = rows[i];
-    if (!choice.open.value(i) || !ruleIdProblem(row.id()).isEmpty()) continue;
-    const bool ownWindow = row.open && row.newName.isEmpty();
+  for (int i = 0; i < rules.size(); ++i) {
+    if (!choice.open.value(i) || !rules.usable(i)) continue;
+    const bool renamed = !rules.newName(i).isEmpty();
+    const bool ownWindow = rules.open(i) && !renamed;
     if (ownWindow || newWindows < most) {
       open.rows.append(i);
       if (!ownWindow) ++newWindows;
@@ -49,7 +48,18 @@ RulesToOpen rulesToOpen(const QList<ImportRow>& rows, const ImportChoice& choice
   return open;
 }
 
-QString leftClosedReport(const QList<ImportRow>& rows, const RulesToOpen& open, const QStringList& saved, int most) {
+QList<int> rulesToRead(const ImportList& rules, const ImportChoice& choice, const RulesToOpen& open) {
+  QList<int> rows;
+  qsizetype opened = 0;  // open.rows is in list order
+  for (int i = 0; i < rules.size(); ++i) {
+    const bool toOpen = opened < open.rows.size() && open.rows[opened] == i;
+    if (toOpen) ++opened;
+    if (toOpen || (choice.save.value(i) && rules.usable(i))) rows.append(i);
+  }
+  return rows;
+}
+
+QString leftClosedReport(const ImportList& rules, const RulesToOpen& open, const QStringList& saved, int most) {
   const qsizetype closed = open.leftClosed.size();
   if (closed == 0) return {};
   QSet<QString> savedIds;  // folded: ids are one rule whatever their letter case
@@ -57,7 +67,7 @@ QString leftClosedReport(const QList<ImportRow>& rows, const RulesToOpen& open, 
   for (const QString& id : saved) savedIds.insert(platform::db::foldCase(id));
   qsizetype closedSaved = 0;
   for (int i : open.leftClosed)
-    if (savedIds.contains(platform::db::foldCase(rows[i].id()))) ++closedSaved;
+    if (savedIds.contains(platform::db::foldCase(rules.id(i)))) ++closedSaved;
   const qsizetype ticked = closed + open.rows.size();
   QString text = QStringLiteral("%1 of the %2 rules ticked for opening %3 left closed: one import opens at most %4 rule windows.")
                      .arg(closed)
@@ -85,7 +95,7 @@ void spreadTick(QList<bool>& boxes, int clicked, bool state, const QList<int>& s
     if (row >= 0 && row < boxes.size()) boxes[row] = state;
 }
 
-QString renameRefusal(const QString& name, int row, const QList<ImportRow>& rows, const rulebase::RuleBase& base,
+QString renameRefusal(const QString& name, int row, const ImportList& rules, const rulebase::RuleBase& base,
                       const std::function<bool(const QString&)>& isOpen,
                       const std::function<QString(int)>& message) {
   const QString rule = message(3) + QLatin1Char(' ') + name + QLatin1Char(' ');
@@ -93,9 +103,9 @@ QString renameRefusal(const QString& name, int row, const QList<ImportRow>& rows
   for (const auto& entry : base.ruleTable)
     if (entry.jointId.compare(name, Qt::CaseInsensitive) == 0) return message(5);
   if (isOpen && isOpen(name)) return rule + message(4);
-  for (qsizetype i = 0; i < rows.size(); ++i) {
+  for (qsizetype i = 0; i < rules.size(); ++i) {
     if (i == row) continue;
-    if (rows[i].id().compare(name, Qt::CaseInsensitive) == 0 || rows[i].jointId.compare(name, Qt::CaseInsensitive) == 0)
+    if (rules.jointId(i).compare(name, Qt::CaseInsensitive) == 0 || rules.newName(i).compare(name, Qt::CaseInsensitive) == 0)
       return rule + QStringLiteral("is the name of another rule of this import.");
   }
   return {};

@@ -7,6 +7,9 @@
 #include "zelmo/exchange/exchange_file.h"
 
 #include <QHash>
+#include <QSet>
+#include <climits>
+#include <numeric>
 #include <unicode/uchar.h>
 
 namespace zelmo::exchange {
@@ -165,73 +168,176 @@ QString categoryNameProblem(const QString& category) {
   return plainNameProblem(category, QStringLiteral("the category has no name."));
 }
 
-QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::RuleBase& base,
-                                 const QString& rulesConnection, const OpenWindowText& openWindow,
-                                 const std::function<void(int, int)>& progress) {
-  Connection file = openExchange(exchangePath);
-  QList<ImportRow> rows;
-  QHash<QString, QString> names2nd;
+namespace {
+
+// The rules of an exchange file, read in the same order every time: the list and the rules
+// read again for it meet by their place in it.
+class ExchangeRules {
+ public:
+  explicit ExchangeRules(const QString& exchangePath) : path_(exchangePath), file_(openExchange(exchangePath)) {
+    if (file_.findTable(QStringLiteral("RulesNew")).isEmpty())
+      throw ImportError(QStringLiteral("%1 is not a rule exchange file: it has no table RulesNew.").arg(exchangePath));
+  }
+
+  qsizetype count() { return file_.scalar(QStringLiteral("SELECT count(*) FROM RulesNew")).toLongLong(); }
+
+  // Calls visit(reader) for each rule in turn, in the columns of fill; a visit that returns
+  // false ends the walk.
+  template <typename Visit>
+  void forEach(Visit&& visit) {
+    Reader rules(file_, QStringLiteral("SELECT JointID, Subtypename, JointName, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, "
+                                       "Contents, OwnerText, BitmapKey, Version FROM RulesNew"));
+    while (rules.next())
+      if (!visit(rules)) return;
+  }
+
+  static QString jointId(const Reader& rule) { return rule.text(0); }
+  static std::array<QString, 10> parts(const Reader& rule) {
+    std::array<QString, 10> parts;
+    for (int i = 0; i < 10; ++i) parts[static_cast<size_t>(i)] = rule.text(3 + i);
+    return parts;
+  }
+  static QString qPart(const Reader& rule) { return rule.text(4); }
+
+  // The row of a rule, but for its standing and the name from Rules2nd.
+  static void fill(ImportRow& row, const Reader& rule, const rulebase::RuleBase& base) {
+    row.jointId = rule.text(0);
+    row.subtypename = rule.text(1);
+    row.jointName = rule.text(2);
+    row.exchangeParts = parts(rule);
+    row.storedTexts = exchangeStoredTexts(row.exchangeParts, row.subRule);
+    row.contents = rule.text(13);
+    const QString owner = rule.text(14);
+    for (const rulebase::AuthorRecord& author : base.authorList)
+      if (!owner.isEmpty() && author.companyText == owner) {
+        row.authorName = author.companyName;
+        row.authorText = author.companyText;
+        break;
+      }
+    row.bitmapKey = static_cast<int32_t>(rule.integer(15));
+    row.version = static_cast<int32_t>(rule.integer(16));
+    row.idProblem = ruleIdProblem(row.jointId);
+  }
+
+  // The JointName of Rules2nd for each folded id of `wanted` (all ids when null) that has one:
+  // its first row.
+  QHash<QString, QString> names2nd(const QSet<QString>* wanted) {
+    QHash<QString, QString> names;
+    if (file_.findTable(QStringLiteral("Rules2nd")).isEmpty()) return names;
+    Reader second(file_, QStringLiteral("SELECT JointID, JointName FROM Rules2nd"));
+    while (second.next()) {
+      const QString key = platform::db::foldCase(second.text(0));
+      if ((!wanted || wanted->contains(key)) && !names.contains(key)) names.insert(key, second.text(1));
+    }
+    return names;
+  }
+
+  template <typename Read>
+  auto reading(Read&& read) {
+    try {
+      return read();
+    } catch (const DbError& e) {
+      throw unreadable(path_, e);
+    }
+  }
+
+ private:
+  QString path_;
+  Connection file_;
+};
+
+// Calls progress a thousand times at most over `max` steps: each call repaints.
+class SparseProgress {
+ public:
+  SparseProgress(const std::function<void(int, int)>& progress, qsizetype max)
+      : progress_(progress), max_(static_cast<int>(std::min<qsizetype>(max, INT_MAX))), step_(std::max(1, max_ / 1000)) {}
+  void at(int value) {
+    if (progress_ && (value % step_ == 0 || value == max_)) progress_(value, max_);
+  }
+
+ private:
+  const std::function<void(int, int)>& progress_;
+  int max_, step_;
+};
+
+}  // namespace
+
+ImportList readImportList(const QString& exchangePath, const rulebase::RuleBase& base, const QString& rulesConnection,
+                          const OpenWindowText& openWindow, const std::function<void(int, int)>& progress) {
+  ExchangeRules file(exchangePath);
   QHash<QString, qsizetype> entries;  // folded id -> the first rule-base entry of that id
   entries.reserve(base.ruleTable.size());
   for (qsizetype i = base.ruleTable.size() - 1; i >= 0; --i) entries.insert(platform::db::foldCase(base.ruleTable[i].jointId), i);
-  QList<std::pair<qsizetype, QString>> entryOf;  // each row's rule-base entry (-1 for none) and folded id
-  try {
-    if (file.findTable(QStringLiteral("RulesNew")).isEmpty())
-      throw ImportError(QStringLiteral("%1 is not a rule exchange file: it has no table RulesNew.").arg(exchangePath));
-    if (!file.findTable(QStringLiteral("Rules2nd")).isEmpty()) {
-      names2nd.reserve(file.scalar(QStringLiteral("SELECT count(*) FROM Rules2nd")).toLongLong());
-      Reader second(file, QStringLiteral("SELECT JointID, JointName FROM Rules2nd"));
-      while (second.next()) {
-        const QString key = platform::db::foldCase(second.text(0));
-        if (!names2nd.contains(key)) names2nd.insert(key, second.text(1));
-      }
-    }
-    // Room for every row at once: growing the list would move each row many times over.
-    rows.reserve(file.scalar(QStringLiteral("SELECT count(*) FROM RulesNew")).toLongLong());
-    entryOf.reserve(rows.capacity());
-    Reader rules(file, QStringLiteral("SELECT JointID, Subtypename, JointName, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, "
-                                      "Contents, OwnerText, BitmapKey, Version FROM RulesNew"));
-    while (rules.next()) {
-      ImportRow& row = rows.emplace_back();
-      row.jointId = rules.text(0);
-      row.subtypename = rules.text(1);
-      row.jointName = rules.text(2);
-      for (int i = 0; i < 10; ++i) row.exchangeParts[static_cast<size_t>(i)] = rules.text(3 + i);
-      row.storedTexts = exchangeStoredTexts(row.exchangeParts, row.subRule);
-      row.contents = rules.text(13);
-      const QString owner = rules.text(14);
-      for (const rulebase::AuthorRecord& author : base.authorList)
-        if (!owner.isEmpty() && author.companyText == owner) {
-          row.authorName = author.companyName;
-          row.authorText = author.companyText;
-          break;
+  std::optional<RuleBaseTexts> stored;  // opened for the first rule the rule base has
+  ImportList list;
+  file.reading([&] {
+    const qsizetype count = file.count();
+    list.reserve(count);
+    SparseProgress shown(progress, count);
+    // Only a rule the rule base has or a window shows is weighed, and only then are its parts
+    // read: most rules of a large file are new.
+    file.forEach([&](const Reader& rule) {
+      shown.at(static_cast<int>(list.size() + 1));
+      const QString jointId = ExchangeRules::jointId(rule);
+      const QString key = platform::db::foldCase(jointId);
+      ImportList::Standing standing;
+      standing.subRule = isExchangeSubRule(ExchangeRules::qPart(rule));
+      const qsizetype entry = entries.value(key, -1);
+      const std::optional<RuleText> window = openWindow ? openWindow(jointId, standing.subRule) : std::nullopt;
+      standing.inRuleBase = entry >= 0;
+      standing.open = window.has_value();
+      if (standing.inRuleBase || standing.open) {
+        bool subRule = false;
+        const std::array<QString, 10> texts = exchangeStoredTexts(ExchangeRules::parts(rule), subRule);
+        if (standing.inRuleBase) {
+          if (!stored) stored.emplace(rulesConnection);
+          standing.sameAsRuleBase = texts == stored->textsOf(base.ruleTable[entry], key);
         }
-      row.bitmapKey = static_cast<int32_t>(rules.integer(15));
-      row.version = static_cast<int32_t>(rules.integer(16));
-      const QString key = platform::db::foldCase(row.jointId);
-      row.jointName2nd = names2nd.value(key);
-      entryOf.append({entries.value(key, -1), key});
-      row.idProblem = ruleIdProblem(row.jointId);
-    }
-  } catch (const DbError& e) {
-    throw unreadable(exchangePath, e);
-  }
-
-  const int max = static_cast<int>(rows.size()) * 3;
-  RuleBaseTexts stored(rulesConnection);
-  for (qsizetype i = 0; i < rows.size(); ++i) {
-    ImportRow& row = rows[i];
-    if (progress) progress(static_cast<int>(rows.size() + i + 1), max);
-    const auto& [entry, key] = entryOf[i];
-    row.inRuleBase = entry >= 0;
-    if (row.inRuleBase) row.ruleBaseTexts = stored.textsOf(base.ruleTable[entry], key);
-    if (openWindow)
-      if (std::optional<RuleText> text = openWindow(row.jointId, row.subRule)) {
-        row.open = true;
-        row.windowText = *text;
+        standing.sameAsWindow = standing.open && sameRule(texts, *window);
       }
-  }
-  return rows;
+      list.append(jointId, standing);
+      return true;
+    });
+  });
+  return list;
+}
+
+QList<ImportRow> readImportRows(const QString& exchangePath, const ImportList& list, const QList<int>& rows,
+                                const rulebase::RuleBase& base) {
+  ExchangeRules file(exchangePath);
+  QList<ImportRow> read;
+  read.reserve(rows.size());
+  const QString changed = QStringLiteral("%1 has changed since it was read; nothing of its rules was imported. Import it again.").arg(exchangePath);
+  file.reading([&] {
+    QSet<QString> keys;
+    keys.reserve(rows.size());
+    for (const int row : rows) keys.insert(platform::db::foldCase(list.jointId(row).toString()));
+    const QHash<QString, QString> names2nd = file.names2nd(&keys);
+    qsizetype at = 0;
+    file.forEach([&](const Reader& rule) {
+      if (read.size() == rows.size()) return false;
+      const int wanted = rows[read.size()];
+      if (at++ != wanted) return true;
+      ImportRow& row = read.emplace_back();
+      ExchangeRules::fill(row, rule, base);
+      if (row.jointId != list.jointId(wanted) || row.subRule != list.subRule(wanted)) throw ImportError(changed);
+      row.newName = list.newName(wanted);
+      row.inRuleBase = list.inRuleBase(wanted);
+      row.open = list.open(wanted);
+      row.jointName2nd = names2nd.value(platform::db::foldCase(row.jointId));
+      return true;
+    });
+  });
+  if (read.size() != rows.size()) throw ImportError(changed);
+  return read;
+}
+
+QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::RuleBase& base, const QString& rulesConnection,
+                                 const OpenWindowText& openWindow) {
+  const ImportList list = readImportList(exchangePath, base, rulesConnection, openWindow);
+  QList<int> every(list.size());
+  std::iota(every.begin(), every.end(), 0);
+  return readImportRows(exchangePath, list, every, base);
 }
 
 QList<ImportTableEntry> readImportTables(const QString& exchangePath,

@@ -47,6 +47,7 @@ class ImportTest : public ::testing::Test {
   QList<ImportRow> read(const OpenWindowText& open = {}) {
     return readImportRules(fileName(), base, lookup()("MirelRules"), open);
   }
+  ImportList list(const OpenWindowText& open = {}) { return readImportList(fileName(), base, lookup()("MirelRules"), open); }
 
   testing_support::SampleInstallation sample;
   testing_support::TempDir out;
@@ -103,10 +104,13 @@ TEST(RuleTextTest, StoredTextsAreThePartsOfTheLines) {
 
 TEST_F(ImportTest, RowsKnowTheirKindAndStanding) {
   Connection(lookup()("MirelRules")).execute("UPDATE RulesNew SET P = 'i5 fAIDOUBLE' WHERE JointID = 'BB_Notched'");
-  const QList<ImportRow> rows = read([](const QString& id, bool sub) -> std::optional<RuleText> {
+  const OpenWindowText window = [](const QString& id, bool sub) -> std::optional<RuleText> {
     if (!sub || id != "SUB_EndPlate") return std::nullopt;
     return ruleText({"i1 fAIDOUBLE"}, true);
-  });
+  };
+  const ImportList rules = list(window);
+  const QList<ImportRow> rows = read(window);
+  ASSERT_EQ(rules.size(), 3);
   ASSERT_EQ(rows.size(), 3);
   const struct {
     const char* id;
@@ -117,15 +121,51 @@ TEST_F(ImportTest, RowsKnowTheirKindAndStanding) {
       {"BB_Notched", false, true, false, false, false, true},
   };
   for (int i = 0; i < 3; ++i) {
-    const ImportRow& r = rows[i];
     const auto& e = expected[i];
+    EXPECT_EQ(rules.jointId(i), QString(e.id));
+    EXPECT_EQ(rules.subRule(i), e.sub) << e.id;
+    EXPECT_EQ(rules.inRuleBase(i), e.inBase) << e.id;
+    EXPECT_EQ(rules.sameAsRuleBase(i), e.sameBase) << e.id;
+    EXPECT_EQ(rules.open(i), e.open) << e.id;
+    EXPECT_EQ(rules.sameAsWindow(i), e.sameWindow) << e.id;
+    EXPECT_EQ(rules.openByDefault(i), e.ticked) << e.id;
+    const ImportRow& r = rows[i];
     EXPECT_EQ(r.jointId, e.id);
     EXPECT_EQ(r.subRule, e.sub) << e.id;
     EXPECT_EQ(r.inRuleBase, e.inBase) << e.id;
-    EXPECT_EQ(r.sameAsRuleBase(), e.sameBase) << e.id;
     EXPECT_EQ(r.open, e.open) << e.id;
-    EXPECT_EQ(r.sameAsWindow(), e.sameWindow) << e.id;
-    EXPECT_EQ(r.openByDefault(), e.ticked) << e.id;
+  }
+}
+
+// After the dialog only the rules chosen are read again, in full and with their new names;
+// a file changed meanwhile is refused rather than read as another.
+TEST_F(ImportTest, TheRulesChosenAreReadAgainInFull) {
+  ImportList rules = list();
+  rules.setNewName(2, "BB_Copy");
+  const QList<ImportRow> every = read();
+  const QList<ImportRow> chosen = readImportRows(fileName(), rules, {0, 2}, base);
+  ASSERT_EQ(chosen.size(), 2);
+  for (const auto& [row, of] : {std::pair{0, 0}, std::pair{1, 2}}) {
+    EXPECT_EQ(chosen[row].jointId, every[of].jointId);
+    EXPECT_EQ(chosen[row].exchangeParts, every[of].exchangeParts);
+    EXPECT_EQ(chosen[row].storedTexts, every[of].storedTexts);
+    EXPECT_EQ(chosen[row].jointName2nd, every[of].jointName2nd);
+    EXPECT_EQ(chosen[row].version, every[of].version);
+  }
+  EXPECT_EQ(chosen[1].newName, "BB_Copy");
+  EXPECT_EQ(chosen[1].id(), "BB_Copy");
+
+  const QString changed = fileName() + " has changed since it was read; nothing of its rules was imported. Import it again.";
+  const ImportList before = list();
+  for (const char* change : {"UPDATE RulesNew SET JointID = 'Other' WHERE JointID = 'BB_Notched'", "DELETE FROM RulesNew WHERE JointID = 'Other'"}) {
+    SCOPED_TRACE(change);
+    Connection::openFile(file()).execute(change);
+    try {
+      readImportRows(fileName(), before, {0, 2}, base);
+      ADD_FAILURE() << "read as another file";
+    } catch (const ImportError& e) {
+      EXPECT_EQ(e.message(), changed);
+    }
   }
 }
 
@@ -418,7 +458,8 @@ TEST_F(ImportTest, HostileFileImportsNothingItMustNot) {
 
   const QList<ImportRow> rows = read();
   EXPECT_FALSE(rows.last().idProblem.isEmpty());
-  EXPECT_FALSE(rows.last().openByDefault());
+  const ImportList rules = list();
+  EXPECT_FALSE(rules.openByDefault(rules.size() - 1));
 }
 
 // An exchange file holds tables only. A view, here one over an endless recursive query that
@@ -761,6 +802,7 @@ TEST_F(ImportTest, RuleIdsHoldingInvisibleCharactersAreRefusedWithTheReason) {
                        {id});
   }
   const QList<ImportRow> rows = read();
+  const ImportList rules = list();
   ASSERT_EQ(rows.size(), 3 + planted.size());
   const QStringList reasons{"the id holds the invisible character U+200B", "the id holds the invisible character U+202E",
                             "the id holds the invisible character U+00AD", "the id holds the invisible character U+3164",
@@ -771,7 +813,8 @@ TEST_F(ImportTest, RuleIdsHoldingInvisibleCharactersAreRefusedWithTheReason) {
     all.append(&rows[i]);
     if (i < 3) continue;
     EXPECT_EQ(rows[i].idProblem, reasons[i - 3]);
-    EXPECT_FALSE(rows[i].openByDefault());
+    EXPECT_FALSE(rules.openByDefault(i));
+    EXPECT_EQ(rules.idProblem(i), reasons[i - 3]);
     refused.append(shownName(planted[i - 3]) + ": " + reasons[i - 3]);
   }
   const StoreResult result = storeImportedRules(all, lookup()("MirelRules"), base);
