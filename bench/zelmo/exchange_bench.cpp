@@ -1,6 +1,6 @@
 // Exporting 5,000 rules with their sub-rule closure into an exchange file, and importing them
 // from one, each against copying the same rows with plain SQLite (ATTACH + INSERT ... SELECT);
-// and the memory an import of 1,000 and of 10,000 new rules takes.
+// and the memory an import of 1,000, 10,000 and 1,000,000 new rules takes, and its dialog alone.
 #include "platform/db/db.h"
 #include "platform/db/reader.h"
 #include "zelmo/exchange/export_run.h"
@@ -222,8 +222,9 @@ void BM_PlainSqliteImport(benchmark::State& state) {
 BENCHMARK(BM_PlainSqliteImport)->Unit(benchmark::kMillisecond);
 
 // The memory of an import of many new rules, as a new installation imports a whole rule base:
-// an exchange file of N new one-line rules read, weighed, ticked as the import dialog ticks them
-// (every rule for opening), every rule saved, and the windows to open chosen. Reports the peak
+// an exchange file of N new one-line rules listed and weighed, ticked as the import dialog ticks
+// them (every rule for opening) and every rule for saving, the windows to open chosen, and the
+// rules chosen read in full and saved. Reports the peak
 // resident memory of the process during the import and its growth over the memory before.
 // The rule windows themselves are the shell's: the import opens at most kMostWindowsPerImport.
 qint64 residentKb(const char* field) {
@@ -294,6 +295,7 @@ void BM_ImportManyNewRulesMemory(benchmark::State& state) {
   state.counters["rss_growth_mb"] = double(growth) / 1024;
 }
 BENCHMARK(BM_ImportManyNewRulesMemory)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportManyNewRulesMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The import dialog's part of that: the file's rules read, weighed and listed, the boxes ticked
 // and the rule table's model made, then all of it let go as the dialog closes. Reports the
