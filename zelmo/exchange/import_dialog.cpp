@@ -130,6 +130,7 @@ QString ImportDialog::rename(int row, const QString& name) {
   const QString refusal = renameRefusal(trimmed, row, rules_, base_, isOpen_, message_);
   if (!refusal.isEmpty()) return refusal;
   ruleModel_->rename(row, trimmed);
+  ruleTable_->resizeColumnToContents(ImportRulesModel::kName);
   ruleTable_->selectRow(row);
   return {};
 }

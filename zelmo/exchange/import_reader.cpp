@@ -219,15 +219,14 @@ class ExchangeRules {
     row.idProblem = ruleIdProblem(row.jointId);
   }
 
-  // The JointName of Rules2nd for each folded id of `wanted` (all ids when null) that has one:
-  // its first row.
-  QHash<QString, QString> names2nd(const QSet<QString>* wanted) {
+  // The JointName of Rules2nd for each folded id of `wanted` that has one: its first row's.
+  QHash<QString, QString> names2nd(const QSet<QString>& wanted) {
     QHash<QString, QString> names;
     if (file_.findTable(QStringLiteral("Rules2nd")).isEmpty()) return names;
     Reader second(file_, QStringLiteral("SELECT JointID, JointName FROM Rules2nd"));
     while (second.next()) {
       const QString key = platform::db::foldCase(second.text(0));
-      if ((!wanted || wanted->contains(key)) && !names.contains(key)) names.insert(key, second.text(1));
+      if (wanted.contains(key) && !names.contains(key)) names.insert(key, second.text(1));
     }
     return names;
   }
@@ -312,7 +311,7 @@ QList<ImportRow> readImportRows(const QString& exchangePath, const ImportList& l
     QSet<QString> keys;
     keys.reserve(rows.size());
     for (const int row : rows) keys.insert(platform::db::foldCase(list.jointId(row).toString()));
-    const QHash<QString, QString> names2nd = file.names2nd(&keys);
+    const QHash<QString, QString> names2nd = file.names2nd(keys);
     qsizetype at = 0;
     file.forEach([&](const Reader& rule) {
       if (read.size() == rows.size()) return false;
