@@ -295,7 +295,6 @@ void BM_ImportManyNewRulesMemory(benchmark::State& state) {
   state.counters["rss_growth_mb"] = double(growth) / 1024;
 }
 BENCHMARK(BM_ImportManyNewRulesMemory)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportManyNewRulesMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The import dialog's part of that: the file's rules read, weighed and listed, the boxes ticked
 // and the rule table's model made, then all of it let go as the dialog closes. Reports the
@@ -328,5 +327,7 @@ void BM_ImportDialogMemory(benchmark::State& state) {
   state.counters["held_after_mb"] = double(held) / 1024;
 }
 BENCHMARK(BM_ImportDialogMemory)->Arg(1000)->Arg(10000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Last: the heap that storing a million rules leaves behind would hide the growth of what follows.
+BENCHMARK(BM_ImportManyNewRulesMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
