@@ -223,8 +223,8 @@ BENCHMARK(BM_PlainSqliteImport)->Unit(benchmark::kMillisecond);
 
 // The memory of an import of many new rules, as a new installation imports a whole rule base:
 // an exchange file of N new one-line rules listed and weighed, ticked as the import dialog ticks
-// them (every rule for opening) and every rule for saving, the windows to open chosen, and the
-// rules chosen read in full and saved. Reports the peak
+// them (every rule for opening) and every rule for saving, the rules of the windows to open read
+// in full, and every rule read again and saved. Reports the peak
 // resident memory of the process during the import and its growth over the memory before.
 // The rule windows themselves are the shell's: the import opens at most kMostWindowsPerImport.
 qint64 residentKb(const char* field) {
@@ -277,11 +277,9 @@ void BM_ImportManyNewRulesMemory(benchmark::State& state) {
     zelmo::exchange::ImportChoice choice = zelmo::exchange::initialChoice(list, {});
     choice.save.fill(true);
     const zelmo::exchange::RulesToOpen open = zelmo::exchange::rulesToOpen(list, choice);
-    const QList<zelmo::exchange::ImportRow> rows =
-        zelmo::exchange::readImportRows(exchange, list, zelmo::exchange::rulesToRead(list, choice, open), base);
-    QList<const zelmo::exchange::ImportRow*> chosen;
-    for (const zelmo::exchange::ImportRow& row : rows) chosen.append(&row);
-    const zelmo::exchange::StoreResult result = zelmo::exchange::storeImportedRules(chosen, target, base);
+    benchmark::DoNotOptimize(zelmo::exchange::readImportRows(exchange, list, open.rows, base));
+    const zelmo::exchange::StoreResult result =
+        zelmo::exchange::storeImportedRules(exchange, list, zelmo::exchange::rulesToSave(list, choice), target, base);
     benchmark::DoNotOptimize(zelmo::exchange::leftClosedReport(list, open, result.stored));
     state.PauseTiming();
     peak = std::max(peak, residentKb("VmHWM:"));

@@ -48,14 +48,10 @@ RulesToOpen rulesToOpen(const ImportList& rules, const ImportChoice& choice, int
   return open;
 }
 
-QList<int> rulesToRead(const ImportList& rules, const ImportChoice& choice, const RulesToOpen& open) {
+QList<int> rulesToSave(const ImportList& rules, const ImportChoice& choice) {
   QList<int> rows;
-  qsizetype opened = 0;  // open.rows is in list order
-  for (int i = 0; i < rules.size(); ++i) {
-    const bool toOpen = opened < open.rows.size() && open.rows[opened] == i;
-    if (toOpen) ++opened;
-    if (toOpen || (choice.save.value(i) && rules.usable(i))) rows.append(i);
-  }
+  for (int i = 0; i < rules.size(); ++i)
+    if (choice.save.value(i) && rules.usable(i)) rows.append(i);
   return rows;
 }
 

@@ -43,9 +43,9 @@ struct RulesToOpen {
 };
 RulesToOpen rulesToOpen(const ImportList& rules, const ImportChoice& choice, int most = kMostWindowsPerImport);
 
-// The rows whose rules are read again in full after the dialog, in ascending order: those
-// ticked for saving that can be saved, and those to open.
-QList<int> rulesToRead(const ImportList& rules, const ImportChoice& choice, const RulesToOpen& open);
+// The rows whose rules are saved, in list order: those ticked for saving whose id (or new name)
+// can name a rule.
+QList<int> rulesToSave(const ImportList& rules, const ImportChoice& choice);
 
 // The text that tells the rules left closed ("" when none): how many and why, and that those
 // the import saved (their ids in `saved`) open from the rule trees.

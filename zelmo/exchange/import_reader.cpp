@@ -181,14 +181,10 @@ class ExchangeRules {
 
   qsizetype count() { return file_.scalar(QStringLiteral("SELECT count(*) FROM RulesNew")).toLongLong(); }
 
-  // Calls visit(reader) for each rule in turn, in the columns of fill; a visit that returns
-  // false ends the walk.
-  template <typename Visit>
-  void forEach(Visit&& visit) {
-    Reader rules(file_, QStringLiteral("SELECT JointID, Subtypename, JointName, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, "
-                                       "Contents, OwnerText, BitmapKey, Version FROM RulesNew"));
-    while (rules.next())
-      if (!visit(rules)) return;
+  // A pass over the rules, in the columns of fill.
+  Reader rules() {
+    return Reader(file_, QStringLiteral("SELECT JointID, Subtypename, JointName, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, "
+                                        "Contents, OwnerText, BitmapKey, Version FROM RulesNew"));
   }
 
   static QString jointId(const Reader& rule) { return rule.text(0); }
@@ -275,7 +271,7 @@ ImportList readImportList(const QString& exchangePath, const rulebase::RuleBase&
     SparseProgress shown(progress, count);
     // Only a rule the rule base has or a window shows is weighed, and only then are its parts
     // read: most rules of a large file are new.
-    file.forEach([&](const Reader& rule) {
+    for (Reader rule = file.rules(); rule.next();) {
       shown.at(static_cast<int>(list.size() + 1));
       const QString jointId = ExchangeRules::jointId(rule);
       const QString key = platform::db::foldCase(jointId);
@@ -295,40 +291,65 @@ ImportList readImportList(const QString& exchangePath, const rulebase::RuleBase&
         standing.sameAsWindow = standing.open && sameRule(texts, *window);
       }
       list.append(jointId, standing);
-      return true;
-    });
+    }
   });
   return list;
 }
 
+struct ImportRowReader::State {
+  State(const QString& exchangePath, const ImportList& list, QList<int> rows, const rulebase::RuleBase& base)
+      : file(exchangePath), list(list), rows(std::move(rows)), base(base),
+        changed(QStringLiteral("%1 has changed since it was read; nothing of its rules was imported. Import it again.").arg(exchangePath)) {
+    file.reading([&] {
+      QSet<QString> keys;
+      keys.reserve(this->rows.size());
+      for (const int row : this->rows) keys.insert(platform::db::foldCase(list.jointId(row).toString()));
+      names2nd = file.names2nd(keys);
+      rules.emplace(file.rules());
+    });
+  }
+
+  ExchangeRules file;
+  const ImportList& list;
+  const QList<int> rows;
+  const rulebase::RuleBase& base;
+  const QString changed;
+  QHash<QString, QString> names2nd;
+  std::optional<Reader> rules;  // over file
+  qsizetype at = 0;             // rules stepped over
+  qsizetype done = 0;           // rows read
+};
+
+ImportRowReader::ImportRowReader(const QString& exchangePath, const ImportList& list, QList<int> rows, const rulebase::RuleBase& base)
+    : state_(std::make_unique<State>(exchangePath, list, std::move(rows), base)) {}
+
+ImportRowReader::~ImportRowReader() = default;
+
+QList<ImportRow> ImportRowReader::next(qsizetype most) {
+  State& s = *state_;
+  QList<ImportRow> read;
+  read.reserve(std::min(most, s.rows.size() - s.done));
+  s.file.reading([&] {
+    while (read.size() < most && s.done < s.rows.size()) {
+      if (!s.rules->next()) throw ImportError(s.changed);
+      const int wanted = s.rows[s.done];
+      if (s.at++ != wanted) continue;
+      ImportRow& row = read.emplace_back();
+      ExchangeRules::fill(row, *s.rules, s.base);
+      if (row.jointId != s.list.jointId(wanted) || row.subRule != s.list.subRule(wanted)) throw ImportError(s.changed);
+      row.newName = s.list.newName(wanted);
+      row.inRuleBase = s.list.inRuleBase(wanted);
+      row.open = s.list.open(wanted);
+      row.jointName2nd = s.names2nd.value(platform::db::foldCase(row.jointId));
+      ++s.done;
+    }
+  });
+  return read;
+}
+
 QList<ImportRow> readImportRows(const QString& exchangePath, const ImportList& list, const QList<int>& rows,
                                 const rulebase::RuleBase& base) {
-  ExchangeRules file(exchangePath);
-  QList<ImportRow> read;
-  read.reserve(rows.size());
-  const QString changed = QStringLiteral("%1 has changed since it was read; nothing of its rules was imported. Import it again.").arg(exchangePath);
-  file.reading([&] {
-    QSet<QString> keys;
-    keys.reserve(rows.size());
-    for (const int row : rows) keys.insert(platform::db::foldCase(list.jointId(row).toString()));
-    const QHash<QString, QString> names2nd = file.names2nd(keys);
-    qsizetype at = 0;
-    file.forEach([&](const Reader& rule) {
-      if (read.size() == rows.size()) return false;
-      const int wanted = rows[read.size()];
-      if (at++ != wanted) return true;
-      ImportRow& row = read.emplace_back();
-      ExchangeRules::fill(row, rule, base);
-      if (row.jointId != list.jointId(wanted) || row.subRule != list.subRule(wanted)) throw ImportError(changed);
-      row.newName = list.newName(wanted);
-      row.inRuleBase = list.inRuleBase(wanted);
-      row.open = list.open(wanted);
-      row.jointName2nd = names2nd.value(platform::db::foldCase(row.jointId));
-      return true;
-    });
-  });
-  if (read.size() != rows.size()) throw ImportError(changed);
-  return read;
+  return ImportRowReader(exchangePath, list, rows, base).next(rows.size());
 }
 
 QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::RuleBase& base, const QString& rulesConnection,

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -74,6 +75,19 @@ ImportList readImportList(const QString& exchangePath, const rulebase::RuleBase&
 // longer holds them as listed: it was changed since.
 QList<ImportRow> readImportRows(const QString& exchangePath, const ImportList& list, const QList<int>& rows,
                                 const rulebase::RuleBase& base);
+
+// The same a batch at a time, for many rules: only the batch is held.
+class ImportRowReader {
+ public:
+  ImportRowReader(const QString& exchangePath, const ImportList& list, QList<int> rows, const rulebase::RuleBase& base);
+  ~ImportRowReader();
+  // The next `most` rules of the rows given, fewer at the end and none once all are read.
+  QList<ImportRow> next(qsizetype most);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // Every rule of an exchange file in full: the list, then each of its rules.
 QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::RuleBase& base,

@@ -160,14 +160,12 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
     if (language::execRememberingPosition(dialog, "Import", context_.settings) != QDialog::Accepted) return;
     choice = dialog.choice();
   }
-  // Only the rules chosen are read in full, before anything is written.
+  // The rules to show are read in full before anything is written; those to save as they are stored.
   const exchange::RulesToOpen toOpen = exchange::rulesToOpen(list, choice);
-  const QList<int> wanted = exchange::rulesToRead(list, choice, toOpen);  // ascending
-  const auto ruleOf = [&](int listRow) { return std::lower_bound(wanted.begin(), wanted.end(), listRow) - wanted.begin(); };
-  QList<exchange::ImportRow> rows;  // the rules of wanted, in its order
+  QList<exchange::ImportRow> shown;  // the rules of toOpen.rows, in its order
   try {
     working::showWorking(0, 1, 0, capText(225), this);
-    rows = exchange::readImportRows(*file, list, wanted, context_.ruleBase);
+    shown = exchange::readImportRows(*file, list, toOpen.rows, context_.ruleBase);
     working::hideWorking();
   } catch (const std::exception& e) {
     working::hideWorking();
@@ -193,20 +191,21 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
 
   // Rules are stored first, so that a window shows "saved" only for a rule really in the database.
   QStringList stored;
-  if (choice.save.contains(true)) {
-    QList<const exchange::ImportRow*> chosen;
-    for (qsizetype i = 0; i < wanted.size(); ++i)
-      if (choice.save[wanted[i]]) chosen.append(&rows[i]);
-    working::showWorking(0, static_cast<int>(chosen.size()), 0, QStringLiteral("save extract to DB"), this);
-    const exchange::StoreResult result = exchange::storeImportedRules(
-        chosen, rules, context_.ruleBase,
-        {{}, {}, [this](const QString& id, bool sub) {
-           if (RuleWindow* w = ruleWindows_->findOpen(sub ? WindowKind::Sub : WindowKind::Complete, id))
-             for (int part = 0; part < w->partCount(); ++part) w->markPartModified(part);
-         }},
-        [](int done) { working::setWorkingValue(done, {}); });
-    stored = result.stored;
-    failures += result.failures;
+  if (const QList<int> toSave = exchange::rulesToSave(list, choice); !toSave.isEmpty()) {
+    working::showWorking(0, static_cast<int>(toSave.size()), 0, QStringLiteral("save extract to DB"), this);
+    try {
+      const exchange::StoreResult result = exchange::storeImportedRules(
+          *file, list, toSave, rules, context_.ruleBase,
+          {{}, {}, [this](const QString& id, bool sub) {
+             if (RuleWindow* w = ruleWindows_->findOpen(sub ? WindowKind::Sub : WindowKind::Complete, id))
+               for (int part = 0; part < w->partCount(); ++part) w->markPartModified(part);
+           }},
+          [](int done) { working::setWorkingValue(done, {}); });
+      stored = result.stored;
+      failures += result.failures;
+    } catch (const exchange::ImportError& e) {
+      failures.append(e.message());
+    }
     working::hideWorking();
   }
   // Before the rules open, so that they are checked and run against what the databases now hold.
@@ -218,8 +217,7 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
   if (!told.isEmpty())
     ui().messageBox(told.join(QStringLiteral("\r\n\r\n")), capText(107), Buttons::Ok, failures.isEmpty() ? Icon::Information : Icon::Warning);
 
-  for (const int i : toOpen.rows) {
-    const exchange::ImportRow& row = rows[ruleOf(i)];
+  for (const exchange::ImportRow& row : shown) {
     const WindowKind kind = row.subRule ? WindowKind::Sub : WindowKind::Complete;
     RuleWindow* window = row.newName.isEmpty() && row.open ? ruleWindows_->findOpen(kind, row.id()) : nullptr;
     if (!window) window = ruleWindows_->newWindow(kind, true);

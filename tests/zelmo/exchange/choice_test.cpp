@@ -95,7 +95,7 @@ TEST(ImportChoice, AnImportOpensAtMostAFewDozenWindowsAndTellsTheRest) {
 
 // The dialog's rule table over the packed list: each row's texts and boxes, a tick spread over
 // the selection but for rules whose id cannot be used, and a new name that makes them usable;
-// after OK only the rules to save or open are read again.
+// after OK only the rules to open and to save are read again.
 TEST(ImportChoice, TheRuleTableShowsThePackedListAndKeepsTheTicks) {
   ImportList rules;
   rules.append(u"New", {});
@@ -128,10 +128,11 @@ TEST(ImportChoice, TheRuleTableShowsThePackedListAndKeepsTheTicks) {
   EXPECT_TRUE(model.flags(model.index(1, 2)) & Qt::ItemIsEnabled);
   selected = {1, 2, 3};
   model.setData(model.index(1, 1), Qt::Checked, Qt::CheckStateRole);
-  EXPECT_EQ(rulesToRead(rules, choice, rulesToOpen(rules, choice)), (QList<int>{0, 1, 2, 3}));
-  choice.open = {false, false, false, true};
-  choice.save = {false, true, false, false};
-  EXPECT_EQ(rulesToRead(rules, choice, rulesToOpen(rules, choice)), (QList<int>{1, 3}));
+  EXPECT_EQ(rulesToOpen(rules, choice).rows, (QList<int>{0, 1, 2, 3}));
+  EXPECT_EQ(rulesToSave(rules, choice), (QList<int>{0, 2}));
+  rules.setNewName(1, "");
+  choice.save[1] = true;
+  EXPECT_EQ(rulesToSave(rules, choice), (QList<int>{0, 2}));
 }
 
 }  // namespace

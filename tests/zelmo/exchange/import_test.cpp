@@ -137,8 +137,9 @@ TEST_F(ImportTest, RowsKnowTheirKindAndStanding) {
   }
 }
 
-// After the dialog only the rules chosen are read again, in full and with their new names;
-// a file changed meanwhile is refused rather than read as another.
+// After the dialog only the rules chosen are read again, in full and with their new names, and
+// a batch at a time for storing; a file changed meanwhile is refused rather than read as
+// another, and nothing of it is stored.
 TEST_F(ImportTest, TheRulesChosenAreReadAgainInFull) {
   ImportList rules = list();
   rules.setNewName(2, "BB_Copy");
@@ -154,18 +155,32 @@ TEST_F(ImportTest, TheRulesChosenAreReadAgainInFull) {
   }
   EXPECT_EQ(chosen[1].newName, "BB_Copy");
   EXPECT_EQ(chosen[1].id(), "BB_Copy");
+  {
+    ImportRowReader batches(fileName(), rules, {0, 2}, base);  // a batch at a time
+    EXPECT_EQ(batches.next(1).first().jointId, "BC_EndPlate");
+    EXPECT_EQ(batches.next(1).first().id(), "BB_Copy");
+    EXPECT_TRUE(batches.next(1).isEmpty());
+  }
 
   const QString changed = fileName() + " has changed since it was read; nothing of its rules was imported. Import it again.";
   const ImportList before = list();
+  Connection(lookup()("MirelRules")).execute("UPDATE RulesNew SET P = 'i5 fAIDOUBLE' WHERE JointID = 'BC_EndPlate'");
+  const QString storedRules = sqlite3(path("MirelRules").toStdString(), "SELECT JointID, P FROM RulesNew ORDER BY rowid");
   for (const char* change : {"UPDATE RulesNew SET JointID = 'Other' WHERE JointID = 'BB_Notched'", "DELETE FROM RulesNew WHERE JointID = 'Other'"}) {
     SCOPED_TRACE(change);
     Connection::openFile(file()).execute(change);
-    try {
-      readImportRows(fileName(), before, {0, 2}, base);
-      ADD_FAILURE() << "read as another file";
-    } catch (const ImportError& e) {
-      EXPECT_EQ(e.message(), changed);
+    for (const auto& read : std::initializer_list<std::function<void()>>{
+             [&] { readImportRows(fileName(), before, {0, 2}, base); },
+             [&] { storeImportedRules(fileName(), before, {0, 2}, lookup()("MirelRules"), base); }}) {
+      try {
+        read();
+        ADD_FAILURE() << "read as another file";
+      } catch (const ImportError& e) {
+        EXPECT_EQ(e.message(), changed);
+      }
     }
+    // The first rule, written before the change showed, is undone with the rest.
+    EXPECT_EQ(sqlite3(path("MirelRules").toStdString(), "SELECT JointID, P FROM RulesNew ORDER BY rowid"), storedRules);
   }
 }
 
