@@ -1,12 +1,13 @@
 // Exporting 5,000 rules with their sub-rule closure into an exchange file, and importing them
 // from one, each against copying the same rows with plain SQLite (ATTACH + INSERT ... SELECT);
-// and the memory an import of 1,000 and of 10,000 new rules takes.
+// and the memory an import of 1,000, 10,000 and 1,000,000 new rules takes, and its dialog alone.
 #include "platform/db/db.h"
 #include "platform/db/reader.h"
 #include "zelmo/exchange/export_run.h"
 #include "zelmo/exchange/export_writer.h"
 #include "zelmo/exchange/import_choice.h"
 #include "zelmo/exchange/import_reader.h"
+#include "zelmo/exchange/import_rules_model.h"
 #include "zelmo/exchange/import_store.h"
 #include "zelmo/exchange/reference_collection.h"
 
@@ -221,8 +222,9 @@ void BM_PlainSqliteImport(benchmark::State& state) {
 BENCHMARK(BM_PlainSqliteImport)->Unit(benchmark::kMillisecond);
 
 // The memory of an import of many new rules, as a new installation imports a whole rule base:
-// an exchange file of N new one-line rules read, weighed, ticked as the import dialog ticks them
-// (every rule for opening), every rule saved, and the windows to open chosen. Reports the peak
+// an exchange file of N new one-line rules listed and weighed, ticked as the import dialog ticks
+// them (every rule for opening) and every rule for saving, the rules of the windows to open read
+// in full, and every rule read again and saved. Reports the peak
 // resident memory of the process during the import and its growth over the memory before.
 // The rule windows themselves are the shell's: the import opens at most kMostWindowsPerImport.
 qint64 residentKb(const char* field) {
@@ -243,13 +245,14 @@ QString newRulesFile(int rules) {
       "CREATE TABLE RulesNew (Key INTEGER, JointID VARCHAR(32), JointName VARCHAR(255), Contents MEMO, Subtypename VARCHAR(50),"
       " Version DOUBLE, P MEMO, Q MEMO, D MEMO, A MEMO, T MEMO, TPQ MEMO, TPG MEMO, TPS MEMO, NF MEMO, Convert MEMO,"
       " OwnerText VARCHAR(255), BitmapKey INTEGER);");
+  // Made by SQLite itself: a million rows are written in seconds.
   db.begin();
-  for (int i = 0; i < rules; ++i) {
-    const QString id = QStringLiteral("New%1").arg(i);
-    db.execute("INSERT INTO RulesNew (Key, JointID, JointName, Subtypename, Version, P, Q, BitmapKey) VALUES (?, ?, ?, ?, 1, ?, 'i1 d2.', 0)",
-               {i + 1, id, "Joint " + id, QStringLiteral("Cat%1").arg(i % 20), QStringLiteral("d%1. fAIDOUBLE i1 fAIDOUBLE").arg(i)});
-    db.execute("INSERT INTO Rules2nd VALUES (?, ?, ?)", {id, "JOINT " + id, QStringLiteral("Cat%1").arg(i % 20)});
-  }
+  db.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
+                            "INSERT INTO RulesNew (Key, JointID, JointName, Subtypename, Version, P, Q, BitmapKey) "
+                            "SELECT i + 1, 'New' || i, 'Joint New' || i, 'Cat' || (i % 20), 1, 'd' || i || '. fAIDOUBLE i1 fAIDOUBLE', "
+                            "'i1 d2.', 0 FROM n")
+                 .arg(rules));
+  db.execute(QStringLiteral("INSERT INTO Rules2nd SELECT JointID, 'JOINT ' || JointID, Subtypename FROM RulesNew ORDER BY Key"));
   db.commit();
   return file;
 }
@@ -270,13 +273,14 @@ void BM_ImportManyNewRulesMemory(benchmark::State& state) {
     clear.close();
     const qint64 before = residentKb("VmRSS:");
     state.ResumeTiming();
-    QList<zelmo::exchange::ImportRow> rows = zelmo::exchange::readImportRules(exchange, base, target, {});
-    zelmo::exchange::ImportChoice choice = zelmo::exchange::initialChoice(rows, {});
-    QList<const zelmo::exchange::ImportRow*> chosen;
-    for (const zelmo::exchange::ImportRow& row : rows) chosen.append(&row);
-    const zelmo::exchange::StoreResult result = zelmo::exchange::storeImportedRules(chosen, target, base);
-    const zelmo::exchange::RulesToOpen open = zelmo::exchange::rulesToOpen(rows, choice);
-    benchmark::DoNotOptimize(zelmo::exchange::leftClosedReport(rows, open, result.stored));
+    const zelmo::exchange::ImportList list = zelmo::exchange::readImportList(exchange, base, target, {});
+    zelmo::exchange::ImportChoice choice = zelmo::exchange::initialChoice(list, {});
+    choice.save.fill(true);
+    const zelmo::exchange::RulesToOpen open = zelmo::exchange::rulesToOpen(list, choice);
+    benchmark::DoNotOptimize(zelmo::exchange::readImportRows(exchange, list, open.rows, base));
+    const zelmo::exchange::StoreResult result =
+        zelmo::exchange::storeImportedRules(exchange, list, zelmo::exchange::rulesToSave(list, choice), target, base);
+    benchmark::DoNotOptimize(zelmo::exchange::leftClosedReport(list, open, result.stored));
     state.PauseTiming();
     peak = std::max(peak, residentKb("VmHWM:"));
     growth = std::max(growth, residentKb("VmHWM:") - before);
@@ -289,5 +293,39 @@ void BM_ImportManyNewRulesMemory(benchmark::State& state) {
   state.counters["rss_growth_mb"] = double(growth) / 1024;
 }
 BENCHMARK(BM_ImportManyNewRulesMemory)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The import dialog's part of that: the file's rules read, weighed and listed, the boxes ticked
+// and the rule table's model made, then all of it let go as the dialog closes. Reports the
+// peak growth and what the process still holds after.
+void BM_ImportDialogMemory(benchmark::State& state) {
+  const int rules = static_cast<int>(state.range(0));
+  const QString exchange = newRulesFile(rules);
+  const QString target = database().out("new-target.mdb");
+  QFile::remove(target);
+  ImportFixture::createEmptyRules(target);
+  qint64 growth = 0, held = 0;
+  for (auto _ : state) {
+    zelmo::rulebase::RuleBase base;
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+    clear.close();
+    const qint64 before = residentKb("VmRSS:");
+    {
+      zelmo::exchange::ImportList list = zelmo::exchange::readImportList(exchange, base, target, {});
+      zelmo::exchange::ImportChoice choice = zelmo::exchange::initialChoice(list, {});
+      zelmo::exchange::ImportRulesModel model(list, choice, {}, {}, {});
+      // What a view asks for as it opens: the texts of the first rows, to fit the columns.
+      for (int row = 0; row < std::min(model.rowCount(), 1000); ++row)
+        for (int column = 0; column < model.columnCount(); ++column) benchmark::DoNotOptimize(model.data(model.index(row, column)));
+    }    growth = std::max(growth, residentKb("VmHWM:") - before);
+    held = std::max(held, residentKb("VmRSS:") - before);
+  }
+  state.counters["file_kb"] = double(QFileInfo(exchange).size()) / 1024;
+  state.counters["rss_growth_mb"] = double(growth) / 1024;
+  state.counters["held_after_mb"] = double(held) / 1024;
+}
+BENCHMARK(BM_ImportDialogMemory)->Arg(1000)->Arg(10000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Last: the heap that storing a million rules leaves behind would hide the growth of what follows.
+BENCHMARK(BM_ImportManyNewRulesMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

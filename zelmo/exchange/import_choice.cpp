@@ -15,31 +15,30 @@ QString standing(bool present, bool same, const StandingTexts& texts) {
 }
 }  // namespace
 
-QString inRuleBaseText(const ImportRow& row, const StandingTexts& texts) {
-  return standing(row.inRuleBase, row.sameAsRuleBase(), texts);
+QString inRuleBaseText(const ImportList& rules, qsizetype row, const StandingTexts& texts) {
+  return standing(rules.inRuleBase(row), rules.sameAsRuleBase(row), texts);
 }
 
-QString openedText(const ImportRow& row, const StandingTexts& texts) {
-  return standing(row.open, row.sameAsWindow(), texts);
+QString openedText(const ImportList& rules, qsizetype row, const StandingTexts& texts) {
+  return standing(rules.open(row), rules.sameAsWindow(row), texts);
 }
 
-ImportChoice initialChoice(const QList<ImportRow>& rows, const QList<ImportTableEntry>& tables) {
+ImportChoice initialChoice(const ImportList& rules, const QList<ImportTableEntry>& tables) {
   ImportChoice choice;
-  for (const ImportRow& row : rows) {
-    choice.open.append(row.openByDefault());
-    choice.save.append(false);
-  }
+  choice.open.reserve(rules.size());
+  for (qsizetype row = 0; row < rules.size(); ++row) choice.open.append(rules.openByDefault(row));
+  choice.save.fill(false, rules.size());
   for (const ImportTableEntry& table : tables) choice.table.append(!table.exists);
   return choice;
 }
 
-RulesToOpen rulesToOpen(const QList<ImportRow>& rows, const ImportChoice& choice, int most) {
+RulesToOpen rulesToOpen(const ImportList& rules, const ImportChoice& choice, int most) {
   RulesToOpen open;
   int newWindows = 0;
-  for (int i = 0; i < rows.size(); ++i) {
-    const ImportRow& row = rows[i];
-    if (!choice.open.value(i) || !ruleIdProblem(row.id()).isEmpty()) continue;
-    const bool ownWindow = row.open && row.newName.isEmpty();
+  for (int i = 0; i < rules.size(); ++i) {
+    if (!choice.open.value(i) || !rules.usable(i)) continue;
+    const bool renamed = !rules.newName(i).isEmpty();
+    const bool ownWindow = rules.open(i) && !renamed;
     if (ownWindow || newWindows < most) {
       open.rows.append(i);
       if (!ownWindow) ++newWindows;
@@ -50,7 +49,14 @@ RulesToOpen rulesToOpen(const QList<ImportRow>& rows, const ImportChoice& choice
   return open;
 }
 
-QString leftClosedReport(const QList<ImportRow>& rows, const RulesToOpen& open, const QStringList& saved, int most) {
+QList<int> rulesToSave(const ImportList& rules, const ImportChoice& choice) {
+  QList<int> rows;
+  for (int i = 0; i < rules.size(); ++i)
+    if (choice.save.value(i) && rules.usable(i)) rows.append(i);
+  return rows;
+}
+
+QString leftClosedReport(const ImportList& rules, const RulesToOpen& open, const QStringList& saved, int most) {
   const qsizetype closed = open.leftClosed.size();
   if (closed == 0) return {};
   QSet<QString> savedIds;  // folded: ids are one rule whatever their letter case
@@ -58,7 +64,7 @@ QString leftClosedReport(const QList<ImportRow>& rows, const RulesToOpen& open, 
   for (const QString& id : saved) savedIds.insert(platform::db::foldCase(id));
   qsizetype closedSaved = 0;
   for (int i : open.leftClosed)
-    if (savedIds.contains(platform::db::foldCase(rows[i].id()))) ++closedSaved;
+    if (savedIds.contains(platform::db::foldCase(rules.id(i)))) ++closedSaved;
   const qsizetype ticked = closed + open.rows.size();
   QString text = QStringLiteral("%1 of the %2 rules ticked for opening %3 left closed: one import opens at most %4 rule windows.")
                      .arg(closed)
@@ -86,7 +92,7 @@ void spreadTick(QList<bool>& boxes, int clicked, bool state, const QList<int>& s
     if (row >= 0 && row < boxes.size()) boxes[row] = state;
 }
 
-QString renameRefusal(const QString& name, int row, const QList<ImportRow>& rows, const rulebase::RuleBase& base,
+QString renameRefusal(const QString& name, int row, const ImportList& rules, const rulebase::RuleBase& base,
                       const std::function<bool(const QString&)>& isOpen,
                       const std::function<QString(int)>& message) {
   const QString rule = message(3) + QLatin1Char(' ') + name + QLatin1Char(' ');
@@ -96,16 +102,20 @@ QString renameRefusal(const QString& name, int row, const QList<ImportRow>& rows
   if (const QString known = base.lookAlikeRule(name); !known.isEmpty())
     return rule + QStringLiteral("looks like %1, a rule of the rule base.").arg(shownName(known));
   if (isOpen && isOpen(name)) return rule + message(4);
-  rulebase::LookAlikeNames others;
-  for (qsizetype i = 0; i < rows.size(); ++i) {
+  // A file may hold a million rules: the name's reading is made once, and each other id's only
+  // until a look-alike is found.
+  const QString reading = rulebase::nameReading(name);
+  QString lookAlike;
+  for (qsizetype i = 0; i < rules.size(); ++i) {
     if (i == row) continue;
-    if (rows[i].id().compare(name, Qt::CaseInsensitive) == 0 || rows[i].jointId.compare(name, Qt::CaseInsensitive) == 0)
+    if (rules.jointId(i).compare(name, Qt::CaseInsensitive) == 0 || rules.newName(i).compare(name, Qt::CaseInsensitive) == 0)
       return rule + QStringLiteral("is the name of another rule of this import.");
-    others.add(rows[i].id());
-    others.add(rows[i].jointId);
+    if (lookAlike.isEmpty())
+      for (const QString& other : {rules.jointId(i).toString(), rules.newName(i)})
+        if (!other.isEmpty() && rulebase::nameReading(other) == reading) lookAlike = other;
   }
-  if (const QString other = others.lookAlikeOf(name); !other.isEmpty())
-    return rule + QStringLiteral("looks like %1, another rule of this import.").arg(shownName(other));
+  if (!lookAlike.isEmpty())
+    return rule + QStringLiteral("looks like %1, another rule of this import.").arg(shownName(lookAlike));
   return {};
 }
 

@@ -15,8 +15,8 @@ struct StandingTexts {
   QString no = QStringLiteral("No"), yes = QStringLiteral("Yes"), same = QStringLiteral("Same"),
           different = QStringLiteral("Different");
 };
-QString inRuleBaseText(const ImportRow& row, const StandingTexts& texts);
-QString openedText(const ImportRow& row, const StandingTexts& texts);
+QString inRuleBaseText(const ImportList& rules, qsizetype row, const StandingTexts& texts);
+QString openedText(const ImportList& rules, qsizetype row, const StandingTexts& texts);
 
 struct ImportChoice {
   QList<bool> open;   // per row
@@ -26,7 +26,7 @@ struct ImportChoice {
 };
 // The boxes as the dialog opens: rules that would show something new ticked for opening,
 // nothing for saving, new tables ticked and tables that exist unticked.
-ImportChoice initialChoice(const QList<ImportRow>& rows, const QList<ImportTableEntry>& tables);
+ImportChoice initialChoice(const ImportList& rules, const QList<ImportTableEntry>& tables);
 
 // The most rule windows one import opens. Every rule new to the rule base is ticked for opening,
 // and a window costs about a megabyte: a file of a thousand new rules would open a thousand
@@ -41,11 +41,15 @@ struct RulesToOpen {
   QList<int> rows;        // rows of the import list to show
   QList<int> leftClosed;  // rows ticked for opening that get no window
 };
-RulesToOpen rulesToOpen(const QList<ImportRow>& rows, const ImportChoice& choice, int most = kMostWindowsPerImport);
+RulesToOpen rulesToOpen(const ImportList& rules, const ImportChoice& choice, int most = kMostWindowsPerImport);
+
+// The rows whose rules are saved, in list order: those ticked for saving whose id (or new name)
+// can name a rule.
+QList<int> rulesToSave(const ImportList& rules, const ImportChoice& choice);
 
 // The text that tells the rules left closed ("" when none): how many and why, and that those
 // the import saved (their ids in `saved`) open from the rule trees.
-QString leftClosedReport(const QList<ImportRow>& rows, const RulesToOpen& open, const QStringList& saved,
+QString leftClosedReport(const ImportList& rules, const RulesToOpen& open, const QStringList& saved,
                          int most = kMostWindowsPerImport);
 
 // Gives the clicked box's state to the same box of every selected row when the clicked row is
@@ -56,7 +60,7 @@ void spreadTick(QList<bool>& boxes, int clicked, bool state, const QList<int>& s
 // 5 "This Rule existing !"); "" when it is taken. Refused: an invalid id, a rule of the rule
 // base (any letter case), a rule open in a window, the id or new name of another row of this
 // import, and a name that looks like one of those rules (LookAlikeNames).
-QString renameRefusal(const QString& name, int row, const QList<ImportRow>& rows, const rulebase::RuleBase& base,
+QString renameRefusal(const QString& name, int row, const ImportList& rules, const rulebase::RuleBase& base,
                       const std::function<bool(const QString& id)>& isOpen,
                       const std::function<QString(int number)>& message);
 

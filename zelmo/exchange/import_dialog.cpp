@@ -1,4 +1,5 @@
-// The import dialog as two tables: rules (name, Open, Save, In DB, Opened) and data tables.
+// The import dialog as two tables: rules (name, Open, Save, In DB, Opened), a view over the
+// packed list, and data tables.
 #include "zelmo/exchange/import_dialog.h"
 
 #include "platform/ui/ui_services.h"
@@ -7,6 +8,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -16,20 +18,25 @@ using language::kTwipsPerPixel;
 
 namespace {
 
-QTableWidget* makeTable(QWidget* parent, const QStringList& headers) {
-  auto* table = new QTableWidget(0, static_cast<int>(headers.size()), parent);
-  table->setHorizontalHeaderLabels(headers);
+void setUpTable(QTableView* table) {
   table->setSelectionBehavior(QAbstractItemView::SelectRows);
   table->setSelectionMode(QAbstractItemView::ExtendedSelection);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->verticalHeader()->hide();
   table->horizontalHeader()->setStretchLastSection(true);
+}
+
+QTableWidget* makeTable(QWidget* parent, const QStringList& headers) {
+  auto* table = new QTableWidget(0, static_cast<int>(headers.size()), parent);
+  table->setHorizontalHeaderLabels(headers);
+  setUpTable(table);
   return table;
 }
 
-// Fits every column but the last to its texts; the last one keeps filling the rest of the row.
-void fitColumns(QTableWidget* table) {
-  for (int column = 0; column + 1 < table->columnCount(); ++column) table->resizeColumnToContents(column);
+// Fits every column but the last to its texts (the first thousand rows' of a long list); the
+// last one keeps filling the rest of the row.
+void fitColumns(QTableView* table) {
+  for (int column = 0; column + 1 < table->model()->columnCount(); ++column) table->resizeColumnToContents(column);
 }
 
 QTableWidgetItem* textItem(const QString& text) { return new QTableWidgetItem(text); }
@@ -41,24 +48,33 @@ QTableWidgetItem* tickItem(bool checked) {
   return item;
 }
 
-QList<int> selectedRows(const QTableWidget* table) {
+// Read from the selection's ranges: a selection of every row of a long list is one range.
+QList<int> selectedRows(const QTableView* table) {
   QList<int> rows;
-  for (const QModelIndex& index : table->selectionModel()->selectedRows()) rows.append(index.row());
+  for (const QItemSelectionRange& range : table->selectionModel()->selection())
+    for (int row = range.top(); row <= range.bottom(); ++row) rows.append(row);
   return rows;
 }
 
 }  // namespace
 
-ImportDialog::ImportDialog(QList<ImportRow>& rows, const QList<ImportTableEntry>& tables, const rulebase::RuleBase& base,
+ImportDialog::ImportDialog(ImportList& rules, const QList<ImportTableEntry>& tables, const rulebase::RuleBase& base,
                            std::function<bool(const QString&)> isOpen, const TextLookup& caption, const TextLookup& message,
                            QWidget* parent)
-    : QDialog(parent), rows_(rows), tables_(tables), base_(base), isOpen_(std::move(isOpen)), caption_(caption), message_(message),
-      choice_(initialChoice(rows, tables)) {
+    : QDialog(parent), rules_(rules), tables_(tables), base_(base), isOpen_(std::move(isOpen)), caption_(caption), message_(message),
+      choice_(initialChoice(rules, tables)) {
   setObjectName("OpenListTXT");
   setWindowTitle(caption(107));
   resize(8745 / kTwipsPerPixel, 7500 / kTwipsPerPixel);
   auto* layout = new QVBoxLayout(this);
-  ruleTable_ = makeTable(this, {caption(260), QStringLiteral("Open"), QStringLiteral("Save"), caption(261), caption(262)});
+  ruleTable_ = new QTableView(this);
+  setUpTable(ruleTable_);
+  ruleModel_ = new ImportRulesModel(rules_, choice_, {caption(260), QStringLiteral("Open"), QStringLiteral("Save"), caption(261), caption(262)},
+                                    {message(118), message(119), message(120), message(159)}, [this] { return selectedRows(ruleTable_); }, this);
+  ruleTable_->setModel(ruleModel_);
+  // Every row of the same height, not measured row by row: a list may hold a million rules.
+  ruleTable_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  ruleTable_->verticalHeader()->setDefaultSectionSize(ruleTable_->verticalHeader()->defaultSectionSize());
   tableTable_ = makeTable(this, {QString(), caption(263), caption(264), caption(265)});
   messages_ = new QCheckBox(caption(266), this);
   messages_->setChecked(true);
@@ -74,7 +90,7 @@ ImportDialog::ImportDialog(QList<ImportRow>& rows, const QList<ImportTableEntry>
   buttons->addWidget(cancel);
   layout->addLayout(buttons);
 
-  fillRules();
+  fitColumns(ruleTable_);
   tableTable_->setRowCount(static_cast<int>(tables.size()));
   for (int i = 0; i < tables.size(); ++i) {
     tableTable_->setItem(i, 0, tickItem(choice_.table[i]));
@@ -83,18 +99,13 @@ ImportDialog::ImportDialog(QList<ImportRow>& rows, const QList<ImportTableEntry>
     tableTable_->setItem(i, 3, textItem(tables[i].exists ? message(119) : message(118)));
   }
   fitColumns(tableTable_);
-  connect(ruleTable_, &QTableWidget::cellChanged, this, [this](int row, int column) { tickClicked(ruleTable_, row, column); });
-  connect(tableTable_, &QTableWidget::cellChanged, this, [this](int row, int column) { tickClicked(tableTable_, row, column); });
+  connect(tableTable_, &QTableWidget::cellChanged, this, [this](int row, int column) { tableTickClicked(row, column); });
   ruleTable_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(ruleTable_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     const int row = ruleTable_->rowAt(at.y());
     if (row >= 0) askNewName(row);
   });
   connect(ok, &QPushButton::clicked, this, [this] {
-    for (int i = 0; i < ruleTable_->rowCount(); ++i) {
-      choice_.open[i] = ruleTable_->item(i, 1)->checkState() == Qt::Checked;
-      choice_.save[i] = ruleTable_->item(i, 2)->checkState() == Qt::Checked;
-    }
     for (int i = 0; i < tableTable_->rowCount(); ++i) choice_.table[i] = tableTable_->item(i, 0)->checkState() == Qt::Checked;
     choice_.messages = messages_->isChecked();
     accept();
@@ -102,61 +113,33 @@ ImportDialog::ImportDialog(QList<ImportRow>& rows, const QList<ImportTableEntry>
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void ImportDialog::fillRules() {
-  const StandingTexts standing{message_(118), message_(119), message_(120), message_(159)};
-  const QSignalBlocker block(ruleTable_);
-  ruleTable_->setRowCount(static_cast<int>(rows_.size()));
-  for (int i = 0; i < rows_.size(); ++i) {
-    const ImportRow& row = rows_[i];
-    const QString name = row.newName.isEmpty() ? row.jointId : row.newName + QLatin1Char('/') + row.jointId;
-    ruleTable_->setItem(i, 0, textItem(name));
-    if (!row.idProblem.isEmpty() && row.newName.isEmpty()) ruleTable_->item(i, 0)->setToolTip(row.idProblem);
-    ruleTable_->setItem(i, 1, tickItem(choice_.open[i]));
-    ruleTable_->setItem(i, 2, tickItem(choice_.save[i]));
-    ruleTable_->setItem(i, 3, textItem(inRuleBaseText(row, standing)));
-    ruleTable_->setItem(i, 4, textItem(openedText(row, standing)));
-    // A rule whose id cannot be used is opened or saved only under a new name.
-    const bool usable = row.idProblem.isEmpty() || !row.newName.isEmpty();
-    for (int column : {1, 2}) {
-      QTableWidgetItem* box = ruleTable_->item(i, column);
-      box->setFlags(usable ? box->flags() | Qt::ItemIsEnabled : box->flags() & ~Qt::ItemIsEnabled);
-    }
-  }
-  fitColumns(ruleTable_);
-}
-
-void ImportDialog::tickClicked(QTableWidget* table, int row, int column) {
-  QTableWidgetItem* item = table->item(row, column);
+void ImportDialog::tableTickClicked(int row, int column) {
+  QTableWidgetItem* item = tableTable_->item(row, column);
   if (spreading_ || !item || !(item->flags() & Qt::ItemIsUserCheckable)) return;
   QList<bool> boxes;
-  for (int i = 0; i < table->rowCount(); ++i) boxes.append(table->item(i, column)->checkState() == Qt::Checked);
-  spreadTick(boxes, row, item->checkState() == Qt::Checked, selectedRows(table));
+  for (int i = 0; i < tableTable_->rowCount(); ++i) boxes.append(tableTable_->item(i, column)->checkState() == Qt::Checked);
+  spreadTick(boxes, row, item->checkState() == Qt::Checked, selectedRows(tableTable_));
   spreading_ = true;
-  for (int i = 0; i < table->rowCount(); ++i)
-    if (table->item(i, column)->flags() & Qt::ItemIsEnabled) table->item(i, column)->setCheckState(boxes[i] ? Qt::Checked : Qt::Unchecked);
+  for (int i = 0; i < tableTable_->rowCount(); ++i) tableTable_->item(i, column)->setCheckState(boxes[i] ? Qt::Checked : Qt::Unchecked);
   spreading_ = false;
 }
 
 QString ImportDialog::rename(int row, const QString& name) {
   const QString trimmed = name.trimmed();
   if (trimmed.isEmpty()) return {};
-  const QString refusal = renameRefusal(trimmed, row, rows_, base_, isOpen_, message_);
+  const QString refusal = renameRefusal(trimmed, row, rules_, base_, isOpen_, message_);
   if (!refusal.isEmpty()) return refusal;
-  for (int i = 0; i < ruleTable_->rowCount(); ++i) {
-    choice_.open[i] = ruleTable_->item(i, 1)->checkState() == Qt::Checked;
-    choice_.save[i] = ruleTable_->item(i, 2)->checkState() == Qt::Checked;
-  }
-  rows_[row].newName = trimmed;
-  fillRules();
+  ruleModel_->rename(row, trimmed);
+  ruleTable_->resizeColumnToContents(ImportRulesModel::kName);
   ruleTable_->selectRow(row);
   return {};
 }
 
 void ImportDialog::askNewName(int row) {
-  QString name = rows_[row].newName;
+  QString name = rules_.newName(row);
   while (true) {
     const std::optional<QString> typed = platform::ui::current().inputBox(
-        caption_(244) + QStringLiteral(": ") + rows_[row].jointId + QLatin1Char('\n') + caption_(245), caption_(243), name);
+        caption_(244) + QStringLiteral(": ") + rules_.jointId(row).toString() + QLatin1Char('\n') + caption_(245), caption_(243), name);
     if (!typed || typed->trimmed().isEmpty()) return;
     name = typed->trimmed();
     const QString refusal = rename(row, name);

@@ -2,12 +2,13 @@
 // and the open windows, and the boxes that choose what to open, save and copy.
 #pragma once
 
-#include "zelmo/exchange/import_choice.h"
+#include "zelmo/exchange/import_rules_model.h"
 
 #include <QDialog>
 #include <functional>
 
 class QCheckBox;
+class QTableView;
 class QTableWidget;
 
 namespace zelmo::exchange {
@@ -15,28 +16,28 @@ namespace zelmo::exchange {
 class ImportDialog : public QDialog {
  public:
   using TextLookup = std::function<QString(int number)>;
-  ImportDialog(QList<ImportRow>& rows, const QList<ImportTableEntry>& tables, const rulebase::RuleBase& base,
+  ImportDialog(ImportList& rules, const QList<ImportTableEntry>& tables, const rulebase::RuleBase& base,
                std::function<bool(const QString& id)> isOpen, const TextLookup& caption, const TextLookup& message,
                QWidget* parent = nullptr);
 
-  // After OK: the boxes as the user left them (rows carry their new names).
+  // After OK: the boxes as the user left them (the list carries the new names).
   const ImportChoice& choice() const { return choice_; }
 
   // Gives row `row` a new name unless it is refused; the refusal text otherwise.
   QString rename(int row, const QString& name);
 
  private:
-  void fillRules();
-  void tickClicked(QTableWidget* table, int row, int column);
+  void tableTickClicked(int row, int column);
   void askNewName(int row);
 
-  QList<ImportRow>& rows_;
+  ImportList& rules_;
   const QList<ImportTableEntry>& tables_;
   const rulebase::RuleBase& base_;
   std::function<bool(const QString&)> isOpen_;
   TextLookup caption_, message_;
   ImportChoice choice_;
-  QTableWidget* ruleTable_;
+  QTableView* ruleTable_;
+  ImportRulesModel* ruleModel_;
   QTableWidget* tableTable_;
   QCheckBox* messages_;
   bool spreading_ = false;

@@ -8,6 +8,9 @@
 #include "zelmo/rulebase/look_alike_names.h"
 
 #include <QHash>
+#include <QSet>
+#include <climits>
+#include <numeric>
 #include <unicode/uchar.h>
 
 namespace zelmo::exchange {
@@ -127,27 +130,27 @@ QString plainNameProblem(const QString& name, const QString& noName) {
 // An id that passes for another (LookAlikeNames) is refused naming that one: an id of the rule
 // base, one of the file spelt plainly, or one spelt otherwise met before it. As plainly spelt
 // ids are weighed first, of two look-alikes in one file the plainly spelt one is kept.
-void refuseLookAlikeIds(QList<ImportRow>& rows, const rulebase::RuleBase& base) {
+void refuseLookAlikeIds(ImportList& list, const rulebase::RuleBase& base) {
   rulebase::LookAlikeNames ruleBase, file;
   for (const rulebase::RuleRecord& rule : base.ruleTable) ruleBase.add(rule.jointId);
   QList<qsizetype> otherwiseSpelt;
-  for (qsizetype i = 0; i < rows.size(); ++i)
-    if (!rulebase::isPlainSpelling(rows[i].jointId)) otherwiseSpelt.append(i);
+  for (qsizetype i = 0; i < list.size(); ++i)
+    if (!rulebase::isPlainSpelling(list.jointId(i).toString())) otherwiseSpelt.append(i);
   if (!otherwiseSpelt.isEmpty())  // plainly spelt ids pass for no other one of the file
-    for (const ImportRow& row : rows)
-      if (rulebase::isPlainSpelling(row.jointId)) file.add(row.jointId);
-  for (ImportRow& row : rows) {
-    if (!row.idProblem.isEmpty()) continue;
-    if (const QString known = ruleBase.lookAlikeOf(row.jointId); !known.isEmpty())
-      row.idProblem = QStringLiteral("the id looks like %1, a rule of the rule base").arg(shownName(known));
+    for (qsizetype i = 0; i < list.size(); ++i)
+      if (const QString id = list.jointId(i).toString(); rulebase::isPlainSpelling(id)) file.add(id);
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    if (!list.idProblem(i).isEmpty()) continue;
+    if (const QString known = ruleBase.lookAlikeOf(list.jointId(i).toString()); !known.isEmpty())
+      list.refuseId(i, QStringLiteral("the id looks like %1, a rule of the rule base").arg(shownName(known)));
   }
   for (const qsizetype i : otherwiseSpelt) {
-    ImportRow& row = rows[i];
-    if (!row.idProblem.isEmpty()) continue;
-    if (const QString other = file.lookAlikeOf(row.jointId); !other.isEmpty())
-      row.idProblem = QStringLiteral("the id looks like %1, another rule of this file").arg(shownName(other));
+    if (!list.idProblem(i).isEmpty()) continue;
+    const QString id = list.jointId(i).toString();
+    if (const QString other = file.lookAlikeOf(id); !other.isEmpty())
+      list.refuseId(i, QStringLiteral("the id looks like %1, another rule of this file").arg(shownName(other)));
     else
-      file.add(row.jointId);
+      file.add(id);
   }
 }
 
@@ -218,74 +221,198 @@ QString homeTableLookAlike(const Connection& home, const QString& table, const Q
   return known.isEmpty() ? QString() : QStringLiteral("the name looks like %1, a table of %2.").arg(shownName(known), dataSource);
 }
 
-QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::RuleBase& base,
-                                 const QString& rulesConnection, const OpenWindowText& openWindow,
-                                 const std::function<void(int, int)>& progress) {
-  Connection file = openExchange(exchangePath);
-  QList<ImportRow> rows;
-  QHash<QString, QString> names2nd;
+namespace {
+
+// The rules of an exchange file, read in the same order every time: the list and the rules
+// read again for it meet by their place in it.
+class ExchangeRules {
+ public:
+  explicit ExchangeRules(const QString& exchangePath) : path_(exchangePath), file_(openExchange(exchangePath)) {
+    if (file_.findTable(QStringLiteral("RulesNew")).isEmpty())
+      throw ImportError(QStringLiteral("%1 is not a rule exchange file: it has no table RulesNew.").arg(exchangePath));
+  }
+
+  qsizetype count() { return file_.scalar(QStringLiteral("SELECT count(*) FROM RulesNew")).toLongLong(); }
+
+  // A pass over the rules, in the columns of fill.
+  Reader rules() {
+    return Reader(file_, QStringLiteral("SELECT JointID, Subtypename, JointName, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, "
+                                        "Contents, OwnerText, BitmapKey, Version FROM RulesNew"));
+  }
+
+  static QString jointId(const Reader& rule) { return rule.text(0); }
+  static std::array<QString, 10> parts(const Reader& rule) {
+    std::array<QString, 10> parts;
+    for (int i = 0; i < 10; ++i) parts[static_cast<size_t>(i)] = rule.text(3 + i);
+    return parts;
+  }
+  static QString qPart(const Reader& rule) { return rule.text(4); }
+
+  // The row of a rule, but for its standing and the name from Rules2nd.
+  static void fill(ImportRow& row, const Reader& rule, const rulebase::RuleBase& base) {
+    row.jointId = rule.text(0);
+    row.subtypename = rule.text(1);
+    row.jointName = rule.text(2);
+    row.exchangeParts = parts(rule);
+    row.storedTexts = exchangeStoredTexts(row.exchangeParts, row.subRule);
+    row.contents = rule.text(13);
+    const QString owner = rule.text(14);
+    for (const rulebase::AuthorRecord& author : base.authorList)
+      if (!owner.isEmpty() && author.companyText == owner) {
+        row.authorName = author.companyName;
+        row.authorText = author.companyText;
+        break;
+      }
+    row.bitmapKey = static_cast<int32_t>(rule.integer(15));
+    row.version = static_cast<int32_t>(rule.integer(16));
+    row.idProblem = ruleIdProblem(row.jointId);
+  }
+
+  // The JointName of Rules2nd for each folded id of `wanted` that has one: its first row's.
+  QHash<QString, QString> names2nd(const QSet<QString>& wanted) {
+    QHash<QString, QString> names;
+    if (file_.findTable(QStringLiteral("Rules2nd")).isEmpty()) return names;
+    Reader second(file_, QStringLiteral("SELECT JointID, JointName FROM Rules2nd"));
+    while (second.next()) {
+      const QString key = platform::db::foldCase(second.text(0));
+      if (wanted.contains(key) && !names.contains(key)) names.insert(key, second.text(1));
+    }
+    return names;
+  }
+
+  template <typename Read>
+  auto reading(Read&& read) {
+    try {
+      return read();
+    } catch (const DbError& e) {
+      throw unreadable(path_, e);
+    }
+  }
+
+ private:
+  QString path_;
+  Connection file_;
+};
+
+// Calls progress a thousand times at most over `max` steps: each call repaints.
+class SparseProgress {
+ public:
+  SparseProgress(const std::function<void(int, int)>& progress, qsizetype max)
+      : progress_(progress), max_(static_cast<int>(std::min<qsizetype>(max, INT_MAX))), step_(std::max(1, max_ / 1000)) {}
+  void at(int value) {
+    if (progress_ && (value % step_ == 0 || value == max_)) progress_(value, max_);
+  }
+
+ private:
+  const std::function<void(int, int)>& progress_;
+  int max_, step_;
+};
+
+}  // namespace
+
+ImportList readImportList(const QString& exchangePath, const rulebase::RuleBase& base, const QString& rulesConnection,
+                          const OpenWindowText& openWindow, const std::function<void(int, int)>& progress) {
+  ExchangeRules file(exchangePath);
   QHash<QString, qsizetype> entries;  // folded id -> the first rule-base entry of that id
   entries.reserve(base.ruleTable.size());
   for (qsizetype i = base.ruleTable.size() - 1; i >= 0; --i) entries.insert(platform::db::foldCase(base.ruleTable[i].jointId), i);
-  QList<std::pair<qsizetype, QString>> entryOf;  // each row's rule-base entry (-1 for none) and folded id
-  try {
-    if (file.findTable(QStringLiteral("RulesNew")).isEmpty())
-      throw ImportError(QStringLiteral("%1 is not a rule exchange file: it has no table RulesNew.").arg(exchangePath));
-    if (!file.findTable(QStringLiteral("Rules2nd")).isEmpty()) {
-      names2nd.reserve(file.scalar(QStringLiteral("SELECT count(*) FROM Rules2nd")).toLongLong());
-      Reader second(file, QStringLiteral("SELECT JointID, JointName FROM Rules2nd"));
-      while (second.next()) {
-        const QString key = platform::db::foldCase(second.text(0));
-        if (!names2nd.contains(key)) names2nd.insert(key, second.text(1));
-      }
-    }
-    // Room for every row at once: growing the list would move each row many times over.
-    rows.reserve(file.scalar(QStringLiteral("SELECT count(*) FROM RulesNew")).toLongLong());
-    entryOf.reserve(rows.capacity());
-    Reader rules(file, QStringLiteral("SELECT JointID, Subtypename, JointName, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, "
-                                      "Contents, OwnerText, BitmapKey, Version FROM RulesNew"));
-    while (rules.next()) {
-      ImportRow& row = rows.emplace_back();
-      row.jointId = rules.text(0);
-      row.subtypename = rules.text(1);
-      row.jointName = rules.text(2);
-      for (int i = 0; i < 10; ++i) row.exchangeParts[static_cast<size_t>(i)] = rules.text(3 + i);
-      row.storedTexts = exchangeStoredTexts(row.exchangeParts, row.subRule);
-      row.contents = rules.text(13);
-      const QString owner = rules.text(14);
-      for (const rulebase::AuthorRecord& author : base.authorList)
-        if (!owner.isEmpty() && author.companyText == owner) {
-          row.authorName = author.companyName;
-          row.authorText = author.companyText;
-          break;
+  std::optional<RuleBaseTexts> stored;  // opened for the first rule the rule base has
+  ImportList list;
+  file.reading([&] {
+    const qsizetype count = file.count();
+    list.reserve(count);
+    SparseProgress shown(progress, count);
+    // Only a rule the rule base has or a window shows is weighed, and only then are its parts
+    // read: most rules of a large file are new.
+    for (Reader rule = file.rules(); rule.next();) {
+      shown.at(static_cast<int>(list.size() + 1));
+      const QString jointId = ExchangeRules::jointId(rule);
+      const QString key = platform::db::foldCase(jointId);
+      ImportList::Standing standing;
+      standing.subRule = isExchangeSubRule(ExchangeRules::qPart(rule));
+      const qsizetype entry = entries.value(key, -1);
+      const std::optional<RuleText> window = openWindow ? openWindow(jointId, standing.subRule) : std::nullopt;
+      standing.inRuleBase = entry >= 0;
+      standing.open = window.has_value();
+      if (standing.inRuleBase || standing.open) {
+        bool subRule = false;
+        const std::array<QString, 10> texts = exchangeStoredTexts(ExchangeRules::parts(rule), subRule);
+        if (standing.inRuleBase) {
+          if (!stored) stored.emplace(rulesConnection);
+          standing.sameAsRuleBase = texts == stored->textsOf(base.ruleTable[entry], key);
         }
-      row.bitmapKey = static_cast<int32_t>(rules.integer(15));
-      row.version = static_cast<int32_t>(rules.integer(16));
-      const QString key = platform::db::foldCase(row.jointId);
-      row.jointName2nd = names2nd.value(key);
-      entryOf.append({entries.value(key, -1), key});
-      row.idProblem = ruleIdProblem(row.jointId);
-    }
-  } catch (const DbError& e) {
-    throw unreadable(exchangePath, e);
-  }
-  refuseLookAlikeIds(rows, base);
-
-  const int max = static_cast<int>(rows.size()) * 3;
-  RuleBaseTexts stored(rulesConnection);
-  for (qsizetype i = 0; i < rows.size(); ++i) {
-    ImportRow& row = rows[i];
-    if (progress) progress(static_cast<int>(rows.size() + i + 1), max);
-    const auto& [entry, key] = entryOf[i];
-    row.inRuleBase = entry >= 0;
-    if (row.inRuleBase) row.ruleBaseTexts = stored.textsOf(base.ruleTable[entry], key);
-    if (openWindow)
-      if (std::optional<RuleText> text = openWindow(row.jointId, row.subRule)) {
-        row.open = true;
-        row.windowText = *text;
+        standing.sameAsWindow = standing.open && sameRule(texts, *window);
       }
+      list.append(jointId, standing);
+    }
+  });
+  refuseLookAlikeIds(list, base);
+  return list;
+}
+
+struct ImportRowReader::State {
+  State(const QString& exchangePath, const ImportList& list, QList<int> rows, const rulebase::RuleBase& base)
+      : file(exchangePath), list(list), rows(std::move(rows)), base(base),
+        changed(QStringLiteral("%1 has changed since it was read; nothing of its rules was imported. Import it again.").arg(exchangePath)) {
+    file.reading([&] {
+      QSet<QString> keys;
+      keys.reserve(this->rows.size());
+      for (const int row : this->rows) keys.insert(platform::db::foldCase(list.jointId(row).toString()));
+      names2nd = file.names2nd(keys);
+      rules.emplace(file.rules());
+    });
   }
-  return rows;
+
+  ExchangeRules file;
+  const ImportList& list;
+  const QList<int> rows;
+  const rulebase::RuleBase& base;
+  const QString changed;
+  QHash<QString, QString> names2nd;
+  std::optional<Reader> rules;  // over file
+  qsizetype at = 0;             // rules stepped over
+  qsizetype done = 0;           // rows read
+};
+
+ImportRowReader::ImportRowReader(const QString& exchangePath, const ImportList& list, QList<int> rows, const rulebase::RuleBase& base)
+    : state_(std::make_unique<State>(exchangePath, list, std::move(rows), base)) {}
+
+ImportRowReader::~ImportRowReader() = default;
+
+QList<ImportRow> ImportRowReader::next(qsizetype most) {
+  State& s = *state_;
+  QList<ImportRow> read;
+  read.reserve(std::min(most, s.rows.size() - s.done));
+  s.file.reading([&] {
+    while (read.size() < most && s.done < s.rows.size()) {
+      if (!s.rules->next()) throw ImportError(s.changed);
+      const int wanted = s.rows[s.done];
+      if (s.at++ != wanted) continue;
+      ImportRow& row = read.emplace_back();
+      ExchangeRules::fill(row, *s.rules, s.base);
+      if (row.jointId != s.list.jointId(wanted) || row.subRule != s.list.subRule(wanted)) throw ImportError(s.changed);
+      row.idProblem = s.list.idProblem(wanted);  // with what the whole list showed of the id
+      row.newName = s.list.newName(wanted);
+      row.inRuleBase = s.list.inRuleBase(wanted);
+      row.open = s.list.open(wanted);
+      row.jointName2nd = s.names2nd.value(platform::db::foldCase(row.jointId));
+      ++s.done;
+    }
+  });
+  return read;
+}
+
+QList<ImportRow> readImportRows(const QString& exchangePath, const ImportList& list, const QList<int>& rows,
+                                const rulebase::RuleBase& base) {
+  return ImportRowReader(exchangePath, list, rows, base).next(rows.size());
+}
+
+QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::RuleBase& base, const QString& rulesConnection,
+                                 const OpenWindowText& openWindow) {
+  const ImportList list = readImportList(exchangePath, base, rulesConnection, openWindow);
+  QList<int> every(list.size());
+  std::iota(every.begin(), every.end(), 0);
+  return readImportRows(exchangePath, list, every, base);
 }
 
 QList<ImportTableEntry> readImportTables(const QString& exchangePath,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/db/db.h"
+#include "zelmo/exchange/import_list.h"
 #include "zelmo/exchange/rule_text.h"
 #include "zelmo/language/host_databases.h"
 #include "zelmo/rulebase/rule_base.h"
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -24,6 +26,7 @@ class ImportError : public std::runtime_error {
   QString message() const { return QString::fromStdString(what()); }
 };
 
+// A rule of an exchange file in full, as storing it and showing it in a window need it.
 struct ImportRow {
   std::array<QString, 10> exchangeParts;  // the rule's parts as the file holds them
   std::array<QString, 10> storedTexts;    // the same as the rule database keeps them
@@ -32,8 +35,6 @@ struct ImportRow {
   bool subRule = false;
   bool inRuleBase = false;  // the rule base has this id (letter case ignored)
   bool open = false;        // a window of the same kind shows it
-  std::array<QString, 10> ruleBaseTexts;  // the rule base's rule of that id, as the rule database keeps it
-  RuleText windowText;
   QString newName;          // given in the dialog
   QString authorName;
   QString authorText;
@@ -50,10 +51,6 @@ struct ImportRow {
     bool sub = false;
     return exchangeRuleText(exchangeParts, sub);
   }
-  bool sameAsRuleBase() const { return inRuleBase && storedTexts == ruleBaseTexts; }
-  bool sameAsWindow() const { return open && sameRule(storedTexts, windowText); }
-  // Ticked for opening when the dialog opens: what would show something new.
-  bool openByDefault() const { return idProblem.isEmpty() && (open ? !sameAsWindow() : !sameAsRuleBase()); }
 };
 
 struct ImportTableEntry {
@@ -72,10 +69,33 @@ QString ruleIdProblem(const QString& id);
 // The text of an open window's rule (subRule: the sub-rule windows), when one shows it.
 using OpenWindowText = std::function<std::optional<RuleText>(const QString& jointId, bool subRule)>;
 
-// Reads the rules of an exchange file. ImportError when the file is no exchange file.
+// Reads what the import dialog lists of an exchange file's rules, weighing each against the
+// rule base and the open windows. ImportError when the file is no exchange file.
+ImportList readImportList(const QString& exchangePath, const rulebase::RuleBase& base, const QString& rulesConnection,
+                          const OpenWindowText& openWindow, const std::function<void(int value, int max)>& progress = {});
+
+// Reads the rules at the given rows of the list (in ascending order) from the file again, in
+// full, each with its new name and its standing as listed. ImportError when the file no
+// longer holds them as listed: it was changed since.
+QList<ImportRow> readImportRows(const QString& exchangePath, const ImportList& list, const QList<int>& rows,
+                                const rulebase::RuleBase& base);
+
+// The same a batch at a time, for many rules: only the batch is held.
+class ImportRowReader {
+ public:
+  ImportRowReader(const QString& exchangePath, const ImportList& list, QList<int> rows, const rulebase::RuleBase& base);
+  ~ImportRowReader();
+  // The next `most` rules of the rows given, fewer at the end and none once all are read.
+  QList<ImportRow> next(qsizetype most);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Every rule of an exchange file in full: the list, then each of its rules.
 QList<ImportRow> readImportRules(const QString& exchangePath, const rulebase::RuleBase& base,
-                                 const QString& rulesConnection, const OpenWindowText& openWindow,
-                                 const std::function<void(int value, int max)>& progress = {});
+                                 const QString& rulesConnection, const OpenWindowText& openWindow);
 
 // The data tables an exchange file brings: listed in its table map, present in the file, homed
 // in a database that rules can read (catalogueDatabases) and not one of the program's own tables.

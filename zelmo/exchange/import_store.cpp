@@ -12,6 +12,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <utility>
 
 namespace zelmo::exchange {
 namespace {
@@ -177,6 +178,21 @@ StoredParts storedParts(const ImportRow& row) {
   parts.key = platform::db::foldCase(row.id());
   return parts;
 }
+
+// What the rule base and the views take from a rule once it is stored: kept from its writing
+// to the commit in place of the whole rule, so that a large import holds only these.
+struct WrittenRule {
+  WrittenRule(const ImportRow& row, const StoredParts& parts)
+      : id(row.id()), key(parts.key), subtypename(row.subtypename), pText(parts.text[0]), jointName2nd(row.jointName2nd),
+        contents(row.contents), jointName(row.jointName), authorText(row.authorText), has(parts.has), version(row.version),
+        bitmapKey(row.bitmapKey), subRule(row.subRule), shownAsIs(row.open && row.newName.isEmpty()) {}
+
+  QString id, key, subtypename, pText, jointName2nd, contents, jointName, authorText;
+  rulebase::PartFlags has;
+  int32_t version, bitmapKey;
+  bool subRule;
+  bool shownAsIs;  // an open window shows the rule under its id
+};
 
 // Folded id -> position in a list of the rule base, for lists that grow while rules are stored.
 // Lookups take the id folded already (foldCase).
@@ -357,45 +373,45 @@ class MemoryFollower {
     base.subRuleList.reserve(base.subRuleList.size() + adding);
   }
 
-  void follow(const ImportRow& row, const StoredParts& parts) {
-    const QString id = row.id();
-    int category = base_.findCategory(row.subtypename);
+  void follow(const WrittenRule& rule) {
+    const QString& id = rule.id;
+    int category = base_.findCategory(rule.subtypename);
     // The database holds categories ignoring letter case: one that differs only so is that one.
     for (qsizetype i = 0; category < 0 && i < base_.categoryTable.size(); ++i)
-      if (platform::db::foldCase(base_.categoryTable[i].subtypename) == platform::db::foldCase(row.subtypename))
+      if (platform::db::foldCase(base_.categoryTable[i].subtypename) == platform::db::foldCase(rule.subtypename))
         category = static_cast<int>(i);
     if (category < 0) {
       category = static_cast<int>(base_.categoryTable.size());
-      base_.categoryTable.append({row.subtypename, {}, {}, {}});
-      if (views_.categoryAdded) views_.categoryAdded(row.subtypename);
+      base_.categoryTable.append({rule.subtypename, {}, {}, {}});
+      if (views_.categoryAdded) views_.categoryAdded(rule.subtypename);
     }
-    rulebase::RuleRecord* existing = rules_.find(parts.key);
-    rulebase::RuleRecord& entry = existing ? *existing : rules_.append(parts.key, rulebase::RuleRecord{});
+    rulebase::RuleRecord* existing = rules_.find(rule.key);
+    rulebase::RuleRecord& entry = existing ? *existing : rules_.append(rule.key, rulebase::RuleRecord{});
     entry.jointId = id;
-    entry.subtypename = row.subtypename;
-    entry.has = parts.has;
-    entry.pText = parts.text[0];
-    entry.jointName2nd = row.jointName2nd;
-    entry.contents = row.contents;
-    entry.jointName = row.jointName;
-    entry.ownerText = row.authorText;
-    entry.version = row.version;
-    entry.bitmapKey = row.bitmapKey;
-    entry.dependsOn = rulebase::findCalledSubRules(parts.text[0]);
+    entry.subtypename = rule.subtypename;
+    entry.has = rule.has;
+    entry.pText = rule.pText;
+    entry.jointName2nd = rule.jointName2nd;
+    entry.contents = rule.contents;
+    entry.jointName = rule.jointName;
+    entry.ownerText = rule.authorText;
+    entry.version = rule.version;
+    entry.bitmapKey = rule.bitmapKey;
+    entry.dependsOn = rulebase::findCalledSubRules(rule.pText);
     entry.usedBy.clear();  // found again when the rule base is next worked out
     const bool added = !existing;
-    if (row.subRule) {
-      const rulebase::SubRuleRecord record{id, row.subtypename, parts.has[0], parts.text[0], entry.usedBy, entry.dependsOn, row.version, row.authorText};
-      if (auto* at = subRules_.find(parts.key)) *at = record;
-      else if (added) subRules_.append(parts.key, record);
+    if (rule.subRule) {
+      const rulebase::SubRuleRecord record{id, rule.subtypename, rule.has[0], rule.pText, entry.usedBy, entry.dependsOn, rule.version, rule.authorText};
+      if (auto* at = subRules_.find(rule.key)) *at = record;
+      else if (added) subRules_.append(rule.key, record);
     } else {
-      const rulebase::CompleteRuleRecord record{id, row.subtypename, parts.has, parts.text[0], entry.usedBy, entry.dependsOn, row.version, row.authorText, row.bitmapKey};
-      if (auto* at = completeRules_.find(parts.key)) *at = record;
-      else if (added) completeRules_.append(parts.key, record);
+      const rulebase::CompleteRuleRecord record{id, rule.subtypename, rule.has, rule.pText, entry.usedBy, entry.dependsOn, rule.version, rule.authorText, rule.bitmapKey};
+      if (auto* at = completeRules_.find(rule.key)) *at = record;
+      else if (added) completeRules_.append(rule.key, record);
     }
     if (added) base_.categoryTable[category].rules.append(id);
-    if (added && views_.ruleAdded) views_.ruleAdded(id, row.subtypename, row.subRule);
-    if (row.open && row.newName.isEmpty() && views_.markWindowModified) views_.markWindowModified(id, row.subRule);
+    if (added && views_.ruleAdded) views_.ruleAdded(id, rule.subtypename, rule.subRule);
+    if (rule.shownAsIs && views_.markWindowModified) views_.markWindowModified(id, rule.subRule);
   }
 
  private:
@@ -406,66 +422,98 @@ class MemoryFollower {
   IdIndex<decltype(rulebase::RuleBase::completeRuleList)> completeRules_;
 };
 
-}  // namespace
-
-StoreResult storeImportedRules(const QList<const ImportRow*>& rows, const QString& rulesConnection, rulebase::RuleBase& base,
-                               const StoreViews& views, const std::function<void(int done)>& progress) {
+// Stores rules given a batch at a time, about `count` of them: nextRows() gives the next batch
+// (valid until it is called again), none at the end.
+StoreResult storeInBatches(const std::function<QList<const ImportRow*>()>& nextRows, qsizetype count, const QString& rulesConnection,
+                           rulebase::RuleBase& base, const StoreViews& views, const std::function<void(int done)>& progress) {
   StoreResult result;
-  QList<std::pair<const ImportRow*, StoredParts>> written;
-  written.reserve(rows.size());
+  QList<WrittenRule> written;
+  written.reserve(count);
+  QStringList ids;  // of every rule given: all are named when nothing is stored
+  ids.reserve(count);
   try {
     Connection rules(rulesConnection);
     platform::db::Transaction transaction(rules);
-    RuleWriter writer(rules, rows.size());
-    rulebase::LookAlikeNames ids = knownNames(rules, QStringLiteral("SELECT JointID FROM RulesNew")), categories = categoryNames(rules);
+    RuleWriter writer(rules, count);
+    rulebase::LookAlikeNames knownIds = knownNames(rules, QStringLiteral("SELECT JointID FROM RulesNew")), categories = categoryNames(rules);
     int done = 0;
-    for (const ImportRow* row : rows) {
-      if (progress) progress(++done);
-      // What reading the file found against the id holds as long as the rule keeps it.
-      if (const QString problem = row->newName.isEmpty() && !row->idProblem.isEmpty() ? row->idProblem : ruleIdProblem(row->id());
-          !problem.isEmpty()) {
-        result.failures.append(QStringLiteral("%1: %2").arg(shownName(row->id()), problem));
-        continue;
-      }
-      if (const QString known = ids.lookAlikeOf(row->id()); !known.isEmpty()) {
-        result.failures.append(QStringLiteral("%1: the id looks like %2, a rule of the rule base").arg(shownName(row->id()), shownName(known)));
-        continue;
-      }
-      if (row->subtypename.trimmed().isEmpty()) {
-        result.failures.append(QStringLiteral("%1: the rule has no category in the file").arg(row->id()));
-        continue;
-      }
-      // A rule may join a category the rule database has, whatever its name; a new one needs a plain name.
-      if (const QString problem = newCategoryProblem(categories, row->subtypename); !problem.isEmpty() && !writer.hasCategory(row->subtypename)) {
-        result.failures.append(QStringLiteral("%1: its category %2 cannot be added: %3").arg(row->id(), shownName(row->subtypename), problem));
-        continue;
-      }
-      StoredParts parts = storedParts(*row);
-      try {
-        writer.write(*row, parts);
-        ids.add(row->id());
-        categories.add(row->subtypename);
-        written.append({row, std::move(parts)});
-      } catch (const DbError& e) {
-        // A full disk, say: SQLite has undone every rule written so far, and nothing may follow.
-        if (!rules.inTransaction()) throw DbError(QStringLiteral("%1 (at the rule %2, and SQLite undid the whole import)").arg(itemFailure(e), row->id()), e.sqliteCode());
-        result.failures.append(QStringLiteral("%1: %2").arg(row->id(), itemFailure(e)));
+    for (QList<const ImportRow*> rows = nextRows(); !rows.isEmpty(); rows = nextRows()) {
+      for (const ImportRow* row : rows) ids.append(row->id());
+      for (const ImportRow* row : rows) {
+        if (progress) progress(++done);
+        // What reading the file found against the id holds as long as the rule keeps it.
+        if (const QString problem = row->newName.isEmpty() && !row->idProblem.isEmpty() ? row->idProblem : ruleIdProblem(row->id());
+            !problem.isEmpty()) {
+          result.failures.append(QStringLiteral("%1: %2").arg(shownName(row->id()), problem));
+          continue;
+        }
+        if (const QString known = knownIds.lookAlikeOf(row->id()); !known.isEmpty()) {
+          result.failures.append(QStringLiteral("%1: the id looks like %2, a rule of the rule base").arg(shownName(row->id()), shownName(known)));
+          continue;
+        }
+        if (row->subtypename.trimmed().isEmpty()) {
+          result.failures.append(QStringLiteral("%1: the rule has no category in the file").arg(row->id()));
+          continue;
+        }
+        // A rule may join a category the rule database has, whatever its name; a new one needs a plain name.
+        if (const QString problem = newCategoryProblem(categories, row->subtypename); !problem.isEmpty() && !writer.hasCategory(row->subtypename)) {
+          result.failures.append(QStringLiteral("%1: its category %2 cannot be added: %3").arg(row->id(), shownName(row->subtypename), problem));
+          continue;
+        }
+        const StoredParts parts = storedParts(*row);
+        try {
+          writer.write(*row, parts);
+          knownIds.add(row->id());
+          categories.add(row->subtypename);
+          written.append(WrittenRule(*row, parts));
+        } catch (const DbError& e) {
+          // A full disk, say: SQLite has undone every rule written so far, and nothing may follow.
+          if (!rules.inTransaction()) throw DbError(QStringLiteral("%1 (at the rule %2, and SQLite undid the whole import)").arg(itemFailure(e), row->id()), e.sqliteCode());
+          result.failures.append(QStringLiteral("%1: %2").arg(row->id(), itemFailure(e)));
+        }
       }
     }
     transaction.commit();
   } catch (const DbError& e) {
-    // Nothing was stored: every rule is named, and memory stays as it was.
+    // Nothing was stored: every rule is named, those not yet given too, and memory stays as it was.
+    for (QList<const ImportRow*> rows = nextRows(); !rows.isEmpty(); rows = nextRows())
+      for (const ImportRow* row : rows) ids.append(row->id());
     result.failures.clear();
-    for (const ImportRow* row : rows) result.failures.append(QStringLiteral("%1: %2").arg(row->id(), itemFailure(e)));
+    for (const QString& id : ids) result.failures.append(QStringLiteral("%1: %2").arg(id, itemFailure(e)));
     return result;
   }
   // The database holds the rules: now memory, trees and windows follow.
   MemoryFollower follower(base, views, written.size());
-  for (const auto& [row, parts] : written) {
-    follower.follow(*row, parts);
-    result.stored.append(row->id());
+  for (const WrittenRule& rule : written) {
+    follower.follow(rule);
+    result.stored.append(rule.id);
   }
   return result;
+}
+
+}  // namespace
+
+StoreResult storeImportedRules(const QList<const ImportRow*>& rows, const QString& rulesConnection, rulebase::RuleBase& base,
+                               const StoreViews& views, const std::function<void(int done)>& progress) {
+  bool given = false;
+  const auto all = [&] { return std::exchange(given, true) ? QList<const ImportRow*>() : rows; };
+  return storeInBatches(all, rows.size(), rulesConnection, base, views, progress);
+}
+
+StoreResult storeImportedRules(const QString& exchangePath, const ImportList& list, const QList<int>& rows,
+                               const QString& rulesConnection, rulebase::RuleBase& base, const StoreViews& views,
+                               const std::function<void(int done)>& progress) {
+  constexpr qsizetype kBatch = 1000;  // rules read at a time: a batch of large rules is still a few megabytes
+  ImportRowReader reader(exchangePath, list, rows, base);
+  QList<ImportRow> batch;
+  const auto next = [&] {
+    batch = reader.next(kBatch);
+    QList<const ImportRow*> given;
+    given.reserve(batch.size());
+    for (const ImportRow& row : batch) given.append(&row);
+    return given;
+  };
+  return storeInBatches(next, rows.size(), rulesConnection, base, views, progress);
 }
 
 }  // namespace zelmo::exchange

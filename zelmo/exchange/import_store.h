@@ -51,5 +51,12 @@ struct StoreResult {
 // rule base and the views follow, and only for the stored rules.
 StoreResult storeImportedRules(const QList<const ImportRow*>& rows, const QString& rulesConnection, rulebase::RuleBase& base,
                                const StoreViews& views = {}, const std::function<void(int done)>& progress = {});
+// The same for the rules at the given rows of the list (ascending), read again from the exchange
+// file a batch at a time (ImportRowReader): of a large import only a batch is held, and of each
+// rule written what the rule base takes. ImportError, with nothing stored, when the file no
+// longer holds the rules as listed.
+StoreResult storeImportedRules(const QString& exchangePath, const ImportList& list, const QList<int>& rows,
+                               const QString& rulesConnection, rulebase::RuleBase& base, const StoreViews& views = {},
+                               const std::function<void(int done)>& progress = {});
 
 }  // namespace zelmo::exchange

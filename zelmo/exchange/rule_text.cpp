@@ -144,6 +144,11 @@ std::array<QString, 10> exchangeStoredTexts(const std::array<QString, 10>& parts
   return markerLike ? readBack(exchangeRuleText(parts, subRule)) : texts;
 }
 
+bool isExchangeSubRule(const QString& qPart) {
+  bool markerLike = false;
+  return joinedStatements(qPart, language::kPartNames[1], markerLike).isEmpty();
+}
+
 std::array<QString, 10> partTexts(const RuleText& lines) {
   const std::array<QString, 10>& markers = partMarkers();
   // The part a marker line opens; our own markers match exactly, others in any letter case.

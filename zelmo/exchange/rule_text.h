@@ -22,6 +22,9 @@ std::array<QString, 10> storedTexts(const std::array<QString, 10>& parts);
 // The same for a rule from an exchange file (the parts of exchangeRuleText, a sub-rule's P
 // alone); subRule is set as exchangeRuleText sets it.
 std::array<QString, 10> exchangeStoredTexts(const std::array<QString, 10>& parts, bool& subRule);
+// Whether a rule from an exchange file is a sub-rule, as exchangeRuleText tells it: its Q part
+// (the text given) holds no statement.
+bool isExchangeSubRule(const QString& qPart);
 // partText of every part (in the order of the part names), in one pass over the lines: a part's
 // statements joined into one text, each followed by one blank; markers in any letter case.
 std::array<QString, 10> partTexts(const RuleText& lines);

@@ -22,6 +22,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <algorithm>
 
 namespace zelmo::shell {
 namespace {
@@ -126,7 +127,7 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
   const std::optional<QString> file = ui().openFileName(capText(9), kRuleFiles);
   if (!file || file->isEmpty()) return;
   const QString rules = context_.connections.get(db_names::kRules);
-  QList<exchange::ImportRow> rows;
+  exchange::ImportList list;
   QList<exchange::ImportTableEntry> tables;
   QStringList refused;
   try {
@@ -138,8 +139,8 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
       return exchange::ruleText(parts, sub);
     };
     working::showWorking(0, 1, 0, capText(225), this);
-    rows = exchange::readImportRules(*file, context_.ruleBase, rules, windowText,
-                                     [](int value, int max) { working::setWorkingMax(max), working::setWorkingValue(value, {}); });
+    list = exchange::readImportList(*file, context_.ruleBase, rules, windowText,
+                                    [](int value, int max) { working::setWorkingMax(max), working::setWorkingValue(value, {}); });
     tables = exchange::readImportTables(*file, databasePath, language::kCatalogueDatabases, refused);
     working::hideWorking();
   } catch (const std::exception& e) {
@@ -152,9 +153,25 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
   const auto isOpen = [this](const QString& id) {
     return ruleWindows_->findOpen(WindowKind::Complete, id) || ruleWindows_->findOpen(WindowKind::Sub, id);
   };
-  exchange::ImportDialog dialog(rows, tables, context_.ruleBase, isOpen, &capText, &msgText, this);
-  if (language::execRememberingPosition(dialog, "Import", context_.settings) != QDialog::Accepted) return;
-  const exchange::ImportChoice& choice = dialog.choice();
+  exchange::ImportChoice choice;
+  {
+    // Closed before anything is imported: what it holds for a long list goes with it.
+    exchange::ImportDialog dialog(list, tables, context_.ruleBase, isOpen, &capText, &msgText, this);
+    if (language::execRememberingPosition(dialog, "Import", context_.settings) != QDialog::Accepted) return;
+    choice = dialog.choice();
+  }
+  // The rules to show are read in full before anything is written; those to save as they are stored.
+  const exchange::RulesToOpen toOpen = exchange::rulesToOpen(list, choice);
+  QList<exchange::ImportRow> shown;  // the rules of toOpen.rows, in its order
+  try {
+    working::showWorking(0, 1, 0, capText(225), this);
+    shown = exchange::readImportRows(*file, list, toOpen.rows, context_.ruleBase);
+    working::hideWorking();
+  } catch (const std::exception& e) {
+    working::hideWorking();
+    ui().messageBox(QString::fromUtf8(e.what()), capText(107), Buttons::Ok, Icon::Critical);
+    return;
+  }
 
   QStringList failures;
   QList<exchange::ImportTableEntry> chosenTables;
@@ -174,34 +191,33 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
 
   // Rules are stored first, so that a window shows "saved" only for a rule really in the database.
   QStringList stored;
-  if (choice.save.contains(true)) {
-    QList<const exchange::ImportRow*> chosen;
-    for (int i = 0; i < rows.size(); ++i)
-      if (choice.save[i] && (rows[i].idProblem.isEmpty() || !rows[i].newName.isEmpty())) chosen.append(&rows[i]);
-    working::showWorking(0, static_cast<int>(chosen.size()), 0, QStringLiteral("save extract to DB"), this);
-    const exchange::StoreResult result = exchange::storeImportedRules(
-        chosen, rules, context_.ruleBase,
-        {{}, {}, [this](const QString& id, bool sub) {
-           if (RuleWindow* w = ruleWindows_->findOpen(sub ? WindowKind::Sub : WindowKind::Complete, id))
-             for (int part = 0; part < w->partCount(); ++part) w->markPartModified(part);
-         }},
-        [](int done) { working::setWorkingValue(done, {}); });
-    stored = result.stored;
-    failures += result.failures;
+  if (const QList<int> toSave = exchange::rulesToSave(list, choice); !toSave.isEmpty()) {
+    working::showWorking(0, static_cast<int>(toSave.size()), 0, QStringLiteral("save extract to DB"), this);
+    try {
+      const exchange::StoreResult result = exchange::storeImportedRules(
+          *file, list, toSave, rules, context_.ruleBase,
+          {{}, {}, [this](const QString& id, bool sub) {
+             if (RuleWindow* w = ruleWindows_->findOpen(sub ? WindowKind::Sub : WindowKind::Complete, id))
+               for (int part = 0; part < w->partCount(); ++part) w->markPartModified(part);
+           }},
+          [](int done) { working::setWorkingValue(done, {}); });
+      stored = result.stored;
+      failures += result.failures;
+    } catch (const exchange::ImportError& e) {
+      failures.append(e.message());
+    }
     working::hideWorking();
   }
   // Before the rules open, so that they are checked and run against what the databases now hold.
   followImport(!chosenTables.isEmpty(), choice.messages, choice.save.contains(true) || choice.open.contains(true));
   // Told before the rule windows are built, which takes a while.
-  const exchange::RulesToOpen toOpen = exchange::rulesToOpen(rows, choice);
   QStringList told;
   if (!failures.isEmpty()) told.append(exchange::importFailureReport(failures));
-  if (const QString closed = exchange::leftClosedReport(rows, toOpen, stored); !closed.isEmpty()) told.append(closed);
+  if (const QString closed = exchange::leftClosedReport(list, toOpen, stored); !closed.isEmpty()) told.append(closed);
   if (!told.isEmpty())
     ui().messageBox(told.join(QStringLiteral("\r\n\r\n")), capText(107), Buttons::Ok, failures.isEmpty() ? Icon::Information : Icon::Warning);
 
-  for (const int i : toOpen.rows) {
-    const exchange::ImportRow& row = rows[i];
+  for (const exchange::ImportRow& row : shown) {
     const WindowKind kind = row.subRule ? WindowKind::Sub : WindowKind::Complete;
     RuleWindow* window = row.newName.isEmpty() && row.open ? ruleWindows_->findOpen(kind, row.id()) : nullptr;
     if (!window) window = ruleWindows_->newWindow(kind, true);

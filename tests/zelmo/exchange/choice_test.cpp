@@ -1,6 +1,7 @@
 // The selection lists of export and the choices of import.
 #include "zelmo/exchange/export_selection.h"
 #include "zelmo/exchange/import_choice.h"
+#include "zelmo/exchange/import_rules_model.h"
 
 #include "tests/support/qt_printers.h"
 
@@ -37,10 +38,10 @@ TEST(ImportChoice, SpreadingAndRenaming) {
   rulebase::RuleBase base;
   base.ruleTable.append(rulebase::RuleRecord());
   base.ruleTable.last().jointId = "Beam";
-  QList<ImportRow> rows(2);
-  rows[0].jointId = "A";
-  rows[1].jointId = "B";
-  rows[1].newName = "Taken";
+  ImportList rows;
+  rows.append(u"A", {});
+  rows.append(u"B", {});
+  rows.setNewName(1, "Taken");
   const auto message = [](int n) { return QString("m%1").arg(n); };
   const auto isOpen = [](const QString& id) { return id == "Open1"; };
   const struct {
@@ -62,11 +63,11 @@ TEST(ImportChoice, SpreadingAndRenaming) {
 // dozen; a rule shown in an open window is shown there whatever the count, and one whose id
 // cannot name a rule is not opened. The rest are told with where they open now.
 TEST(ImportChoice, AnImportOpensAtMostAFewDozenWindowsAndTellsTheRest) {
-  QList<ImportRow> rows(1000);
-  for (int i = 0; i < rows.size(); ++i) rows[i].jointId = QStringLiteral("R%1").arg(i);
-  rows[500].open = true;          // shown in its window already, as the file has it
-  rows[1].jointId = "two words";  // cannot name a rule
-  rows[1].idProblem = ruleIdProblem(rows[1].jointId);
+  ImportList rows;
+  for (int i = 0; i < 1000; ++i)
+    rows.append(i == 1 ? QStringLiteral("two words")  // cannot name a rule
+                       : QStringLiteral("R%1").arg(i),
+                {.open = i == 500, .sameAsWindow = i == 500});  // shown in its window already, as the file has it
   ImportChoice choice = initialChoice(rows, {});
   ASSERT_EQ(choice.open.count(true), 998);
   choice.open[500] = true;
@@ -81,8 +82,8 @@ TEST(ImportChoice, AnImportOpensAtMostAFewDozenWindowsAndTellsTheRest) {
   EXPECT_EQ(open.leftClosed.first(), kMostWindowsPerImport + 1);
 
   QStringList all, some;
-  for (const ImportRow& row : rows) all.append(row.jointId.toLower());  // saved ids are matched ignoring case
-  for (int i = 0; i < 100; ++i) some.append(rows[i].jointId);
+  for (int i = 0; i < rows.size(); ++i) all.append(rows.id(i).toLower());  // saved ids are matched ignoring case
+  for (int i = 0; i < 100; ++i) some.append(rows.id(i));
   const QString head = "968 of the 999 rules ticked for opening were left closed: one import opens at most 30 rule windows.";
   EXPECT_EQ(leftClosedReport(rows, open, all), head + " They are saved in the rule base and open from the rule trees.");
   EXPECT_EQ(leftClosedReport(rows, open, {}),
@@ -90,7 +91,51 @@ TEST(ImportChoice, AnImportOpensAtMostAFewDozenWindowsAndTellsTheRest) {
   EXPECT_EQ(leftClosedReport(rows, open, some),
             head + " Those saved in the rule base (69) open from the rule trees; the others (899) were not saved: to see them, "
                    "import them again with Save ticked, or with fewer ticked for opening.");
-  EXPECT_EQ(leftClosedReport(rows, rulesToOpen(rows.mid(0, 20), initialChoice(rows.mid(0, 20), {})), all), "");
+  ImportList few;
+  for (int i = 0; i < 20; ++i) few.append(rows.jointId(i), {});
+  EXPECT_EQ(leftClosedReport(few, rulesToOpen(few, initialChoice(few, {})), all), "");
+}
+
+// The dialog's rule table over the packed list: each row's texts and boxes, a tick spread over
+// the selection but for rules whose id cannot be used, and a new name that makes them usable;
+// after OK only the rules to open and to save are read again.
+TEST(ImportChoice, TheRuleTableShowsThePackedListAndKeepsTheTicks) {
+  ImportList rules;
+  rules.append(u"New", {});
+  rules.append(u"two words", {});
+  rules.append(u"Same", {.inRuleBase = true, .sameAsRuleBase = true});
+  rules.append(u"Shown", {.inRuleBase = true, .open = true});
+  ImportChoice choice = initialChoice(rules, {});
+  EXPECT_EQ(choice.open, (QList<bool>{true, false, false, true}));
+  QList<int> selected{0, 1, 2};
+  ImportRulesModel model(rules, choice, {"Rule", "Open", "Save", "In DB", "Opened"}, {}, [&] { return selected; });
+  const auto text = [&](int row, int column, int role = Qt::DisplayRole) { return model.data(model.index(row, column), role).toString(); };
+  const auto rowTexts = [&](int row) { return QStringList{text(row, 0), text(row, 3), text(row, 4)}; };
+  EXPECT_EQ(rowTexts(0), (QStringList{"New", "No", "No"}));
+  EXPECT_EQ(rowTexts(2), (QStringList{"Same", "Yes-Same", "No"}));
+  EXPECT_EQ(rowTexts(3), (QStringList{"Shown", "Yes-Different", "Yes-Different"}));
+  EXPECT_EQ(text(1, 0, Qt::ToolTipRole), "the id holds the character \" \"");
+  EXPECT_FALSE(model.flags(model.index(1, 2)) & Qt::ItemIsEnabled);
+
+  EXPECT_TRUE(model.setData(model.index(0, 2), Qt::Checked, Qt::CheckStateRole));
+  EXPECT_EQ(choice.save, (QList<bool>{true, false, true, false}));
+  EXPECT_FALSE(model.setData(model.index(1, 2), Qt::Checked, Qt::CheckStateRole));
+  selected = {};
+  EXPECT_TRUE(model.setData(model.index(3, 1), Qt::Unchecked, Qt::CheckStateRole));
+  EXPECT_EQ(choice.open, (QList<bool>{true, false, false, false}));
+  EXPECT_EQ(model.data(model.index(2, 2), Qt::CheckStateRole), Qt::Checked);
+
+  model.rename(1, "Fresh");
+  EXPECT_EQ(text(1, 0), "Fresh/two words");
+  EXPECT_EQ(text(1, 0, Qt::ToolTipRole), "");
+  EXPECT_TRUE(model.flags(model.index(1, 2)) & Qt::ItemIsEnabled);
+  selected = {1, 2, 3};
+  model.setData(model.index(1, 1), Qt::Checked, Qt::CheckStateRole);
+  EXPECT_EQ(rulesToOpen(rules, choice).rows, (QList<int>{0, 1, 2, 3}));
+  EXPECT_EQ(rulesToSave(rules, choice), (QList<int>{0, 2}));
+  rules.setNewName(1, "");
+  choice.save[1] = true;
+  EXPECT_EQ(rulesToSave(rules, choice), (QList<int>{0, 2}));
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ class ImportTest : public ::testing::Test {
   QList<ImportRow> read(const OpenWindowText& open = {}) {
     return readImportRules(fileName(), base, lookup()("MirelRules"), open);
   }
+  ImportList list(const OpenWindowText& open = {}) { return readImportList(fileName(), base, lookup()("MirelRules"), open); }
 
   testing_support::SampleInstallation sample;
   testing_support::TempDir out;
@@ -103,10 +104,13 @@ TEST(RuleTextTest, StoredTextsAreThePartsOfTheLines) {
 
 TEST_F(ImportTest, RowsKnowTheirKindAndStanding) {
   Connection(lookup()("MirelRules")).execute("UPDATE RulesNew SET P = 'i5 fAIDOUBLE' WHERE JointID = 'BB_Notched'");
-  const QList<ImportRow> rows = read([](const QString& id, bool sub) -> std::optional<RuleText> {
+  const OpenWindowText window = [](const QString& id, bool sub) -> std::optional<RuleText> {
     if (!sub || id != "SUB_EndPlate") return std::nullopt;
     return ruleText({"i1 fAIDOUBLE"}, true);
-  });
+  };
+  const ImportList rules = list(window);
+  const QList<ImportRow> rows = read(window);
+  ASSERT_EQ(rules.size(), 3);
   ASSERT_EQ(rows.size(), 3);
   const struct {
     const char* id;
@@ -117,15 +121,66 @@ TEST_F(ImportTest, RowsKnowTheirKindAndStanding) {
       {"BB_Notched", false, true, false, false, false, true},
   };
   for (int i = 0; i < 3; ++i) {
-    const ImportRow& r = rows[i];
     const auto& e = expected[i];
+    EXPECT_EQ(rules.jointId(i), QString(e.id));
+    EXPECT_EQ(rules.subRule(i), e.sub) << e.id;
+    EXPECT_EQ(rules.inRuleBase(i), e.inBase) << e.id;
+    EXPECT_EQ(rules.sameAsRuleBase(i), e.sameBase) << e.id;
+    EXPECT_EQ(rules.open(i), e.open) << e.id;
+    EXPECT_EQ(rules.sameAsWindow(i), e.sameWindow) << e.id;
+    EXPECT_EQ(rules.openByDefault(i), e.ticked) << e.id;
+    const ImportRow& r = rows[i];
     EXPECT_EQ(r.jointId, e.id);
     EXPECT_EQ(r.subRule, e.sub) << e.id;
     EXPECT_EQ(r.inRuleBase, e.inBase) << e.id;
-    EXPECT_EQ(r.sameAsRuleBase(), e.sameBase) << e.id;
     EXPECT_EQ(r.open, e.open) << e.id;
-    EXPECT_EQ(r.sameAsWindow(), e.sameWindow) << e.id;
-    EXPECT_EQ(r.openByDefault(), e.ticked) << e.id;
+  }
+}
+
+// After the dialog only the rules chosen are read again, in full and with their new names, and
+// a batch at a time for storing; a file changed meanwhile is refused rather than read as
+// another, and nothing of it is stored.
+TEST_F(ImportTest, TheRulesChosenAreReadAgainInFull) {
+  ImportList rules = list();
+  rules.setNewName(2, "BB_Copy");
+  const QList<ImportRow> every = read();
+  const QList<ImportRow> chosen = readImportRows(fileName(), rules, {0, 2}, base);
+  ASSERT_EQ(chosen.size(), 2);
+  for (const auto& [row, of] : {std::pair{0, 0}, std::pair{1, 2}}) {
+    EXPECT_EQ(chosen[row].jointId, every[of].jointId);
+    EXPECT_EQ(chosen[row].exchangeParts, every[of].exchangeParts);
+    EXPECT_EQ(chosen[row].storedTexts, every[of].storedTexts);
+    EXPECT_EQ(chosen[row].jointName2nd, every[of].jointName2nd);
+    EXPECT_EQ(chosen[row].version, every[of].version);
+  }
+  EXPECT_EQ(chosen[1].newName, "BB_Copy");
+  EXPECT_EQ(chosen[1].id(), "BB_Copy");
+  {
+    ImportRowReader batches(fileName(), rules, {0, 2}, base);  // a batch at a time
+    EXPECT_EQ(batches.next(1).first().jointId, "BC_EndPlate");
+    EXPECT_EQ(batches.next(1).first().id(), "BB_Copy");
+    EXPECT_TRUE(batches.next(1).isEmpty());
+  }
+
+  const QString changed = fileName() + " has changed since it was read; nothing of its rules was imported. Import it again.";
+  const ImportList before = list();
+  Connection(lookup()("MirelRules")).execute("UPDATE RulesNew SET P = 'i5 fAIDOUBLE' WHERE JointID = 'BC_EndPlate'");
+  const QString storedRules = sqlite3(path("MirelRules").toStdString(), "SELECT JointID, P FROM RulesNew ORDER BY rowid");
+  for (const char* change : {"UPDATE RulesNew SET JointID = 'Other' WHERE JointID = 'BB_Notched'", "DELETE FROM RulesNew WHERE JointID = 'Other'"}) {
+    SCOPED_TRACE(change);
+    Connection::openFile(file()).execute(change);
+    for (const auto& read : std::initializer_list<std::function<void()>>{
+             [&] { readImportRows(fileName(), before, {0, 2}, base); },
+             [&] { storeImportedRules(fileName(), before, {0, 2}, lookup()("MirelRules"), base); }}) {
+      try {
+        read();
+        ADD_FAILURE() << "read as another file";
+      } catch (const ImportError& e) {
+        EXPECT_EQ(e.message(), changed);
+      }
+    }
+    // The first rule, written before the change showed, is undone with the rest.
+    EXPECT_EQ(sqlite3(path("MirelRules").toStdString(), "SELECT JointID, P FROM RulesNew ORDER BY rowid"), storedRules);
   }
 }
 
@@ -426,7 +481,8 @@ TEST_F(ImportTest, HostileFileImportsNothingItMustNot) {
 
   const QList<ImportRow> rows = read();
   EXPECT_FALSE(rows.last().idProblem.isEmpty());
-  EXPECT_FALSE(rows.last().openByDefault());
+  const ImportList rules = list();
+  EXPECT_FALSE(rules.openByDefault(rules.size() - 1));
 }
 
 // An exchange file holds tables only. A view, here one over an endless recursive query that
@@ -841,6 +897,7 @@ TEST_F(ImportTest, RuleIdsHoldingInvisibleCharactersAreRefusedWithTheReason) {
                        {id});
   }
   const QList<ImportRow> rows = read();
+  const ImportList rules = list();
   ASSERT_EQ(rows.size(), 3 + planted.size());
   const QStringList reasons{"the id holds the invisible character U+200B", "the id holds the invisible character U+202E",
                             "the id holds the invisible character U+00AD", "the id holds the invisible character U+3164",
@@ -851,7 +908,8 @@ TEST_F(ImportTest, RuleIdsHoldingInvisibleCharactersAreRefusedWithTheReason) {
     all.append(&rows[i]);
     if (i < 3) continue;
     EXPECT_EQ(rows[i].idProblem, reasons[i - 3]);
-    EXPECT_FALSE(rows[i].openByDefault());
+    EXPECT_FALSE(rules.openByDefault(i));
+    EXPECT_EQ(rules.idProblem(i), reasons[i - 3]);
     refused.append(shownName(planted[i - 3]) + ": " + reasons[i - 3]);
   }
   const StoreResult result = storeImportedRules(all, lookup()("MirelRules"), base);

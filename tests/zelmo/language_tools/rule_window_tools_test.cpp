@@ -23,7 +23,6 @@
 #include <QListWidget>
 #include <QDialog>
 #include <QTableView>
-#include <QTableWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QMdiSubWindow>
@@ -391,8 +390,8 @@ TEST_F(RuleWindowToolsTest, WhatAnImportBringsIsKnownAtOnce) {
 
   ui_->answerText(file);
   testing_support::whenModalShown("OpenListTXT", [](QWidget& dialog) {
-    auto* rules = dialog.findChild<QTableWidget*>();  // the rules come first
-    for (int row = 0; row < rules->rowCount(); ++row) rules->item(row, 1)->setCheckState(Qt::Checked);  // opened
+    QAbstractItemModel* rules = dialog.findChild<QTableView*>()->model();  // the rules come first
+    for (int row = 0; row < rules->rowCount(); ++row) rules->setData(rules->index(row, 1), Qt::Checked, Qt::CheckStateRole);  // opened
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
       if (button->text() == shell::capText(61)) button->click();
   });

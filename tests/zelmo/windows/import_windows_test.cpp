@@ -13,7 +13,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace zelmo::shell {
 namespace {
@@ -52,9 +52,9 @@ TEST_F(RuleWindowsTest, ManyRulesNotStoredAreToldInOneShortBoxBeforeTheirWindows
 
   ui.answerText(file);
   testing_support::whenModalShown("OpenListTXT", [](QWidget& dialog) {
-    auto* rules = dialog.findChild<QTableWidget*>();
+    auto* rules = dialog.findChild<QTableView*>();  // the rules come first
     rules->selectAll();
-    rules->item(0, 2)->setCheckState(Qt::Checked);  // Save, spread to every selected row
+    rules->model()->setData(rules->model()->index(0, 2), Qt::Checked, Qt::CheckStateRole);  // Save, spread to every selected row
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
       if (button->text() == "OK") button->click();
   });
