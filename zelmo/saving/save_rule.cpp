@@ -80,13 +80,9 @@ std::optional<RuleSaveRecord> collectRecord(const WindowRule& rule, QString& pro
   record.jointName2nd = rule.jointName2nd;
   record.ownerText = rule.ownerText;
   if (rule.complete) {
-    const std::optional<double> key = boxNumber(rule.bitmapKey);
-    if (!key || std::trunc(*key) < std::numeric_limits<int32_t>::min() ||
-        std::trunc(*key) > std::numeric_limits<int32_t>::max()) {
-      problem =
-          QStringLiteral("Key of Bitmap %1 is no picture key: a key is a whole number up to %2.\nRule was not Save !")
-              .arg(rule.bitmapKey.trimmed())
-              .arg(std::numeric_limits<int32_t>::max());
+    const std::optional<int32_t> key = boxWholeNumber(rule.bitmapKey);
+    if (!key) {
+      problem = keyThatDoesNotFit(rule.bitmapKey) + QStringLiteral("\nRule was not Save !");
       return std::nullopt;
     }
     const std::optional<double> version = boxNumber(rule.version);
@@ -94,7 +90,7 @@ std::optional<RuleSaveRecord> collectRecord(const WindowRule& rule, QString& pro
       problem = QStringLiteral("Version %1 is too large a number.\nRule was not Save !").arg(rule.version.trimmed());
       return std::nullopt;
     }
-    record.bitmapKey = int32_t(std::trunc(*key));
+    record.bitmapKey = *key;
     record.version = *version;
   }
   return record;
@@ -384,6 +380,20 @@ QList<SaveReport> saveRuleWindows(SaveContext& context, const QList<WindowRule>&
 
 SaveReport saveRuleWindow(SaveContext& context, const WindowRule& rule, SaveCall call, SaveQuestions& questions) {
   return saveRuleWindows(context, {rule}, call, questions).first();
+}
+
+std::optional<int32_t> boxWholeNumber(const QString& text) {
+  const std::optional<double> number = boxNumber(text);
+  if (!number) return std::nullopt;
+  const double whole = std::trunc(*number);
+  if (whole < std::numeric_limits<int32_t>::min() || whole > std::numeric_limits<int32_t>::max()) return std::nullopt;
+  return static_cast<int32_t>(whole);
+}
+
+QString keyThatDoesNotFit(const QString& box) {
+  return QStringLiteral("Key of Bitmap %1 is no picture key: a key is a whole number up to %2.")
+      .arg(box.trimmed())
+      .arg(std::numeric_limits<int32_t>::max());
 }
 
 }  // namespace zelmo::saving

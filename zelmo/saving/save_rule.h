@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 namespace zelmo::saving {
@@ -86,5 +87,13 @@ SaveReport saveRuleWindow(SaveContext& context, const WindowRule& rule, SaveCall
 // none is saved. The rule base changes only with what was committed.
 QList<SaveReport> saveRuleWindows(SaveContext& context, const QList<WindowRule>& rules, SaveCall call,
                                   SaveQuestions& questions);
+
+// The whole-number part of the number a rule window's Key of Bitmap or Version box begins with
+// (as Val reads it), as a save and an export take it; nullopt when it does not fit a 32-bit
+// integer, or is too large to be a number at all.
+std::optional<int32_t> boxWholeNumber(const QString& text);
+
+// "Key of Bitmap <box> is no picture key: a key is a whole number up to 2147483647."
+QString keyThatDoesNotFit(const QString& box);
 
 }  // namespace zelmo::saving

@@ -14,6 +14,7 @@
 #include "zelmo/exchange/import_store.h"
 #include "zelmo/language/dialog_positions.h"
 #include "zelmo/prompts/prompt_dialogs.h"
+#include "zelmo/saving/save_rule.h"
 #include "zelmo/shell/progress_window.h"
 #include "zelmo/shell/rule_windows.h"
 #include "zelmo/shell/text_tables.h"
@@ -23,6 +24,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
 
 namespace zelmo::shell {
 namespace {
@@ -55,8 +58,17 @@ exchange::ExportRecord recordOf(const RuleWindow& window, const rulebase::RuleBa
       break;
     }
   if (window.kind() == WindowKind::Complete) {
-    r.setBitmapKey(static_cast<int32_t>(window.bitmapKeyBox()->text().toDouble()));
-    r.setVersion(static_cast<int32_t>(window.versionBox()->text().toDouble()));
+    // A box that holds no such number exports nothing rather than a key or version it does not show.
+    const QString keyBox = window.bitmapKeyBox()->text(), versionBox = window.versionBox()->text();
+    const std::optional<int32_t> key = saving::boxWholeNumber(keyBox), version = saving::boxWholeNumber(versionBox);
+    if (!key) throw std::runtime_error((saving::keyThatDoesNotFit(keyBox) + QStringLiteral("\nThe rule was not exported.")).toStdString());
+    if (!version)
+      throw std::runtime_error(QStringLiteral("Version %1 is no whole number up to %2.\nThe rule was not exported.")
+                                   .arg(versionBox.trimmed())
+                                   .arg(std::numeric_limits<int32_t>::max())
+                                   .toStdString());
+    r.setBitmapKey(*key);
+    r.setVersion(*version);
   }
   return r;
 }
@@ -324,7 +336,8 @@ bitmaps::ExplorerServices MainWindow::bitmapServices() {
 void MainWindow::connectBitmapPicker() {
   ruleWindows_->setBitmapPicker([this](RuleWindow& window) {
     bitmaps::BitmapExplorer picker(bitmapServices(), this);
-    const int32_t start = static_cast<int32_t>(window.bitmapKeyBox()->text().toDouble());
+    // A box that holds no picture key starts the picker on none.
+    const int32_t start = saving::boxWholeNumber(window.bitmapKeyBox()->text()).value_or(0);
     picker.lKeyStart = picker.lKeyResult = start;
     picker.exec();
     if (picker.lKeyStart != start) window.bitmapKeyBox()->setText(QString::number(picker.lKeyStart).trimmed());

@@ -8,6 +8,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QDialog>
 
 namespace zelmo::shell {
@@ -35,6 +36,44 @@ TEST_F(RuleWindowsTest, ExportTakesTheOpenWindowOfASubRuleCalledInAnotherCase) {
   EXPECT_EQ(written.value("SUB_Notch"), QStringLiteral("sSUB_Hole fMRVSUB1"));
   EXPECT_TRUE(written.contains("SUB_Hole"));
   EXPECT_FALSE(written.contains("SUB_BoltGroup"));  // only the stored text calls it
+}
+
+// The window's Key of Bitmap and Version boxes are exported as whole numbers; one that holds no
+// 32-bit number exports nothing and says so, rather than a key the box does not show.
+TEST_F(RuleWindowsTest, ExportOfABoxThatHoldsNoWholeNumberIsRefused) {
+  editor::RuleWindow* rule = windows().openCompleteRule("BC_Haunch");
+  ASSERT_NE(rule, nullptr);
+  const struct {
+    const char* key;
+    const char* version;
+    const char* told;
+  } cases[] = {
+      {"99999999999", "3", "Key of Bitmap 99999999999 is no picture key"},
+      {"-2147483649", "3", "Key of Bitmap -2147483649 is no picture key"},
+      {"1001", "1e999", "Version 1e999 is no whole number"},
+  };
+  testing_support::TempDir dir;
+  const QString file = QString::fromStdString((dir / "rules.rul").string());
+  for (const auto& c : cases) {
+    rule->bitmapKeyBox()->setText(c.key);
+    rule->versionBox()->setText(c.version);
+    ui_->clear();
+    window_->menuCommand("mnuSaveTXT")->trigger();
+    ASSERT_EQ(ui_->shown().size(), 1u) << c.key;
+    EXPECT_TRUE(ui_->shown().front().text.startsWith(c.told)) << ui_->shown().front().text.toStdString();
+    EXPECT_FALSE(std::filesystem::exists(dir / "rules.rul")) << c.key;
+  }
+
+  rule->bitmapKeyBox()->setText("2147483647x");
+  rule->versionBox()->setText("4.7");
+  ui_->answerText(file);
+  testing_support::whenModalShown("SavListTXT", [](QWidget& dialog) { qobject_cast<QDialog*>(&dialog)->accept(); });
+  window_->menuCommand("mnuSaveTXT")->trigger();
+  platform::db::Connection exported(file);
+  platform::db::Reader rows(exported, "SELECT BitmapKey, Version FROM RulesNew WHERE JointID = 'BC_Haunch'");
+  ASSERT_TRUE(rows.next());
+  EXPECT_EQ(rows.integer(0), 2147483647);
+  EXPECT_EQ(rows.integer(1), 4);
 }
 
 }  // namespace
