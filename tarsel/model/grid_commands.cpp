@@ -37,8 +37,15 @@ void TBmhide2Click(CommandContext& context) {
   if (down) {
     if (!model.isOpen()) return;
     context.finishGridEdit();
+    try {
+      model.GroupElements();
+    } catch (...) {
+      // Nothing was grouped (the database refused): the button and the sample of metal say so.
+      context.setChecked(QStringLiteral("TBmhide2"), false);
+      context.setEnabled(QStringLiteral("TBvybmet"), true);
+      throw;
+    }
     context.setHint(QStringLiteral("TBmhide2"), QStringLiteral("Отменить группировку"));
-    model.GroupElements();
     context.selectRow(0);
   } else {
     // The rows removed by grouping come back only with a new read.

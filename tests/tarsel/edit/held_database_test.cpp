@@ -253,3 +253,30 @@ TEST(TarselHeldDatabase, TheCatalogueSaysWhyTheProgramsDatabaseIsNotOpen) {
   EXPECT_TRUE(ui.shown()[0].text.startsWith("Не удалось открыть базу данных программы ")) << ui.shown()[0].text.toStdString();
   EXPECT_TRUE(ui.shown()[0].text.endsWith(": это не база данных")) << ui.shown()[0].text.toStdString();
 }
+
+// Grouping that the database refuses leaves the grouping button up, as nothing was grouped.
+TEST(TarselHeldDatabase, RefusedGroupingLeavesItsButtonUp) {
+  testing_support::SampleInstallation sample;
+  platform::ui::ScriptedUi& ui = platform::ui::ScriptedUi::install();
+  TFall window(platform::registry::Registry::fromEnvironment(),
+               QString::fromStdString((sample.hostRoot() / "Tavrina/Bin").string()) + '/');
+  platform::db::Connection& own = *window.state().ADOCmdb;
+  own.executeScript(
+      "DELETE FROM allm;"
+      "INSERT INTO allm (sortt, mp, ismp, typ, HANDLER, MHANDLE, mprefix_mpn, SPN, mname, BE_PL, MATER) VALUES "
+      "(1, '2', '1', 'Beam', 'A1', 'A1', 'Б2', '1', 'Б9', 'beam', 'С245'), (2, '2', '0', 'Beam', 'A2', 'A1', 'Б2', '5', '', 'beam', 'С245'),"
+      "(3, '2', '0', 'Beam', 'A3', 'A1', 'Б2', '5', '', 'beam', 'С245');");
+  window.gridModel()->open(own);
+  window.EnableCommands(10);
+  {
+    testing_support::HeldDatabase held(own.file(), testing_support::HeldDatabase::Hold::Writing);
+    sqlite3_busy_timeout(platform::db::detail::handleOf(own), 1);
+    window.command("TBmhide2")->trigger();
+  }
+  ASSERT_EQ(ui.shown().size(), 1u);
+  EXPECT_TRUE(ui.shown()[0].text.contains("файл занят другой программой")) << ui.shown()[0].text.toStdString();
+  EXPECT_FALSE(window.command("TBmhide2")->isChecked());
+  EXPECT_TRUE(window.command("TBvybmet")->isEnabled());
+  EXPECT_EQ(window.gridModel()->rowCount(), 3);
+  window.gridModel()->close();
+}
