@@ -66,11 +66,18 @@ void tellWhereWritten(const QString& file) {
       QStringLiteral("Excel"), platform::ui::Buttons::Ok, platform::ui::Icon::Information);
 }
 
+const QString kOpenerName = QStringLiteral("excel-workbook-opener");
+
 // Opens a written workbook with the desktop's program for it; when there is no desktop, no
 // opener or none that takes the file, says where it was written.
 void showWorkbook(const QString& file) {
   if (headless() || !QCoreApplication::instance()) return tellWhereWritten(file);
   auto* opener = new QProcess(QCoreApplication::instance());
+  opener->setObjectName(kOpenerName);
+  // The program it starts may outlive this one: it must not write into pipes nobody reads.
+  opener->setStandardInputFile(QProcess::nullDevice());
+  opener->setStandardOutputFile(QProcess::nullDevice());
+  opener->setStandardErrorFile(QProcess::nullDevice());
   QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, file](QProcess::ProcessError error) {
     if (error != QProcess::FailedToStart) return;
     opener->deleteLater();
@@ -81,6 +88,18 @@ void showWorkbook(const QString& file) {
     if (code != 0 || status != QProcess::NormalExit) tellWhereWritten(file);
   });
   opener->start(QStringLiteral("xdg-open"), {file});
+}
+
+// An opener still running as the program ends (one that waits for the program it started) is
+// let go, unwatched: destroying it with the application would kill the program showing the
+// workbook and tell its end in a box when no window may be made any more.
+void releaseOpeners() {
+  QCoreApplication* core = QCoreApplication::instance();
+  if (!core) return;
+  for (QProcess* opener : core->findChildren<QProcess*>(kOpenerName, Qt::FindDirectChildrenOnly)) {
+    opener->disconnect();
+    if (opener->state() != QProcess::NotRunning) opener->setParent(nullptr);
+  }
 }
 
 void check(lxw_error error, const QString& file) {
@@ -262,9 +281,12 @@ Application* Application::createObject(const QString& progId) {
   if (!instance()) {
     instance() = new Application();
     if (QCoreApplication* core = QCoreApplication::instance()) {
-      // Workbooks still changed when the program ends are written then, as Excel keeps them.
+      // Workbooks changed since the last write are written as the program ends, as Excel keeps
+      // them, but nothing is opened any more; a workbook whose write failed was told already.
       QObject::connect(core, &QCoreApplication::aboutToQuit, [] {
+        releaseOpeners();
         if (Application* app = instance()) {
+          app->quitting_ = true;
           try {
             app->flush();
           } catch (const ExcelError& e) {
@@ -325,24 +347,31 @@ void Application::scheduleFlush() {
 }
 
 QStringList Application::flush() {
-  QStringList written;
+  QStringList written, failures;
   const QString folder = outputFolder();
   for (auto& book : books_) {
-    if (book->saved()) continue;
+    if (book->saved() || book->writeDropped()) continue;
     const bool first = book->fullName().isEmpty();
     QString file = book->fullName();
-    if (first) {
-      if (!QDir().mkpath(folder))
-        throw ExcelError(QStringLiteral("Не удалось создать папку %1").arg(folder));
-      // Never overwrite an earlier workbook: take the first free "КнигаN.xlsx".
-      for (int n = 0; file.isEmpty() || QFileInfo::exists(file); ++n)
-        file = QDir(folder).filePath(book->name() + (n ? QStringLiteral(" (%1)").arg(n) : QString()) +
-                                     QStringLiteral(".xlsx"));
+    try {
+      if (first) {
+        if (!QDir().mkpath(folder))
+          throw ExcelError(QStringLiteral("Не удалось создать папку %1").arg(folder));
+        // Never overwrite an earlier workbook: take the first free "КнигаN.xlsx".
+        for (int n = 0; file.isEmpty() || QFileInfo::exists(file); ++n)
+          file = QDir(folder).filePath(book->name() + (n ? QStringLiteral(" (%1)").arg(n) : QString()) +
+                                       QStringLiteral(".xlsx"));
+      }
+      book->saveAs(file);
+    } catch (const ExcelError& e) {
+      book->dropPendingWrite();
+      if (!failures.contains(e.message())) failures << e.message();
+      continue;
     }
-    book->saveAs(file);
     written << file;
-    if (first && visible_) showWorkbook(file);
+    if (first && visible_ && !quitting_) showWorkbook(file);
   }
+  if (!failures.isEmpty()) throw ExcelError(failures.join(QLatin1Char('\n')));
   return written;
 }
 

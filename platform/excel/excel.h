@@ -73,8 +73,14 @@ class Workbook {
   // Writes the workbook as .xlsx (a temporary file renamed into place). Throws ExcelError.
   void saveAs(const QString& file);
 
+  // A workbook whose write failed and was told: the application never writes it again, as a
+  // failed save in Excel is over once its box is closed.
+  void dropPendingWrite() { writeDropped_ = true; }
+  bool writeDropped() const { return writeDropped_; }
+
  private:
   QString name_, fullName_;
+  bool writeDropped_ = false;
   std::vector<std::unique_ptr<Worksheet>> sheets_;
 };
 
@@ -108,8 +114,10 @@ class Application {
   // Writes every changed workbook into the output folder (unused names "Книга1.xlsx", ...)
   // and, when visible, opens new files with the desktop's program, or says where they lie
   // when no program of a desktop takes them. Runs by itself when control returns to the event
-  // loop after a change, and at exit; there a workbook that cannot be written is told in a
-  // message box. Returns the files written; throws ExcelError when a file cannot be written.
+  // loop after a change, there telling a workbook that cannot be written in a message box, and
+  // as the program quits, then writing without opening. Returns the files written; throws
+  // ExcelError when a workbook cannot be written, after trying the others: that workbook's
+  // write is dropped (it is not tried again).
   QStringList flush();
 
   // For tests: forget every workbook and the visible state.
@@ -126,6 +134,7 @@ class Application {
   std::vector<std::unique_ptr<Workbook>> books_;
   int nextBookNumber_ = 1;
   bool flushScheduled_ = false;
+  bool quitting_ = false;  // the program is ending: nothing is opened any more
 };
 
 }  // namespace platform::excel

@@ -91,6 +91,12 @@ std::optional<QString> runFileDialog(QFileDialog::AcceptMode mode, const QString
 
 MessageResult WidgetUi::messageBox(const QString& text, const QString& title, Buttons buttons, Icon icon) {
   const std::vector<ButtonMap> map = buttonsOf(buttons);
+  // No window can be made before the application exists or while it is being destroyed: the
+  // text goes to the error output and the box counts as closed without a button.
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || QCoreApplication::closingDown()) {
+    qWarning("%s: %s", qUtf8Printable(title), qUtf8Printable(text));
+    return map.back().result;
+  }
   QMessageBox box(iconOf(icon), title, text, QMessageBox::NoButton, parentWindow());
   for (const ButtonMap& b : map) box.addButton(b.qt);
   box.setDefaultButton(map.front().qt);

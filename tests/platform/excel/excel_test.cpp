@@ -1,12 +1,21 @@
 // The Excel stand-in: ranges, Excel's text-to-number rule, and workbooks read back by openpyxl.
 #include "platform/excel/excel.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
 
 #include "platform/process/process.h"
+#include "platform/ui/scripted_ui.h"
 #include "tests/support/temp_dir.h"
 
 namespace excel = platform::excel;
@@ -36,6 +45,40 @@ QString readBack(const QString& file) {
   }
   ADD_FAILURE() << "no python3 with openpyxl read the workbook: " << errors.toStdString();
   return {};
+}
+
+// Runs a program's life in the process of a death test: an application, the Excel of the
+// program's commands, `work` with its boxes recorded, then the end as a program's "Выход"
+// runs it (the event loop quits, the application goes). Exits 0 when no box was shown from the
+// quit on and `written` holds the workbooks of the output folder, else 1 saying what differed.
+[[noreturn]] void liveAndEnd(const std::function<void(excel::Application&, const platform::ui::ScriptedUi&)>& work,
+                             const QStringList& written) {
+  int argc = 1;
+  char name[] = "excel_test";
+  char* argv[] = {name, nullptr};
+  size_t boxesBefore = 0;
+  platform::ui::ScriptedUi* ui = nullptr;
+  {
+    QApplication app(argc, argv);
+    ui = &platform::ui::ScriptedUi::install();
+    excel::Application::resetForTesting();
+    excel::Application* excel = excel::Application::createObject(QStringLiteral("Excel.Application"));
+    excel->setVisible(true);
+    work(*excel, *ui);
+    boxesBefore = ui->shown().size();
+    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    app.exec();
+  }
+  int failures = 0;
+  for (size_t i = boxesBefore; i < ui->shown().size(); ++i, ++failures)
+    std::cerr << "box at the end: " << ui->shown()[i].text.toStdString() << "\n";
+  const QStringList files =
+      QDir(excel::Application::outputFolder()).entryList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Name);
+  if (files != written) {
+    std::cerr << "workbooks written: " << files.join(QLatin1Char(',')).toStdString() << "\n";
+    ++failures;
+  }
+  std::exit(failures == 0 ? 0 : 1);
 }
 
 }  // namespace
@@ -116,4 +159,48 @@ TEST(ExcelWorkbook, UnwritableFolderIsAnError) {
   app->addWorkbook().worksheet(1).setValue(QStringLiteral("A1"), 1);
   EXPECT_THROW(app->flush(), excel::ExcelError);
   excel::Application::resetForTesting();
+}
+
+// A workbook the folder refused was told once: with the folder put back, the program's end
+// writes nothing, opens nothing and shows nothing, and the program ends normally.
+TEST(ExcelAtExit, AFailedWorkbookIsOverOnceTold) {
+  TempDir dir;
+  std::ofstream(dir / "Excel") << "a file in the folder's place";
+  ScopedEnv output("STEELSUITE_OUTPUT", dir.path().string());
+  EXPECT_EXIT(liveAndEnd(
+                  [&](excel::Application& excel, const platform::ui::ScriptedUi& ui) {
+                    excel.addWorkbook().worksheet(1).setValue(QStringLiteral("A1"), QStringLiteral("Марка"));
+                    QCoreApplication::processEvents();  // the write after the change: refused and told
+                    if (ui.shown().size() != 1 || !ui.shown()[0].text.contains(QStringLiteral("Не удалось создать папку"))) {
+                      std::cerr << "the refusal was not told once\n";
+                      std::exit(1);
+                    }
+                    std::filesystem::remove(dir / "Excel");
+                  },
+                  {}),
+              ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("QProcess")));
+}
+
+// The program that shows a workbook may still run when this one ends: it is let go, neither
+// killed nor told about.
+TEST(ExcelAtExit, TheWorkbooksProgramOutlivesTheProgramsEnd) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "bin");
+  {
+    std::ofstream opener(dir / "bin/xdg-open");
+    opener << "#!/bin/sh\nexec sleep 5\n";  // long past the end, which follows at once
+  }
+  std::filesystem::permissions(dir / "bin/xdg-open", std::filesystem::perms::owner_all);
+  ScopedEnv output("STEELSUITE_OUTPUT", dir.path().string());
+  ScopedEnv path("PATH", (dir / "bin").string() + ":" + std::getenv("PATH"));
+  EXPECT_EXIT(liveAndEnd(
+                  [&](excel::Application& excel, const platform::ui::ScriptedUi&) {
+                    // A desktop to open workbooks on, as the application was made offscreen.
+                    qputenv("QT_QPA_PLATFORM", "xcb");
+                    qputenv("DISPLAY", ":0");
+                    excel.addWorkbook().worksheet(1).setValue(QStringLiteral("A1"), QStringLiteral("Марка"));
+                    QCoreApplication::processEvents();
+                  },
+                  {QStringLiteral("Книга1.xlsx")}),
+              ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("QProcess")));
 }
