@@ -54,51 +54,58 @@ int RecordTableModel::findRow(const QString& field, const QString& text) const {
   return -1;
 }
 
-bool RecordTableModel::write(const std::function<void()>& change) {
+QString RecordTableModel::write(const std::function<void()>& change) {
   try {
     change();
-    return true;
+    return {};
   } catch (const platform::db::DbError& e) {
     // A pending edit would be posted again by every later read of the table.
     table_->cancel();
-    emit refused(e.message(platform::db::Language::Russian) + QStringLiteral("\nИзменение не сохранено."));
-    return false;
+    return e.message(platform::db::Language::Russian) + QStringLiteral("\nИзменение не сохранено.");
   }
+}
+
+// The views show the rows as stored before the box that tells the refusal appears, an open
+// cell editor included.
+bool RecordTableModel::tellIfRefused(const QString& refusal) {
+  if (refusal.isEmpty()) return true;
+  emit refused(refusal);
+  return false;
 }
 
 bool RecordTableModel::setValue(int row, const QString& field, const QVariant& value) {
   if (!table_ || row < 0 || row >= table_->recordCount()) return false;
-  const bool stored = write([&] {
+  const QString refusal = write([&] {
     table_->setPosition(row);
     table_->setValue(field, value);
     table_->post();
   });
   emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-  return stored;
+  return tellIfRefused(refusal);
 }
 
 // Rows come and go with the views reset: a refused write leaves the rows as they were.
 int RecordTableModel::appendRow(const QVariantHash& values) {
   if (!table_) return -1;
   beginResetModel();
-  const bool stored = write([&] {
+  const QString refusal = write([&] {
     table_->addNew();
     for (auto it = values.begin(); it != values.end(); ++it) table_->setValue(it.key(), it.value());
     table_->post();
   });
   endResetModel();
-  return stored ? table_->recordCount() - 1 : -1;
+  return tellIfRefused(refusal) ? table_->recordCount() - 1 : -1;
 }
 
 bool RecordTableModel::deleteRow(int row) {
   if (!table_ || row < 0 || row >= table_->recordCount()) return false;
   beginResetModel();
-  const bool deleted = write([&] {
+  const QString refusal = write([&] {
     table_->setPosition(row);
     table_->deleteCurrent();
   });
   endResetModel();
-  return deleted;
+  return tellIfRefused(refusal);
 }
 
 int RecordTableModel::rowCount(const QModelIndex& parent) const {

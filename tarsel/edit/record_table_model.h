@@ -74,7 +74,9 @@ class RecordTableModel : public QAbstractTableModel {
   void refused(const QString& message);
 
  private:
-  bool write(const std::function<void()>& change);
+  // Runs the change; what the database refused it for, empty when it was stored.
+  QString write(const std::function<void()>& change);
+  bool tellIfRefused(const QString& refusal);
   bool setCell(const QModelIndex& index, const QVariant& value, int role);
 
   std::vector<RecordColumn> columns_;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTreeWidget>
 
 #include <sqlite3.h>
@@ -28,6 +29,7 @@
 #include "platform/ui/scripted_ui.h"
 #include "tarsel/edit/auto_marking_command.h"
 #include "tarsel/edit/auto_marking_dialog.h"
+#include "tarsel/edit/catalogue_window.h"
 #include "tarsel/edit/categories_dialog.h"
 #include "tarsel/edit/edit_commands.h"
 #include "tarsel/edit/record_table_model.h"
@@ -108,6 +110,17 @@ struct Tarsel {
     for (const QString& name : grid.pickList(grid.columnOfField("role")))
       if (!name.isEmpty() && name != grid.text(row, "role")) return name;
     return {};
+  }
+};
+
+// Boxes recorded as the others are, with a look at the window behind each as it appears.
+class WatchingUi : public platform::ui::ScriptedUi {
+ public:
+  std::function<void()> onBox;
+  platform::ui::MessageResult messageBox(const QString& text, const QString& title, platform::ui::Buttons buttons,
+                                         platform::ui::Icon icon) override {
+    if (onBox) onBox();
+    return ScriptedUi::messageBox(text, title, buttons, icon);
   }
 };
 
@@ -279,4 +292,59 @@ TEST(TarselHeldDatabase, RefusedGroupingLeavesItsButtonUp) {
   EXPECT_TRUE(window.command("TBvybmet")->isEnabled());
   EXPECT_EQ(window.gridModel()->rowCount(), 3);
   window.gridModel()->close();
+}
+
+// A value typed into a dialog's grid that the database refuses is gone as the box appears: the
+// cell, its editor still open, shows what is stored, as the main grid does.
+TEST(TarselHeldDatabase, ARefusedCellShowsWhatIsStoredAsTheBoxAppears) {
+  const struct {
+    const char* what;
+    const char* field;
+    const char* typed;
+    std::function<std::unique_ptr<QDialog>(Tarsel&, QTableView*&)> open;
+  } cases[] = {
+      {"marking prefixes", "PREFIX", "КК",
+       [](Tarsel& t, QTableView*& grid) {
+         auto dialog = std::make_unique<TFautomnew>(t.state);
+         grid = dialog->dxDBGrid1;
+         return dialog;
+       }},
+      {"catalogue's classes", "MATER1", "С275",
+       [](Tarsel& t, QTableView*& grid) {
+         auto dialog = std::make_unique<TFprofmat>(t.state);
+         dialog->TBedit->trigger();
+         grid = dialog->dxDBGrid2;
+         return dialog;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tarsel t;
+    QTableView* grid = nullptr;
+    const std::unique_ptr<QDialog> dialog = c.open(t, grid);
+    dialog->show();
+    auto* model = qobject_cast<RecordTableModel*>(grid->model());
+    ASSERT_NE(model, nullptr);
+    const QModelIndex cell = model->index(0, model->columnOf(c.field));
+    const QString stored = model->text(0, c.field);
+    ASSERT_NE(stored, QString::fromUtf8(c.typed));
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QString::fromUtf8(c.typed));
+
+    auto watching = std::make_unique<WatchingUi>();
+    WatchingUi& ui = *watching;
+    platform::ui::setCurrent(std::move(watching));
+    QStringList shownAsTheBoxAppears;
+    ui.onBox = [&] { shownAsTheBoxAppears << editor->text() << model->data(cell).toString(); };
+    {
+      testing_support::HeldDatabase held(t.file(), testing_support::HeldDatabase::Hold::Writing);
+      emit grid->itemDelegateForIndex(cell)->commitData(editor);
+    }
+    ASSERT_EQ(ui.shown().size(), 1u);
+    EXPECT_TRUE(ui.shown()[0].text.contains("файл занят другой программой")) << ui.shown()[0].text.toStdString();
+    EXPECT_EQ(shownAsTheBoxAppears, (QStringList{stored, stored}));
+  }
 }
