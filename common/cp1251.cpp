@@ -41,7 +41,7 @@ QString describe(const std::filesystem::path& path) { return QString::fromStdStr
 void writeBytes(const std::filesystem::path& path, const QByteArray& bytes) {
   QSaveFile file(describe(path));
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw std::runtime_error("cannot write " + path.string() + ": " + file.errorString().toStdString());
+    throw std::runtime_error("Не удалось записать файл " + path.string() + ": " + file.errorString().toStdString());
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ QString decode(const QByteArray& bytes) {
 QStringList readLines(const std::filesystem::path& path) {
   QFile file(describe(path));
   if (!file.open(QIODevice::ReadOnly))
-    throw std::runtime_error("cannot read " + path.string() + ": " + file.errorString().toStdString());
+    throw std::runtime_error("Не удалось прочитать файл " + path.string() + ": " + file.errorString().toStdString());
   const QByteArray bytes = file.readAll();
   QStringList lines;
   qsizetype start = 0;

@@ -78,7 +78,7 @@ int ProgramState::startUp(const platform::registry::Registry& registry, const QS
     try {
       saveSettingsFile(file.toStdString(), defaultSettings(windowsFolder));
     } catch (const std::exception& e) {
-      problems_ << QStringLiteral("Не удалось записать файл настроек %1: %2").arg(file, QString::fromUtf8(e.what()));
+      problems_ << QString::fromUtf8(e.what());
     }
   }
   const SettingsList defaults = defaultSettings(windowsFolder);
@@ -113,13 +113,18 @@ bool ProgramState::openOwnDatabase() {
     return false;
   }
   ownDatabaseFailure.clear();
+  ownTablesFailure_.clear();
   try {
     Tmdb2 = std::make_unique<Recordset>(*ADOCmdb, tableSelect(*ADOCmdb, QStringLiteral("categs")), QVariantList{},
                                         platform::db::LockType::Optimistic);
     ADOtsp = std::make_unique<Recordset>(*ADOCmdb, tableSelect(*ADOCmdb, QStringLiteral("all_1")));
   } catch (const DbError& e) {
-    problems_ << QStringLiteral("База данных программы %1 неполна: %2")
-                     .arg(platform::db::databasePathFromConnectionString(Zs56->ownConnection()), e.reason(platform::db::Language::Russian));
+    // A file that cannot be read (damaged, held by another program...) is told by the file.
+    ownTablesFailure_ = !e.cause().isEmpty() ? e.message(platform::db::Language::Russian)
+                                             : QStringLiteral("База данных программы %1 неполна: %2")
+                                                   .arg(platform::db::databasePathFromConnectionString(Zs56->ownConnection()),
+                                                        e.reason(platform::db::Language::Russian));
+    problems_ << ownTablesFailure_;
   }
   return true;
 }
@@ -176,7 +181,9 @@ void ProgramState::writeConfigRow() {
     if (changed == 0)
       ADOCmdb->execute(QStringLiteral("INSERT INTO %1 (prt, plt) VALUES (?, ?)").arg(table), {settings.prt, settings.plt});
   } catch (const DbError& e) {
-    problems_ << QStringLiteral("Точность масс (prt, plt) не записана в таблицу config: %1").arg(e.message(platform::db::Language::Russian));
+    // Start-up tells a database it could not read once: this write failed for the same cause.
+    if (!ownTablesFailure_.isEmpty() && problems_.contains(ownTablesFailure_)) return;
+    problems_ << e.message(platform::db::Language::Russian) + QStringLiteral("; настройки действуют до выхода");
   }
 }
 

@@ -96,6 +96,9 @@ class ProgramState {
                                                            const QString& what);
 
   QStringList problems_;
+  // What was told when the own tables could not be read as the database was opened; empty
+  // when they were read.
+  QString ownTablesFailure_;
   std::unique_ptr<AssemblyIndex> assemblies_;
 };
 

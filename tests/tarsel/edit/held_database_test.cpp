@@ -348,3 +348,25 @@ TEST(TarselHeldDatabase, ARefusedCellShowsWhatIsStoredAsTheBoxAppears) {
     EXPECT_EQ(shownAsTheBoxAppears, (QStringList{stored, stored}));
   }
 }
+
+// The general settings' OK hands the mass precision to the add-on whatever was changed; a
+// database that refuses it is told in the user's terms, and the settings hold for the session.
+TEST(TarselHeldDatabase, SettingsOkTellsARefusedWriteInTheUsersTerms) {
+  Tarsel t;
+  TFconfig dialog(t.state, [] { return std::optional<QString>(); });
+  ASSERT_GE(dialog.CBfont->count(), 2);
+  dialog.CBfont->setCurrentIndex(dialog.CBfont->currentIndex() == 0 ? 1 : 0);
+  const QString font = dialog.edit().value(QStringLiteral("Font1"));
+  t.ui.clear();  // the font list's own notice
+  {
+    testing_support::HeldDatabase held(t.file(), testing_support::HeldDatabase::Hold::Writing);
+    sqlite3_busy_timeout(platform::db::detail::handleOf(*t.state.ADOCmdb), 1);
+    dialog.Bok->click();
+  }
+  ASSERT_EQ(t.ui.shown().size(), 1u);
+  EXPECT_EQ(t.ui.shown()[0].text, QStringLiteral("Не удалось записать в базу данных %1: файл занят другой программой; "
+                                                 "настройки действуют до выхода")
+                                      .arg(QString::fromStdString(t.file().string())));
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(settingValue(t.state.settingsList, QStringLiteral("Font1")), font);
+}

@@ -6,12 +6,16 @@
 
 #include <QFile>
 
+#include <sqlite3.h>
+
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include "platform/process/process.h"
 #include "platform/registry/registry.h"
 #include "tarsel/model/settings_file.h"
+#include "tests/support/database_states.h"
 #include "tests/support/sample_installation.h"
 
 using namespace tarsel;
@@ -138,4 +142,69 @@ TEST(Startup, AnUnreadableOwnDatabaseIsToldInRussianByItsCause) {
     EXPECT_EQ(problem.count("vorek.mdb"), 1) << problem.toStdString();
     EXPECT_EQ(state.ownDatabaseFailure, problem) << c.what;
   }
+}
+
+// A program's database that start-up cannot read, or can read but not write, is told in one
+// sentence that names the file once and its cause, in the user's terms: no table or column.
+TEST(Startup, AnOwnDatabaseItCannotUseIsOneSentence) {
+  using testing_support::HeldDatabase;
+  using testing_support::ReadOnlyDatabase;
+  testing_support::SampleInstallation sample;
+  const auto registry = platform::registry::Registry::fromEnvironment();
+  const auto vorek = sample.hostRoot() / "Tavrina" / "Data" / "vorek.mdb";
+  const auto stored = vorek.string() + ".stored";
+  std::filesystem::copy_file(vorek, stored);
+  const struct {
+    const char* what;
+    std::function<std::shared_ptr<void>()> make;  // the state lasts while the result lives
+    const char* told;
+  } cases[] = {
+      {"damaged",
+       [&] {
+         // Garbage over the pages of two tables start-up reads and writes; the file still opens.
+         sqlite3* db = nullptr;
+         sqlite3_open_v2(vorek.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+         sqlite3_stmt* pages = nullptr;
+         sqlite3_prepare_v2(db, "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master WHERE name IN ('categs', 'config')",
+                            -1, &pages, nullptr);
+         std::fstream file(vorek, std::ios::in | std::ios::out | std::ios::binary);
+         while (sqlite3_step(pages) == SQLITE_ROW) {
+           const auto size = sqlite3_column_int64(pages, 1);
+           file.seekp((sqlite3_column_int64(pages, 0) - 1) * size);
+           file << std::string(size_t(size), '\x5a');
+         }
+         sqlite3_finalize(pages);
+         sqlite3_close(db);
+         return std::shared_ptr<void>();
+       },
+       "Не удалось прочитать базу данных %1: файл повреждён"},
+      {"read-only", [&] { return std::make_shared<ReadOnlyDatabase>(vorek, ReadOnlyDatabase::Media::File); },
+       "Не удалось записать в базу данных %1: файл доступен только для чтения; настройки действуют до выхода"},
+      {"held by another program", [&] { return std::make_shared<HeldDatabase>(vorek, HeldDatabase::Hold::Writing); },
+       "Не удалось записать в базу данных %1: файл занят другой программой; настройки действуют до выхода"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::copy_file(stored, vorek, std::filesystem::copy_options::overwrite_existing);
+    const std::shared_ptr<void> kept = c.make();
+    ProgramState state;
+    ASSERT_EQ(state.startUp(registry, exeFolderOf(sample)), 10);
+    EXPECT_EQ(state.problems(), QStringList{QString::fromUtf8(c.told).arg(QString::fromStdString(vorek.string()))});
+  }
+}
+
+// A settings file that cannot be read is told in Russian, named once; the defaults hold.
+TEST(Startup, AnUnreadableSettingsFileIsToldInRussian) {
+  testing_support::SampleInstallation sample;
+  const auto specIni = sample.hostRoot() / "Tavrina" / "Support" / "spec.ini";
+  std::filesystem::remove(specIni);
+  std::filesystem::create_directory(specIni);
+  ProgramState state;
+  ASSERT_EQ(state.startUp(platform::registry::Registry::fromEnvironment(), exeFolderOf(sample)), 10);
+  ASSERT_EQ(state.problems().size(), 1);
+  const QString problem = state.problems()[0];
+  EXPECT_TRUE(problem.startsWith(QStringLiteral("Не удалось прочитать файл %1: ").arg(QString::fromStdString(specIni.string()))))
+      << problem.toStdString();
+  EXPECT_EQ(problem.count(QStringLiteral("spec.ini")), 1) << problem.toStdString();
+  EXPECT_DOUBLE_EQ(state.settings.fontSize1, 2.8);
 }
