@@ -169,9 +169,11 @@ QString LookAlikeNames::lookAlikeOf(const QString& name) const {
   }
   const QString key = skeletonKey(name);
   if (key.isEmpty()) return {};
+  // The map was made in no particular order: of several names drawn alike, the least is named.
+  QString named;
   for (const QString& known : bySkeleton_.value(key))
-    if (platform::db::foldCase(known) != folded) return known;
-  return {};
+    if (platform::db::foldCase(known) != folded && (named.isEmpty() || known < named)) named = known;
+  return named;
 }
 
 }  // namespace zelmo::rulebase
