@@ -3,6 +3,7 @@
 
 #include "platform/db/db.h"
 #include "zelmo/rulebase/look_alike_names.h"
+#include "zelmo/rulebase/name_rules.h"
 
 #include <QSet>
 
@@ -95,27 +96,26 @@ void spreadTick(QList<bool>& boxes, int clicked, bool state, const QList<int>& s
 QString renameRefusal(const QString& name, int row, const ImportList& rules, const rulebase::RuleBase& base,
                       const std::function<bool(const QString&)>& isOpen,
                       const std::function<QString(int)>& message) {
-  const QString rule = message(3) + QLatin1Char(' ') + name + QLatin1Char(' ');
-  if (const QString problem = ruleIdProblem(name); !problem.isEmpty()) return rule + problem;
+  if (const QString problem = ruleIdProblem(name); !problem.isEmpty()) return rulebase::refusalLine(name, problem);
   for (const auto& entry : base.ruleTable)
     if (entry.jointId.compare(name, Qt::CaseInsensitive) == 0) return message(5);
   if (const QString known = base.lookAlikeRule(name); !known.isEmpty())
-    return rule + QStringLiteral("looks like %1, a rule of the rule base.").arg(shownName(known));
-  if (isOpen && isOpen(name)) return rule + message(4);
-  // A file may hold a million rules: the name's reading is made once, and each other id's only
-  // until a look-alike is found.
-  const QString reading = rulebase::nameReading(name);
+    return rulebase::refusalLine(name, rulebase::ruleLookAlikeProblem(known));
+  if (isOpen && isOpen(name)) return message(3) + QLatin1Char(' ') + name + QLatin1Char(' ') + message(4);
+  // A file may hold a million rules: how the name looks is made out once, and each other id's
+  // reading only until a look-alike is found.
+  const rulebase::NameLook look(name);
   QString lookAlike;
   for (qsizetype i = 0; i < rules.size(); ++i) {
     if (i == row) continue;
     if (rules.jointId(i).compare(name, Qt::CaseInsensitive) == 0 || rules.newName(i).compare(name, Qt::CaseInsensitive) == 0)
-      return rule + QStringLiteral("is the name of another rule of this import.");
+      return rulebase::refusalLine(name, QStringLiteral("the id is the name of another rule of this import"));
     if (lookAlike.isEmpty())
       for (const QString& other : {rules.jointId(i).toString(), rules.newName(i)})
-        if (!other.isEmpty() && rulebase::nameReading(other) == reading) lookAlike = other;
+        if (!other.isEmpty() && look.passesFor(other)) lookAlike = other;
   }
   if (!lookAlike.isEmpty())
-    return rule + QStringLiteral("looks like %1, another rule of this import.").arg(shownName(lookAlike));
+    return rulebase::refusalLine(name, QStringLiteral("the id looks like %1, another rule of this import").arg(shownName(lookAlike)));
   return {};
 }
 

@@ -56,10 +56,11 @@ QString leftClosedReport(const ImportList& rules, const RulesToOpen& open, const
 // selected; else only to the clicked row.
 void spreadTick(QList<bool>& boxes, int clicked, bool state, const QList<int>& selectedRows);
 
-// Why a new name for row `row` is refused, worded with MessageTexts (3 "Rule", 4 "is opened !",
-// 5 "This Rule existing !"); "" when it is taken. Refused: an invalid id, a rule of the rule
-// base (any letter case), a rule open in a window, the id or new name of another row of this
-// import, and a name that looks like one of those rules (LookAlikeNames).
+// Why a new name for row `row` is refused ("" when it is taken), in the words every other path
+// gives a refused name (rulebase::refusalLine) or with MessageTexts (3 "Rule", 4 "is opened !",
+// 5 "This Rule existing !"). Refused: an invalid id, a rule of the rule base (any letter case),
+// a rule open in a window, the id or new name of another row of this import, and a name that
+// passes for one of those rules (LookAlikeNames, NameLook).
 QString renameRefusal(const QString& name, int row, const ImportList& rules, const rulebase::RuleBase& base,
                       const std::function<bool(const QString& id)>& isOpen,
                       const std::function<QString(int number)>& message);

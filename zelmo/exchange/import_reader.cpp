@@ -11,7 +11,6 @@
 #include <QSet>
 #include <climits>
 #include <numeric>
-#include <unicode/uchar.h>
 
 namespace zelmo::exchange {
 namespace {
@@ -79,54 +78,6 @@ class RuleBaseTexts {
 
 namespace {
 
-// Characters a name may not hold: controls, and what shows nothing. That is format characters
-// (zero-width ones, direction marks), line and paragraph separators, private and unassigned code
-// points, the characters Unicode leaves out of sight where a font has no glyph for them (its
-// Default_Ignorable_Code_Point property: the grapheme joiner, variation selectors, fillers, the
-// soft hyphen...), and letters and symbols drawn as a blank, which the property misses.
-bool invisible(char32_t c) {
-  switch (QChar::category(c)) {
-    case QChar::Other_Control: case QChar::Other_Format: case QChar::Separator_Line: case QChar::Separator_Paragraph:
-    case QChar::Other_PrivateUse: case QChar::Other_Surrogate: case QChar::Other_NotAssigned:
-      return true;
-    default:
-      break;
-  }
-  if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return true;
-  switch (c) {
-    case 0x115F: case 0x1160: case 0x3164: case 0xFFA0:  // the Hangul fillers
-    case 0x2800:                                          // the blank Braille pattern
-    case 0x1D159:                                         // the null notehead of musical symbols
-    case 0x16FE4:                                         // the Khitan filler, a combining mark drawn as a blank
-      return true;
-    default:
-      return false;
-  }
-}
-
-QString characterCode(char32_t c) { return QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QLatin1Char('0')).toUpper(); }
-
-// A character as a message shows it: itself when it shows by itself, else its code ("U+200B");
-// a combining mark too, which would sit on the character before it or on the quote.
-QString shownCharacter(char32_t c) {
-  if (QChar::isPrint(c) && !QChar::isSpace(c) && !invisible(c) && !rulebase::isCombiningMark(c)) return QString::fromUcs4(&c, 1);
-  return characterCode(c);
-}
-
-// What keeps a name from outside from naming a table or a category ("" when nothing does), with
-// the sentence for a name that is empty or blank.
-QString plainNameProblem(const QString& name, const QString& noName) {
-  if (name.trimmed().isEmpty()) return noName;
-  const QList<uint> characters = name.toUcs4();
-  for (const uint c : characters)
-    if (invisible(c)) return QStringLiteral("the name holds the invisible character %1.").arg(shownCharacter(c));
-  if (const char32_t mark = rulebase::leadingCombiningMark(name))
-    return QStringLiteral("the name begins with the combining mark %1.").arg(characterCode(mark));
-  if (QChar::isSpace(characters.first()) || QChar::isSpace(characters.last()))
-    return QStringLiteral("the name begins or ends with a blank.");
-  return {};
-}
-
 // An id that passes for another (LookAlikeNames) is refused naming that one: an id of the rule
 // base, one of the file spelt plainly, or one spelt otherwise met before it. As plainly spelt
 // ids are weighed first, of two look-alikes in one file the plainly spelt one is kept.
@@ -142,7 +93,7 @@ void refuseLookAlikeIds(ImportList& list, const rulebase::RuleBase& base) {
   for (qsizetype i = 0; i < list.size(); ++i) {
     if (!list.idProblem(i).isEmpty()) continue;
     if (const QString known = ruleBase.lookAlikeOf(list.jointId(i).toString()); !known.isEmpty())
-      list.refuseId(i, QStringLiteral("the id looks like %1, a rule of the rule base").arg(shownName(known)));
+      list.refuseId(i, rulebase::ruleLookAlikeProblem(known));
   }
   for (const qsizetype i : otherwiseSpelt) {
     if (!list.idProblem(i).isEmpty()) continue;
@@ -155,25 +106,6 @@ void refuseLookAlikeIds(ImportList& list, const rulebase::RuleBase& base) {
 }
 
 }  // namespace
-
-QString shownName(const QString& name) {
-  QString shown;
-  for (const uint c : name.toUcs4()) shown += c == U' ' ? QStringLiteral(" ") : shownCharacter(c);
-  return QLatin1Char('"') + shown + QLatin1Char('"');
-}
-
-QString ruleIdProblem(const QString& id) {
-  if (id.trimmed().isEmpty()) return QStringLiteral("the id is empty");
-  if (id.size() > 32) return QStringLiteral("the id is longer than 32 characters");
-  for (const char32_t c : id.toUcs4()) {
-    if (invisible(c)) return QStringLiteral("the id holds the invisible character %1").arg(shownCharacter(c));
-    if (QChar::isSpace(c) || (c < 0x80 && QStringLiteral("/\\:*?\"<>|").contains(QChar(char16_t(c)))))
-      return QStringLiteral("the id holds the character \"%1\"").arg(c == U' ' ? QStringLiteral(" ") : shownCharacter(c));
-  }
-  if (const char32_t mark = rulebase::leadingCombiningMark(id)) return QStringLiteral("the id begins with the combining mark %1").arg(characterCode(mark));
-  if (id.contains(QLatin1String("----"))) return QStringLiteral("the id holds \"----\"");
-  return {};
-}
 
 bool isProtectedTable(const QString& table) {
   static const QStringList own = [] {
@@ -190,17 +122,13 @@ bool isProtectedTable(const QString& table) {
 }
 
 QString tableNameProblem(const QString& table) {
-  if (const QString problem = plainNameProblem(table, QStringLiteral("the table has no name.")); !problem.isEmpty()) return problem;
+  if (const QString problem = rulebase::tableLettersProblem(table); !problem.isEmpty()) return problem;
   if (isProtectedTable(table)) {
     const QString plain = table.normalized(QString::NormalizationForm_KC);
     return plain == table ? QStringLiteral("the program's own tables are never replaced by an import.")
                           : QStringLiteral("the name reads as \"%1\", one of the program's own tables, which an import never replaces.").arg(plain);
   }
   return {};
-}
-
-QString categoryNameProblem(const QString& category) {
-  return plainNameProblem(category, QStringLiteral("the category has no name."));
 }
 
 QHash<QString, QString> lookAlikeFileTables(const QStringList& tables) {

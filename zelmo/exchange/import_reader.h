@@ -7,6 +7,7 @@
 #include "zelmo/exchange/import_list.h"
 #include "zelmo/exchange/rule_text.h"
 #include "zelmo/language/host_databases.h"
+#include "zelmo/rulebase/name_rules.h"
 #include "zelmo/rulebase/rule_base.h"
 
 #include <QHash>
@@ -59,12 +60,11 @@ struct ImportTableEntry {
   bool exists = false;  // the target database has a table of that name: replaced only when confirmed
 };
 
-// Why a rule id cannot name a rule ("" when it can): empty, longer than 32 characters,
-// holding blanks, characters that show nothing (as in tableNameProblem) or characters that
-// break the windows' captions and the trees' keys, or beginning with a combining mark. Reading
-// a file, an id is also refused when it looks like another (LookAlikeNames): one of the rule
-// base or, unless spelt plainly itself, one of the file.
-QString ruleIdProblem(const QString& id);
+// The rules of names (name_rules.h): an id of a file is also refused when it looks like another
+// (LookAlikeNames): one of the rule base or, unless spelt plainly itself, one of the file.
+using rulebase::ruleIdProblem;
+using rulebase::categoryNameProblem;
+using rulebase::shownName;
 
 // The text of an open window's rule (subRule: the sub-rule windows), when one shows it.
 using OpenWindowText = std::function<std::optional<RuleText>(const QString& jointId, bool subRule)>;
@@ -110,11 +110,8 @@ QList<ImportTableEntry> readImportTables(const QString& exchangePath,
 bool isProtectedTable(const QString& table);
 
 // Why a table of an exchange file is not imported under its name, as a sentence ("" when it
-// is): a protected table (isProtectedTable), a name with a blank at either end or beginning
-// with a combining mark, or one holding a control or invisible character: format characters
-// (zero-width ones, direction marks), Unicode's default-ignorable characters (fillers,
-// variation selectors, the soft hyphen...) and symbols drawn as a blank (the blank Braille
-// pattern, the Khitan filler). Reading a file, a table is also refused when it looks like
+// is): a protected table (isProtectedTable), or a name that categoryNameProblem refuses
+// (rulebase::tableLettersProblem). Reading a file, a table is also refused when it looks like
 // another (LookAlikeNames): one of its home database (homeTableLookAlike) or one of the file
 // (lookAlikeFileTables).
 QString tableNameProblem(const QString& table);
@@ -127,13 +124,5 @@ QHash<QString, QString> lookAlikeFileTables(const QStringList& tables);
 // sentence naming dataSource ("" when it may): home has a table it looks like without being it
 // (LookAlikeNames).
 QString homeTableLookAlike(const platform::db::Connection& home, const QString& table, const QString& dataSource);
-
-// Why a category of an exchange file cannot name a new category, as a sentence ("" when it
-// can): the rules of table names (tableNameProblem) but for the program's own tables.
-QString categoryNameProblem(const QString& category);
-
-// A name in quotes as a message shows it: its blanks kept, and what shows nothing (controls,
-// zero-width characters) or sits on another character (combining marks) by its code ("U+200B").
-QString shownName(const QString& name);
 
 }  // namespace zelmo::exchange

@@ -8,6 +8,7 @@
 #include "platform/db/transaction.h"
 #include "zelmo/exchange/exchange_file.h"
 #include "zelmo/rulebase/look_alike_names.h"
+#include "zelmo/rulebase/name_rules.h"
 #include "zelmo/rulebase/rule_base_loader.h"
 
 #include <QSet>
@@ -50,7 +51,7 @@ rulebase::LookAlikeNames categoryNames(Connection& rules) {
 QString newCategoryProblem(const rulebase::LookAlikeNames& categories, const QString& name) {
   if (QString problem = categoryNameProblem(name); !problem.isEmpty()) return problem;
   const QString known = categories.lookAlikeOf(name);
-  return known.isEmpty() ? QString() : QStringLiteral("the name looks like the category %1.").arg(shownName(known));
+  return known.isEmpty() ? QString() : rulebase::categoryLookAlikeProblem(known);
 }
 
 }  // namespace
@@ -444,11 +445,11 @@ StoreResult storeInBatches(const std::function<QList<const ImportRow*>()>& nextR
         // What reading the file found against the id holds as long as the rule keeps it.
         if (const QString problem = row->newName.isEmpty() && !row->idProblem.isEmpty() ? row->idProblem : ruleIdProblem(row->id());
             !problem.isEmpty()) {
-          result.failures.append(QStringLiteral("%1: %2").arg(shownName(row->id()), problem));
+          result.failures.append(rulebase::refusalLine(row->id(), problem));
           continue;
         }
         if (const QString known = knownIds.lookAlikeOf(row->id()); !known.isEmpty()) {
-          result.failures.append(QStringLiteral("%1: the id looks like %2, a rule of the rule base").arg(shownName(row->id()), shownName(known)));
+          result.failures.append(rulebase::refusalLine(row->id(), rulebase::ruleLookAlikeProblem(known)));
           continue;
         }
         if (row->subtypename.trimmed().isEmpty()) {

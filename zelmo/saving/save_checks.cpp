@@ -2,7 +2,7 @@
 #include "zelmo/saving/save_checks.h"
 
 #include "zelmo/language/token_rows.h"
-#include "zelmo/rulebase/look_alike_names.h"
+#include "zelmo/rulebase/name_rules.h"
 
 #include <utility>
 
@@ -41,11 +41,6 @@ void copyLists(Entry& entry, const From* from) {
 }
 
 QString oneLine(QString text) { return language::formating::lineBreaksToBlanks(text).trimmed(); }
-
-// The code of the combining mark a name begins with ("U+0301").
-QString leadingMarkCode(const QString& name) {
-  return QStringLiteral("U+") + QString::number(static_cast<uint>(rulebase::leadingCombiningMark(name)), 16).toUpper().rightJustified(4, u'0');
-}
 
 }  // namespace
 
@@ -93,10 +88,8 @@ bool checkCategoryQ(RuleBase& base, const CategoryWriter& write, QString& catego
 
 NameProblem checkNewName(const RuleBase& base, const QString& name, const QStringList& openRuleIds) {
   if (name.trimmed().isEmpty()) return NameProblem::Empty;
-  if (name.size() > kMaxRuleNameLength) return NameProblem::TooLong;
-  if (name.contains(u' ')) return NameProblem::HasBlanks;
+  if (!rulebase::ruleIdProblem(name).isEmpty()) return NameProblem::Refused;
   if (name.startsWith(u"Untitled", Qt::CaseInsensitive)) return NameProblem::Unnamed;
-  if (rulebase::leadingCombiningMark(name)) return NameProblem::BeginsWithMark;
   if (findRuleIgnoringCase(base, name) >= 0) return NameProblem::Existing;
   if (!base.lookAlikeRule(name).isEmpty()) return NameProblem::LooksAlike;
   if (openRuleIds.contains(name, Qt::CaseInsensitive)) return NameProblem::Opened;
@@ -115,14 +108,10 @@ QString describe(NameProblem problem, const RuleBase& base, const QString& name)
   switch (problem) {
     case NameProblem::None: return {};
     case NameProblem::Empty: return QStringLiteral("Rule have not name !");
-    case NameProblem::TooLong: return QStringLiteral("A rule name has at most 32 characters.");
-    case NameProblem::HasBlanks: return QStringLiteral("A rule name has no blanks.");
+    case NameProblem::Refused: return rulebase::refusalLine(name, rulebase::ruleIdProblem(name));
     case NameProblem::Unnamed: return QStringLiteral("A rule name may not begin with \"Untitled\".");
-    case NameProblem::BeginsWithMark:
-      return QStringLiteral("A rule name may not begin with a combining mark (%1).").arg(leadingMarkCode(name));
     case NameProblem::Existing: return QStringLiteral("This Rule existing !");
-    case NameProblem::LooksAlike:
-      return QStringLiteral("The rule name looks like \"%1\", a rule the rule base has.").arg(base.lookAlikeRule(name));
+    case NameProblem::LooksAlike: return rulebase::refusalLine(name, rulebase::ruleLookAlikeProblem(base.lookAlikeRule(name)));
     case NameProblem::Opened: return QStringLiteral("This Rule opened !");
   }
   return {};
@@ -130,9 +119,9 @@ QString describe(NameProblem problem, const RuleBase& base, const QString& name)
 
 QString newCategoryNameProblem(const RuleBase& base, const QString& name) {
   if (name.trimmed().isEmpty() || findCategoryIgnoringCase(base, name) >= 0) return {};
-  if (rulebase::leadingCombiningMark(name)) return QStringLiteral("A category name may not begin with a combining mark (%1).").arg(leadingMarkCode(name));
+  if (const QString problem = rulebase::categoryNameProblem(name); !problem.isEmpty()) return rulebase::refusalLine(name, problem);
   if (const QString known = base.lookAlikeCategory(name); !known.isEmpty())
-    return QStringLiteral("The category name looks like \"%1\", a category the rule base has.").arg(known);
+    return rulebase::refusalLine(name, rulebase::categoryLookAlikeProblem(known));
   return {};
 }
 

@@ -34,21 +34,23 @@ bool checkCategoryQ(rulebase::RuleBase& base, const CategoryWriter& write, QStri
 QString categoryForNewRule(rulebase::RuleBase& base, const CategoryWriter& write, const QString& category);
 
 // Why a new rule name is refused; None when it may be used.
-enum class NameProblem { None, Empty, TooLong, HasBlanks, Unnamed, BeginsWithMark, Existing, LooksAlike, Opened };
-inline constexpr int kMaxRuleNameLength = 32;
-// A name is refused when empty, longer than 32 characters, with blanks, beginning with
-// "Untitled" or with a combining mark, held by a rule of the rule base or shown by an open
-// window (ignoring case), or looking like a rule of the rule base (LookAlikeNames).
+enum class NameProblem { None, Empty, Refused, Unnamed, Existing, LooksAlike, Opened };
+// A name is refused when empty, when its characters would keep it from naming a rule of an
+// exchange file (Refused: rulebase::ruleIdProblem), when beginning with "Untitled", held by a rule
+// of the rule base or shown by an open window (ignoring case), or passing for a rule of the rule
+// base (LookAlikeNames).
 NameProblem checkNewName(const rulebase::RuleBase& base, const QString& name, const QStringList& openRuleIds);
 // The message number that explains a refusal (5 "This Rule existing !", 6 "This Rule opened !"),
 // 0 for the problems without one in the message table.
 int messageOf(NameProblem problem);
-// The refusal of name in words, naming the rule of base that it looks like.
+// The refusal of name in words: an import's words for what an import refuses, naming the rule
+// of base that it looks like.
 QString describe(NameProblem problem, const rulebase::RuleBase& base, const QString& name);
 
-// Why a name cannot name a new category: it begins with a combining mark or looks like a
-// category of the rule base (LookAlikeNames). "" when it can, and for an empty name or one the
-// rule base has (ignoring case), which adds no category.
+// Why a name cannot name a new category, in an import's words: its characters
+// (rulebase::categoryNameProblem) or it passes for a category of the rule base (LookAlikeNames).
+// "" when it can, and for an empty name or one the rule base has (ignoring case), which adds no
+// category.
 QString newCategoryNameProblem(const rulebase::RuleBase& base, const QString& name);
 
 // Enters a rule saved under a new name: rule table, kind list, the category's rule list and

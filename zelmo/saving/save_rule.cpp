@@ -5,6 +5,8 @@
 #include "platform/db/db.h"
 #include "platform/db/transaction.h"
 #include "zelmo/language/token_rows.h"
+#include "zelmo/rulebase/look_alike_names.h"
+#include "zelmo/rulebase/name_rules.h"
 #include "zelmo/saving/category_move.h"
 #include "zelmo/saving/rule_writer.h"
 #include "zelmo/saving/save_checks.h"
@@ -146,11 +148,18 @@ struct PendingSave {
   language::TokenRows qSignature;
 };
 
+// The new rule names and categories a save of several windows has taken so far: the rule base
+// has them only once the rules are written, and a later rule must not pass for them either.
+struct NamesOfThisSave {
+  rulebase::LookAlikeNames ids;
+  rulebase::LookAlikeNames categories;
+};
+
 // Everything before the database: whether and under which name the rule is saved, the name
 // check and the stored form of its parts. The questions are asked here, with no write lock
 // held. Gives the report when the rule is not to be written.
 std::optional<PendingSave> decide(const SaveContext& context, const StoredCategories& stored, const WindowRule& rule,
-                                  SaveCall call, SaveQuestions& questions, SaveReport& report) {
+                                  SaveCall call, SaveQuestions& questions, NamesOfThisSave& taken, SaveReport& report) {
   report = {SaveResult::NotSaved, rule.id, rule.category};
   if (!rule.modified && call != SaveCall::SaveAs) return std::nullopt;
   PendingSave pending;
@@ -187,21 +196,25 @@ std::optional<PendingSave> decide(const SaveContext& context, const StoredCatego
   } else if (!stored.contains({rule.id})) {
     pending.isNew = true;
   }
-  if (pending.isNew) {
-    QStringList others = context.openRuleIds;
-    others.removeOne(rule.id);
-    if (const NameProblem problem = checkNewName(context.base, pending.id, others); problem != NameProblem::None) {
-      questions.tell(describe(problem, context.base, pending.id) + QStringLiteral("\nRule was not Save !"));
-      report.result = SaveResult::Failed;
-      return std::nullopt;
-    }
-  }
-  // A category the save would add may not pass for one the rule base has.
-  if (const QString why = newCategoryNameProblem(context.base, pending.category); !why.isEmpty()) {
+  const auto refuse = [&](const QString& why) {
     questions.tell(why + QStringLiteral("\nRule was not Save !"));
     report.result = SaveResult::Failed;
     return std::nullopt;
+  };
+  if (pending.isNew) {
+    QStringList others = context.openRuleIds;
+    others.removeOne(rule.id);
+    if (const NameProblem problem = checkNewName(context.base, pending.id, others); problem != NameProblem::None)
+      return refuse(describe(problem, context.base, pending.id));
+    if (const QString known = taken.ids.lookAlikeOf(pending.id); !known.isEmpty())
+      return refuse(rulebase::refusalLine(pending.id, QStringLiteral("the id looks like %1, another rule of this save").arg(rulebase::shownName(known))));
   }
+  // A category the save would add may not pass for one the rule base has, nor for one an
+  // earlier rule of this save adds.
+  if (const QString why = newCategoryNameProblem(context.base, pending.category); !why.isEmpty()) return refuse(why);
+  const bool newCategory = context.base.isNewCategoryName(pending.category);
+  if (const QString known = newCategory ? taken.categories.lookAlikeOf(pending.category) : QString(); !known.isEmpty())
+    return refuse(rulebase::refusalLine(pending.category, rulebase::categoryLookAlikeProblem(known)));
   QString problem;
   std::optional<RuleSaveRecord> record = collectRecord(rule, problem);
   if (!record) {
@@ -210,6 +223,8 @@ std::optional<PendingSave> decide(const SaveContext& context, const StoredCatego
     return std::nullopt;
   }
   pending.record = std::move(*record);
+  if (pending.isNew) taken.ids.add(pending.id);
+  if (newCategory) taken.categories.add(pending.category);
   // A sub rule has no part Q: its category is checked against an empty one.
   QString qText = rule.complete ? rule.parts[rulebase::Q] : QString();
   pending.qSignature = qSignatureOf(language::formating::lineBreaksToBlanks(qText));
@@ -335,8 +350,9 @@ QList<SaveReport> saveRuleWindows(SaveContext& context, const QList<WindowRule>&
   QList<std::optional<PendingSave>> pending;
   const QStringList openIds = context.openRuleIds;
   const StoredCategories stored = storedCategories(context.base);
+  NamesOfThisSave taken;
   for (int i = 0; i < rules.size(); ++i) {
-    pending.append(decide(context, stored, rules[i], call, questions, reports[i]));
+    pending.append(decide(context, stored, rules[i], call, questions, taken, reports[i]));
     // A name given in this run is taken for the rules after it.
     if (pending.last() && pending.last()->isNew) context.openRuleIds << pending.last()->id;
   }

@@ -48,12 +48,21 @@ TEST(ImportChoice, SpreadingAndRenaming) {
     QString name;
     QString refusal;
   } cases[] = {
-      {"BEAM", "m5"},          {"Open1", "m3 Open1 m4"}, {"taken", "m3 taken is the name of another rule of this import."},
-      {"b", "m3 b is the name of another rule of this import."}, {"Fresh", ""}, {"a b", "m3 a b the id holds the character \" \""},
-      {"../x", "m3 ../x the id holds the character \"/\""},
-      {QString::fromUtf8("Be\u20DDam"), "m3 " + QString::fromUtf8("Be\u20DDam") + " looks like \"Beam\", a rule of the rule base."},
-      {QString::fromUtf8("Tak\u20DDen"), "m3 " + QString::fromUtf8("Tak\u20DDen") + " looks like \"Taken\", another rule of this import."},
-      {QString::fromUtf8("\u0301A"), "m3 " + QString::fromUtf8("\u0301A") + " the id begins with the combining mark U+0301"},
+      {"BEAM", "m5"},
+      {"Open1", "m3 Open1 m4"},
+      {"taken", "\"taken\": the id is the name of another rule of this import"},
+      {"b", "\"b\": the id is the name of another rule of this import"},
+      {"Fresh", ""},
+      {"a b", "\"a b\": the id holds the character \" \""},
+      {"../x", "\"../x\": the id holds the character \"/\""},
+      {QString::fromUtf8("Be\u20DDam"), "\"BeU+20DDam\": the id looks like \"Beam\", a rule of the rule base"},
+      {QString::fromUtf8("\U0001D5A1eam"), QString::fromUtf8("\"\U0001D5A1eam\": the id looks like \"Beam\", a rule of the rule base")},
+      {QString::fromUtf8("\u0392eam"), QString::fromUtf8("\"\u0392eam\": the id looks like \"Beam\", a rule of the rule base")},
+      {QString::fromUtf8("Tak\u20DDen"), "\"TakU+20DDen\": the id looks like \"Taken\", another rule of this import"},
+      {QString::fromUtf8("T\u0430ken"), QString::fromUtf8("\"T\u0430ken\": the id looks like \"Taken\", another rule of this import")},
+      {QString::fromUtf8("\uFF34aken"), QString::fromUtf8("\"\uFF34aken\": the id looks like \"Taken\", another rule of this import")},
+      {QString::fromUtf8("\u0301A"), "\"U+0301A\": the id begins with the combining mark U+0301"},
+      {QString::fromUtf8("B_\u200BDraft"), "\"B_U+200BDraft\": the id holds the invisible character U+200B"},
   };
   for (const auto& c : cases) EXPECT_EQ(renameRefusal(c.name, 0, rows, base, isOpen, message), c.refusal) << c.name.toStdString();
 }

@@ -359,8 +359,8 @@ TEST_F(ImportTest, ARuleWithoutACategoryIsNotStored) {
 }
 
 // A category of the file is a new category only under a plain name, as a table name is: none
-// that shows nothing (a zero-width space), holds an invisible character or has a blank at
-// either end. A category the rule database has already is used whatever its name. Both the
+// that shows nothing (a zero-width space), holds an invisible character, has a blank at either
+// end or passes for a category there (a compatibility letter, a letter of another script). A category the rule database has already is used whatever its name. Both the
 // stored rules and the file's category rows keep to this.
 TEST_F(ImportTest, CategoriesFromTheFileNeedPlainNames) {
   for (const char* old : {"Kept\u200B", "Tr\u00E4ger"})
@@ -377,6 +377,9 @@ TEST_F(ImportTest, CategoriesFromTheFileNeedPlainNames) {
       {QString::fromUtf8("Tra\u0308ger"), QString::fromUtf8("r5: its category \"TraU+0308ger\" cannot be added: the name looks like the category \"Tr\u00E4ger\".")},
       {QString::fromUtf8("\u20DD"), "r6: its category \"U+20DD\" cannot be added: the name begins with the combining mark U+20DD."},
       {QString::fromUtf8("\u0411\u0430\u043B\u043A\u0438"), ""},
+      {QString::fromUtf8("\U0001D5A1eamBeam"),
+       QString::fromUtf8("r8: its category \"\U0001D5A1eamBeam\" cannot be added: the name looks like the category \"BeamBeam\".")},
+      {QString::fromUtf8("\u0392eamBeam"), QString::fromUtf8("r9: its category \"\u0392eamBeam\" cannot be added: the name looks like the category \"BeamBeam\".")},
   };
   const QList<ImportRow> read = this->read();
   QList<ImportRow> rows;
@@ -408,6 +411,8 @@ TEST_F(ImportTest, CategoriesFromTheFileNeedPlainNames) {
                                   "category \" Beams\": the name begins or ends with a blank.",
                                   QString::fromUtf8("category \"TraU+0308ger\": the name looks like the category \"Tr\u00E4ger\"."),
                                   "category \"U+20DD\": the name begins with the combining mark U+20DD.",
+                                  QString::fromUtf8("category \"\U0001D5A1eamBeam\": the name looks like the category \"BeamBeam\"."),
+                                  QString::fromUtf8("category \"\u0392eamBeam\": the name looks like the category \"BeamBeam\"."),
                                   "category \"  \": the category has no name."}));
   EXPECT_EQ(sqlite3(rules, "SELECT Subtypename FROM RulesSubtypes WHERE Description = 'from the file' ORDER BY 1"),
             QString::fromUtf8("kept\u200B\nPlain\n\u0411\u0430\u043B\u043A\u0438"));
@@ -683,8 +688,14 @@ TEST_F(ImportTest, LookAlikeTableNamesAreRefused) {
       {QString::fromUtf8("StiffenerT\u0301ypes"), "\"StiffenerTU+0301ypes\": the name looks like \"StiffenerTypes\", another table of this file."},
       // Made before the plainly spelt table it looks like, which is offered all the same.
       {QString::fromUtf8("Weld\u0301Symbols"), "\"WeldU+0301Symbols\": the name looks like \"WeldSymbols\", another table of this file."},
+      {QString::fromUtf8("\U0001D5B6eldSymbols"),
+       QString::fromUtf8("\"\U0001D5B6eldSymbols\": the name looks like \"WeldSymbols\", another table of this file.")},
+      {QString::fromUtf8("W\u0435ldSymbols"), QString::fromUtf8("\"W\u0435ldSymbols\": the name looks like \"WeldSymbols\", another table of this file.")},
+      // The last ones only the home database tells.
       {QString::fromUtf8("JointBolt\u0301Sizes"), "\"JointBoltU+0301Sizes\": the name looks like \"JointBoltSizes\", a table of MirelRules."},
+      {QString::fromUtf8("J\u03BFintBoltSizes"), QString::fromUtf8("\"J\u03BFintBoltSizes\": the name looks like \"JointBoltSizes\", a table of MirelRules.")},
   };
+  const qsizetype toldByHome = 2;
   Connection hostile = Connection::openFile(file());
   for (const auto& c : cases) {
     hostile.execute(QStringLiteral("CREATE TABLE %1 (a)").arg(platform::db::quoteIdentifier(c.name)));
@@ -705,7 +716,7 @@ TEST_F(ImportTest, LookAlikeTableNamesAreRefused) {
   const QString before = sqlite3(path("MirelRules").toStdString(), "SELECT name FROM sqlite_master ORDER BY name");
   QList<ImportTableEntry> forced;
   for (const auto& c : cases) forced.append({c.name, "MirelRules", false});
-  EXPECT_EQ(importTables(fileName(), forced, databasePath, [](const ImportTableEntry&) { return true; }), QStringList{expected.last()});
+  EXPECT_EQ(importTables(fileName(), forced, databasePath, [](const ImportTableEntry&) { return true; }), expected.mid(expected.size() - toldByHome));
   EXPECT_EQ(sqlite3(path("MirelRules").toStdString(), "SELECT name FROM sqlite_master ORDER BY name"), before);
 }
 
@@ -840,9 +851,10 @@ TEST(ImportNames, NamesBeginningWithACombiningMarkAreRefused) {
 }
 
 // Ids that read as another rule's, of the rule base or of the file, are refused naming it:
-// other Unicode spellings and combining marks that compose with nothing. Of two look-alikes
-// in the file the plainly spelt one is kept, whichever comes first; accented and Cyrillic ids
-// in one spelling are stored. The store keeps to this by itself too.
+// other Unicode spellings, compatibility letters, combining marks that compose with nothing and
+// letters of another script drawn alike. Of two look-alikes in the file the plainly spelt one is
+// kept, whichever comes first; accented, Greek and Cyrillic ids in one script are stored, and so
+// are Beam1 and Beaml side by side. The store keeps to this by itself too.
 TEST_F(ImportTest, RuleIdsThatLookLikeOthersAreRefusedNamingThem) {
   const struct {
     QString id;
@@ -854,6 +866,15 @@ TEST_F(ImportTest, RuleIdsThatLookLikeOthersAreRefusedNamingThem) {
       {QString::fromUtf8("\u0301\u0301"), "the id begins with the combining mark U+0301"},
       {QString::fromUtf8("BC_\u0423\u0437\u0435\u043B"), ""},
       {QString::fromUtf8("Tr\u00E4ger_BC"), ""},
+      {QString::fromUtf8("\U0001D5A1\U0001D5A2_EndPlate"), "the id looks like \"BC_EndPlate\", a rule of the rule base"},
+      {QString::fromUtf8("\uFF22\uFF23_FinPlate"), "the id looks like \"BC_FinPlate\", a rule of the rule base"},
+      {QString::fromUtf8("BC_\uFB01nPlate"), "the id looks like \"BC_FinPlate\", a rule of the rule base"},
+      {QString::fromUtf8("\u0392C_Haunch"), "the id looks like \"BC_Haunch\", a rule of the rule base"},
+      {QString::fromUtf8("B\u0421_Haunch"), "the id looks like \"BC_Haunch\", a rule of the rule base"},
+      {"Beam1", ""},
+      {"Beaml", ""},  // confusable with Beam1 only within one script: both stored
+      {QString::fromUtf8("Be\u0430m1"), "the id looks like \"Beam1\", another rule of this file"},
+      {QString::fromUtf8("\u0394\u03BF\u03BA\u03CC\u03C2_1"), ""},
   };
   {
     Connection exchange = Connection::openFile(file());
@@ -876,7 +897,7 @@ TEST_F(ImportTest, RuleIdsThatLookLikeOthersAreRefusedNamingThem) {
   const StoreResult result = storeImportedRules(all, lookup()("MirelRules"), base);
   EXPECT_EQ(result.failures, refused);
   EXPECT_EQ(result.stored, stored);
-  EXPECT_EQ(sqlite3(path("MirelRules").toStdString(), "SELECT count(*) FROM RulesNew WHERE JointID GLOB '*[^ -~]*'"), "3");
+  EXPECT_EQ(sqlite3(path("MirelRules").toStdString(), "SELECT count(*) FROM RulesNew WHERE JointID GLOB '*[^ -~]*'"), "4");
 
   // Renamed in the dialog to the other spelling of a rule stored now.
   ImportRow renamed = rows[5];

@@ -1,5 +1,6 @@
-// Which names pass for others: other Unicode spellings and stray combining marks do, accented
-// and Cyrillic names in one spelling do not.
+// Which names pass for others: other Unicode spellings, compatibility letters, stray combining
+// marks and letters of another script among Latin ones do; accented, Greek and Cyrillic names
+// in one script, and names only confusable within one script, do not.
 #include "zelmo/rulebase/look_alike_names.h"
 
 #include "zelmo/rulebase/rule_base.h"
@@ -29,6 +30,45 @@ TEST(LookAlikeNames, NamesEqualOnceComposedOrWithoutMarksAreLookAlikes) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(known.lookAlikeOf(QString::fromUtf8(c.name)), QString::fromUtf8(c.lookAlikeOf)) << c.name;
+}
+
+// Compatibility letters (mathematical, full-width, ligatures) read as the plain ones; a name
+// mixing scripts passes for a known name drawn alike (its confusable skeleton), in any letter
+// case; a name in one script is never judged by its skeleton, so Beam1 stays beside Beaml.
+TEST(LookAlikeNames, CompatibilityLettersAndMixedScriptsPassForTheNameTheyAreDrawnAs) {
+  LookAlikeNames known(QStringList{"BC_EndPlate", "BC_FinPlate", "WeldSymbols", "Beaml", "Bracing"});
+  EXPECT_EQ(known.lookAlikeOf(QString::fromUtf8("ΒC_Haunch")), "");  // nothing drawn so yet
+  known.add("BC_Haunch");  // after the skeletons were made
+  struct Case { const char* name; const char* lookAlikeOf; };
+  const Case cases[] = {
+      {"𝖡𝖢_EndPlate", "BC_EndPlate"},  // mathematical sans-serif B and C
+      {"ＢＣ_FinPlate", "BC_FinPlate"},          // full-width
+      {"BC_ﬁnPlate", "BC_FinPlate"},                // the fi ligature
+      {"𝖶eldSymbols", "WeldSymbols"},
+      {"ΒC_Haunch", "BC_Haunch"},                   // Greek Beta
+      {"BС_Haunch", "BC_Haunch"},                   // Cyrillic Es
+      {"ΒC_haunch", "BC_Haunch"},                   // ... in another letter case
+      {"Brаcing", "Bracing"},                       // Cyrillic a
+      {"Beam1", ""},                                     // one script: only confusable
+      {"BC_Haunch", ""},
+      {"bc_haunch", ""},
+      {"Балки", ""},            // Cyrillic
+      {"Δοκός", ""},            // Greek
+      {"Träger", ""},                               // accented Latin
+      {"ΒС_Haunch", "BC_Haunch"},              // Greek and Cyrillic among Latin
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(known.lookAlikeOf(QString::fromUtf8(c.name)), QString::fromUtf8(c.lookAlikeOf)) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(NameLook(QString::fromUtf8(c.name)).passesFor(QString::fromUtf8(c.lookAlikeOf)), *c.lookAlikeOf != 0) << c.name;
+}
+
+TEST(LookAlikeNames, ANameMixesScriptsWhenItsLettersDo) {
+  for (const char* mixed : {"ΒC_Haunch", "BС_Haunch", "Brаcing_1"})
+    EXPECT_TRUE(isMixedScript(QString::fromUtf8(mixed))) << mixed;
+  for (const char* single : {"BC_Haunch_2", "Балки_1", "Δοκός", "Träger",
+                             "𝖡𝖢_EndPlate", "梁の継手"})
+    EXPECT_FALSE(isMixedScript(QString::fromUtf8(single))) << single;
 }
 
 TEST(LookAlikeNames, OnlyACombiningMarkFirstIsLeading) {

@@ -82,14 +82,14 @@ TEST(CheckNewName, RefusesNamesThatWouldCollide) {
   } cases[] = {
       {"Fresh", NameProblem::None},
       {QString(32, u'a'), NameProblem::None},
-      {QString(33, u'a'), NameProblem::TooLong},
+      {QString(33, u'a'), NameProblem::Refused},
       {"", NameProblem::Empty},
       {"  ", NameProblem::Empty},
-      {"two words", NameProblem::HasBlanks},
+      {"two words", NameProblem::Refused},
       {"UntitledBeam", NameProblem::Unnamed},
       {"ONE", NameProblem::Existing},
       {"openrule", NameProblem::Opened},
-      {QString::fromUtf8("\u0301\u0301"), NameProblem::BeginsWithMark},
+      {QString::fromUtf8("\u0301\u0301"), NameProblem::Refused},
       {QString::fromUtf8("Knoten_Tra\u0308ger"), NameProblem::LooksAlike},
       {QString::fromUtf8("On\u20DDe"), NameProblem::LooksAlike},
       {QString::fromUtf8("Knoten_Trager"), NameProblem::None},
@@ -98,25 +98,65 @@ TEST(CheckNewName, RefusesNamesThatWouldCollide) {
   for (const Case& c : cases) EXPECT_EQ(checkNewName(base, c.name, open), c.problem) << c.name.toStdString();
   EXPECT_EQ(messageOf(NameProblem::Existing), 5);
   EXPECT_EQ(messageOf(NameProblem::Opened), 6);
-  EXPECT_EQ(describe(NameProblem::LooksAlike, base, QString::fromUtf8("Knoten_Tra\u0308ger")),
-            QString::fromUtf8("The rule name looks like \"Knoten_Tr\u00E4ger\", a rule the rule base has."));
-  EXPECT_EQ(describe(NameProblem::BeginsWithMark, base, QString::fromUtf8("\u20DD")), "A rule name may not begin with a combining mark (U+20DD).");
 }
 
-TEST(NewCategoryName, RefusesALeadingMarkAndLookAlikesOfCategories) {
+// A new rule name is refused for what an import refuses in an id, in the import's words: the
+// name as shown, then why, naming the rule it passes for.
+TEST(CheckNewName, RefusesWhatAnImportRefusesInItsWords) {
+  RuleBase base = baseWithCategories();
+  for (const char* id : {"BC_EndPlate", "BC_FinPlate", "BC_Haunch", "BB_Draft"}) {
+    base.ruleTable.append(rulebase::RuleRecord());
+    base.ruleTable.last().jointId = QString::fromLatin1(id);
+  }
+  const struct {
+    const char* name;
+    const char* refusal;
+  } cases[] = {
+      {"BC_End\u200BPlate", "\"BC_EndU+200BPlate\": the id holds the invisible character U+200B"},
+      {"BB_\u200BDraft", "\"BB_U+200BDraft\": the id holds the invisible character U+200B"},
+      {"ZZ_\u202EAB", "\"ZZ_U+202EAB\": the id holds the invisible character U+202E"},
+      {"ZZ\U00016FE4", "\"ZZU+16FE4\": the id holds the invisible character U+16FE4"},
+      {"Bolt/Row", "\"Bolt/Row\": the id holds the character \"/\""},
+      {"Bolt----Row", "\"Bolt----Row\": the id holds \"----\""},
+      {"\u20DDBeam", "\"U+20DDBeam\": the id begins with the combining mark U+20DD"},
+      {"two words", "\"two words\": the id holds the character \" \""},
+      {"\U0001D5A1\U0001D5A2_EndPlate", "\"\U0001D5A1\U0001D5A2_EndPlate\": the id looks like \"BC_EndPlate\", a rule of the rule base"},
+      {"\uFF22\uFF23_FinPlate", "\"\uFF22\uFF23_FinPlate\": the id looks like \"BC_FinPlate\", a rule of the rule base"},
+      {"BC_\uFB01nPlate", "\"BC_\uFB01nPlate\": the id looks like \"BC_FinPlate\", a rule of the rule base"},
+      {"\u0392C_Haunch", "\"\u0392C_Haunch\": the id looks like \"BC_Haunch\", a rule of the rule base"},
+      {"B\u0421_Haunch", "\"B\u0421_Haunch\": the id looks like \"BC_Haunch\", a rule of the rule base"},
+  };
+  for (const auto& c : cases) {
+    const QString name = QString::fromUtf8(c.name);
+    const NameProblem problem = checkNewName(base, name, {});
+    EXPECT_EQ(describe(problem, base, name), QString::fromUtf8(c.refusal)) << c.name;
+  }
+  EXPECT_EQ(describe(NameProblem::Existing, base, "bc_haunch"), "This Rule existing !");
+}
+
+TEST(NewCategoryName, RefusesWhatAnImportRefusesAndLookAlikesOfCategories) {
   RuleBase base = baseWithCategories();
   base.categoryTable.append({QString::fromUtf8("Tr\u00E4ger"), {}, "OK", {}});
+  base.categoryTable.append({"BeamBeam", {}, "OK", {}});
+  base.categoryTable.append({"Bracing", {}, "OK", {}});
   const struct {
     const char* name;
     const char* problem;
   } cases[] = {
-      {"\u0301\u0301", "A category name may not begin with a combining mark (U+0301)."},
-      {"Tra\u0308ger", "The category name looks like \"Tr\u00E4ger\", a category the rule base has."},
-      {"Al\u0336pha", "The category name looks like \"Alpha\", a category the rule base has."},
+      {"\u0301\u0301", "\"U+0301U+0301\": the name begins with the combining mark U+0301."},
+      {"Brac\u200Bing", "\"BracU+200Bing\": the name holds the invisible character U+200B."},
+      {"Beams\U00016FE4", "\"BeamsU+16FE4\": the name holds the invisible character U+16FE4."},
+      {"Tra\u0308ger", "\"TraU+0308ger\": the name looks like the category \"Tr\u00E4ger\"."},
+      {"Al\u0336pha", "\"AlU+0336pha\": the name looks like the category \"Alpha\"."},
+      {"\U0001D5A1eamBeam", "\"\U0001D5A1eamBeam\": the name looks like the category \"BeamBeam\"."},
+      {"\uFF22eamBeam", "\"\uFF22eamBeam\": the name looks like the category \"BeamBeam\"."},
+      {"\u0392eamBeam", "\"\u0392eamBeam\": the name looks like the category \"BeamBeam\"."},
+      {"Br\u0430cing", "\"Br\u0430cing\": the name looks like the category \"Bracing\"."},
       {"tr\u00E4ger", ""},  // the category itself
       {"", ""},
       {"Trager", ""},
       {"\u0411\u0430\u043B\u043A\u0438", ""},
+      {"\u0394\u03BF\u03BA\u03BF\u03AF", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(newCategoryNameProblem(base, QString::fromUtf8(c.name)), QString::fromUtf8(c.problem)) << c.name;
 }

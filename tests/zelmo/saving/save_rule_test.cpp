@@ -255,15 +255,19 @@ TEST_F(SaveRuleTest, ANeverNamedWindowIsNamedFirstAndItsNewCategoryIsCreated) {
 }
 
 // A save does not add a category that looks like one the rule base has (another Unicode
-// spelling, a mark that composes with nothing) or begins with a combining mark: it names the
-// reason and writes nothing, for a rule of the rule base and for a window named now.
+// spelling, a mark that composes with nothing, a compatibility letter, a letter of another
+// script) or that an import would refuse: it names the reason in the import's words and writes
+// nothing, for a rule of the rule base and for a window named now.
 TEST_F(SaveRuleTest, ACategoryThatLooksLikeAnotherIsNotAdded) {
   const struct {
     const char* category;
     const char* told;
   } cases[] = {
-      {"Alpha\u20DD", "Told: The category name looks like \"Alpha\", a category the rule base has."},
-      {"\u0301Beta", "Told: A category name may not begin with a combining mark (U+0301)."},
+      {"Alpha\u20DD", "Told: \"AlphaU+20DD\": the name looks like the category \"Alpha\"."},
+      {"\U0001D5A0lpha", "Told: \"\U0001D5A0lpha\": the name looks like the category \"Alpha\"."},
+      {"\u0391lpha", "Told: \"\u0391lpha\": the name looks like the category \"Alpha\"."},
+      {"\u0301Beta", "Told: \"U+0301Beta\": the name begins with the combining mark U+0301."},
+      {"Be\u200Bta", "Told: \"BeU+200Bta\": the name holds the invisible character U+200B."},
   };
   const auto state = [this] { return rows("select * from RulesSubtypes") + rows("select * from RulesNew"); };
   const QStringList before = state();
@@ -281,6 +285,41 @@ TEST_F(SaveRuleTest, ACategoryThatLooksLikeAnotherIsNotAdded) {
   }
   EXPECT_EQ(state(), before);
   EXPECT_EQ(base_.categoryTable.size(), categories);
+}
+
+// Save All weighs each new name and category against those the rules before it take, which the
+// rule base holds only once they are written: one category "Gamma" is added, not three.
+TEST_F(SaveRuleTest, SaveAllRefusesNamesPassingForOnesAnEarlierRuleOfItTakes) {
+  const struct {
+    const char* id;
+    const char* category;
+    const char* told;  // empty: saved
+  } windows[] = {
+      {"Girder", "Gamma", ""},
+      {"Joist", "\uFF27amma", "\"\uFF27amma\": the name looks like the category \"Gamma\"."},
+      {"Purlin", "G\u0430mma", "\"G\u0430mma\": the name looks like the category \"Gamma\"."},
+      {"Gird\u0435r", "Alpha", "\"Gird\u0435r\": the id looks like \"Girder\", another rule of this save"},
+      {"Rafter", "gamma", ""},
+  };
+  QList<WindowRule> rules;
+  QStringList told, saved{"Beam", "Leaf"};
+  for (const auto& w : windows) {
+    WindowRule rule = beam();
+    rule.id = QString::fromUtf8(w.id);
+    rule.category = QString::fromUtf8(w.category);
+    rules << rule;
+    if (*w.told) told << QString::fromUtf8(w.told) + "\nRule was not Save !";
+    else saved << rule.id;
+  }
+  SaveContext context{lookup_, base_, {}};
+  const QList<SaveReport> reports = saveRuleWindows(context, rules, SaveCall::SaveAll, questions_);
+  for (qsizetype i = 0; i < reports.size(); ++i)
+    EXPECT_EQ(reports[i].result, *windows[i].told ? SaveResult::Failed : SaveResult::Saved) << windows[i].id;
+  EXPECT_EQ(questions_.told, told);
+  saved.sort();
+  EXPECT_EQ(rows("select JointID from RulesNew order by JointID"), saved);
+  EXPECT_EQ(rows("select Subtypename from RulesSubtypes order by Subtypename"), (QStringList{"Alpha", "Gamma", "Subrules"}));
+  EXPECT_EQ(reports[4].category, "Gamma");
 }
 
 TEST_F(SaveRuleTest, AnEmptiedRuleKeepsOnlyItsRules2ndRowAndANewEmptyRuleGetsOnlyThat) {

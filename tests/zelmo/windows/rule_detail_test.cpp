@@ -316,5 +316,64 @@ TEST_F(RuleDetailTest, TheNewCategoryDialogCutsNamesRefusesBlanksAndTellsAnExist
   EXPECT_NE(context_.ruleBase.findCategory("BracingExtraordi"), -1);
 }
 
+// Save As, Rename and New Categorie refuse what an import refuses, in the import's words, and
+// write nothing: invisible characters, compatibility letters and letters of another script
+// that pass for a rule or a category of the rule base, which they name.
+TEST_F(RuleDetailTest, NamesTypedInTheDialogsAreRefusedAsAnImportRefusesThem) {
+  struct Dialog {
+    const char* command;
+    const char* name;
+    const char* box;
+    const char* ok;
+  };
+  const Dialog saveAs{"mnuSaveAsDB", "SaveAsDB", "txtSaveAs", "btnOK"}, rename{"mnuRenamingRule", "SaveAsDB", "txtSaveAs", "btnOK"},
+      newCategory{"mnuCategorie", "newCategorie", "txtNCat", "NCatOK"};
+  const struct {
+    const Dialog& dialog;
+    const char* typed;
+    const char* told;
+  } cases[] = {
+      {saveAs, "BC_End\u200BPlate", "\"BC_EndU+200BPlate\": the id holds the invisible character U+200B"},
+      {saveAs, "\U0001D5A1\U0001D5A2_EndPlate", "\"\U0001D5A1\U0001D5A2_EndPlate\": the id looks like \"BC_EndPlate\", a rule of the rule base"},
+      {saveAs, "\uFF22\uFF23_FinPlate", "\"\uFF22\uFF23_FinPlate\": the id looks like \"BC_FinPlate\", a rule of the rule base"},
+      {saveAs, "BC_\uFB01nPlate", "\"BC_\uFB01nPlate\": the id looks like \"BC_FinPlate\", a rule of the rule base"},
+      {rename, "BB_\u200BDraft", "\"BB_U+200BDraft\": the id holds the invisible character U+200B"},
+      {rename, "ZZ_\u202EAB", "\"ZZ_U+202EAB\": the id holds the invisible character U+202E"},
+      {rename, "ZZ\U00016FE4", "\"ZZU+16FE4\": the id holds the invisible character U+16FE4"},
+      {rename, "\u0392C_Haunch", "\"\u0392C_Haunch\": the id looks like \"BC_Haunch\", a rule of the rule base"},
+      {rename, "B\u0421_Haunch", "\"B\u0421_Haunch\": the id looks like \"BC_Haunch\", a rule of the rule base"},
+      {newCategory, "Brac\u200Bing", "\"BracU+200Bing\": the name holds the invisible character U+200B."},
+      {newCategory, "\U0001D5A1eamBeam", "\"\U0001D5A1eamBeam\": the name looks like the category \"BeamBeam\"."},
+      {newCategory, "Br\u0430cing", "\"Br\u0430cing\": the name looks like the category \"Bracing\"."},
+  };
+  ASSERT_NE(windows().openCompleteRule("BB_Notched"), nullptr);
+  const auto stored = [this] {
+    platform::db::Connection db(context_.connections.get("MirelRules"));
+    QStringList names;
+    for (const char* sql : {"select group_concat(JointID) from RulesNew", "select group_concat(JointID) from Rules2nd",
+                            "select group_concat(Subtypename) from RulesSubtypes"})
+      names << db.scalar(QString::fromLatin1(sql)).toString();
+    return names;
+  };
+  const QStringList before = stored();
+  for (const auto& c : cases) {
+    ui_->clear();
+    bool stayed = false;
+    whenModalShown(c.dialog.name, [&](QWidget& d) {
+      child<QLineEdit>(d, c.dialog.box)->setText(QString::fromUtf8(c.typed));
+      child<QAbstractButton>(d, c.dialog.ok)->click();
+      stayed = d.isVisible();
+      if (stayed) qobject_cast<QDialog*>(&d)->reject();
+    });
+    run(c.dialog.command);
+    EXPECT_TRUE(stayed) << c.typed;
+    ASSERT_EQ(ui_->shown().size(), 1u) << c.typed;
+    EXPECT_EQ(ui_->shown()[0].text, QString::fromUtf8(c.told));
+    EXPECT_EQ(windows().active()->ruleId(), "BB_Notched");
+  }
+  EXPECT_EQ(stored(), before);
+  EXPECT_EQ(context_.ruleBase.findCategory(QString::fromUtf8("Brac\u200Bing")), -1);
+}
+
 }  // namespace
 }  // namespace zelmo::shell
