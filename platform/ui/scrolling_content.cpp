@@ -28,6 +28,7 @@ QWidget* scrollingContent(QWidget* window, QSize least) {
   area->setObjectName(kScrollingContent);
   area->setFrameShape(QFrame::NoFrame);
   area->setWidgetResizable(true);
+  area->setFocusPolicy(Qt::NoFocus);  // the keys and the focus order stay the content's
   auto* content = new ScrolledContent(least, area);
   area->setWidget(content);
   auto* layout = new QVBoxLayout(window);
