@@ -45,6 +45,12 @@ platform::ui::UiServices& ui() { return platform::ui::current(); }
 // Group and root nodes carry no key.
 int32_t keyOf(const QTreeWidgetItem* item) { return item ? item->data(0, Qt::UserRole).toInt() : 0; }
 
+// A database that refused a change is told as the rule database's refusals are: what was not
+// done, then the file and the cause (another program holding it, say), never as a bad picture.
+void tellRefused(const QString& notDone, const platform::db::DbError& error, const QString& title) {
+  ui().messageBox(notDone + QStringLiteral(":\n") + error.message(), title, platform::ui::Buttons::Ok, platform::ui::Icon::Critical);
+}
+
 }  // namespace
 
 BitmapExplorer::BitmapExplorer(ExplorerServices services, QWidget* parent)
@@ -231,8 +237,10 @@ void BitmapExplorer::addFromFile() {
   int32_t key = -1;
   try {
     key = library_.write(image, name, group, store_.nextFreeKey());
-  } catch (const platform::db::DbError&) {
-    key = -1;
+  } catch (const platform::db::DbError& e) {
+    fail();
+    tellRefused(QStringLiteral("The picture was not added"), e, services_.caption(309));
+    return;
   }
   if (key < 0) {
     fail();
@@ -259,7 +267,7 @@ void BitmapExplorer::addFromLibrary() {
     store_.addLibraryRow(key, resource, group);
     tree_->setCurrentItem(addNode({key, resource, group, false}));
   } catch (const platform::db::DbError& e) {
-    ui().messageBox(e.message(), services_.caption(309), platform::ui::Buttons::Ok, platform::ui::Icon::Critical);
+    tellRefused(QStringLiteral("The picture was not added"), e, services_.caption(309));
   }
 }
 
@@ -268,7 +276,15 @@ void BitmapExplorer::replaceFromClipboard() {
   Entry* entry = entryOf(key);
   if (key <= 0 || !entry) return;
   const QImage image = QApplication::clipboard()->image();
-  if (image.isNull() || !library_.update(key, image)) {
+  bool replaced = false;
+  try {
+    replaced = !image.isNull() && library_.update(key, image);
+  } catch (const platform::db::DbError& e) {
+    fail();
+    tellRefused(QStringLiteral("The picture was not replaced"), e, services_.caption(309));
+    return;
+  }
+  if (!replaced) {
     fail();
     ui().messageBox(QStringLiteral("The clipboard holds no picture that could replace %1.").arg(entry->entry.name),
                     services_.caption(309), platform::ui::Buttons::Ok, platform::ui::Icon::Warning);
@@ -306,8 +322,10 @@ void BitmapExplorer::storeEdited(int32_t key, const QImage& picture) {
   bool stored = false;
   try {
     stored = library_.update(key, picture);
-  } catch (const platform::db::DbError&) {
-    stored = false;
+  } catch (const platform::db::DbError& e) {
+    fail();
+    tellRefused(QStringLiteral("The picture was not replaced"), e, services_.caption(309));
+    return;
   }
   if (!stored) {
     fail();
@@ -346,6 +364,9 @@ void BitmapExplorer::changeKey() {
     } catch (const BitmapStoreError& e) {
       ui().messageBox(e.message(), services_.caption(309), platform::ui::Buttons::Ok, platform::ui::Icon::Warning);
       continue;
+    } catch (const platform::db::DbError& e) {
+      tellRefused(QStringLiteral("The key was not changed"), e, services_.caption(309));
+      return;
     }
     entry->entry.key = newKey;
     entry->node->setData(0, Qt::UserRole, newKey);
@@ -364,8 +385,11 @@ void BitmapExplorer::renameShown() {
   if (!name || name->isEmpty()) return;
   try {
     store_.rename(key, *name);
-  } catch (const std::exception& e) {
-    ui().messageBox(QString::fromUtf8(e.what()), services_.caption(309), platform::ui::Buttons::Ok, platform::ui::Icon::Warning);
+  } catch (const platform::db::DbError& e) {
+    tellRefused(QStringLiteral("The name was not changed"), e, services_.caption(309));
+    return;
+  } catch (const BitmapStoreError& e) {
+    ui().messageBox(e.message(), services_.caption(309), platform::ui::Buttons::Ok, platform::ui::Icon::Warning);
     return;
   }
   entry->entry.name = *name;
@@ -377,7 +401,13 @@ void BitmapExplorer::deleteShown() {
   Entry* entry = entryOf(key);
   if (key <= 0 || !entry) return;
   QString question = QStringLiteral("%1 %2 (%3)?").arg(services_.caption(308), QString::number(key), entry->entry.name);
-  const QStringList users = store_.rulesUsing(key);
+  QStringList users;
+  try {
+    users = store_.rulesUsing(key);
+  } catch (const platform::db::DbError& e) {
+    tellRefused(QStringLiteral("The picture was not deleted"), e, services_.caption(309));
+    return;
+  }
   if (!users.isEmpty()) question += QStringLiteral("\r\nRules that show this picture: %1").arg(users.join(QStringLiteral(", ")));
   if (ui().messageBox(question, services_.caption(309), platform::ui::Buttons::YesNo, platform::ui::Icon::Question) !=
       platform::ui::MessageResult::Yes)
@@ -385,7 +415,7 @@ void BitmapExplorer::deleteShown() {
   try {
     store_.remove(key);
   } catch (const platform::db::DbError& e) {
-    ui().messageBox(e.message(), services_.caption(309), platform::ui::Buttons::Ok, platform::ui::Icon::Critical);
+    tellRefused(QStringLiteral("The picture was not deleted"), e, services_.caption(309));
     return;
   }
   if (lKeyResult == key) lKeyResult = lKeyStart;  // never hand back a deleted key

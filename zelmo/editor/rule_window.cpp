@@ -2,6 +2,7 @@
 // order of the part editors and the close with its question.
 #include "zelmo/editor/rule_window.h"
 
+#include "platform/ui/scrolling_content.h"
 #include "zelmo/language/twips.h"
 
 #include <QCloseEvent>
@@ -58,7 +59,9 @@ RuleWindow::RuleWindow(WindowKind kind, int slot, const RuleWindowServices& serv
     : QWidget(parent), kind_(kind), slot_(slot), services_(services) {
   setObjectName(kind == WindowKind::Complete ? "CompletRule" : "SubRule");
   setAttribute(Qt::WA_DeleteOnClose);
-  auto* layout = new QVBoxLayout(this);
+  // Tiled among many, the window may be smaller than its parts and boxes need: it scrolls then.
+  QWidget* content = platform::ui::scrollingContent(this);
+  auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(2, 2, 2, 2);
   if (kind == WindowKind::Sub) {
     editors_[0] = makeEditor(0);

@@ -3,6 +3,7 @@
 
 #include "platform/db/reader.h"
 #include "zelmo/exchange/reference_collection.h"
+#include "zelmo/rulebase/rule_version.h"
 
 
 namespace zelmo::exchange {
@@ -75,16 +76,22 @@ RuleReader::RuleReader(const QString& rulesConnection) {
     qsizetype& index = byId_[id.toByteArray()];
     if (byId_.size() == known) continue;  // a later row of an id read already
     for (int column = 0; column < StoredRuleRows::kTexts; ++column) cells[static_cast<size_t>(column)] = rows.utf8(column);
-    const std::optional<qsizetype> row = rows_->append(cells, static_cast<int32_t>(rows.integer(kVersion)),
-                                                       static_cast<int32_t>(rows.integer(kBitmapKey)));
+    // A version that is no whole 32-bit number (stored before saves refused one) is not cut
+    // to one: the rule is refused when it is exported.
+    const std::optional<int32_t> version = rows.isNull(kVersion) ? 0 : rulebase::wholeVersion(rows.real(kVersion));
+    const std::optional<qsizetype> row =
+        rows_->append(cells, version.value_or(0), static_cast<int32_t>(rows.integer(kBitmapKey)));
     if (!row) throw DbError(QStringLiteral("The rule table of %1 is too large to export at once.").arg(rulesConnection));
     index = *row;
+    if (!version) unfitVersions_.insert(*row, rows.text(kVersion));
   }
 }
 
 std::optional<ExportRecord> RuleReader::read(const QString& jointId, bool subRule) {
   const auto found = byId_.constFind(platform::db::foldCaseToUtf8(jointId));
   if (found == byId_.constEnd()) return std::nullopt;
+  if (const auto unfit = unfitVersions_.constFind(*found); unfit != unfitVersions_.constEnd())
+    throw ExportError(QStringLiteral("%1: %2\nNothing was exported.").arg(jointId, rulebase::versionThatDoesNotFit(*unfit)));
   return ExportRecord(rows_, *found, subRule);
 }
 
@@ -146,6 +153,8 @@ std::optional<QString> exportRules(ExportMode mode, const std::optional<ExportRe
                    [&](int scanned, int total) { env.showProgress(0, total + 1, kPreparing), env.setProgress(scanned, kPreparing); });
     env.hideProgress();
   } catch (const DbError& e) {
+    return fail(e.message());
+  } catch (const ExportError& e) {
     return fail(e.message());
   }
   if (!missing.isEmpty())

@@ -64,11 +64,13 @@ class RuleReader {
  public:
   explicit RuleReader(const QString& rulesConnection);
   // The rule of that id; nothing when no row has it. A sub-rule brings only its P part.
+  // ExportError for a rule whose stored version is no whole 32-bit number.
   std::optional<ExportRecord> read(const QString& jointId, bool subRule);
 
  private:
   std::shared_ptr<StoredRuleRows> rows_ = std::make_shared<StoredRuleRows>();
   QHash<QByteArray, qsizetype> byId_;  // folded id (UTF-8) -> its first row
+  QHash<qsizetype, QString> unfitVersions_;  // row -> its version as stored, for the few that do not fit
 };
 
 // One rule read as RuleReader reads it.

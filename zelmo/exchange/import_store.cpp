@@ -13,6 +13,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace zelmo::exchange {
@@ -186,13 +187,15 @@ struct WrittenRule {
   WrittenRule(const ImportRow& row, const StoredParts& parts)
       : id(row.id()), key(parts.key), subtypename(row.subtypename), pText(parts.text[0]), jointName2nd(row.jointName2nd),
         contents(row.contents), jointName(row.jointName), authorText(row.authorText), has(parts.has), version(row.version),
-        bitmapKey(row.bitmapKey), subRule(row.subRule), shownAsIs(row.open && row.newName.isEmpty()) {}
+        bitmapKey(row.bitmapKey), subRule(row.subRule),
+        shown(row.open && row.newName.isEmpty() ? std::make_shared<const std::array<QString, 10>>(parts.text) : nullptr) {}
 
   QString id, key, subtypename, pText, jointName2nd, contents, jointName, authorText;
   rulebase::PartFlags has;
   int32_t version, bitmapKey;
   bool subRule;
-  bool shownAsIs;  // an open window shows the rule under its id
+  // The parts as stored, kept only when an open window shows the rule under its id (a few).
+  std::shared_ptr<const std::array<QString, 10>> shown;
 };
 
 // Folded id -> position in a list of the rule base, for lists that grow while rules are stored.
@@ -412,7 +415,9 @@ class MemoryFollower {
     }
     if (added) base_.categoryTable[category].rules.append(id);
     if (added && views_.ruleAdded) views_.ruleAdded(id, rule.subtypename, rule.subRule);
-    if (rule.shownAsIs && views_.markWindowModified) views_.markWindowModified(id, rule.subRule);
+    if (rule.shown && views_.windowShowsStored)
+      views_.windowShowsStored({id, rule.subRule, *rule.shown, rule.version, rule.bitmapKey > 0 ? rule.bitmapKey : 0, rule.authorText,
+                                rule.jointName, rule.contents, rule.jointName2nd});
   }
 
  private:

@@ -7,6 +7,8 @@
 #include "zelmo/exchange/import_reader.h"
 
 #include <QStringList>
+#include <array>
+#include <cstdint>
 #include <functional>
 
 namespace zelmo::exchange {
@@ -28,11 +30,23 @@ QStringList importMessages(const QString& exchangePath, const QString& controlSt
 // A new category needs a plain name (categoryNameProblem) that looks like no category there.
 QStringList importSubtypes(const QString& exchangePath, const QString& rulesPath);
 
+// A rule just stored that an open window shows under its id, with what of it a window holds.
+struct StoredRule {
+  QString id;
+  bool subRule = false;
+  std::array<QString, 10> texts;  // its parts as the rule database keeps them
+  int32_t version = 0;
+  int32_t bitmapKey = 0;  // 0 for none
+  QString authorText, jointName, contents, jointName2nd;
+};
+
 // What storing a rule changes beside the database: the trees and the open windows.
 struct StoreViews {
   std::function<void(const QString& category)> categoryAdded;
   std::function<void(const QString& id, const QString& category, bool subRule)> ruleAdded;
-  std::function<void(const QString& id, bool subRule)> markWindowModified;
+  // A window that shows the rule stored is saved when it holds the rule as stored, else
+  // modified: its text differs from the database's.
+  std::function<void(const StoredRule& rule)> windowShowsStored;
 };
 
 struct StoreResult {

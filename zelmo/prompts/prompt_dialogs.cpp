@@ -2,6 +2,7 @@
 #include "zelmo/prompts/prompt_dialogs.h"
 
 #include "common/vb.h"
+#include "platform/ui/scrolling_content.h"
 #include "platform/ui/ui_services.h"
 #include "zelmo/language/twips.h"
 
@@ -83,8 +84,10 @@ bool editPromptRecord(QWidget* parent, PromptRecord& record, const QStringList& 
 PromptBrowser::PromptBrowser(QString controlStructureConnection, TextLookup caption, TextLookup message, QWidget* parent)
     : QWidget(parent), connection_(std::move(controlStructureConnection)), caption_(std::move(caption)), message_(std::move(message)) {
   setWindowTitle(caption_(38));
-  setMinimumSize(6500 / kTwipsPerPixel, 4000 / kTwipsPerPixel);
   resize(7992 / kTwipsPerPixel, 3192 / kTwipsPerPixel + 120);
+  // The browser is laid out never smaller than 6500 by 4000 twips nor than its buttons need;
+  // tiled smaller among other windows, it scrolls.
+  QWidget* content = platform::ui::scrollingContent(this, QSize(6500, 4000) / kTwipsPerPixel);
   model_ = new QStandardItemModel(this);
   grid_ = newPromptGrid(model_, this);
   auto* where = new QGroupBox(caption_(131), this);
@@ -115,7 +118,7 @@ PromptBrowser::PromptBrowser(QString controlStructureConnection, TextLookup capt
   QPushButton* cancel = button(caption_(62), this, [this] { close(); });
   cancel->setShortcut(Qt::Key_Escape);
   bottom->addWidget(cancel, 0, Qt::AlignBottom);
-  auto* layout = new QVBoxLayout(this);
+  auto* layout = new QVBoxLayout(content);
   layout->addWidget(grid_, 1);
   layout->addLayout(bottom);
 

@@ -7,6 +7,7 @@
 #include "zelmo/language/token_rows.h"
 #include "zelmo/rulebase/look_alike_names.h"
 #include "zelmo/rulebase/name_rules.h"
+#include "zelmo/rulebase/rule_version.h"
 #include "zelmo/saving/category_move.h"
 #include "zelmo/saving/rule_writer.h"
 #include "zelmo/saving/save_checks.h"
@@ -87,9 +88,10 @@ std::optional<RuleSaveRecord> collectRecord(const WindowRule& rule, QString& pro
       problem = keyThatDoesNotFit(rule.bitmapKey) + QStringLiteral("\nRule was not Save !");
       return std::nullopt;
     }
-    const std::optional<double> version = boxNumber(rule.version);
+    // Only what an export can write unchanged is stored.
+    const std::optional<int32_t> version = boxVersion(rule.version);
     if (!version) {
-      problem = QStringLiteral("Version %1 is too large a number.\nRule was not Save !").arg(rule.version.trimmed());
+      problem = rulebase::versionThatDoesNotFit(rule.version.trimmed()) + QStringLiteral("\nRule was not Save !");
       return std::nullopt;
     }
     record.bitmapKey = *key;
@@ -404,6 +406,11 @@ std::optional<int32_t> boxWholeNumber(const QString& text) {
   const double whole = std::trunc(*number);
   if (whole < std::numeric_limits<int32_t>::min() || whole > std::numeric_limits<int32_t>::max()) return std::nullopt;
   return static_cast<int32_t>(whole);
+}
+
+std::optional<int32_t> boxVersion(const QString& text) {
+  const std::optional<double> number = boxNumber(text);
+  return number ? rulebase::wholeVersion(*number) : std::nullopt;
 }
 
 QString keyThatDoesNotFit(const QString& box) {

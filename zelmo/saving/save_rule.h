@@ -93,6 +93,11 @@ QList<SaveReport> saveRuleWindows(SaveContext& context, const QList<WindowRule>&
 // integer, or is too large to be a number at all.
 std::optional<int32_t> boxWholeNumber(const QString& text);
 
+// The version a rule window's Version box holds, as a save and an export take it: the number
+// the box begins with (as Val reads it) when it is a whole number that fits 32 bits
+// (rulebase::wholeVersion); nullopt otherwise.
+std::optional<int32_t> boxVersion(const QString& text);
+
 // "Key of Bitmap <box> is no picture key: a key is a whole number up to 2147483647."
 QString keyThatDoesNotFit(const QString& box);
 

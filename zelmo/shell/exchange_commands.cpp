@@ -14,6 +14,7 @@
 #include "zelmo/exchange/import_store.h"
 #include "zelmo/language/dialog_positions.h"
 #include "zelmo/prompts/prompt_dialogs.h"
+#include "zelmo/rulebase/rule_version.h"
 #include "zelmo/saving/save_rule.h"
 #include "zelmo/shell/progress_window.h"
 #include "zelmo/shell/rule_windows.h"
@@ -24,7 +25,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <algorithm>
-#include <limits>
+#include <array>
 #include <stdexcept>
 
 namespace zelmo::shell {
@@ -60,17 +61,31 @@ exchange::ExportRecord recordOf(const RuleWindow& window, const rulebase::RuleBa
   if (window.kind() == WindowKind::Complete) {
     // A box that holds no such number exports nothing rather than a key or version it does not show.
     const QString keyBox = window.bitmapKeyBox()->text(), versionBox = window.versionBox()->text();
-    const std::optional<int32_t> key = saving::boxWholeNumber(keyBox), version = saving::boxWholeNumber(versionBox);
+    const std::optional<int32_t> key = saving::boxWholeNumber(keyBox), version = saving::boxVersion(versionBox);
     if (!key) throw std::runtime_error((saving::keyThatDoesNotFit(keyBox) + QStringLiteral("\nThe rule was not exported.")).toStdString());
     if (!version)
-      throw std::runtime_error(QStringLiteral("Version %1 is no whole number up to %2.\nThe rule was not exported.")
-                                   .arg(versionBox.trimmed())
-                                   .arg(std::numeric_limits<int32_t>::max())
-                                   .toStdString());
+      throw std::runtime_error(
+          (rulebase::versionThatDoesNotFit(versionBox.trimmed()) + QStringLiteral("\nThe rule was not exported.")).toStdString());
     r.setBitmapKey(*key);
     r.setVersion(*version);
   }
   return r;
+}
+
+// Whether a rule window holds a rule just stored as it was stored: its parts, the Version and
+// Key of Bitmap boxes as a save reads them, its author and descriptions. Such a window has
+// nothing left to save.
+bool holdsAsStored(const RuleWindow& window, const editor::RuleWindowState& state, const exchange::StoredRule& rule) {
+  const bool sub = window.kind() == WindowKind::Sub;
+  std::array<QString, 10> parts;
+  for (int part = 0; part < window.partCount(); ++part) parts[static_cast<size_t>(part)] = window.editor(part)->ruleText();
+  if (!exchange::sameRule(rule.texts, exchange::ruleText(parts, sub))) return false;
+  if (!sub) {  // a sub-rule window shows no version or key
+    const std::optional<int32_t> key = saving::boxWholeNumber(window.bitmapKeyBox()->text());
+    if (saving::boxVersion(window.versionBox()->text()) != rule.version || !key || std::max(*key, 0) != rule.bitmapKey) return false;
+  }
+  return state.authorText == rule.authorText && state.jointName == rule.jointName && state.contents == rule.contents &&
+         state.jointName2nd == rule.jointName2nd;
 }
 
 // Replaces a row's handler and makes it run under the command lock.
@@ -208,9 +223,14 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
     try {
       const exchange::StoreResult result = exchange::storeImportedRules(
           *file, list, toSave, rules, context_.ruleBase,
-          {{}, {}, [this](const QString& id, bool sub) {
-             if (RuleWindow* w = ruleWindows_->findOpen(sub ? WindowKind::Sub : WindowKind::Complete, id))
+          {{}, {}, [this](const exchange::StoredRule& rule) {
+             RuleWindow* w = ruleWindows_->findOpen(rule.subRule ? WindowKind::Sub : WindowKind::Complete, rule.id);
+             if (!w) return;
+             if (holdsAsStored(*w, ruleWindows_->slotsOf(w->kind()).state(w->slot()), rule)) {
+               w->markSaved();
+             } else {
                for (int part = 0; part < w->partCount(); ++part) w->markPartModified(part);
+             }
            }},
           [](int done) { working::setWorkingValue(done, {}); });
       stored = result.stored;

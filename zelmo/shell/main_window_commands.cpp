@@ -9,6 +9,7 @@
 
 #include "zelmo/shell/band_strip.h"
 #include "platform/ui/icon_theme.h"
+#include "platform/ui/scrolling_content.h"
 #include "platform/ui/ui_services.h"
 #include "zelmo/shell/panes.h"
 #include "zelmo/shell/rule_saving.h"
@@ -355,9 +356,10 @@ void MainWindow::arrange(const std::function<void()>& layout) {
   arrangingWindows_ = false;
 }
 
-// The open windows that are neither minimised nor hidden share the client area; a maximised one
-// is shown normal first. The client area keeps its size (QMdiArea's own tiling grows the main
-// window for windows whose least sizes do not fit).
+// The open windows that are neither minimised nor hidden share the client area, none over
+// another; a maximised one is shown normal first. The client area keeps its size (QMdiArea's
+// own tiling grows the main window for windows whose least sizes do not fit). A window needs
+// room for all of its content, its frame and title on top; given less, its content scrolls.
 void MainWindow::tile(TileDirection direction) {
   arrange([this, direction] {
     QList<QMdiSubWindow*> windows;
@@ -366,7 +368,8 @@ void MainWindow::tile(TileDirection direction) {
       if (w->isMinimized() || w->isHidden()) continue;
       if (w->isMaximized()) w->showNormal();
       windows.append(w);
-      least.append(w->minimumSizeHint().expandedTo(w->minimumSize()));
+      const QSize frame = w->size() - w->widget()->size();
+      least.append((platform::ui::contentLeastSize(w->widget()) + frame).expandedTo(w->minimumSizeHint()).expandedTo(w->minimumSize()));
     }
     const QList<QRect> tiles = tileWindows(mdi_->viewport()->size(), least, direction);
     for (qsizetype i = 0; i < tiles.size(); ++i) windows[i]->setGeometry(tiles[i]);

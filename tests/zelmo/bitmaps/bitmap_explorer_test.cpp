@@ -3,6 +3,7 @@
 
 #include "platform/settings/settings.h"
 #include "platform/ui/scripted_ui.h"
+#include "tests/support/database_states.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/named_pipe.h"
 #include "tests/support/qt_printers.h"
@@ -19,6 +20,8 @@
 #include <QTreeWidget>
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace zelmo::bitmaps {
 namespace {
@@ -246,6 +249,52 @@ TEST_F(ExplorerTest, ANamedPipeIsRefusedAtOnceAsABitmapFileAndAsALibrary) {
           << ui.shown().back().text.toStdString();
     }
   }
+}
+
+// With the picture database held by another program, each change of the explorer says what was
+// not done and names the file and why, not a bad picture; nothing is changed.
+TEST_F(ExplorerTest, AHeldPictureDatabaseIsNamedWithItsCauseByEveryChange) {
+  const testing_support::TempDir dir;
+  const QString bmp = QString::fromStdString((dir / "gusset.bmp").string());
+  QImage picture(12, 8, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  ASSERT_TRUE(picture.save(bmp, "BMP"));
+  const std::filesystem::path file = sample.hostRoot() / "Tavrina" / "Data" / "MirelBitmaps.mdb";
+  const struct {
+    const char* command;
+    std::function<void()> answers;
+    const char* notDone;
+  } cases[] = {
+      {"newBMP", [&] {
+         ui.answerText(bmp);
+         testing_support::whenModalShown("frmGroup", [](QWidget& d) { static_cast<QDialog&>(d).accept(); });
+       }, "The picture was not added:"},
+      {"changeKey", [&] { ui.answerText("2040"); }, "The key was not changed:"},
+      {"changeName", [&] { ui.answerText("Gusset"); }, "The name was not changed:"},
+      {"deleteBMP", [&] { ui.answer(platform::ui::MessageResult::Yes); }, "The picture was not deleted:"},
+  };
+  const BitmapLibrary library(services().bitmapsConnection, services().libraryFolder);
+  const qsizetype before = library.entries().size();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ui.clear();
+    BitmapExplorer explorer(services());
+    explorer.lKeyStart = explorer.lKeyResult = 1002;
+    run(explorer, [&] {
+      const testing_support::HeldDatabase held(file, testing_support::HeldDatabase::Hold::Writing);
+      c.answers();
+      explorer.command(c.command)->trigger();
+      explorer.reject();
+    });
+    ASSERT_FALSE(ui.shown().empty());
+    const QString told = ui.shown().back().text;
+    EXPECT_TRUE(told.startsWith(c.notDone)) << told.toStdString();
+    EXPECT_TRUE(told.contains(QString::fromStdString(file.string()) + ": it is in use by another program")) << told.toStdString();
+    EXPECT_FALSE(told.contains("message 170")) << told.toStdString();
+  }
+  const QList<LibraryEntry> after = library.entries();
+  EXPECT_EQ(after.size(), before);
+  EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](const LibraryEntry& e) { return e.key == 1002 && e.name == "Fin plate"; }));
 }
 
 // The group picker asks its question inside the box, not only in a title bar.

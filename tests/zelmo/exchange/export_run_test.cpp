@@ -115,6 +115,21 @@ TEST_F(ExportRunTest, RulesAreFoundIgnoringLetterCaseCyrillicIncluded) {
   }
 }
 
+// A version stored as no whole 32-bit number (by another tool, or before saves refused one) is
+// not cut to one by the export, nor wrapped: the export names the rule and writes nothing.
+TEST_F(ExportRunTest, AStoredVersionThatIsNoWholeNumberIsNamedAndNothingIsWritten) {
+  for (const char* stored : {"4.5", "3e9"}) {
+    SCOPED_TRACE(stored);
+    platform::db::Connection(lookup()("MirelRules")).execute(QStringLiteral("UPDATE RulesNew SET Version = %1 WHERE JointID = 'BC_Haunch'").arg(stored));
+    told.clear();
+    EXPECT_FALSE(exportRules(ExportMode::Select, std::nullopt, {"BC_EndPlate", "BC_Haunch"}, env));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().startsWith("BC_Haunch: Version ")) << told.first().toStdString();
+    EXPECT_TRUE(told.first().contains("is no whole number from -2147483648 to 2147483647.")) << told.first().toStdString();
+    EXPECT_TRUE(fs::is_empty(out.path()));
+  }
+}
+
 // The fin plate reads its bolt sizes through ATSETTABLE: its export carries that table, so it
 // runs on another installation. The file's rule columns hold what FORMAT.md says.
 TEST_F(ExportRunTest, TheFinPlateCarriesTheTableItReadsAndItsNumbers) {

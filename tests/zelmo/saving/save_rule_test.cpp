@@ -94,7 +94,7 @@ class SaveRuleTest : public ::testing::Test {
     rule.modified = true;
     rule.parts[0] = "i1\r\nfAAX";
     rule.parts[1] = "p1 i1 fA";
-    rule.version = "2.5";
+    rule.version = "2";
     rule.bitmapKey = "12.9";
     rule.jointName = "short";
     rule.contents = "long";
@@ -171,7 +171,7 @@ TEST_F(SaveRuleTest, SaveOfAKnownRuleUpdatesBothRows) {
     EXPECT_EQ(report.result, SaveResult::Saved);
   }
   EXPECT_EQ(questions_.asked, QStringList{"Save Beam"});  // the Save command asks, Save All does not
-  EXPECT_EQ(rulesNew(), QStringList({"Beam|i1 fAX|p1 i1 fA|2.5|12|Alpha", "Leaf|i2 fA|NULL|0|0|Subrules"}));
+  EXPECT_EQ(rulesNew(), QStringList({"Beam|i1 fAX|p1 i1 fA|2|12|Alpha", "Leaf|i2 fA|NULL|0|0|Subrules"}));
   EXPECT_EQ(rules2nd(), QStringList({"Beam|beam 2nd|Alpha", "Leaf|leaf 2nd|Subrules"}));
 }
 
@@ -342,7 +342,7 @@ TEST_F(SaveRuleTest, QDifferingFromTheCategoryIsSavedOnlyAfterYes) {
   EXPECT_EQ(rulesNew().first(), "Beam|i1 fA|p1 i1 fA|1|7|Alpha");
   questions_.despite = true;
   EXPECT_EQ(save(rule, SaveCall::Save).result, SaveResult::Saved);
-  EXPECT_EQ(rulesNew().first(), "Beam|i1 fAX|p1 d1 d2 fA|2.5|12|Alpha");
+  EXPECT_EQ(rulesNew().first(), "Beam|i1 fAX|p1 d1 d2 fA|2|12|Alpha");
 }
 
 // A new rule joins its category before part Q is checked: the first rule of an empty category
@@ -374,7 +374,7 @@ TEST_F(SaveRuleTest, ANewRuleJoinsItsCategoryBeforePartQIsChecked) {
   EXPECT_EQ(save(unlike, SaveCall::SaveAs).result, SaveResult::Saved);
   EXPECT_NE(base_.findRule("Girder"), -1);
   EXPECT_EQ(base_.categoryTable[base_.findCategory("Alpha")].status, "ERROR");
-  EXPECT_TRUE(rulesNew().contains("Girder|i1 fAX|p1 d1 d2 fA|2.5|12|Alpha"));
+  EXPECT_TRUE(rulesNew().contains("Girder|i1 fAX|p1 d1 d2 fA|2|12|Alpha"));
 }
 
 TEST_F(SaveRuleTest, APartTooLongIsToldAndNothingIsWritten) {
@@ -392,11 +392,13 @@ TEST_F(SaveRuleTest, AKeyOrVersionThatDoesNotFitIsToldAndNothingIsWritten) {
     const char* version;
     const char* told;
   } cases[] = {
-      {"99999999999", "2.5",
+      {"99999999999", "2",
        "Told: Key of Bitmap 99999999999 is no picture key: a key is a whole number up to 2147483647."},
-      {"-99999999999", "2.5",
+      {"-99999999999", "2",
        "Told: Key of Bitmap -99999999999 is no picture key: a key is a whole number up to 2147483647."},
-      {"7", "1e999", "Told: Version 1e999 is too large a number."},
+      {"7", "1e999", "Told: Version 1e999 is no whole number from -2147483648 to 2147483647."},
+      {"7", "3e9", "Told: Version 3e9 is no whole number from -2147483648 to 2147483647."},
+      {"7", "4.5", "Told: Version 4.5 is no whole number from -2147483648 to 2147483647."},
   };
   for (const auto& c : cases) {
     WindowRule rule = beam();
@@ -460,8 +462,8 @@ TEST_F(SaveRuleTest, SaveAllUndoesARefusedRuleAloneAndKeepsTheOthersSaves) {
   EXPECT_EQ(reports[3].result, SaveResult::Failed);
   EXPECT_EQ(questions_.asked.filter("Told: The rule database refused the save").size(), 1);
   EXPECT_EQ(questions_.asked.filter("Category Alpha").size(), 2);  // Joist, and Leaf's empty part Q
-  EXPECT_EQ(rulesNew(), QStringList({"Beam|i1 fAX|p1 i1 fA|2.5|12|Alpha", "Girder|i1 fAX|p1 i1 fA|2.5|12|Beta",
-                                     "Joist|i1 fAX|p2 d1 fB|2.5|12|Alpha", "Leaf|i2 fA|NULL|0|0|Subrules"}));
+  EXPECT_EQ(rulesNew(), QStringList({"Beam|i1 fAX|p1 i1 fA|2|12|Alpha", "Girder|i1 fAX|p1 i1 fA|2|12|Beta",
+                                     "Joist|i1 fAX|p2 d1 fB|2|12|Alpha", "Leaf|i2 fA|NULL|0|0|Subrules"}));
   EXPECT_EQ(rows("select Subtypename from RulesSubtypes where Subtypename = 'Beta'"), QStringList{"Beta"});
   EXPECT_NE(base_.findRule("Girder"), -1);
   EXPECT_NE(base_.findRule("Joist"), -1);
@@ -528,7 +530,7 @@ TEST_F(SaveRuleTest, RoundTripThroughTheLoader) {
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->parts[0], "i1 fAX");
   EXPECT_EQ(stored->parts[2], "d1 d2");
-  EXPECT_EQ(stored->version, "2.5");
+  EXPECT_EQ(stored->version, "2");
   EXPECT_EQ(stored->jointName2nd, "beam 2nd");
   EXPECT_TRUE(base_.ruleTable[base_.findRule("Beam")].has[rulebase::D]);
 }

@@ -51,6 +51,7 @@ TEST_F(RuleWindowsTest, ExportOfABoxThatHoldsNoWholeNumberIsRefused) {
       {"99999999999", "3", "Key of Bitmap 99999999999 is no picture key"},
       {"-2147483649", "3", "Key of Bitmap -2147483649 is no picture key"},
       {"1001", "1e999", "Version 1e999 is no whole number"},
+      {"1001", "4.7", "Version 4.7 is no whole number"},
   };
   testing_support::TempDir dir;
   const QString file = QString::fromStdString((dir / "rules.rul").string());
@@ -65,7 +66,7 @@ TEST_F(RuleWindowsTest, ExportOfABoxThatHoldsNoWholeNumberIsRefused) {
   }
 
   rule->bitmapKeyBox()->setText("2147483647x");
-  rule->versionBox()->setText("4.7");
+  rule->versionBox()->setText("4x");
   ui_->answerText(file);
   testing_support::whenModalShown("SavListTXT", [](QWidget& dialog) { qobject_cast<QDialog*>(&dialog)->accept(); });
   window_->menuCommand("mnuSaveTXT")->trigger();
@@ -74,6 +75,50 @@ TEST_F(RuleWindowsTest, ExportOfABoxThatHoldsNoWholeNumberIsRefused) {
   ASSERT_TRUE(rows.next());
   EXPECT_EQ(rows.integer(0), 2147483647);
   EXPECT_EQ(rows.integer(1), 4);
+}
+
+// Save and export take the Version box alike: what the save stores the export writes unchanged,
+// and what the export cannot write the save refuses, in the export's words.
+TEST_F(RuleWindowsTest, SaveAndExportAgreeOnTheVersion) {
+  editor::RuleWindow* rule = windows().openCompleteRule("BC_Haunch");
+  ASSERT_NE(rule, nullptr);
+  testing_support::TempDir dir;
+  const QString file = QString::fromStdString((dir / "rules.rul").string());
+  const std::filesystem::path rules = sample_.hostRoot() / "Tavrina" / "Data" / "MirelRules.mdb";
+  const auto storedVersion = [&] {
+    platform::db::Connection db = platform::db::Connection::openReadOnly(QString::fromStdString(rules.string()));
+    return db.scalar("SELECT Version FROM RulesNew WHERE JointID = 'BC_Haunch'");
+  };
+  const QVariant before = storedVersion();
+  for (const char* box : {"3e9", "4.5", "-2147483649"}) {
+    SCOPED_TRACE(box);
+    rule->versionBox()->setText(box);
+    ui_->clear();
+    window_->menuCommand("mnuSaveTXT")->trigger();
+    ASSERT_EQ(ui_->shown().size(), 1u);
+    const QString exportSays = ui_->shown().front().text;
+    EXPECT_TRUE(exportSays.startsWith(QStringLiteral("Version %1 is no whole number from -2147483648 to 2147483647.\n").arg(box)))
+        << exportSays.toStdString();
+    ui_->clear();
+    testing_support::clickInNextModal("SaveDeleteYesNoCancel", "btnYes");
+    window_->menuCommand("mnuSaveDB")->trigger();
+    ASSERT_FALSE(ui_->shown().empty());
+    const QString saveSays = ui_->shown().front().text;
+    EXPECT_EQ(saveSays.section(u'\n', 0, 0), exportSays.section(u'\n', 0, 0));
+    EXPECT_EQ(storedVersion(), before);
+    EXPECT_EQ(rule->versionBox()->text(), box);
+  }
+
+  rule->versionBox()->setText("3e3");
+  testing_support::clickInNextModal("SaveDeleteYesNoCancel", "btnYes");
+  window_->menuCommand("mnuSaveDB")->trigger();
+  EXPECT_EQ(storedVersion().toDouble(), 3000.0);
+  EXPECT_EQ(rule->versionBox()->text(), "3000");
+  ui_->answerText(file);
+  testing_support::whenModalShown("SavListTXT", [](QWidget& dialog) { qobject_cast<QDialog*>(&dialog)->accept(); });
+  window_->menuCommand("mnuSaveTXT")->trigger();
+  platform::db::Connection exported(file);
+  EXPECT_EQ(exported.scalar("SELECT Version FROM RulesNew WHERE JointID = 'BC_Haunch'").toDouble(), 3000.0);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include "tests/zelmo/windows/main_window_fixture.h"
 
 #include "platform/db/db.h"
+#include "tests/support/database_states.h"
+#include "zelmo/editor/code_editor.h"
+#include "zelmo/editor/rule_window.h"
 #include "tests/support/named_pipe.h"
 #include "zelmo/exchange/import_choice.h"
 #include "tests/support/qt_printers.h"
@@ -71,6 +74,54 @@ TEST_F(RuleWindowsTest, ManyRulesNotStoredAreToldInOneShortBoxBeforeTheirWindows
                                 "They were not saved; to see them, import them again with Save ticked, or with fewer ticked for opening."}));
   EXPECT_EQ(ui.windowsAtBox, QList<qsizetype>{before});
   EXPECT_EQ(windows().openWindows().size(), before + exchange::kMostWindowsPerImport);
+}
+
+// Ticks, for every rule the import dialog lists, Open as `open` says and Save, then confirms.
+void answerImport(bool open) {
+  testing_support::whenModalShown("OpenListTXT", [open](QWidget& dialog) {
+    auto* rules = dialog.findChild<QTableView*>();  // the rules come first
+    rules->selectAll();
+    rules->model()->setData(rules->model()->index(0, 1), open ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    rules->model()->setData(rules->model()->index(0, 2), Qt::Checked, Qt::CheckStateRole);
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == "OK") button->click();
+  });
+}
+
+// Windows opened by an import that the rule database refused are modified; a later import that
+// stores their rules as they show them leaves them saved, so that the exit asks nothing. A
+// window changed since keeps its mark.
+TEST_F(RuleWindowsTest, AWindowWhoseRuleALaterImportStoresAsItShowsIsSaved) {
+  testing_support::TempDir dir;
+  const QString file = QString::fromStdString((dir / "two.rul").string());
+  {
+    platform::db::Connection exchange = platform::db::Connection::create(dir / "two.rul");
+    exchange.execute("CREATE TABLE RulesNew (JointID, Subtypename, JointName, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, Contents,"
+                     " OwnerText, BitmapKey, Version)");
+    for (const char* id : {"BC_Imported", "BC_Touched"})
+      exchange.execute("INSERT INTO RulesNew (JointID, Subtypename, JointName, P, Q, Contents, BitmapKey, Version) "
+                       "VALUES (?, 'BeamColumn', 'short', 'i1 fAIDOUBLE', 'i1', 'long', 1002, 3)", {QString::fromLatin1(id)});
+  }
+  const std::filesystem::path rules = sample_.hostRoot() / "Tavrina" / "Data" / "MirelRules.mdb";
+  {
+    const testing_support::HeldDatabase held(rules, testing_support::HeldDatabase::Hold::Writing);
+    ui_->answerText(file);
+    answerImport(true);
+    window_->menuCommand("mnuOpen")->trigger();
+  }
+  editor::RuleWindow* imported = windows().findOpen(editor::WindowKind::Complete, "BC_Imported");
+  editor::RuleWindow* touched = windows().findOpen(editor::WindowKind::Complete, "BC_Touched");
+  ASSERT_TRUE(imported && touched);
+  ASSERT_TRUE(imported->isModified());
+  touched->editor(rulebase::P)->insert("i2 ");
+
+  ui_->clear();
+  ui_->answerText(file);
+  answerImport(false);
+  window_->menuCommand("mnuOpen")->trigger();
+  EXPECT_EQ(platform::db::Connection(QString::fromStdString(rules.string())).scalar("SELECT count(*) FROM RulesNew WHERE JointID LIKE 'BC_%ed'").toInt(), 2);
+  EXPECT_FALSE(imported->isModified());
+  EXPECT_TRUE(touched->isModified());
 }
 
 // File › Open of a named pipe, or of a link to one: one box at once names the file and why; the

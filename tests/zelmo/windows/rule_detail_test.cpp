@@ -245,7 +245,7 @@ TEST_F(RuleDetailTest, AfterASaveTheVersionAndKeyBoxesShowWhatWasStored) {
     const char* typed;
     double stored;
     const char* shown;
-  } versions[] = {{"3x", 3, "3"}, {" 4.50 ", 4.5, "4.5"}, {"", 0, "0"}},
+  } versions[] = {{"3x", 3, "3"}, {" 4.00 ", 4, "4"}, {"", 0, "0"}},
     keys[] = {{"5x", 5, "5"}, {"-3", 0, "0"}, {"", 0, "0"}};
   for (size_t i = 0; i < std::size(versions); ++i) {
     w->versionBox()->setText(versions[i].typed);
