@@ -156,7 +156,7 @@ bool MrvDatabase::TableExists(const MrvString& table) { return LookUpTable(table
 std::optional<bool> MrvDatabase::LookUpTable(const MrvString& table) {
   OdbcStatement statement(ConnectionHandle());
   const MrvString pattern = SearchPattern(table);
-  if (!statement.IsValid() || !Succeeded(SQLColumnsW(statement.Handle(), nullptr, 0, nullptr, 0, Wide(pattern), SQL_NTS, nullptr, 0)))
+  if (!statement.IsValid() || !Succeeded(statement.Columns(pattern)))
     return std::nullopt;
   RowReader rows(statement);
   const int name = rows.BindText(3, kNameWidth);
@@ -178,7 +178,7 @@ const StringArray& MrvDatabase::ListTables() {
   if (tableNames_.Count() > 0) return tableNames_;
   OdbcStatement statement(ConnectionHandle());
   if (!statement.IsValid() ||
-      SQLTablesW(statement.Handle(), nullptr, 0, nullptr, 0, nullptr, 0, Wide(u"TABLE"), 5) != SQL_SUCCESS)
+      statement.Tables() != SQL_SUCCESS)
     return tableNames_;
   RowReader rows(statement);
   const int name = rows.BindText(3, 129);
@@ -190,7 +190,7 @@ std::unique_ptr<TableDefinition> MrvDatabase::ReadTableDefinition(const MrvStrin
   auto definition = std::make_unique<TableDefinition>(table);
   OdbcStatement statement(ConnectionHandle());
   const MrvString pattern = SearchPattern(table);
-  if (!statement.IsValid() || !Succeeded(SQLColumnsW(statement.Handle(), nullptr, 0, nullptr, 0, Wide(pattern), SQL_NTS, nullptr, 0)))
+  if (!statement.IsValid() || !Succeeded(statement.Columns(pattern)))
     return definition;
   char16_t tableName[kNameWidth + 1] = {};
   char16_t columnName[kNameWidth + 1] = {};

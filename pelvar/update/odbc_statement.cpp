@@ -58,6 +58,16 @@ SQLRETURN OdbcStatement::Prepare(const MrvString& text) {
 
 SQLRETURN OdbcStatement::Execute() { return IsValid() && !LockRefused(connection_) ? Noted(SQLExecute(handle_)) : SQL_ERROR; }
 
+SQLRETURN OdbcStatement::Columns(const MrvString& tablePattern) {
+  if (!IsValid() || LockRefused(connection_)) return SQL_ERROR;
+  return Noted(SQLColumnsW(handle_, nullptr, 0, nullptr, 0, Wide(tablePattern), SQL_NTS, nullptr, 0));
+}
+
+SQLRETURN OdbcStatement::Tables() {
+  if (!IsValid() || LockRefused(connection_)) return SQL_ERROR;
+  return Noted(SQLTablesW(handle_, nullptr, 0, nullptr, 0, nullptr, 0, Wide(u"TABLE"), 5));
+}
+
 SQLRETURN OdbcStatement::Fetch() { return IsValid() ? Noted(SQLFetch(handle_)) : SQL_ERROR; }
 
 void OdbcStatement::CloseCursor() {

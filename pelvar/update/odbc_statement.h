@@ -41,6 +41,9 @@ class OdbcStatement {
   SQLRETURN Execute();
   SQLRETURN Fetch();
   void CloseCursor();
+  // The catalogue's columns of the tables whose names match the pattern, and its tables.
+  SQLRETURN Columns(const MrvString& tablePattern);
+  SQLRETURN Tables();
 
   // Binds texts as input parameters 1, 2, ...; the texts must outlive the executions.
   void BindTextParameters(const std::vector<MrvString>& values);
