@@ -191,6 +191,7 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
     if (choice.table[i]) chosenTables.append(tables[i]);
   // Rules are stored first, so that a window shows "saved" only for a rule really in the database.
   QStringList stored;
+  QString stopped;  // why the import ended before its last step
   try {
     if (!chosenTables.isEmpty())
       failures += exchange::importTables(*file, chosenTables, databasePath, [](const exchange::ImportTableEntry& t) {
@@ -223,16 +224,20 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
     working::hideWorking();
     // Another program holds a database (after one wait), or one cannot be opened: every
     // further step would meet it again, so the import ends at its first refusal.
-    failures.append(QStringLiteral("%1\r\nThe import stopped there: nothing after it was imported.").arg(e.message()));
+    stopped = QStringLiteral("The import stopped: %1\r\nNothing from there on was imported: of the tables, dialog texts, "
+                             "categories and rules (imported in this order), those after it were left as they were.")
+                  .arg(e.message());
   }
   // Before the rules open, so that they are checked and run against what the databases now hold.
   followImport(!chosenTables.isEmpty(), choice.messages, choice.save.contains(true) || choice.open.contains(true));
   // Told before the rule windows are built, which takes a while.
   QStringList told;
+  if (!stopped.isEmpty()) told.append(stopped);
   if (!failures.isEmpty()) told.append(exchange::importFailureReport(failures));
   if (const QString closed = exchange::leftClosedReport(list, toOpen, stored); !closed.isEmpty()) told.append(closed);
   if (!told.isEmpty())
-    ui().messageBox(told.join(QStringLiteral("\r\n\r\n")), capText(107), Buttons::Ok, failures.isEmpty() ? Icon::Information : Icon::Warning);
+    ui().messageBox(told.join(QStringLiteral("\r\n\r\n")), capText(107), Buttons::Ok,
+                    failures.isEmpty() && stopped.isEmpty() ? Icon::Information : Icon::Warning);
 
   for (const exchange::ImportRow& row : shown) {
     const WindowKind kind = row.subRule ? WindowKind::Sub : WindowKind::Complete;

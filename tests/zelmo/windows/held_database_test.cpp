@@ -39,10 +39,11 @@ class HeldRules {
   platform::db::Connection other_;
 };
 
+// The boxes that tell (questions left out).
 QStringList messageBoxes(const platform::ui::ScriptedUi& ui) {
   QStringList boxes;
   for (const auto& shown : ui.shown())
-    if (shown.kind == platform::ui::ScriptedUi::Kind::Message) boxes.append(shown.text);
+    if (shown.kind == platform::ui::ScriptedUi::Kind::Message && shown.buttons == platform::ui::Buttons::Ok) boxes.append(shown.text);
   return boxes;
 }
 
@@ -76,6 +77,7 @@ TEST_F(RuleWindowsTest, AnImportIntoAHeldRuleDatabaseWaitsOnceAndStoresNoCategor
   EXPECT_EQ(held.waits, 1);
   const QStringList boxes = messageBoxes(*ui_);
   ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].startsWith("The import stopped: cannot write to database ")) << boxes[0].toStdString();
   EXPECT_TRUE(boxes[0].contains("MirelRules.mdb: it is in use by another program")) << boxes[0].toStdString();
   held.letGo();
   EXPECT_EQ(held.count("RulesSubtypes"), categories);
@@ -103,7 +105,7 @@ TEST_F(RuleWindowsTest, SaveAllIntoAHeldRuleDatabaseWaitsOnceForAllWindowsAndSay
   EXPECT_EQ(named, 3);
   EXPECT_EQ(held.waits, 1);
   const QStringList boxes = messageBoxes(*ui_);
-  ASSERT_EQ(boxes.size(), 1);
+  ASSERT_EQ(boxes.size(), 1) << boxes.join("\n--\n").toStdString();
   EXPECT_TRUE(boxes[0].contains("it is in use by another program")) << boxes[0].toStdString();
   EXPECT_TRUE(boxes[0].contains("These rules were not saved:")) << boxes[0].toStdString();
   held.letGo();
