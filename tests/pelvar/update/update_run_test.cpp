@@ -188,7 +188,7 @@ TEST_F(SmallInstallation, ADatabaseLockedByAnotherProgramIsSkippedNotTakenForVer
 // log), each of which would wait as long again. The other work of the run goes on.
 TEST_F(SmallInstallation, ADatabaseHeldByAnotherProgramIsWaitedForOnceAndToldOnce) {
   CreateDatabase(target(), "PRAGMA journal_mode=WAL;");
-  AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Parts',0,0,0)",
+  AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Fresh',0,0,1),(2,'MirelRules','P10','Parts',0,0,0)",
            "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (3,'three');");
   AddPatch("b.mdb", 11, "(1,'MirelRules','P10','Parts',0,0,0)",
            "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (4,'four');");
@@ -207,9 +207,13 @@ TEST_F(SmallInstallation, ADatabaseHeldByAnotherProgramIsWaitedForOnceAndToldOnc
   sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
   sqlite3_close(other);
   EXPECT_EQ(State(), before);
+  // The other sixteen databases are not configured here, and the keys of a table still to be
+  // made are not found, held or not.
   std::vector<std::string> aboutTheTarget;
   for (const std::string& line : reports.Lines())
-    if (line.find("MirelRules") != std::string::npos || line.find("locked") != std::string::npos) aboutTheTarget.push_back(line);
+    if ((line.find("MirelRules") != std::string::npos || line.find(" database") == std::string::npos) &&
+        line.rfind("Unable to read PrimaryKey", 0) != 0)
+      aboutTheTarget.push_back(line);
   EXPECT_EQ(aboutTheTarget, (std::vector<std::string>{
                                 "MirelRules database, file " + target().string() + ": it is in use by another program",
                                 "Patch a.mdb was not applied to MirelRules database; it is tried again at the next start."}));
