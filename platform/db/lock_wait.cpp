@@ -14,59 +14,59 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The hooks are set once by a program's main, before its first connection.
-LockWaitHooks& hooks() {
+LockWaitHooks& lockWaitHooks() {
   static LockWaitHooks set;
   return set;
 }
 
 // The wait in progress on this thread: each thread's connections are its own.
-struct WaitState {
+struct LockWaitState {
   bool active = false;     // a wait began and has not ended
   int retries = 0;         // RetryWaits holding the wait open
   bool inHook = false;     // a hook runs: a wait that begins inside it tells no hooks
   Clock::time_point start; // of the locking event SQLite waits for now
 };
 
-thread_local WaitState state;
+thread_local LockWaitState waitOfThread;
 
 // Runs a hook; nothing it throws may cross SQLite's C code. A statement that waits inside the
 // hook (on another connection) belongs to the wait that runs the hook: it tells no hooks and
 // ends nothing, and the outer wait keeps its own start.
-void tell(const std::function<void()>& hook) {
-  if (!hook || state.inHook) return;
-  state.inHook = true;
-  const Clock::time_point start = state.start;
+void tellHook(const std::function<void()>& hook) {
+  if (!hook || waitOfThread.inHook) return;
+  waitOfThread.inHook = true;
+  const Clock::time_point start = waitOfThread.start;
   try {
     hook();
   } catch (...) {
     // A hook that fails leaves the wait as it is: the statement goes on waiting or fails on its own.
   }
-  state.start = start;
-  state.inHook = false;
+  waitOfThread.start = start;
+  waitOfThread.inHook = false;
 }
 
 void beginWait() {
-  if (state.active) return;
-  state.active = true;
-  tell(hooks().began);
+  if (waitOfThread.active) return;
+  waitOfThread.active = true;
+  tellHook(lockWaitHooks().began);
 }
 
 void sleepTelling(std::chrono::milliseconds length) {
-  tell(hooks().waiting);
+  tellHook(lockWaitHooks().waiting);
   std::this_thread::sleep_for(length);
 }
 
 }  // namespace
 
-void setLockWaitHooks(LockWaitHooks set) { hooks() = std::move(set); }
+void setLockWaitHooks(LockWaitHooks set) { lockWaitHooks() = std::move(set); }
 
 namespace detail {
 
 int waitForLock(void*, int count) {
   // count is 0 at the first call for a lock SQLite waits for, and counts up while it waits.
-  if (count == 0) state.start = Clock::now();
+  if (count == 0) waitOfThread.start = Clock::now();
   beginWait();
-  const auto left = kBusyTimeout - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - state.start);
+  const auto left = kBusyTimeout - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - waitOfThread.start);
   if (left <= std::chrono::milliseconds(0)) {
     lockWaitOver();
     return 0;
@@ -78,14 +78,14 @@ int waitForLock(void*, int count) {
 }
 
 void lockWaitOver() {
-  if (!state.active || state.retries > 0 || state.inHook) return;
-  state.active = false;
-  tell(hooks().ended);
+  if (!waitOfThread.active || waitOfThread.retries > 0 || waitOfThread.inHook) return;
+  waitOfThread.active = false;
+  tellHook(lockWaitHooks().ended);
 }
 
 RetryWait::~RetryWait() {
   if (!begun_) return;
-  --state.retries;
+  --waitOfThread.retries;
   lockWaitOver();
 }
 
@@ -93,7 +93,7 @@ void RetryWait::pause(std::chrono::milliseconds length) {
   if (!begun_) {
     begun_ = true;
     beginWait();
-    ++state.retries;
+    ++waitOfThread.retries;
   }
   sleepTelling(length);
 }
