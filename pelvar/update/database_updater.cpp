@@ -16,6 +16,9 @@ namespace pelvar::update {
 
 namespace {
 
+// A product database the passes write into: connected, and not held by another program.
+bool Writable(const MrvDatabase& target) { return target.IsConnected() && !target.IsHeld(); }
+
 // The "*.mdb" entries of a folder other than folders, by name (the order the Windows listing
 // gave on NTFS). A folder so named is skipped with a line; what is no regular file (a named
 // pipe, a dangling link) is refused, and named, when it is opened.
@@ -132,6 +135,9 @@ bool DatabaseUpdater::ApplyPatch(MrvPatchDatabase& patch, MrvDatabase& target, b
     return true;
   }
   target.EndTransaction(false);
+  // Another program holds the database: said once, and the database takes no further patch in
+  // this run, for each statement would wait for that program again.
+  if (target.IsHeld()) ReportMessage(target.HeldReport());
   // What the failed patch wrote into the log (a full disk's worth, perhaps) would otherwise stay
   // there until the run ends, and fail the writes into every other database on that disk.
   target.ReleaseWriteAheadLog();
@@ -153,7 +159,7 @@ bool DatabaseUpdater::ApplyPatches() {
     for (MrvPatchDatabase* patch : patches_)
       for (int i = 0; i < targets_.Count(); ++i) {
         MrvDatabase& target = *targets_[i];
-        if (!failed[static_cast<std::size_t>(i)] && target.IsConnected() && target.IsOlderThan(patch) &&
+        if (!failed[static_cast<std::size_t>(i)] && Writable(target) && target.IsOlderThan(patch) &&
             !ApplyPatch(*patch, target, false))
           failed[static_cast<std::size_t>(i)] = true;
       }
@@ -161,11 +167,11 @@ bool DatabaseUpdater::ApplyPatches() {
   bool due = false;
   for (MrvDatabase* target : targets_)
     for (MrvPatchDatabase* patch : projectPatches_)
-      due = due || (target->IsConnected() && target->NeedsProjectPatch(*patch));
+      due = due || (Writable(*target) && target->NeedsProjectPatch(*patch));
   if (!due) return true;
   for (MrvPatchDatabase* patch : projectPatches_)
     for (MrvDatabase* target : targets_)
-      if (target->IsConnected() && target->NeedsProjectPatch(*patch)) ApplyPatch(*patch, *target, true);
+      if (Writable(*target) && target->NeedsProjectPatch(*patch)) ApplyPatch(*patch, *target, true);
   return true;
 }
 
@@ -175,7 +181,7 @@ bool DatabaseUpdater::ApplyPatches() {
 // program held it for longer than the driver waits) is switched by the first program opening it.
 void DatabaseUpdater::LeaveInWriteAheadLog() {
   for (MrvDatabase* target : targets_) {
-    if (!target->IsConnected() || !target->Dialect().IsSqlite()) continue;
+    if (!Writable(*target) || !target->Dialect().IsSqlite()) continue;
     OdbcStatement statement(target->ConnectionHandle());
     // The driver runs a statement that answers a row when the row is fetched.
     if (statement.IsValid() && Succeeded(statement.ExecDirect(MrvString(u"PRAGMA journal_mode=WAL")))) statement.Fetch();

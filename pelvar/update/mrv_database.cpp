@@ -31,7 +31,7 @@ MrvDatabase::MrvDatabase(const MrvString& connectionString, const MrvString& nam
     // this run out.
     if (role == Role::Product)
       ReportMessage(MrvString().Format(u"The version of %s database cannot be read (%s); it is not updated in this run.",
-                                       name_, versionTable_->Problem()));
+                                       name_, PlainReason(versionTable_->Problem())));
     else if (versionTable_->NotADatabase())
       ReportMessage(MrvString().Format(u"Patch file %s is not a database; it is skipped.", name_));
     else
@@ -45,6 +45,7 @@ MrvDatabase::MrvDatabase(const MrvString& connectionString, const MrvString& nam
 
 MrvDatabase::~MrvDatabase() {
   if (connection_ != SQL_NULL_HDBC) {
+    ForgetConnection(connection_);
     SQLDisconnect(connection_);
     SQLFreeHandle(SQL_HANDLE_DBC, connection_);
   }
@@ -77,6 +78,7 @@ void MrvDatabase::Open(const MrvString& connectionString, Role role, const MrvSt
     return ReportConnectFailure(driver, role, noConnectionReason);
   }
   dialect_ = &SqlDialect::For(driver.family);
+  file_ = MrvString(driver.file);
   SQLWCHAR escape[8] = {};
   SQLSMALLINT escapeLength = 0;
   if (Succeeded(SQLGetInfoW(connection_, SQL_SEARCH_PATTERN_ESCAPE, escape, sizeof escape, &escapeLength)))
@@ -130,6 +132,7 @@ bool MrvDatabase::ExecuteSql(const MrvString& text, const std::vector<MrvString>
 
 bool MrvDatabase::ReportFailedStatement(const MrvString& text, const std::vector<MrvString>& parameters,
                                         const MrvString& reason) const {
+  if (IsHeld()) return false;  // told once, by whoever gives the database up
   ReportMessage(MrvString().Format(u"Error executeSQL in %s database.", name_));
   std::vector<MrvString> literals;
   for (const MrvString& value : parameters) literals.push_back(TextLiteral(value));
@@ -153,7 +156,7 @@ bool MrvDatabase::TableExists(const MrvString& table) { return LookUpTable(table
 std::optional<bool> MrvDatabase::LookUpTable(const MrvString& table) {
   OdbcStatement statement(ConnectionHandle());
   const MrvString pattern = SearchPattern(table);
-  if (!statement.IsValid() || !Succeeded(SQLColumnsW(statement.Handle(), nullptr, 0, nullptr, 0, Wide(pattern), SQL_NTS, nullptr, 0)))
+  if (!statement.IsValid() || !Succeeded(statement.Columns(pattern)))
     return std::nullopt;
   RowReader rows(statement);
   const int name = rows.BindText(3, kNameWidth);
@@ -165,6 +168,7 @@ std::optional<bool> MrvDatabase::LookUpTable(const MrvString& table) {
 bool MrvDatabase::DropTable(const MrvString& table) {
   OdbcStatement statement(ConnectionHandle());
   if (statement.IsValid() && Succeeded(statement.ExecDirect(u"DROP TABLE " + Dialect().Quote(table)))) return true;
+  if (IsHeld()) return false;
   ReportMessage(MrvString().Format(u"Unable to drop table %s", table));
   if (const MrvString reason = statement.Diagnostic(); !reason.IsEmpty()) ReportMessage(reason);
   return false;
@@ -174,7 +178,7 @@ const StringArray& MrvDatabase::ListTables() {
   if (tableNames_.Count() > 0) return tableNames_;
   OdbcStatement statement(ConnectionHandle());
   if (!statement.IsValid() ||
-      SQLTablesW(statement.Handle(), nullptr, 0, nullptr, 0, nullptr, 0, Wide(u"TABLE"), 5) != SQL_SUCCESS)
+      statement.Tables() != SQL_SUCCESS)
     return tableNames_;
   RowReader rows(statement);
   const int name = rows.BindText(3, 129);
@@ -186,7 +190,7 @@ std::unique_ptr<TableDefinition> MrvDatabase::ReadTableDefinition(const MrvStrin
   auto definition = std::make_unique<TableDefinition>(table);
   OdbcStatement statement(ConnectionHandle());
   const MrvString pattern = SearchPattern(table);
-  if (!statement.IsValid() || !Succeeded(SQLColumnsW(statement.Handle(), nullptr, 0, nullptr, 0, Wide(pattern), SQL_NTS, nullptr, 0)))
+  if (!statement.IsValid() || !Succeeded(statement.Columns(pattern)))
     return definition;
   char16_t tableName[kNameWidth + 1] = {};
   char16_t columnName[kNameWidth + 1] = {};
@@ -223,7 +227,8 @@ bool MrvDatabase::BeginTransaction() {
 bool MrvDatabase::EndTransaction(bool commit) {
   if (!connected_) return false;
   const bool ended = Succeeded(SQLEndTran(SQL_HANDLE_DBC, connection_, commit ? SQL_COMMIT : SQL_ROLLBACK));
-  if (!ended && commit) {
+  if (!ended && commit && IsLockRefusal(ConnectionDiagnostic())) NoteLockRefusal(connection_);
+  if (!ended && commit && !IsHeld()) {
     // A commit writes what the statements kept in memory: a full disk may first show here.
     const MrvString reason = ConnectionDiagnostic();
     ReportMessage(MrvString().Format(u"Unable to commit in %s database: %s", name_, reason.IsEmpty() ? MrvString(u"unknown error") : reason));
@@ -232,8 +237,15 @@ bool MrvDatabase::EndTransaction(bool commit) {
   return ended;
 }
 
+bool MrvDatabase::IsHeld() const { return connection_ != SQL_NULL_HDBC && LockRefused(connection_); }
+
+MrvString MrvDatabase::HeldReport() const {
+  if (file_.IsEmpty()) return MrvString().Format(u"%s database: %s", name_, MrvString(kInUseByAnotherProgram));
+  return MrvString().Format(u"%s database, file %s: %s", name_, file_, MrvString(kInUseByAnotherProgram));
+}
+
 bool MrvDatabase::ReleaseWriteAheadLog() {
-  if (!connected_ || !Dialect().IsSqlite()) return true;
+  if (!connected_ || !Dialect().IsSqlite() || IsHeld()) return true;
   OdbcStatement statement(connection_);
   // The driver runs a statement that answers a row when the row is fetched; the first column
   // is 1 when another program's reading kept the log from being emptied.

@@ -59,6 +59,12 @@ class MrvDatabase {
   // language-specific columns flagged); no columns when the table cannot be read.
   virtual std::unique_ptr<TableDefinition> ReadTableDefinition(const MrvString& table, bool markLanguageColumns);
 
+  // Another program held the database through the driver's whole wait: nothing more is run on
+  // it in this run (each statement would wait again), and the failure is told once (HeldReport).
+  bool IsHeld() const;
+  // "<name> database, file <file>: it is in use by another program".
+  MrvString HeldReport() const;
+
   // Everything between Begin and End is one transaction: committed, or rolled back entirely.
   bool BeginTransaction();
   bool EndTransaction(bool commit);
@@ -105,6 +111,7 @@ class MrvDatabase {
   StringArray tableNames_;
   bool connected_ = false;
   MrvString connectionString_;
+  MrvString file_;  // the database file the driver opened; empty when none
   MrvString name_;
   SQLHENV environment_ = SQL_NULL_HENV;
   SQLHDBC connection_ = SQL_NULL_HDBC;

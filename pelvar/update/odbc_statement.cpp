@@ -1,28 +1,74 @@
 // Statement handles, searched-statement outcomes and positional reading over ODBC.
 #include "pelvar/update/odbc_statement.h"
 
+#include <set>
+#include <string_view>
+
 namespace pelvar::update {
 
-OdbcStatement::OdbcStatement(SQLHDBC connection) {
+namespace {
+
+// The connections refused for another program's lock. One thread runs the update.
+std::set<SQLHDBC>& heldConnections() {
+  static std::set<SQLHDBC> held;
+  return held;
+}
+
+}  // namespace
+
+bool LockRefused(SQLHDBC connection) { return heldConnections().contains(connection); }
+void NoteLockRefusal(SQLHDBC connection) { heldConnections().insert(connection); }
+void ForgetConnection(SQLHDBC connection) { heldConnections().erase(connection); }
+
+// The SQLite driver ends its messages with SQLite's result code: " (5)" is SQLITE_BUSY, " (6)"
+// SQLITE_LOCKED, and their extended codes keep these in their low byte.
+bool IsLockRefusal(const MrvString& diagnostic) {
+  const std::u16string_view text = diagnostic.View();
+  const std::size_t open = text.rfind(u" (");
+  if (text.find(u"[SQLite]") == std::u16string_view::npos || open == std::u16string_view::npos || !text.ends_with(u')')) return false;
+  const std::u16string_view digits = text.substr(open + 2, text.size() - open - 3);
+  if (digits.empty() || digits.size() > 6 || digits.find_first_not_of(u"0123456789") != std::u16string_view::npos) return false;
+  int code = 0;
+  for (const char16_t digit : digits) code = code * 10 + (digit - u'0');
+  return (code & 0xff) == 5 || (code & 0xff) == 6;
+}
+
+OdbcStatement::OdbcStatement(SQLHDBC connection) : connection_(connection) {
   if (connection == SQL_NULL_HDBC || !Succeeded(SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle_)))
     handle_ = SQL_NULL_HSTMT;
+}
+
+SQLRETURN OdbcStatement::Noted(SQLRETURN result) {
+  if (!Succeeded(result) && result != SQL_NO_DATA && IsLockRefusal(Diagnostic())) NoteLockRefusal(connection_);
+  return result;
 }
 
 OdbcStatement::~OdbcStatement() {
   if (IsValid()) SQLFreeHandle(SQL_HANDLE_STMT, handle_);
 }
 
+// A held connection runs nothing more: each statement would wait the driver's whole timeout again.
 SQLRETURN OdbcStatement::ExecDirect(const MrvString& text) {
-  return IsValid() ? SQLExecDirectW(handle_, Wide(text), SQL_NTS) : SQL_ERROR;
+  return IsValid() && !LockRefused(connection_) ? Noted(SQLExecDirectW(handle_, Wide(text), SQL_NTS)) : SQL_ERROR;
 }
 
 SQLRETURN OdbcStatement::Prepare(const MrvString& text) {
-  return IsValid() ? SQLPrepareW(handle_, Wide(text), SQL_NTS) : SQL_ERROR;
+  return IsValid() && !LockRefused(connection_) ? Noted(SQLPrepareW(handle_, Wide(text), SQL_NTS)) : SQL_ERROR;
 }
 
-SQLRETURN OdbcStatement::Execute() { return IsValid() ? SQLExecute(handle_) : SQL_ERROR; }
+SQLRETURN OdbcStatement::Execute() { return IsValid() && !LockRefused(connection_) ? Noted(SQLExecute(handle_)) : SQL_ERROR; }
 
-SQLRETURN OdbcStatement::Fetch() { return IsValid() ? SQLFetch(handle_) : SQL_ERROR; }
+SQLRETURN OdbcStatement::Columns(const MrvString& tablePattern) {
+  if (!IsValid() || LockRefused(connection_)) return SQL_ERROR;
+  return Noted(SQLColumnsW(handle_, nullptr, 0, nullptr, 0, Wide(tablePattern), SQL_NTS, nullptr, 0));
+}
+
+SQLRETURN OdbcStatement::Tables() {
+  if (!IsValid() || LockRefused(connection_)) return SQL_ERROR;
+  return Noted(SQLTablesW(handle_, nullptr, 0, nullptr, 0, nullptr, 0, Wide(u"TABLE"), 5));
+}
+
+SQLRETURN OdbcStatement::Fetch() { return IsValid() ? Noted(SQLFetch(handle_)) : SQL_ERROR; }
 
 void OdbcStatement::CloseCursor() {
   if (IsValid()) SQLFreeStmt(handle_, SQL_CLOSE);
@@ -59,6 +105,7 @@ MrvString OdbcStatement::Diagnostic(SQLINTEGER* nativeError) const {
 }
 
 MrvString PlainReason(const MrvString& diagnostic) {
+  if (IsLockRefusal(diagnostic)) return MrvString(kInUseByAnotherProgram);
   constexpr std::size_t npos = std::u16string_view::npos;
   std::u16string_view text = diagnostic.View();
   for (std::size_t close; text.starts_with(u'[') && (close = text.find(u']')) != npos;) text.remove_prefix(close + 1);

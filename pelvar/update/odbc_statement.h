@@ -22,7 +22,9 @@ inline bool Succeeded(SQLRETURN result) { return result == SQL_SUCCESS || result
 // How a searched statement ended: done, matched no row (SQL_NO_DATA), or failed.
 enum class Outcome { Done, NoRow, Failed };
 
-// A statement handle allocated on a connection and released with the object.
+// A statement handle allocated on a connection and released with the object. Once a statement
+// of a connection was refused for another program's lock (after the driver's whole wait), the
+// connection's statements fail at once, without waiting again: see LockRefused.
 class OdbcStatement {
  public:
   explicit OdbcStatement(SQLHDBC connection);
@@ -32,12 +34,16 @@ class OdbcStatement {
 
   bool IsValid() const { return handle_ != SQL_NULL_HSTMT; }
   SQLHSTMT Handle() const { return handle_; }
+  SQLHDBC ConnectionHandle() const { return connection_; }
 
   SQLRETURN ExecDirect(const MrvString& text);
   SQLRETURN Prepare(const MrvString& text);
   SQLRETURN Execute();
   SQLRETURN Fetch();
   void CloseCursor();
+  // The catalogue's columns of the tables whose names match the pattern, and its tables.
+  SQLRETURN Columns(const MrvString& tablePattern);
+  SQLRETURN Tables();
 
   // Binds texts as input parameters 1, 2, ...; the texts must outlive the executions.
   void BindTextParameters(const std::vector<MrvString>& values);
@@ -49,11 +55,29 @@ class OdbcStatement {
   MrvString Diagnostic(SQLINTEGER* nativeError = nullptr) const;
 
  private:
+  // A result, with the connection noted as held when the driver says another program holds it.
+  SQLRETURN Noted(SQLRETURN result);
+
+  SQLHDBC connection_ = SQL_NULL_HDBC;
   SQLHSTMT handle_ = SQL_NULL_HSTMT;
   std::vector<SQLLEN> parameterLengths_;
 };
 
-// A driver's diagnostic as a plain reason: without its tags ("[SQLite]") and its code (" (26)").
+// The words the suite's programs give for a database another program holds.
+inline constexpr char16_t kInUseByAnotherProgram[] = u"it is in use by another program";
+
+// A driver's diagnostic that says another program holds the database's lock: SQLite's
+// "database is locked (5)" or "database table is locked (6)".
+bool IsLockRefusal(const MrvString& diagnostic);
+
+// Whether a statement of the connection was refused for another program's lock; noted by
+// OdbcStatement and by NoteLockRefusal, forgotten when the connection is freed (ForgetConnection).
+bool LockRefused(SQLHDBC connection);
+void NoteLockRefusal(SQLHDBC connection);
+void ForgetConnection(SQLHDBC connection);
+
+// A driver's diagnostic as a plain reason: without its tags ("[SQLite]") and its code (" (26)");
+// a lock refusal as the suite's programs word it (kInUseByAnotherProgram).
 MrvString PlainReason(const MrvString& diagnostic);
 
 // Reads a result set by position: columns bound as text of a fixed width or as integers.

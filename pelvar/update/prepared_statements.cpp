@@ -77,6 +77,7 @@ bool IsConstraintFailure(const OdbcStatement& statement) {
 }
 
 void ReportStatementFailure(const MrvString& text, const OdbcStatement& statement) {
+  if (LockRefused(statement.ConnectionHandle())) return;  // told once, by whoever gives the database up
   ReportMessage(text);
   const MrvString diagnostic = statement.Diagnostic();
   if (!diagnostic.IsEmpty()) ReportMessage(diagnostic);

@@ -79,7 +79,7 @@ bool MrvPatchDatabase::PatchTable(const UpdateTableRow& row) {
     targetDefinition->SetName(row.targetTable);
     const MrvString sql = BuildCreateTableSql(*targetDefinition, target.Dialect());
     if (!target.ExecuteSql(sql)) {
-      ReportMessage(MrvString().Format(u"Unable to create table %s\nSql:%s", row.targetTable, sql));
+      if (!target.IsHeld()) ReportMessage(MrvString().Format(u"Unable to create table %s\nSql:%s", row.targetTable, sql));
       return false;
     }
   } else {

@@ -3,13 +3,13 @@
 #include "common/hostpath.h"
 #include "platform/db/connection_string.h"
 #include "platform/db/file_checks.h"
+#include "platform/db/lock_wait.h"
 #include "platform/db/statement.h"
 
 #include <QFile>
 #include <algorithm>
 #include <chrono>
 #include <system_error>
-#include <thread>
 
 namespace platform::db {
 
@@ -17,6 +17,8 @@ using detail::displayPath;
 using detail::Statement;
 
 sqlite3* detail::handleOf(const Connection& connection) { return connection.db_; }
+
+bool DbError::inUse() const { return (code_ & 0xff) == SQLITE_BUSY || (code_ & 0xff) == SQLITE_LOCKED; }
 
 bool DbError::workSpent() const { return (code_ & 0xff) == SQLITE_INTERRUPT; }
 
@@ -32,9 +34,6 @@ QString quoteIdentifier(const QString& name) {
 
 namespace {
 
-// Another program (the CAD stand-in) writes the same files: waits for its locks this long.
-constexpr int kBusyTimeoutMs = 5000;
-
 // How a connection keeps its journal: shared files get a write-ahead log, so that other
 // programs read while one writes; a file written by one connection before anyone sees it
 // keeps its rollback journal in memory and is not synced (the caller syncs once at the end).
@@ -49,7 +48,8 @@ enum class Journal { Shared, Private };
 template <typename Step>
 void retryWhileLocked(Step&& step) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  const Clock::time_point deadline = Clock::now() + detail::kBusyTimeout;
+  detail::RetryWait wait;
   for (std::chrono::milliseconds pause(1);; pause = std::min(2 * pause, std::chrono::milliseconds(50))) {
     try {
       step();
@@ -57,7 +57,7 @@ void retryWhileLocked(Step&& step) {
     } catch (const DbError& e) {
       if ((e.sqliteCode() & 0xff) != SQLITE_BUSY || Clock::now() + pause > deadline) throw;
     }
-    std::this_thread::sleep_for(pause);
+    wait.pause(pause);
   }
 }
 
@@ -103,7 +103,8 @@ sqlite3* openDatabase(const std::filesystem::path& file, int flags, detail::File
   try {
     if (rc != SQLITE_OK) detail::throwSqlite(db, rc, QStringLiteral("cannot open"));
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Another program (the CAD stand-in) writes the same files: its locks are waited for.
+    sqlite3_busy_handler(db, &detail::waitForLock, nullptr);
     retryWhileLocked([db, journal] {
       // Reading the schema is what tells an SQLite file from any other file.
       Statement(db, QStringLiteral("PRAGMA schema_version")).run();
@@ -279,6 +280,7 @@ int Connection::execute(const QString& sql, const QVariantList& params) {
 void Connection::executeScript(const QString& sql) {
   char* error = nullptr;
   const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
+  detail::lockWaitOver();
   if (rc != SQLITE_OK) {
     const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
     sqlite3_free(error);

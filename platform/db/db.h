@@ -58,6 +58,20 @@ void openOnlyRegularFiles();
 // pipe, not a regular file"); empty when none of these holds.
 QString existingDatabaseRefusal(const std::filesystem::path& file);
 
+// What a program does while a statement waits for another program's lock on a database file
+// (up to the 5 s busy timeout, as long as the other program holds it): `began` when the wait
+// begins, `waiting` every few milliseconds (at most 50) while it lasts, `ended` when the lock
+// is let go or the wait is given up. A program with windows keeps them painted through these.
+// The hooks must not use the connection that waits (SQLite forbids it); a statement that waits
+// inside a hook counts as part of the wait that runs it and tells no hooks. Set by a program's
+// main before its first connection; each is optional. The hooks run on the thread that waits.
+struct LockWaitHooks {
+  std::function<void()> began;
+  std::function<void()> waiting;
+  std::function<void()> ended;
+};
+void setLockWaitHooks(LockWaitHooks hooks);
+
 // Every failure of this layer: a missing file, SQL that does not prepare, a locked or
 // corrupt database, a refused table name. what() is readable by a user; a failure with a
 // cause (failureCause) names the database file and the cause, never the statement.
@@ -85,6 +99,9 @@ class DbError : public std::runtime_error {
   QString reason() const;
   // The same in a language; in Russian, the English reason when there are no Russian words for it.
   QString reason(Language language) const;
+  // Another program holds the file's lock, and did so for the whole wait ("it is in use by
+  // another program"): an action stops here, for its next write to the file would wait again.
+  bool inUse() const;
   // The statement was stopped because its connection's work was spent (Connection::limitWork).
   bool workSpent() const;
   // A text or blob was longer than its connection allows (Connection::limitValueLength).
@@ -265,6 +282,10 @@ class Recordset {
   QVariant value(const QString& field) const;
   QVariant value(int index) const;
   QString text(const QString& field) const;  // Null as ""
+  // A field of a visible row (0..recordCount()-1) without moving to it: the cursor stays and a
+  // pending edit is not posted, so views may read it at any time (while a post waits for a
+  // lock, too); the row being edited reads with its pending values. Invalid outside the rows.
+  QVariant valueAt(int row, int field) const;
   // Sets a value of the row being edited or appended (edit() is implied as in ADO).
   void setValue(const QString& field, const QVariant& value);
 

@@ -100,6 +100,12 @@ QVariant Recordset::value(int index) const {
   return *std::move(cell);
 }
 
+QVariant Recordset::valueAt(int row, int field) const {
+  if (row < 0 || row >= d->visibleCount() || field < 0 || field >= fieldCount()) return {};
+  if (d->mode == EditMode::Edit && row == d->cursor) return d->pending.values[field];
+  return d->source.cells.value(d->visible[std::size_t(row)], field);
+}
+
 QString Recordset::text(const QString& field) const {
   const QVariant v = value(field);
   return v.isValid() ? v.toString() : QString();

@@ -1,6 +1,8 @@
 // Prepared statements: QVariant parameters in, QVariant cells out, SQLite errors as DbError.
 #include "platform/db/statement.h"
 
+#include "platform/db/lock_wait.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -42,6 +44,7 @@ Statement::Statement(sqlite3* db, const QString& sql) : db_(db), sql_(sql) {
   const QByteArray text = sql.toUtf8();
   const char* tail = nullptr;
   const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, &tail);
+  lockWaitOver();  // reading the schema may wait
   if (rc != SQLITE_OK) fail(rc);
   if (!stmt_) throw DbError(QStringLiteral("cannot run an empty SQL statement"));
   // Whatever follows must be blank, comments or semicolons: preparing it yields no statement.
@@ -142,6 +145,7 @@ void Statement::bind(int index, const QVariant& value) {
 
 bool Statement::step() {
   const int rc = sqlite3_step(stmt_);
+  lockWaitOver();
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   fail(rc);

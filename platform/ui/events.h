@@ -1,4 +1,5 @@
-// Letting the window system catch up from inside long work: DoEvents and the wait cursor.
+// Letting the window system catch up from inside long work: DoEvents, the wait cursor, and
+// windows kept painted while a database waits for another program's lock.
 #pragma once
 
 namespace platform::ui {
@@ -19,5 +20,12 @@ class WaitCursor {
  private:
   bool active_ = false;
 };
+
+// From the call on, while a statement of the GUI thread waits for another program's lock on a
+// database (platform::db::setLockWaitHooks), the windows keep painting and show the wait
+// cursor. The wait takes no user input, runs no timers and reads no sockets, and a window
+// asked to close meanwhile stays open: none of the program's handlers that might use the
+// waiting connection run inside the wait. Called once by a program's main.
+void paintWhileDatabasesWait();
 
 }  // namespace platform::ui

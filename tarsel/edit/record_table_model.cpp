@@ -42,9 +42,8 @@ int RecordTableModel::columnOf(const QString& field) const {
 }
 
 QVariant RecordTableModel::value(int row, const QString& field) const {
-  if (!table_ || row < 0 || row >= table_->recordCount()) return {};
-  table_->setPosition(row);
-  return table_->value(field);
+  // Views read while a write waits for AutoCAD's lock: the read must neither move nor post.
+  return table_ ? table_->valueAt(row, table_->fieldIndex(field)) : QVariant();
 }
 
 int RecordTableModel::findRow(const QString& field, const QString& text) const {

@@ -198,9 +198,8 @@ int GridModel::fieldIndexOf(const QString& field) const {
 }
 
 QVariant GridModel::rawValue(int row, int fieldIndex) const {
-  if (!table_ || fieldIndex < 0 || row < 0 || row >= table_->recordCount()) return {};
-  table_->setPosition(row);
-  return table_->value(fieldIndex);
+  // Views read while a write waits for AutoCAD's lock: the read must neither move nor post.
+  return table_ ? table_->valueAt(row, fieldIndex) : QVariant();
 }
 
 QVariant GridModel::value(int row, const QString& field) const {

@@ -11,6 +11,7 @@
 
 #include "platform/process/process.h"
 #include "platform/registry/registry.h"
+#include "platform/ui/events.h"
 #include "platform/ui/qt_translations.h"
 #include "platform/winmsg/endpoint.h"
 #include "platform/winmsg/winmsg.h"
@@ -92,6 +93,8 @@ int ProgramBody(int argc, char** argv) {
   QApplication app(argc, argv);
   // Qt's own dialogs and buttons speak the program's language where Qt's translation is installed.
   platform::ui::installQtTranslations(QStringLiteral("ru"));
+  // AutoCAD writes the program's database too: waits for its locks keep the windows painted.
+  platform::ui::paintWhileDatabasesWait();
   const ProgramMode mode = modeOfArguments(app.arguments());
   const QString title = titleOfMode(mode);
 

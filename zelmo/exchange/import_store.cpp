@@ -14,6 +14,7 @@
 #include <QSet>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace zelmo::exchange {
@@ -23,7 +24,8 @@ using platform::db::Connection;
 using platform::db::DbError;
 using platform::db::Reader;
 
-// Runs one item in its own transaction; a failure is rolled back and returned as a line.
+// Runs one item in its own transaction; a failure is rolled back and returned as a line. A
+// database another program holds stops the import (DbError): each further item would wait again.
 QString inTransaction(Connection& db, const QString& item, const std::function<void()>& work) {
   try {
     platform::db::Transaction transaction(db);
@@ -31,6 +33,7 @@ QString inTransaction(Connection& db, const QString& item, const std::function<v
     transaction.commit();
     return {};
   } catch (const DbError& e) {
+    if (e.inUse()) throw;
     return QStringLiteral("%1: %2").arg(item, itemFailure(e));
   }
 }
@@ -84,6 +87,7 @@ QStringList importTables(const QString& exchangePath, const QList<ImportTableEnt
       });
       if (!failure.isEmpty()) failures.append(failure);
     } catch (const DbError& e) {
+      if (e.inUse()) throw;
       failures.append(QStringLiteral("%1: %2").arg(entry.table, itemFailure(e)));
     }
   }
@@ -129,39 +133,62 @@ QStringList importMessages(const QString& exchangePath, const QString& controlSt
       if (!failure.isEmpty()) failures.append(failure);
     }
   } catch (const DbError& e) {
+    if (e.inUse()) throw;
     failures.append(QStringLiteral("%1: %2").arg(table, itemFailure(e)));
   }
   return failures;
 }
 
-QStringList importSubtypes(const QString& exchangePath, const QString& rulesPath) {
+namespace {
+
+// Copies the file's categories into the rule database inside the transaction its caller holds,
+// each in a savepoint: a category that cannot be written leaves nothing and is named.
+QStringList copySubtypes(Connection& file, Connection& rules) {
   QStringList failures;
+  if (file.findTable(QStringLiteral("RulesSubtypes")).isEmpty()) return {};
+  rulebase::LookAlikeNames categories = categoryNames(rules);
+  Reader rows(file, QStringLiteral("SELECT Subtypename, Description FROM RulesSubtypes"));
+  while (rows.next()) {
+    const QString name = rows.text(0);
+    // A category the rule database has is replaced whatever its name; a new one needs a plain name.
+    if (const QString problem = newCategoryProblem(categories, name);
+        !problem.isEmpty() && (name.trimmed().isEmpty() ||
+                               rules.scalar(QStringLiteral("SELECT 1 FROM RulesSubtypes WHERE ulower(Subtypename) = ulower(?)"), {name}).isNull())) {
+      failures.append(QStringLiteral("category %1: %2").arg(shownName(name), problem));
+      continue;
+    }
+    rules.execute(QStringLiteral("SAVEPOINT imported_category"));
+    try {
+      rules.execute(QStringLiteral("DELETE FROM RulesSubtypes WHERE ulower(Subtypename) = ulower(?)"), {name});
+      rules.execute(QStringLiteral("INSERT INTO RulesSubtypes (Subtypename, Description) VALUES (?, ?)"), {name, rows.value(1)});
+      rules.execute(QStringLiteral("RELEASE imported_category"));
+      categories.add(name);
+    } catch (const DbError& e) {
+      // Another program's lock, or SQLite undid the whole transaction: nothing more is written.
+      if (e.inUse() || !rules.inTransaction()) throw;
+      rules.execute(QStringLiteral("ROLLBACK TO imported_category"));
+      rules.execute(QStringLiteral("RELEASE imported_category"));
+      failures.append(QStringLiteral("%1: %2").arg(name, itemFailure(e)));
+    }
+  }
+  return failures;
+}
+
+}  // namespace
+
+QStringList importSubtypes(const QString& exchangePath, const QString& rulesPath) {
   Connection file = openExchangeFile(exchangePath);
   if (file.findTable(QStringLiteral("RulesSubtypes")).isEmpty()) return {};
   try {
     Connection rules(rulesPath);
-    rulebase::LookAlikeNames categories = categoryNames(rules);
-    Reader rows(file, QStringLiteral("SELECT Subtypename, Description FROM RulesSubtypes"));
-    while (rows.next()) {
-      const QString name = rows.text(0);
-      // A category the rule database has is replaced whatever its name; a new one needs a plain name.
-      if (const QString problem = newCategoryProblem(categories, name);
-          !problem.isEmpty() && (name.trimmed().isEmpty() ||
-                                 rules.scalar(QStringLiteral("SELECT 1 FROM RulesSubtypes WHERE ulower(Subtypename) = ulower(?)"), {name}).isNull())) {
-        failures.append(QStringLiteral("category %1: %2").arg(shownName(name), problem));
-        continue;
-      }
-      const QString failure = inTransaction(rules, name, [&] {
-        rules.execute(QStringLiteral("DELETE FROM RulesSubtypes WHERE ulower(Subtypename) = ulower(?)"), {name});
-        rules.execute(QStringLiteral("INSERT INTO RulesSubtypes (Subtypename, Description) VALUES (?, ?)"), {name, rows.value(1)});
-      });
-      if (failure.isEmpty()) categories.add(name);
-      else failures.append(failure);
-    }
+    platform::db::Transaction transaction(rules);
+    const QStringList failures = copySubtypes(file, rules);
+    transaction.commit();
+    return failures;
   } catch (const DbError& e) {
-    failures.append(QStringLiteral("RulesSubtypes: %1").arg(itemFailure(e)));
+    if (e.inUse()) throw;
+    return {QStringLiteral("RulesSubtypes: %1").arg(itemFailure(e))};
   }
-  return failures;
 }
 
 namespace {
@@ -429,9 +456,11 @@ class MemoryFollower {
 };
 
 // Stores rules given a batch at a time, about `count` of them: nextRows() gives the next batch
-// (valid until it is called again), none at the end.
+// (valid until it is called again), none at the end. first(), when given, writes inside the
+// same transaction before the rules and returns its failures.
 StoreResult storeInBatches(const std::function<QList<const ImportRow*>()>& nextRows, qsizetype count, const QString& rulesConnection,
-                           rulebase::RuleBase& base, const StoreViews& views, const std::function<void(int done)>& progress) {
+                           rulebase::RuleBase& base, const StoreViews& views, const std::function<void(int done)>& progress,
+                           const std::function<QStringList(Connection&)>& first = {}) {
   StoreResult result;
   QList<WrittenRule> written;
   written.reserve(count);
@@ -440,6 +469,7 @@ StoreResult storeInBatches(const std::function<QList<const ImportRow*>()>& nextR
   try {
     Connection rules(rulesConnection);
     platform::db::Transaction transaction(rules);
+    if (first) result.failures += first(rules);
     RuleWriter writer(rules, count);
     rulebase::LookAlikeNames knownIds = knownNames(rules, QStringLiteral("SELECT JointID FROM RulesNew")), categories = categoryNames(rules);
     int done = 0;
@@ -473,6 +503,8 @@ StoreResult storeInBatches(const std::function<QList<const ImportRow*>()>& nextR
           categories.add(row->subtypename);
           written.append(WrittenRule(*row, parts));
         } catch (const DbError& e) {
+          // Another program's lock: each further rule would wait for it again.
+          if (e.inUse()) throw;
           // A full disk, say: SQLite has undone every rule written so far, and nothing may follow.
           if (!rules.inTransaction()) throw DbError(QStringLiteral("%1 (at the rule %2, and SQLite undid the whole import)").arg(itemFailure(e), row->id()), e.sqliteCode());
           result.failures.append(QStringLiteral("%1: %2").arg(row->id(), itemFailure(e)));
@@ -481,6 +513,8 @@ StoreResult storeInBatches(const std::function<QList<const ImportRow*>()>& nextR
     }
     transaction.commit();
   } catch (const DbError& e) {
+    // A database another program holds stops the whole import, told once by the caller.
+    if (e.inUse()) throw;
     // Nothing was stored: every rule is named, those not yet given too, and memory stays as it was.
     for (QList<const ImportRow*> rows = nextRows(); !rows.isEmpty(); rows = nextRows())
       for (const ImportRow* row : rows) ids.append(row->id());
@@ -508,7 +542,7 @@ StoreResult storeImportedRules(const QList<const ImportRow*>& rows, const QStrin
 
 StoreResult storeImportedRules(const QString& exchangePath, const ImportList& list, const QList<int>& rows,
                                const QString& rulesConnection, rulebase::RuleBase& base, const StoreViews& views,
-                               const std::function<void(int done)>& progress) {
+                               const std::function<void(int done)>& progress, bool withCategories) {
   constexpr qsizetype kBatch = 1000;  // rules read at a time: a batch of large rules is still a few megabytes
   ImportRowReader reader(exchangePath, list, rows, base);
   QList<ImportRow> batch;
@@ -519,7 +553,13 @@ StoreResult storeImportedRules(const QString& exchangePath, const ImportList& li
     for (const ImportRow& row : batch) given.append(&row);
     return given;
   };
-  return storeInBatches(next, rows.size(), rulesConnection, base, views, progress);
+  std::optional<Connection> file;
+  const auto categories = [&](Connection& rules) {
+    file.emplace(openExchangeFile(exchangePath));
+    return copySubtypes(*file, rules);
+  };
+  return storeInBatches(next, rows.size(), rulesConnection, base, views, progress,
+                        withCategories ? std::function<QStringList(Connection&)>(categories) : nullptr);
 }
 
 }  // namespace zelmo::exchange

@@ -1,7 +1,8 @@
 // Carrying an import out: data tables, dialog texts and categories copied into the host's
 // databases, and chosen rules stored into the rule database and the rule base in memory.
 // Each item is one transaction; a failed item leaves its old rows in place and is reported
-// at the end, and the other items still go through.
+// at the end, and the other items still go through. A database that another program holds
+// (DbError::inUse, after one wait) stops them all: the DbError reaches the caller.
 #pragma once
 
 #include "zelmo/exchange/import_reader.h"
@@ -26,8 +27,9 @@ QStringList importTables(const QString& exchangePath, const QList<ImportTableEnt
 // number. Other rows of the file are left out.
 QStringList importMessages(const QString& exchangePath, const QString& controlStructurePath);
 
-// Copies the file's categories into the rule database, each replacing the row of the same name.
-// A new category needs a plain name (categoryNameProblem) that looks like no category there.
+// Copies the file's categories into the rule database in one transaction, each replacing the
+// row of the same name. A new category needs a plain name (categoryNameProblem) that looks like
+// no category there; a category that cannot be written is named and the others are stored.
 QStringList importSubtypes(const QString& exchangePath, const QString& rulesPath);
 
 // A rule just stored that an open window shows under its id, with what of it a window holds.
@@ -62,15 +64,18 @@ struct StoreResult {
 // stored and every rule is named. A rule whose id (its new name, when it has one) cannot name a
 // rule (ruleIdProblem) or looks like one of the rule database, or whose new category would look
 // like one there, is not stored and named with the reason. Only after the commit do the
-// rule base and the views follow, and only for the stored rules.
+// rule base and the views follow, and only for the stored rules. A rule database that another
+// program holds stores nothing and is a DbError (inUse), after one wait.
 StoreResult storeImportedRules(const QList<const ImportRow*>& rows, const QString& rulesConnection, rulebase::RuleBase& base,
                                const StoreViews& views = {}, const std::function<void(int done)>& progress = {});
 // The same for the rules at the given rows of the list (ascending), read again from the exchange
 // file a batch at a time (ImportRowReader): of a large import only a batch is held, and of each
 // rule written what the rule base takes. ImportError, with nothing stored, when the file no
-// longer holds the rules as listed.
+// longer holds the rules as listed. withCategories: the file's categories are copied first, as
+// importSubtypes copies them, in the same transaction, so that they are stored with the rules
+// or not at all.
 StoreResult storeImportedRules(const QString& exchangePath, const ImportList& list, const QList<int>& rows,
                                const QString& rulesConnection, rulebase::RuleBase& base, const StoreViews& views = {},
-                               const std::function<void(int done)>& progress = {});
+                               const std::function<void(int done)>& progress = {}, bool withCategories = false);
 
 }  // namespace zelmo::exchange

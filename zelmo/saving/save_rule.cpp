@@ -383,7 +383,8 @@ QList<SaveReport> saveRuleWindows(SaveContext& context, const QList<WindowRule>&
       // Nothing of this pass reached the database: neither does anything stay in the rule base.
       context.base = before;
       refused << refusal(error);
-      if (writing >= 0) {
+      // Another program's lock would refuse the pass made again, after another wait: the save ends.
+      if (writing >= 0 && !error.inUse()) {
         pass.refused.insert(writing);
         again = true;
       } else {

@@ -204,50 +204,60 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
   QList<exchange::ImportTableEntry> chosenTables;
   for (int i = 0; i < tables.size(); ++i)
     if (choice.table[i]) chosenTables.append(tables[i]);
-  if (!chosenTables.isEmpty())
-    failures += exchange::importTables(*file, chosenTables, databasePath, [](const exchange::ImportTableEntry& t) {
-      return ui().messageBox(QStringLiteral("The table %1 exists in %2. Replace it with the table of the exchange file?").arg(t.table, t.dataSource),
-                             capText(107), Buttons::YesNo, Icon::Question) == platform::ui::MessageResult::Yes;
-    });
-  try {
-    if (choice.messages) failures += exchange::importMessages(*file, databasePath(QStringLiteral("MIRELCONTROLSTRUCTURE")));
-    if (choice.open.contains(true)) failures += exchange::importSubtypes(*file, databasePath(QStringLiteral("MIRELRULES")));
-  } catch (const platform::db::DbError& e) {
-    failures.append(e.message());
-  }
-
   // Rules are stored first, so that a window shows "saved" only for a rule really in the database.
   QStringList stored;
-  if (const QList<int> toSave = exchange::rulesToSave(list, choice); !toSave.isEmpty()) {
-    working::showWorking(0, static_cast<int>(toSave.size()), 0, QStringLiteral("save extract to DB"), this);
-    try {
-      const exchange::StoreResult result = exchange::storeImportedRules(
-          *file, list, toSave, rules, context_.ruleBase,
-          {{}, {}, [this](const exchange::StoredRule& rule) {
-             RuleWindow* w = ruleWindows_->findOpen(rule.subRule ? WindowKind::Sub : WindowKind::Complete, rule.id);
-             if (!w) return;
-             if (holdsAsStored(*w, ruleWindows_->slotsOf(w->kind()).state(w->slot()), rule)) {
-               w->markSaved();
-             } else {
-               for (int part = 0; part < w->partCount(); ++part) w->markPartModified(part);
-             }
-           }},
-          [](int done) { working::setWorkingValue(done, {}); });
-      stored = result.stored;
-      failures += result.failures;
-    } catch (const exchange::ImportError& e) {
-      failures.append(e.message());
+  QString stopped;  // why the import ended before its last step
+  try {
+    if (!chosenTables.isEmpty())
+      failures += exchange::importTables(*file, chosenTables, databasePath, [](const exchange::ImportTableEntry& t) {
+        return ui().messageBox(QStringLiteral("The table %1 exists in %2. Replace it with the table of the exchange file?").arg(t.table, t.dataSource),
+                               capText(107), Buttons::YesNo, Icon::Question) == platform::ui::MessageResult::Yes;
+      });
+    if (choice.messages) failures += exchange::importMessages(*file, databasePath(QStringLiteral("MIRELCONTROLSTRUCTURE")));
+    // The categories go with the rules, in one transaction: both are stored, or neither.
+    const bool categories = choice.open.contains(true);
+    if (const QList<int> toSave = exchange::rulesToSave(list, choice); !toSave.isEmpty()) {
+      working::showWorking(0, static_cast<int>(toSave.size()), 0, QStringLiteral("save extract to DB"), this);
+      try {
+        const exchange::StoreResult result = exchange::storeImportedRules(
+            *file, list, toSave, rules, context_.ruleBase,
+            {{}, {}, [this](const exchange::StoredRule& rule) {
+               RuleWindow* w = ruleWindows_->findOpen(rule.subRule ? WindowKind::Sub : WindowKind::Complete, rule.id);
+               if (!w) return;
+               if (holdsAsStored(*w, ruleWindows_->slotsOf(w->kind()).state(w->slot()), rule)) {
+                 w->markSaved();
+               } else {
+                 for (int part = 0; part < w->partCount(); ++part) w->markPartModified(part);
+               }
+             }},
+            [](int done) { working::setWorkingValue(done, {}); }, categories);
+        stored = result.stored;
+        failures += result.failures;
+      } catch (const exchange::ImportError& e) {
+        failures.append(e.message());
+      }
+      working::hideWorking();
+    } else if (categories) {
+      failures += exchange::importSubtypes(*file, databasePath(QStringLiteral("MIRELRULES")));
     }
+  } catch (const platform::db::DbError& e) {
     working::hideWorking();
+    // Another program holds a database (after one wait), or one cannot be opened: every
+    // further step would meet it again, so the import ends at its first refusal.
+    stopped = QStringLiteral("The import stopped: %1\r\nNothing from there on was imported: of the tables, dialog texts, "
+                             "categories and rules (imported in this order), those after it were left as they were.")
+                  .arg(e.message());
   }
   // Before the rules open, so that they are checked and run against what the databases now hold.
   followImport(!chosenTables.isEmpty(), choice.messages, choice.save.contains(true) || choice.open.contains(true));
   // Told before the rule windows are built, which takes a while.
   QStringList told;
+  if (!stopped.isEmpty()) told.append(stopped);
   if (!failures.isEmpty()) told.append(exchange::importFailureReport(failures));
   if (const QString closed = exchange::leftClosedReport(list, toOpen, stored); !closed.isEmpty()) told.append(closed);
   if (!told.isEmpty())
-    ui().messageBox(told.join(QStringLiteral("\r\n\r\n")), capText(107), Buttons::Ok, failures.isEmpty() ? Icon::Information : Icon::Warning);
+    ui().messageBox(told.join(QStringLiteral("\r\n\r\n")), capText(107), Buttons::Ok,
+                    failures.isEmpty() && stopped.isEmpty() ? Icon::Information : Icon::Warning);
 
   for (const exchange::ImportRow& row : shown) {
     const WindowKind kind = row.subRule ? WindowKind::Sub : WindowKind::Complete;

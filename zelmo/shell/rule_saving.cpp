@@ -57,9 +57,15 @@ class DialogQuestions : public saving::SaveQuestions {
     return platform::ui::current().messageBox(msgText(21) + " " + category + " " + msgText(22) + "\n" + msgText(23),
                                               msgText(1), Buttons::YesNo, Icon::Question) == MessageResult::Yes;
   }
-  void tell(const QString& text) override { shell::tell(text); }
+  void tell(const QString& text) override {
+    if (kept_) kept_->append(text);
+    else shell::tell(text);
+  }
+  // From now on what the save tells is kept in `texts`, to be told in one box.
+  void keepTold(QStringList* texts) { kept_ = texts; }
 
  private:
+  QStringList* kept_ = nullptr;
   QWidget* parent_;
   platform::settings::SettingsStore& settings_;
   const rulebase::RuleBase& base_;
@@ -162,6 +168,9 @@ bool RuleSaving::saveAll(bool atExit) {
   for (int row : *ticked) rules << readWindow(*changed[row]);
   saving::SaveContext context{context_.lookup(), context_.ruleBase, otherOpenIds(nullptr)};
   DialogQuestions questions(parent_, context_, [this, &context](const QString& name) { return nameProblem(name, context.openRuleIds); });
+  // One box for the whole run: a database that refuses the save is told with the rules it kept out.
+  QStringList told;
+  questions.keepTold(&told);
   const QList<saving::SaveReport> reports = saving::saveRuleWindows(context, rules, SaveCall::SaveAll, questions);
   QStringList notSaved;
   bool renamed = false;
@@ -172,9 +181,9 @@ bool RuleSaving::saveAll(bool atExit) {
     renamed = showSaved(window, reports[i]) || renamed;
   }
   if (renamed && refreshTrees_) refreshTrees_();
-  if (notSaved.isEmpty()) return true;
-  tell("These rules were not saved:\n" + notSaved.join(u'\n'), Icon::Warning);
-  return false;
+  if (!notSaved.isEmpty()) told << "These rules were not saved:\n" + notSaved.join(u'\n');
+  if (!told.isEmpty()) tell(told.join(QStringLiteral("\n\n")), notSaved.isEmpty() ? Icon::Information : Icon::Warning);
+  return notSaved.isEmpty();
 }
 
 void RuleSaving::renameRule(const QString& id) {

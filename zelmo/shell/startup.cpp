@@ -132,6 +132,8 @@ int runZelmo(int argc, char** argv, const std::vector<commands::CommandProvider>
   QApplication::setApplicationName("Zelmo");
   QApplication::setWindowIcon(programIcon());
   QApplication::setQuitOnLastWindowClosed(false);
+  // The rule database may be held by another program: its waits keep the windows painted.
+  platform::ui::paintWhileDatabasesWait();
   ZelmoContext context(platform::registry::Registry::fromEnvironment());
   std::unique_ptr<MainWindow> window;
   {

@@ -2,6 +2,7 @@
 // installation with all seventeen.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -178,7 +179,46 @@ TEST_F(SmallInstallation, ADatabaseLockedByAnotherProgramIsSkippedNotTakenForVer
     if (line.find("MirelRules") != std::string::npos || line.find("Target table") != std::string::npos)
       aboutTheTarget.push_back(line);
   ASSERT_EQ(aboutTheTarget.size(), 1u) << aboutTheTarget.back();
-  EXPECT_EQ(aboutTheTarget[0].rfind("The version of MirelRules database cannot be read (", 0), 0u) << aboutTheTarget[0];
+  EXPECT_EQ(aboutTheTarget[0], "The version of MirelRules database cannot be read (it is in use by another program); it is not updated in this run.");
+}
+
+// Another program holds the write lock of a product database for the whole run: the first write
+// waits the driver's timeout and is refused; the database is then named once, in the words the
+// suite's programs use, and nothing more is tried on it (no further patch, no emptying of its
+// log), each of which would wait as long again. The other work of the run goes on.
+TEST_F(SmallInstallation, ADatabaseHeldByAnotherProgramIsWaitedForOnceAndToldOnce) {
+  CreateDatabase(target(), "PRAGMA journal_mode=WAL;");
+  AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Fresh',0,0,1),(2,'MirelRules','P10','Parts',0,0,0)",
+           "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (3,'three');");
+  AddPatch("b.mdb", 11, "(1,'MirelRules','P10','Parts',0,0,0)",
+           "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (4,'four');");
+  fs::create_directories(host() / "DatabaseUpdate" / "Projects");
+  CreateDatabase(host() / "DatabaseUpdate" / "Projects" / "p.mdb",
+                 "CREATE TABLE VlkProjectsVersion ([Attribute] VARCHAR(255), [Value] VARCHAR(255));"
+                 "INSERT INTO VlkProjectsVersion VALUES ('Steel','3');" + std::string(testing::kUpdateTableSql));
+  const std::string before = State();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(target().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  testing::CapturedReports reports;
+  const auto start = std::chrono::steady_clock::now();
+  Run();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(State(), before);
+  // The other sixteen databases are not configured here, and the keys of a table still to be
+  // made are not found, held or not.
+  std::vector<std::string> aboutTheTarget;
+  for (const std::string& line : reports.Lines())
+    if ((line.find("MirelRules") != std::string::npos || line.find(" database") == std::string::npos) &&
+        line.rfind("Unable to read PrimaryKey", 0) != 0)
+      aboutTheTarget.push_back(line);
+  EXPECT_EQ(aboutTheTarget, (std::vector<std::string>{
+                                "MirelRules database, file " + target().string() + ": it is in use by another program",
+                                "Patch a.mdb was not applied to MirelRules database; it is tried again at the next start."}));
+  // One wait of 5 s; each further write would wait as long again (three more before the change).
+  EXPECT_LT(waited, std::chrono::seconds(12));
 }
 
 // A named pipe, or a link to one, as a patch file, a product database or the database

@@ -255,7 +255,6 @@ TEST(DbConnection, UsesWalAndCreatesOnlyNewFiles) {
   const auto old = makeDatabase(dir / "old.mdb", "PRAGMA journal_mode=DELETE; CREATE TABLE t(x);");
   Connection opened(q(old));
   EXPECT_EQ(opened.scalar("PRAGMA journal_mode").toString(), "wal");
-  EXPECT_EQ(opened.scalar("PRAGMA busy_timeout").toInt(), 5000);
 }
 
 TEST(DbConnection, BindsOutsideTextAndChecksStatements) {

@@ -57,6 +57,23 @@ TEST_F(DbRecordsetEdit, PostWritesOnlyChangedFieldsByRowid) {
   EXPECT_EQ(rows(), "1|a|1|0\n2|B2|5|0\n3|c|3|0");
 }
 
+// Views read rows while a post may be waiting for another program's lock: such a read must
+// neither post the pending edit nor move the cursor the edit is on.
+TEST_F(DbRecordsetEdit, ReadingARowForAViewNeitherPostsNorMoves) {
+  Recordset rs(connection_, "SELECT name, qty FROM allm ORDER BY id", {}, LockType::Optimistic);
+  rs.setPosition(1);
+  rs.setValue("qty", 20);
+  EXPECT_EQ(rs.valueAt(0, 1).toInt(), 1);
+  EXPECT_EQ(rs.valueAt(1, 1).toInt(), 20);  // the row being edited, as edited
+  EXPECT_EQ(rs.valueAt(2, 0).toString(), "c");
+  EXPECT_FALSE(rs.valueAt(3, 0).isValid());
+  EXPECT_TRUE(rs.editing());
+  EXPECT_EQ(rs.position(), 1);
+  EXPECT_EQ(rows(), "1|a|1|0\n2|b|2|0\n3|c|3|0");
+  rs.post();
+  EXPECT_EQ(rows(), "1|a|1|0\n2|b|20|0\n3|c|3|0");
+}
+
 TEST_F(DbRecordsetEdit, AppendKeepsDefaultsAndStoresTheRowid) {
   Recordset rs(connection_, "SELECT * FROM allm", {}, LockType::Optimistic);
   rs.addNew();

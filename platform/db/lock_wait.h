@@ -1,0 +1,35 @@
+// Internal: waiting for another program's lock on a database file, in small steps, with the
+// program's hooks told (setLockWaitHooks) so that its windows keep painting meanwhile.
+#pragma once
+
+#include <chrono>
+
+namespace platform::db::detail {
+
+// How long a statement waits for another program's lock before it fails (SQLITE_BUSY).
+inline constexpr std::chrono::milliseconds kBusyTimeout{5000};
+
+// SQLite's busy handler of every connection: sleeps in steps of at most 50 ms until the busy
+// timeout is spent, running the program's hooks between steps.
+int waitForLock(void* unused, int count);
+
+// Ends the wait for a lock that a call into SQLite made, if it made one; called after every
+// call that may wait (SQLite does not say when it got the lock it waited for).
+void lockWaitOver();
+
+// A wait for a lock that SQLite reports at once instead of waiting itself (see
+// retryWhileLocked): the caller sleeps through pause() and keeps its own deadline. Calls into
+// SQLite between the pauses do not end this wait; the destructor does.
+class RetryWait {
+ public:
+  RetryWait() = default;
+  ~RetryWait();
+  RetryWait(const RetryWait&) = delete;
+  RetryWait& operator=(const RetryWait&) = delete;
+  void pause(std::chrono::milliseconds length);
+
+ private:
+  bool begun_ = false;
+};
+
+}  // namespace platform::db::detail
