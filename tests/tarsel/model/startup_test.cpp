@@ -12,6 +12,7 @@
 #include "platform/process/process.h"
 #include "platform/registry/registry.h"
 #include "tarsel/model/settings_file.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/sample_installation.h"
 
 using namespace tarsel;
@@ -138,4 +139,23 @@ TEST(Startup, AnUnreadableOwnDatabaseIsToldInRussianByItsCause) {
     EXPECT_EQ(problem.count("vorek.mdb"), 1) << problem.toStdString();
     EXPECT_EQ(state.ownDatabaseFailure, problem) << c.what;
   }
+}
+
+// A named pipe in the place of the settings file would hold the start in open() with no window
+// shown: it is refused at once, told in Russian with the file's name, the defaults are used, and
+// nothing is written over it.
+TEST(Startup, ASettingsFileThatIsANamedPipeIsToldAndTheDefaultsAreUsed) {
+  testing_support::SampleInstallation sample;
+  const auto registry = platform::registry::Registry::fromEnvironment();
+  const auto specIni = sample.hostRoot() / "Tavrina" / "Support" / "spec.ini";
+  std::filesystem::remove(specIni);
+  const testing_support::NamedPipe pipe(specIni);
+  ProgramState state;
+  EXPECT_TRUE(pipe.returnsAtOnce([&] { ASSERT_EQ(state.startUp(registry, exeFolderOf(sample)), 10); }));
+  ASSERT_EQ(state.problems().size(), 1) << state.problems().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(state.problems()[0], QStringLiteral("Не удалось прочитать файл настроек %1: это именованный канал, а не обычный файл. "
+                                                "Программа работает с настройками по умолчанию.")
+                                     .arg(state.settingsFile()));
+  EXPECT_EQ(state.settingsList, defaultSettings(state.windowsFolder));
+  EXPECT_EQ(std::filesystem::status(specIni).type(), std::filesystem::file_type::fifo);
 }
