@@ -23,7 +23,7 @@ FileKind kindOfMode(mode_t mode) {
 }
 
 // Sets *failure and returns -1, the descriptor of no file.
-int fail(ReadFailure* failure, const std::filesystem::path& path, FileKind kind, int error) {
+int readFailed(ReadFailure* failure, const std::filesystem::path& path, FileKind kind, int error) {
   if (failure) *failure = ReadFailure{QFile::decodeName(path.c_str()), kind, error};
   return -1;
 }
@@ -31,7 +31,7 @@ int fail(ReadFailure* failure, const std::filesystem::path& path, FileKind kind,
 // A failed open or stat: a path that names nothing is a missing file, whatever the call says.
 int failWithError(ReadFailure* failure, const std::filesystem::path& path, int error) {
   const bool missing = error == ENOENT || error == ENOTDIR;
-  return fail(failure, path, missing ? FileKind::Missing : FileKind::Regular, missing ? 0 : error);
+  return readFailed(failure, path, missing ? FileKind::Missing : FileKind::Regular, missing ? 0 : error);
 }
 
 QString systemWords(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
@@ -82,7 +82,7 @@ int openRegularFile(const std::filesystem::path& path, ReadFailure* failure) {
   // the descriptor is judged again below, as the name may name something else by then.
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return failWithError(failure, path, errno);
-  if (!S_ISREG(status.st_mode)) return fail(failure, path, kindOfMode(status.st_mode), 0);
+  if (!S_ISREG(status.st_mode)) return readFailed(failure, path, kindOfMode(status.st_mode), 0);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return failWithError(failure, path, errno);
   const int flags = ::fcntl(fd, F_GETFL);
@@ -90,7 +90,7 @@ int openRegularFile(const std::filesystem::path& path, ReadFailure* failure) {
     const int error = errno;
     const FileKind kind = S_ISREG(status.st_mode) ? FileKind::Regular : kindOfMode(status.st_mode);
     ::close(fd);
-    return fail(failure, path, kind, kind == FileKind::Regular ? error : 0);
+    return readFailed(failure, path, kind, kind == FileKind::Regular ? error : 0);
   }
   return fd;
 }
@@ -121,7 +121,7 @@ std::optional<QByteArray> readRegularFile(const std::filesystem::path& path, Rea
     } else if (errno != EINTR) {
       const int error = errno;
       ::close(fd);
-      fail(failure, path, FileKind::Regular, error);
+      readFailed(failure, path, FileKind::Regular, error);
       return std::nullopt;
     }
   }
