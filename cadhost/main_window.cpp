@@ -4,6 +4,7 @@
 #include "cadhost/drawing_render.h"
 #include "cadhost/drawing_view.h"
 #include "platform/cad/dxf.h"
+#include "platform/ui/file_dialogs.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -114,11 +115,26 @@ QString folderOf(const platform::cad::OpenDocument* doc) {
   return doc && !doc->drawing->path.isEmpty() ? QFileInfo(doc->drawing->path).absolutePath() : QString();
 }
 
+// The files chosen in a file dialog that starts at `start` (a folder, or a file to propose);
+// none when the user cancels.
+QStringList chooseFiles(QWidget* parent, const QString& title, const QString& start, const QString& filter,
+                        QFileDialog::AcceptMode mode, QFileDialog::FileMode fileMode) {
+  QFileDialog dialog(parent, title, start, filter);
+  platform::ui::listFilesByNameOnly(dialog);
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(fileMode);
+  return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
+QString chooseFileToWrite(QWidget* parent, const QString& title, const QString& start, const QString& filter) {
+  return chooseFiles(parent, title, start, filter, QFileDialog::AcceptSave, QFileDialog::AnyFile).value(0);
+}
+
 }  // namespace
 
 void MainWindow::openDrawings() {
-  const QStringList files =
-      QFileDialog::getOpenFileNames(this, "Open drawings", folderOf(app_.session().active()), "DXF drawings (*.dxf)");
+  const QStringList files = chooseFiles(this, "Open drawings", folderOf(app_.session().active()), "DXF drawings (*.dxf)",
+                                        QFileDialog::AcceptOpen, QFileDialog::ExistingFiles);
   const QStringList errors = app_.open(files);
   if (!errors.isEmpty()) QMessageBox::warning(this, "Open", errors.join('\n'));
 }
@@ -134,7 +150,7 @@ void MainWindow::saveAs() {
   auto* doc = app_.session().active();
   if (!doc) return;
   const QString start = doc->drawing->path.isEmpty() ? doc->name : doc->drawing->path;
-  QString file = QFileDialog::getSaveFileName(this, "Save drawing as", start, "DXF drawings (*.dxf)");
+  QString file = chooseFileToWrite(this, "Save drawing as", start, "DXF drawings (*.dxf)");
   if (file.isEmpty()) return;
   if (QFileInfo(file).suffix().isEmpty()) file += ".dxf";
   if (!saveTo(file)) return;
@@ -162,7 +178,7 @@ bool MainWindow::saveTo(const QString& file) {
 void MainWindow::exportActive(const QString& format) {
   auto* doc = app_.session().active();
   if (!doc) return;
-  const QString file = QFileDialog::getSaveFileName(this, "Export", doc->name + '.' + format, format.toUpper() + " (*." + format + ")");
+  const QString file = chooseFileToWrite(this, "Export", doc->name + '.' + format, format.toUpper() + " (*." + format + ")");
   if (file.isEmpty()) return;
   QString error;
   const QSize size(2000, 1414);

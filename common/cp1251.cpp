@@ -1,7 +1,8 @@
 // Windows-1251 text and the host's 8-bit text files.
 #include "common/cp1251.h"
 
-#include <QFile>
+#include "common/read_file.h"
+
 #include <QSaveFile>
 #include <array>
 #include <stdexcept>
@@ -60,10 +61,7 @@ QString decode(const QByteArray& bytes) {
 }
 
 QStringList readLines(const std::filesystem::path& path) {
-  QFile file(describe(path));
-  if (!file.open(QIODevice::ReadOnly))
-    throw std::runtime_error("Не удалось прочитать файл " + path.string() + ": " + file.errorString().toStdString());
-  const QByteArray bytes = file.readAll();
+  const QByteArray bytes = readRegularFileOrThrow(path);
   QStringList lines;
   qsizetype start = 0;
   while (start < bytes.size()) {

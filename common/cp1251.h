@@ -14,8 +14,8 @@ QByteArray encode(const QString& text);
 QString decode(const QByteArray& bytes);
 
 // The file's lines without their CR LF or LF ends; a last line without an end is kept.
-// Throws std::runtime_error naming the path when the file cannot be read, in Russian, the
-// language of the programs whose files these are.
+// Throws common::FileReadError naming the path when it names no regular file or cannot be read;
+// its Russian words are those of the programs whose files these are.
 QStringList readLines(const std::filesystem::path& path);
 
 // Writes each line followed by CR LF, through a temporary file renamed over the target, so a

@@ -2,8 +2,10 @@
 #include "pelvar/mrv_file_access.h"
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "common/read_file.h"
 #include "pelvar/narrow_text.h"
 
 namespace pelvar {
@@ -26,7 +28,11 @@ void dropCarriageReturns(String& text) {
 MrvFileAccess::MrvFileAccess(const MrvString& path, const MrvString& mode) {
   if (path.IsEmpty()) return;
   textMode_ = mode.FindChar(u'b') < 0;
-  stream_ = std::fopen(path.ToUtf8().c_str(), "rb");
+  // A named pipe, a device or a socket is refused at once: reading one could wait for ever.
+  const int fd = common::openRegularFile(path.ToUtf8());
+  if (fd < 0) return;
+  stream_ = fdopen(fd, "rb");
+  if (!stream_) ::close(fd);
 }
 
 MrvFileAccess::~MrvFileAccess() {

@@ -9,8 +9,8 @@ namespace pelvar {
 
 class MrvFileAccess {
  public:
-  // Opens the file for reading; an empty path opens nothing and a failed open leaves
-  // IsOpen() false. A mode without "b" is text mode: CR LF arrives as LF.
+  // Opens the file for reading; an empty path opens nothing and a failed open, or a path that
+  // names no regular file (a named pipe, ...), leaves IsOpen() false. A mode without "b" is text mode: CR LF arrives as LF.
   MrvFileAccess(const MrvString& path, const MrvString& mode);
   virtual ~MrvFileAccess();
   MrvFileAccess(const MrvFileAccess&) = delete;

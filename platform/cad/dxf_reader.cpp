@@ -2,11 +2,13 @@
 #include "platform/cad/dxf.h"
 #include "platform/cad/dxf_codepage.h"
 
-#include <QFile>
+#include "common/read_file.h"
+
 #include <QStringView>
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace platform::cad {
 namespace {
@@ -199,9 +201,10 @@ std::unique_ptr<Drawing> readDxf(const QByteArray& bytes) {
 
 std::unique_ptr<Drawing> readDxfFile(const QString& path) {
   const auto fail = [&](const std::string& what) { return DxfError(path.toStdString() + ": " + what); };
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw fail("cannot be opened: " + file.errorString().toStdString());
-  const QByteArray bytes = file.readAll();
+  common::ReadFailure failure;
+  const std::optional<QByteArray> read = common::readRegularFile(path, &failure);
+  if (!read) throw fail("cannot be opened: " + failure.reason().toStdString());
+  const QByteArray& bytes = *read;
   if (bytes.startsWith("AC10")) throw fail("a DWG drawing; only DXF drawings can be opened");
   if (bytes.startsWith("AutoCAD Binary DXF")) throw fail("a binary DXF file; only text DXF files can be opened");
   if (bytes.trimmed().isEmpty()) throw fail("not a DXF drawing (the file is empty)");

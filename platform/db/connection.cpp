@@ -1,6 +1,7 @@
 // Connections to database files: opening with the settings concurrent programs need,
 // statements with bound parameters, transactions and schema lookups.
 #include "common/hostpath.h"
+#include "common/read_file.h"
 #include "platform/db/connection_string.h"
 #include "platform/db/file_checks.h"
 #include "platform/db/lock_wait.h"
@@ -167,9 +168,10 @@ Connection Connection::openReadOnly(const QString& connectionStringOrPath) {
 namespace {
 
 // A file in write-ahead-log mode says so in its header: file format numbers 2 (bytes 18 and 19).
+// The file may have been swapped for a named pipe since it was looked at: the open cannot wait.
 bool inWalMode(const std::filesystem::path& file) {
-  QFile f(displayPath(file));
-  if (!f.open(QIODevice::ReadOnly)) return false;  // opening it for SQLite fails as it should
+  QFile f;
+  if (!common::openRegularFile(f, displayPath(file))) return false;  // opening it for SQLite fails as it should
   const QByteArray header = f.read(20);
   return header.size() == 20 && (header[18] == 2 || header[19] == 2);
 }

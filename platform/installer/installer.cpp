@@ -1,10 +1,10 @@
 // The reinstall of a product from the product cache: per-user registry data and files.
 #include "platform/installer/installer.h"
 
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <system_error>
 
+#include "common/read_file.h"
 #include "platform/registry/reg_file.h"
 
 namespace platform::installer {
@@ -56,13 +56,13 @@ bool CachedProductInstaller::reinstallProduct(const std::string& productCode, ui
 }
 
 bool CachedProductInstaller::mergeUserRegistry(const fs::path& regFile) {
-  std::ifstream in(regFile, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const registry::RegParseResult parsed = registry::parseRegText(text, "HKEY_CURRENT_USER");
-  if (!in.good() && !in.eof()) {
-    lastError_ = "cannot read " + regFile.string();
+  common::ReadFailure failure;
+  const std::optional<QByteArray> text = common::readRegularFile(regFile, &failure);
+  if (!text) {
+    lastError_ = failure.message().toStdString();
     return false;
   }
+  const registry::RegParseResult parsed = registry::parseRegText(text->toStdString(), "HKEY_CURRENT_USER");
   if (!parsed.root) {
     lastError_ = regFile.string() + ":" + std::to_string(parsed.errorLine) + ": " + parsed.error;
     return false;

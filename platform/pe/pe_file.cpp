@@ -1,11 +1,9 @@
 // PE file reading: headers, sections, the resource directory tree and the version resource.
 #include "platform/pe/pe_file.h"
 
-#include "common/file_kind.h"
+#include "common/read_file.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace platform::pe {
 
@@ -85,18 +83,13 @@ std::optional<VersionNode> findVersionChild(const std::vector<uint8_t>& data, co
 }  // namespace
 
 std::optional<PeFile> PeFile::load(const std::filesystem::path& path, std::string* error) {
-  // Reading a named pipe would wait for as long as nothing writes into it.
-  if (const char* reason = common::notRegularFileReason(common::fileKind(path))) {
-    if (error) *error = "cannot open " + path.string() + ": " + reason;
+  common::ReadFailure failure;
+  const std::optional<QByteArray> read = common::readRegularFile(path, &failure);
+  if (!read) {
+    if (error) *error = "cannot open " + path.string() + ": " + failure.reason().toStdString();
     return std::nullopt;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot open " + path.string();
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto file = parse(std::move(bytes), error);
+  auto file = parse(std::vector<uint8_t>(read->begin(), read->end()), error);
   if (!file && error) *error = path.string() + ": " + *error;
   return file;
 }

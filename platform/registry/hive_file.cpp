@@ -12,6 +12,7 @@
 #include <mutex>
 #include <utility>
 
+#include "common/read_file.h"
 #include "platform/registry/reg_file.h"
 
 namespace platform::registry {
@@ -45,14 +46,15 @@ class Fd {
 
 // flock on "<file>.lock", released with the object. Only writers create the lock file: a
 // reader that finds none (no writer was ever here, or a folder it may not write) reads without
-// it, since writers rename whole files and reads stay whole.
+// it, since writers rename whole files and reads stay whole. The lock file is never read: its
+// open does not wait (O_NONBLOCK), so a named pipe in its place holds nobody.
 enum class LockUse { Read, Write };
 
 class HiveLock {
  public:
   HiveLock(const std::filesystem::path& file, LockUse use)
       : fd_(::open((file.string() + ".lock").c_str(),
-                   use == LockUse::Write ? O_RDONLY | O_CREAT | O_CLOEXEC : O_RDONLY | O_CLOEXEC, 0644)) {
+                   (use == LockUse::Write ? O_RDONLY | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NONBLOCK, 0644)) {
     const int operation = use == LockUse::Write ? LOCK_EX : LOCK_SH;
     if (!fd_.valid()) {
       error_ = errno;
@@ -148,8 +150,12 @@ bool writeAll(int fd, std::string_view text) {
 
 // The hive as stored; the caller holds the lock when it has one.
 HiveRead loadHive(const std::filesystem::path& file, std::string_view rootName) {
-  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return errno == ENOENT ? HiveRead{Status::Ok, emptyHive()} : HiveRead{statusForErrno(errno), nullptr};
+  common::ReadFailure failure;
+  Fd fd(common::openRegularFile(file, &failure));
+  if (!fd.valid()) {
+    if (failure.kind == common::FileKind::Missing) return {Status::Ok, emptyHive()};
+    return {failure.kind == common::FileKind::Regular ? statusForErrno(failure.error) : Status::BadFile, nullptr};
+  }
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) return {Status::BadFile, nullptr};
   const FileIdentity identity = identityOf(st);
@@ -202,8 +208,9 @@ HiveRead readHive(const std::filesystem::path& file, std::string_view rootName) 
 
 std::string hiveProblem(const std::filesystem::path& file, std::string_view rootName) {
   HiveLock lock(file, LockUse::Read);
-  Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return errno == ENOENT ? std::string() : file.string() + ": " + std::strerror(errno);
+  common::ReadFailure failure;
+  Fd fd(common::openRegularFile(file, &failure));
+  if (!fd.valid()) return failure.kind == common::FileKind::Missing ? std::string() : file.string() + ": " + failure.reason().toStdString();
   std::string bytes;
   if (!readAll(fd.get(), bytes)) return file.string() + ": " + std::strerror(errno);
   const RegParseResult parsed = parseRegText(bytes, rootName);

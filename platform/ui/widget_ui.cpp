@@ -1,6 +1,7 @@
 // Message boxes, input boxes and pickers as Qt dialogs.
 #include "platform/ui/widget_ui.h"
 
+#include "platform/ui/file_dialogs.h"
 #include "platform/ui/file_filter.h"
 
 #include <QApplication>
@@ -78,6 +79,7 @@ class InputBox : public QInputDialog {
 std::optional<QString> runFileDialog(QFileDialog::AcceptMode mode, const QString& title, const QString& filter,
                                      const QString& initialDir, const QString& defaultExt) {
   QFileDialog dialog(parentWindow(), title, initialDir, toQtFilter(filter));
+  listFilesByNameOnly(dialog);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   QString suffix = defaultExt;
@@ -128,8 +130,12 @@ std::optional<QString> WidgetUi::saveFileName(const QString& title, const QStrin
 }
 
 std::optional<QString> WidgetUi::chooseFolder(const QString& title, const QString& initialDir) {
-  const QString dir = QFileDialog::getExistingDirectory(parentWindow(), title, initialDir);
-  return dir.isEmpty() ? std::nullopt : std::optional<QString>(dir);
+  QFileDialog dialog(parentWindow(), title, initialDir);
+  listFilesByNameOnly(dialog);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
 }
 
 }  // namespace platform::ui

@@ -1,6 +1,7 @@
 // Reading, writing and cleaning the runtime folder's window entries, and finding that folder.
 #include "platform/winmsg/window_table.h"
 
+#include "common/read_file.h"
 #include "platform/process/process.h"
 
 #include <QDir>
@@ -83,10 +84,10 @@ void remove(const QString& folder, Hwnd h) {
 }
 
 quint64 processStartTime(qint64 pid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-  if (!stat.open(QIODevice::ReadOnly)) return 0;
+  const std::optional<QByteArray> read = common::readRegularFile(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!read) return 0;
   // Fields after "(comm)": state is field 3, starttime field 22.
-  const QByteArray line = stat.readAll();
+  const QByteArray& line = *read;
   const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
   return fields.size() > 19 ? fields.at(19).toULongLong() : 0;
 }
@@ -94,9 +95,9 @@ quint64 processStartTime(qint64 pid) {
 namespace {
 
 std::optional<WindowInfo> readEntry(const QString& path, Hwnd h) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+  const std::optional<QByteArray> bytes = common::readRegularFile(path);
+  if (!bytes) return std::nullopt;
+  const QJsonObject json = QJsonDocument::fromJson(*bytes).object();
   if (json.isEmpty()) return std::nullopt;
   WindowInfo info;
   info.handle = h;

@@ -3,7 +3,6 @@
 
 #include <QAction>
 #include <QDropEvent>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMenu>
@@ -13,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "common/cp1251.h"
+#include "common/read_file.h"
 #include "platform/ui/guarded.h"
 #include "tarsel/model/messages.h"
 
@@ -254,12 +254,13 @@ void TFcateg::accept() {
 void TFcateg::PIdefClick() { common::cp1251::writeText(templateFile_.toStdString(), common::cp1251::decode(categoryTemplate(tree()))); }
 
 void TFcateg::N4Click() {
-  QFile file(templateFile_);
-  if (!file.open(QIODevice::ReadOnly)) {
-    ShowInfo(QStringLiteral("Не удалось прочитать шаблон %1").arg(templateFile_));
+  common::ReadFailure failure;
+  const std::optional<QByteArray> bytes = common::readRegularFile(templateFile_, &failure);
+  if (!bytes) {
+    ShowInfo(QStringLiteral("Не удалось прочитать шаблон %1: %2").arg(templateFile_, failure.reasonRu()));
     return;
   }
-  const ParsedTemplate parsed = parseCategoryTemplate(file.readAll());
+  const ParsedTemplate parsed = parseCategoryTemplate(*bytes);
   setTree(parsed.tree);
   if (!parsed.error.isEmpty()) ShowInfo(parsed.error);
 }

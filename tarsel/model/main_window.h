@@ -25,6 +25,9 @@ inline constexpr const char* kMainApplicationTitle = "ЛУ.Металл";
 inline constexpr const char* kCatalogueApplicationTitle = "Профили и материалы";
 // The message a second start posts to the running instance (WM_USER + 2000).
 inline constexpr unsigned kRestoreMessage = 3024;
+// What a second start says when the running instance does not take that message.
+inline constexpr const char* kRunningInstanceNotAnswering =
+    "Программа уже запущена, но не отвечает. Дождитесь её или закройте её и запустите программу снова.";
 
 class CommandContext;
 class GridModel;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCursor>
 
+#include "common/read_file.h"
 #include "platform/automation/automation.h"
 #include "platform/db/db.h"
 #include "platform/ui/guarded.h"
@@ -26,6 +27,7 @@ QString& titleText() {
 QString errorText(const std::exception& e) {
   if (const auto* acad = dynamic_cast<const platform::automation::Error*>(&e)) return autoCadErrorText(*acad);
   if (const auto* db = dynamic_cast<const platform::db::DbError*>(&e)) return db->message(platform::db::Language::Russian);
+  if (const auto* file = dynamic_cast<const common::FileReadError*>(&e)) return file->failure().messageRu();
   return QString::fromUtf8(e.what());
 }
 

@@ -74,17 +74,28 @@ std::unique_ptr<ProgramWindows> createProgramWindows(ProgramMode mode, const pla
 
 namespace {
 
-// Hands the restore message to the running instance of the mode; false when none shows up
-// while the lock stays taken for the whole wait.
-bool restoreRunningInstance(const QString& title, QLockFile* lock) {
+// How long the running instance may take to take the restore message before this start says
+// that it does not answer.
+constexpr int kAnswerWaitMs = 10000;
+
+enum class RunningInstance { Restored, NotAnswering, None };
+
+// Hands the restore message to the running instance of the mode and waits until its message
+// loop has taken it; None when no instance shows up while the lock stays taken for the whole
+// wait, or the lock is let go meanwhile.
+RunningInstance restoreRunningInstance(const QString& title, QLockFile* lock) {
   QDeadlineTimer deadline(30000);
   while (!deadline.hasExpired()) {
     const winmsg::Hwnd running = winmsg::findWindow(QString(), title);
-    if (running && winmsg::postMessage(running, kRestoreMessage, 0, 0)) return true;
-    if (lock && lock->tryLock(0)) return false;  // the other start gave up: this one goes on
+    if (running && winmsg::postMessage(running, kRestoreMessage, 0, 0)) {
+      // Only a running message loop answers a message sent; a frozen instance leaves it unanswered.
+      const auto answer = winmsg::sendCopyData(running, 0, 0, {}, kAnswerWaitMs).status;
+      return answer == winmsg::SendResult::Status::TimedOut ? RunningInstance::NotAnswering : RunningInstance::Restored;
+    }
+    if (lock && lock->tryLock(0)) return RunningInstance::None;  // the other start gave up: this one goes on
     QThread::msleep(50);
   }
-  return true;
+  return RunningInstance::NotAnswering;
 }
 
 }  // namespace
@@ -108,7 +119,14 @@ int ProgramBody(int argc, char** argv) {
         QDir(runtime).filePath(mode == ProgramMode::Catalogue ? QStringLiteral("tarsel-bd.lock")
                                                               : QStringLiteral("tarsel.lock")));
     lock->setStaleLockTime(0);  // held for the life of the process; stale only when its owner died
-    if (!lock->tryLock(0) && restoreRunningInstance(title, lock.get())) return 0;
+    if (!lock->tryLock(0)) {
+      const RunningInstance running = restoreRunningInstance(title, lock.get());
+      if (running == RunningInstance::NotAnswering) {
+        setApplicationTitle(QString::fromUtf8(mode == ProgramMode::Catalogue ? kCatalogueApplicationTitle : kMainApplicationTitle));
+        ShowInfo(QString::fromUtf8(kRunningInstanceNotAnswering));
+      }
+      if (running != RunningInstance::None) return 0;
+    }
   } else if (const winmsg::Hwnd running = winmsg::findWindow(QString(), title)) {
     winmsg::postMessage(running, kRestoreMessage, 0, 0);
     return 0;

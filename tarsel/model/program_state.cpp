@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "common/hostpath.h"
+#include "common/read_file.h"
 #include "installation/host_lookup.h"
 #include "platform/folders/folders.h"
 #include "platform/registry/registry.h"
@@ -147,8 +148,9 @@ int ProgramState::ReadSettings(const SettingsList* list, const QString& file) {
   if (!existing.isEmpty() && QFileInfo::exists(existing)) {
     try {
       settingsList = loadSettingsFile(existing.toStdString());
-    } catch (const std::exception& e) {
-      problems_ << QString::fromUtf8(e.what());
+    } catch (const common::FileReadError& e) {
+      problems_ << QStringLiteral("Не удалось прочитать файл настроек %1: %2. Программа работает с настройками по умолчанию.")
+                       .arg(e.failure().path, e.failure().reasonRu());
       settingsList = list ? *list : SettingsList{};
     }
   } else {

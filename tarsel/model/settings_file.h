@@ -24,7 +24,7 @@ QString settingValue(const SettingsList& list, const QString& name);
 // Replaces the value of the name's line, or appends "name=value".
 void setSettingValue(SettingsList& list, const QString& name, const QString& value);
 
-// Reads the file's lines (CR LF or LF). Throws std::runtime_error naming the file.
+// Reads the file's lines (CR LF or LF). Throws common::FileReadError naming the file.
 SettingsList loadSettingsFile(const std::filesystem::path& file);
 // Writes the lines with CR LF in Windows-1251, replacing the file atomically.
 void saveSettingsFile(const std::filesystem::path& file, const SettingsList& list);

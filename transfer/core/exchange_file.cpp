@@ -1,9 +1,9 @@
 // Writing and reading the exchange file's lines.
 #include "transfer/core/exchange_file.h"
 
-#include <QFile>
 
 #include "common/file_kind.h"
+#include "common/read_file.h"
 
 #include <charconv>
 #include <cmath>
@@ -190,17 +190,13 @@ std::optional<ExchangeLine> parseExchangeLine(QByteArrayView text, QString* why)
 }
 
 std::optional<std::vector<ExchangeLine>> readExchangeFile(const QString& path, QString* error) {
-  // Reading a named pipe would wait for as long as nothing writes into it.
-  if (const char* reason = common::notRegularFileReason(common::fileKind(path))) {
-    if (error) *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, QLatin1String(reason));
+  common::ReadFailure failure;
+  const std::optional<QByteArray> read = common::readRegularFile(path, &failure);
+  if (!read) {
+    if (error) *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, failure.reason());
     return std::nullopt;
   }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString());
-    return std::nullopt;
-  }
-  const QByteArray bytes = file.readAll();
+  const QByteArray& bytes = *read;
   std::vector<ExchangeLine> lines;
   qsizetype start = 0;
   for (int lineNumber = 1; start < bytes.size(); ++lineNumber) {

@@ -3,9 +3,8 @@
 #include "transfer/kora/project_file.h"
 
 #include "common/cp1251.h"
-#include "common/file_kind.h"
+#include "common/read_file.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -201,17 +200,13 @@ void checkHeader(const Record& r) {
 
 std::optional<Project> readProjectFile(const QString& path, QString* error) {
   const QString name = QFileInfo(path).fileName();
-  // A named pipe would hold the reader in open() until something writes into it.
-  if (const QString reason = common::notRegularFileReasonRu(common::fileKind(path)); !reason.isEmpty()) {
-    if (error) *error = QStringLiteral("Не удалось открыть проект \"%1\": %2").arg(path, reason);
+  common::ReadFailure failure;
+  const std::optional<QByteArray> read = common::readRegularFile(path, &failure);
+  if (!read) {
+    if (error) *error = QStringLiteral("Не удалось открыть проект \"%1\": %2").arg(path, failure.reasonRu());
     return std::nullopt;
   }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = QStringLiteral("Не удалось открыть проект \"%1\": %2").arg(path, file.errorString());
-    return std::nullopt;
-  }
-  const QByteArray bytes = file.readAll();
+  const QByteArray& bytes = *read;
   ProjectBuilder builder;
   bool headerSeen = false;
   int lineNumber = 0;

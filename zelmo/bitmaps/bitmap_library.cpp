@@ -1,8 +1,8 @@
 // Pictures by key from group tables and resource libraries.
 #include "zelmo/bitmaps/bitmap_library.h"
 
-#include "common/file_kind.h"
 #include "common/hostpath.h"
+#include "common/read_file.h"
 #include "platform/db/db.h"
 #include "platform/db/reader.h"
 #include "platform/db/transaction.h"
@@ -88,10 +88,9 @@ QImage readBitmapFile(const QString& file, QString* error) {
     if (error) *error = file + QStringLiteral(": ") + why;
     return QImage();
   };
-  if (const char* reason = common::notRegularFileReason(common::fileKind(QFile::encodeName(file).toStdString())))
-    return refuse(QLatin1String(reason));
-  QFile opened(file);
-  if (!opened.open(QIODevice::ReadOnly)) return refuse(opened.errorString());
+  QFile opened;
+  common::ReadFailure failure;
+  if (!common::openRegularFile(opened, file, &failure)) return refuse(failure.reason());
   // What the header claims is looked at first: the image reader refuses a picture too large for
   // memory without saying so.
   if (const std::optional<ClaimedSize> size = bitmapHeaderSize(opened.peek(kBitmapHeaderBytes))) {

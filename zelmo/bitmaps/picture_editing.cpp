@@ -1,6 +1,7 @@
 // The outside picture editor, watched through its file and its process.
 #include "zelmo/bitmaps/picture_editing.h"
 
+#include "common/read_file.h"
 #include "platform/process/process.h"
 
 #include <QDir>
@@ -9,6 +10,16 @@
 #include <QRegularExpression>
 
 namespace zelmo::bitmaps {
+
+namespace {
+
+// The picture in the editor's file; none while the file cannot be read (or is no regular file).
+QImage pictureOf(const QString& file) {
+  const std::optional<QByteArray> bytes = common::readRegularFile(file);
+  return bytes ? QImage::fromData(*bytes) : QImage();
+}
+
+}  // namespace
 
 PictureEditing::PictureEditing(Callbacks callbacks) : callbacks_(std::move(callbacks)) {
   // Editors save either in place or by renaming a new file over the old one; the folder's
@@ -32,7 +43,7 @@ QString PictureEditing::start(const QString& editorCommand, const QImage& pictur
   name = name.trimmed();
   file_ = folder_.filePath((name.isEmpty() || name.startsWith(u'.') ? QStringLiteral("picture") : name) + QStringLiteral(".bmp"));
   if (!picture.save(file_, "BMP")) return QStringLiteral("The picture could not be written to %1").arg(QDir::toNativeSeparators(file_));
-  last_ = QImage(file_);
+  last_ = pictureOf(file_);
   QString why;
   pid_ = platform::process::startDetached(program, arguments << file_, {}, nullptr, &why);
   if (!pid_) return why;
@@ -46,7 +57,7 @@ void PictureEditing::readBack() {
   if (file_.isEmpty()) return;
   if (!watcher_.files().contains(file_) && QFileInfo::exists(file_)) watcher_.addPath(file_);
   // A save still being written reads as no picture; its last write brings another notice.
-  const QImage edited(file_);
+  const QImage edited = pictureOf(file_);
   if (edited.isNull() || edited == last_) return;
   last_ = edited;
   if (callbacks_.saved) callbacks_.saved(edited);

@@ -2,6 +2,8 @@
 // temporary file and renamed, read back as UTF-8 text.
 #include "zelmo/language/undo_snapshots.h"
 
+#include "common/read_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -67,11 +69,11 @@ std::optional<UndoSnapshots::Restored> UndoSnapshots::restore(const QString& rul
   const QStringList existing = list(ruleId, part);
   if (existing.isEmpty()) return std::nullopt;
   const QString& name = existing.last();
-  QFile file(QDir(folder_).filePath(name));
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  Restored restored{QString::fromUtf8(file.readAll()), carets_.value(name, 0)};
-  file.close();
-  if (numberOf(name) > 0) file.remove();
+  const QString file = QDir(folder_).filePath(name);
+  const std::optional<QByteArray> bytes = common::readRegularFile(file);
+  if (!bytes) return std::nullopt;
+  Restored restored{QString::fromUtf8(*bytes), carets_.value(name, 0)};
+  if (numberOf(name) > 0) QFile::remove(file);
   return restored;
 }
 

@@ -2,6 +2,7 @@
 // files that ezdxf loads and audits without errors.
 #include "platform/cad/dxf.h"
 #include "tests/platform/cad/audit.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/temp_dir.h"
 
 #include <QFile>
@@ -150,6 +151,23 @@ TEST(Dxf, FilesThatAreNotDxfAreNamedWithTheirFault) {
       EXPECT_TRUE(message.startsWith(path + ": ")) << message.toStdString();
       EXPECT_TRUE(message.contains(QString::fromUtf8(c.fault))) << message.toStdString();
     }
+  }
+}
+
+// A named pipe named as a drawing would hold the reader in open() until something writes into it.
+TEST(Dxf, ADrawingThatIsANamedPipeIsRefusedAtOnce) {
+  testing_support::TempDir dir;
+  const testing_support::NamedPipe pipe(dir / "frame.dxf");
+  for (const auto& file : {pipe.path(), pipe.link()}) {
+    std::string message;
+    EXPECT_TRUE(pipe.returnsAtOnce([&] {
+      try {
+        readDxfFile(QString::fromStdString(file.string()));
+      } catch (const DxfError& e) {
+        message = e.what();
+      }
+    }));
+    EXPECT_EQ(message, file.string() + ": cannot be opened: it is a named pipe, not a regular file");
   }
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/named_pipe.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -78,6 +79,14 @@ TEST_F(InstallerTest, UnknownProductsAndDamagedDataAreRefusedClearly) {
   EXPECT_FALSE(reinstall(kCode, 0x100));
   EXPECT_NE(installer.lastError().find("user.reg:4"), std::string::npos) << installer.lastError();
   EXPECT_NE(registry.keyExists(Hive::CurrentUser, "Software\\X"), platform::registry::Status::Ok);
+}
+
+// The user's registry data as a named pipe would hold the repair in open(): it is refused at once.
+TEST_F(InstallerTest, UserDataThatIsANamedPipeIsRefusedAtOnce) {
+  fs::remove(product() / "user.reg");
+  const testing_support::NamedPipe pipe(product() / "user.reg");
+  EXPECT_TRUE(pipe.returnsAtOnce([&] { EXPECT_FALSE(reinstall(kCode, platform::installer::kReinstallUserData)); }));
+  EXPECT_EQ(installer.lastError(), "cannot read " + pipe.path().string() + ": it is a named pipe, not a regular file");
 }
 
 TEST_F(InstallerTest, RefusedUserKeyFailsTheReinstall) {

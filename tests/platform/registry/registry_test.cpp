@@ -5,6 +5,7 @@
 
 
 #include "tests/platform/registry/file_text.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/temp_dir.h"
 
 namespace platform::registry {
@@ -248,6 +249,26 @@ TEST_F(RegistryTest, ReadingMissingHivesLeavesNoFilesAndTheUsersHiveIsTheUsersAl
   using std::filesystem::perms;
   EXPECT_EQ(modeOf("HKCU.reg"), perms::owner_read | perms::owner_write);
   EXPECT_EQ(modeOf("HKLM64.reg"), perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+}
+
+// A named pipe in the place of a hive file would hold every reader in open(): the hive is bad
+// at once and its problem names the pipe. One in the place of the lock file holds nobody either.
+TEST_F(RegistryTest, ANamedPipeAsAHiveOrItsLockIsNeverWaitedOn) {
+  {
+    const testing_support::NamedPipe pipe(dir / "HKCU.reg");
+    EXPECT_TRUE(pipe.returnsAtOnce([&] {
+      EXPECT_EQ(reg.keyExists(Hive::CurrentUser, "Software"), Status::BadFile);
+      EXPECT_EQ(reg.setValue(Hive::CurrentUser, "Software", "x", Value::string("1")), Status::BadFile);
+      EXPECT_EQ(reg.hiveFileProblem(Hive::CurrentUser), (dir / "HKCU.reg").string() + ": it is a named pipe, not a regular file");
+    }));
+    EXPECT_EQ(std::filesystem::status(dir / "HKCU.reg").type(), std::filesystem::file_type::fifo);
+  }
+  std::filesystem::remove(dir / "HKCU.reg.lock");
+  const testing_support::NamedPipe lock(dir / "HKCU.reg.lock");
+  EXPECT_TRUE(lock.returnsAtOnce([&] {
+    EXPECT_EQ(reg.setValue(Hive::CurrentUser, "Software", "x", Value::string("1")), Status::Ok);
+    EXPECT_EQ(reg.getString(Hive::CurrentUser, "Software", "x"), "1");
+  }));
 }
 
 TEST_F(RegistryTest, NamesThatCannotBeStoredAreRefused) {

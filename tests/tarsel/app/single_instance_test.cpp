@@ -85,3 +85,19 @@ TEST(TarselSingleInstance, TwoStartsAtOnceLeaveOne) {
   QThread::msleep(300);
   EXPECT_NE(process::isProcessAlive(a), process::isProcessAlive(b));
 }
+
+// A running instance that does not answer (here stopped) is not left to swallow later starts
+// without a word: the later start stays to say so instead of ending at once.
+TEST(TarselSingleInstance, ASecondStartDoesNotEndSilentlyWhenTheFirstDoesNotAnswer) {
+  testing_support::SampleInstallation sample({.programs = true});
+  const QString program = programOf(sample);
+  Processes running;
+  const qint64 first = running.start(program, {QStringLiteral("bd")});
+  ASSERT_TRUE(waitUntil([] { return winmsg::findWindow({}, kExpectedCatalogueTitle) != 0; }));
+  ::kill(static_cast<pid_t>(first), SIGSTOP);
+  const qint64 second = running.start(program, {QStringLiteral("bd")});
+  // The second start waits 10 s for an answer, then shows its box and stays until it is closed.
+  QThread::msleep(12000);
+  EXPECT_TRUE(process::isProcessAlive(second));
+  ::kill(static_cast<pid_t>(first), SIGCONT);
+}

@@ -16,6 +16,7 @@
 #include "platform/registry/registry.h"
 #include "tarsel/model/settings_file.h"
 #include "tests/support/database_states.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/sample_installation.h"
 
 using namespace tarsel;
@@ -203,8 +204,27 @@ TEST(Startup, AnUnreadableSettingsFileIsToldInRussian) {
   ASSERT_EQ(state.startUp(platform::registry::Registry::fromEnvironment(), exeFolderOf(sample)), 10);
   ASSERT_EQ(state.problems().size(), 1);
   const QString problem = state.problems()[0];
-  EXPECT_TRUE(problem.startsWith(QStringLiteral("Не удалось прочитать файл %1: ").arg(QString::fromStdString(specIni.string()))))
+  EXPECT_TRUE(problem.startsWith(QStringLiteral("Не удалось прочитать файл настроек %1: ").arg(QString::fromStdString(specIni.string()))))
       << problem.toStdString();
   EXPECT_EQ(problem.count(QStringLiteral("spec.ini")), 1) << problem.toStdString();
   EXPECT_DOUBLE_EQ(state.settings.fontSize1, 2.8);
+}
+
+// A named pipe in the place of the settings file would hold the start in open() with no window
+// shown: it is refused at once, told in Russian with the file's name, the defaults are used, and
+// nothing is written over it.
+TEST(Startup, ASettingsFileThatIsANamedPipeIsToldAndTheDefaultsAreUsed) {
+  testing_support::SampleInstallation sample;
+  const auto registry = platform::registry::Registry::fromEnvironment();
+  const auto specIni = sample.hostRoot() / "Tavrina" / "Support" / "spec.ini";
+  std::filesystem::remove(specIni);
+  const testing_support::NamedPipe pipe(specIni);
+  ProgramState state;
+  EXPECT_TRUE(pipe.returnsAtOnce([&] { ASSERT_EQ(state.startUp(registry, exeFolderOf(sample)), 10); }));
+  ASSERT_EQ(state.problems().size(), 1) << state.problems().join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(state.problems()[0], QStringLiteral("Не удалось прочитать файл настроек %1: это именованный канал, а не обычный файл. "
+                                                "Программа работает с настройками по умолчанию.")
+                                     .arg(state.settingsFile()));
+  EXPECT_EQ(state.settingsList, defaultSettings(state.windowsFolder));
+  EXPECT_EQ(std::filesystem::status(specIni).type(), std::filesystem::file_type::fifo);
 }
