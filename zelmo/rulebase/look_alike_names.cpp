@@ -5,6 +5,7 @@
 #include "platform/db/db.h"
 
 #include <unicode/uchar.h>
+#include <unicode/uscript.h>
 #include <unicode/unorm2.h>
 #include <unicode/uspoof.h>
 
@@ -108,6 +109,30 @@ QString nameReading(const QString& name) {
   for (const char32_t c : compatible(name).toUcs4())
     if (!isCombiningMark(c)) reading += QString::fromUcs4(&c, 1);
   return platform::db::foldCase(reading);
+}
+
+QList<bool> lettersPassingForOthers(const QString& name) {
+  const QList<uint> characters = name.toUcs4();
+  QList<bool> passing(characters.size(), false);
+  if (plainAscii(name)) return passing;
+  QList<UScriptCode> scripts(characters.size(), USCRIPT_COMMON);
+  QHash<int, int> letters;  // letters of each script
+  for (qsizetype i = 0; i < characters.size(); ++i) {
+    const char32_t c = characters[i];
+    passing[i] = compatible(QString::fromUcs4(&c, 1)) != QString::fromUcs4(&c, 1);
+    UErrorCode status = U_ZERO_ERROR;
+    scripts[i] = uscript_getScript(static_cast<UChar32>(c), &status);
+    if (U_FAILURE(status) || scripts[i] == USCRIPT_COMMON || scripts[i] == USCRIPT_INHERITED) scripts[i] = USCRIPT_COMMON;
+    else ++letters[scripts[i]];
+  }
+  if (letters.size() < 2 || !isMixedScript(name)) return passing;  // Japanese mixes scripts as one writing
+  // The most common script; of two as common, the one that comes first in the name.
+  UScriptCode main = USCRIPT_COMMON;
+  for (const UScriptCode script : scripts)
+    if (script != USCRIPT_COMMON && (main == USCRIPT_COMMON || letters[script] > letters[main])) main = script;
+  for (qsizetype i = 0; i < characters.size(); ++i)
+    if (scripts[i] != USCRIPT_COMMON && scripts[i] != main) passing[i] = true;
+  return passing;
 }
 
 bool isMixedScript(const QString& name) {

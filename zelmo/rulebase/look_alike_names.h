@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,12 @@ QString nameReading(const QString& name);
 // script set is empty; digits, "_" and other characters common to scripts aside): Greek Beta
 // or Cyrillic Es among Latin letters.
 bool isMixedScript(const QString& name);
+
+// Of each character of a name (toUcs4 order), whether it is drawn as another one that a reader
+// would take it for: a compatibility letter (its NFKC form differs: full-width, mathematical,
+// ligature letters) or, in a name in mixed scripts, a letter not of the name's most common
+// script (Greek Beta among Latin letters). A message shows these by their code.
+QList<bool> lettersPassingForOthers(const QString& name);
 
 // A name in its compatibility form, without combining marks and with its letters in one
 // script: one that nothing else passes for unless they read alike letter for letter.

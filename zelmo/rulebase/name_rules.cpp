@@ -83,8 +83,13 @@ QString categoryLookAlikeProblem(const QString& knownCategory) {
 }
 
 QString shownName(const QString& name) {
+  const QList<uint> characters = name.toUcs4();
+  const QList<bool> passing = lettersPassingForOthers(name);
   QString shown;
-  for (const uint c : name.toUcs4()) shown += c == U' ' ? QStringLiteral(" ") : shownCharacter(c);
+  for (qsizetype i = 0; i < characters.size(); ++i) {
+    const char32_t c = characters[i];
+    shown += c == U' ' ? QStringLiteral(" ") : passing[i] ? characterCode(c) : shownCharacter(c);
+  }
   return QLatin1Char('"') + shown + QLatin1Char('"');
 }
 

@@ -30,8 +30,10 @@ QString tableLettersProblem(const QString& table);
 QString ruleLookAlikeProblem(const QString& knownRule);
 QString categoryLookAlikeProblem(const QString& knownCategory);
 
-// A name in quotes as a message shows it: its blanks kept, and what shows nothing (controls,
-// zero-width characters) or sits on another character (combining marks) by its code ("U+200B").
+// A name in quotes as a message shows it: its blanks kept, and by its code ("U+200B") what shows
+// nothing (controls, zero-width characters), sits on another character (combining marks) or is
+// drawn as another letter (lettersPassingForOthers), so that a look-alike and the name it passes
+// for read apart.
 QString shownName(const QString& name);
 
 // A name refused, as one line: the name as shownName shows it, then why ("" when no problem).

@@ -378,8 +378,8 @@ TEST_F(ImportTest, CategoriesFromTheFileNeedPlainNames) {
       {QString::fromUtf8("\u20DD"), "r6: its category \"U+20DD\" cannot be added: the name begins with the combining mark U+20DD."},
       {QString::fromUtf8("\u0411\u0430\u043B\u043A\u0438"), ""},
       {QString::fromUtf8("\U0001D5A1eamBeam"),
-       QString::fromUtf8("r8: its category \"\U0001D5A1eamBeam\" cannot be added: the name looks like the category \"BeamBeam\".")},
-      {QString::fromUtf8("\u0392eamBeam"), QString::fromUtf8("r9: its category \"\u0392eamBeam\" cannot be added: the name looks like the category \"BeamBeam\".")},
+       QString::fromUtf8("r8: its category \"U+1D5A1eamBeam\" cannot be added: the name looks like the category \"BeamBeam\".")},
+      {QString::fromUtf8("\u0392eamBeam"), QString::fromUtf8("r9: its category \"U+0392eamBeam\" cannot be added: the name looks like the category \"BeamBeam\".")},
   };
   const QList<ImportRow> read = this->read();
   QList<ImportRow> rows;
@@ -411,8 +411,8 @@ TEST_F(ImportTest, CategoriesFromTheFileNeedPlainNames) {
                                   "category \" Beams\": the name begins or ends with a blank.",
                                   QString::fromUtf8("category \"TraU+0308ger\": the name looks like the category \"Tr\u00E4ger\"."),
                                   "category \"U+20DD\": the name begins with the combining mark U+20DD.",
-                                  QString::fromUtf8("category \"\U0001D5A1eamBeam\": the name looks like the category \"BeamBeam\"."),
-                                  QString::fromUtf8("category \"\u0392eamBeam\": the name looks like the category \"BeamBeam\"."),
+                                  QString::fromUtf8("category \"U+1D5A1eamBeam\": the name looks like the category \"BeamBeam\"."),
+                                  QString::fromUtf8("category \"U+0392eamBeam\": the name looks like the category \"BeamBeam\"."),
                                   "category \"  \": the category has no name."}));
   EXPECT_EQ(sqlite3(rules, "SELECT Subtypename FROM RulesSubtypes WHERE Description = 'from the file' ORDER BY 1"),
             QString::fromUtf8("kept\u200B\nPlain\n\u0411\u0430\u043B\u043A\u0438"));
@@ -680,8 +680,8 @@ TEST_F(ImportTest, LookAlikeTableNamesAreRefused) {
       {QString::fromUtf8("Rules\u200BNew"), "\"RulesU+200BNew\": the name holds the invisible character U+200B."},
       {QString::fromUtf8("Bolts\x07"), "\"BoltsU+0007\": the name holds the invisible character U+0007."},
       {QString::fromUtf8("\uFF32\uFF55\uFF4C\uFF45\uFF53\uFF2E\uFF45\uFF57"),
-       QString::fromUtf8("\"\uFF32\uFF55\uFF4C\uFF45\uFF53\uFF2E\uFF45\uFF57\": the name reads as \"RulesNew\", one of the program's own tables, which an import never replaces.")},
-      {QString::fromUtf8("RULES2\uFF2E\uFF24"), QString::fromUtf8("\"RULES2\uFF2E\uFF24\": the name reads as \"RULES2ND\", one of the program's own tables, which an import never replaces.")},
+       QString::fromUtf8("\"U+FF32U+FF55U+FF4CU+FF45U+FF53U+FF2EU+FF45U+FF57\": the name reads as \"RulesNew\", one of the program's own tables, which an import never replaces.")},
+      {QString::fromUtf8("RULES2\uFF2E\uFF24"), QString::fromUtf8("\"RULES2U+FF2EU+FF24\": the name reads as \"RULES2ND\", one of the program's own tables, which an import never replaces.")},
       {"vlkversion", "\"vlkversion\": the program's own tables are never replaced by an import."},
       {QString::fromUtf8("\u0301\u0301"), "\"U+0301U+0301\": the name begins with the combining mark U+0301."},
       {QString::fromUtf8("\u20DD"), "\"U+20DD\": the name begins with the combining mark U+20DD."},
@@ -689,11 +689,11 @@ TEST_F(ImportTest, LookAlikeTableNamesAreRefused) {
       // Made before the plainly spelt table it looks like, which is offered all the same.
       {QString::fromUtf8("Weld\u0301Symbols"), "\"WeldU+0301Symbols\": the name looks like \"WeldSymbols\", another table of this file."},
       {QString::fromUtf8("\U0001D5B6eldSymbols"),
-       QString::fromUtf8("\"\U0001D5B6eldSymbols\": the name looks like \"WeldSymbols\", another table of this file.")},
-      {QString::fromUtf8("W\u0435ldSymbols"), QString::fromUtf8("\"W\u0435ldSymbols\": the name looks like \"WeldSymbols\", another table of this file.")},
+       QString::fromUtf8("\"U+1D5B6eldSymbols\": the name looks like \"WeldSymbols\", another table of this file.")},
+      {QString::fromUtf8("W\u0435ldSymbols"), QString::fromUtf8("\"WU+0435ldSymbols\": the name looks like \"WeldSymbols\", another table of this file.")},
       // The last ones only the home database tells.
       {QString::fromUtf8("JointBolt\u0301Sizes"), "\"JointBoltU+0301Sizes\": the name looks like \"JointBoltSizes\", a table of MirelRules."},
-      {QString::fromUtf8("J\u03BFintBoltSizes"), QString::fromUtf8("\"J\u03BFintBoltSizes\": the name looks like \"JointBoltSizes\", a table of MirelRules.")},
+      {QString::fromUtf8("J\u03BFintBoltSizes"), QString::fromUtf8("\"JU+03BFintBoltSizes\": the name looks like \"JointBoltSizes\", a table of MirelRules.")},
   };
   const qsizetype toldByHome = 2;
   Connection hostile = Connection::openFile(file());

@@ -71,6 +71,25 @@ TEST(LookAlikeNames, ANameMixesScriptsWhenItsLettersDo) {
     EXPECT_FALSE(isMixedScript(QString::fromUtf8(single))) << single;
 }
 
+// What a message shows by its code so that a look-alike reads apart from the name it passes for:
+// one mark per character ('^' drawn as another letter).
+TEST(LookAlikeNames, CompatibilityLettersAndLettersOfAMinorScriptAreDrawnAsOthers) {
+  const struct {
+    const char* name;
+    const char* marks;
+  } cases[] = {
+      {"BC_EndPlate", "..........."},   {"𝖡𝖢_EndPlate", "^^........."}, {"ＢＣ_Fin", "^^...."},
+      {"BC_ﬁnPlate", "...^......"},      {"ΒC_Haunch", "^........"},     {"BС_Haunch", ".^......."},
+      {"Балки_1", "......."},            {"Δοκός", "....."},             {"Träger", "......"},
+      {"梁の継手", "...."},
+  };
+  for (const auto& c : cases) {
+    QString marks;
+    for (const bool passing : lettersPassingForOthers(QString::fromUtf8(c.name))) marks += passing ? '^' : '.';
+    EXPECT_EQ(marks, QString::fromLatin1(c.marks)) << c.name;
+  }
+}
+
 TEST(LookAlikeNames, OnlyACombiningMarkFirstIsLeading) {
   EXPECT_EQ(leadingCombiningMark(QString::fromUtf8("\u0301\u0301")), U'\u0301');
   EXPECT_EQ(leadingCombiningMark(QString::fromUtf8("\u20DD")), U'\u20DD');

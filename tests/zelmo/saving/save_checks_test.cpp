@@ -120,11 +120,11 @@ TEST(CheckNewName, RefusesWhatAnImportRefusesInItsWords) {
       {"Bolt----Row", "\"Bolt----Row\": the id holds \"----\""},
       {"\u20DDBeam", "\"U+20DDBeam\": the id begins with the combining mark U+20DD"},
       {"two words", "\"two words\": the id holds the character \" \""},
-      {"\U0001D5A1\U0001D5A2_EndPlate", "\"\U0001D5A1\U0001D5A2_EndPlate\": the id looks like \"BC_EndPlate\", a rule of the rule base"},
-      {"\uFF22\uFF23_FinPlate", "\"\uFF22\uFF23_FinPlate\": the id looks like \"BC_FinPlate\", a rule of the rule base"},
-      {"BC_\uFB01nPlate", "\"BC_\uFB01nPlate\": the id looks like \"BC_FinPlate\", a rule of the rule base"},
-      {"\u0392C_Haunch", "\"\u0392C_Haunch\": the id looks like \"BC_Haunch\", a rule of the rule base"},
-      {"B\u0421_Haunch", "\"B\u0421_Haunch\": the id looks like \"BC_Haunch\", a rule of the rule base"},
+      {"\U0001D5A1\U0001D5A2_EndPlate", "\"U+1D5A1U+1D5A2_EndPlate\": the id looks like \"BC_EndPlate\", a rule of the rule base"},
+      {"\uFF22\uFF23_FinPlate", "\"U+FF22U+FF23_FinPlate\": the id looks like \"BC_FinPlate\", a rule of the rule base"},
+      {"BC_\uFB01nPlate", "\"BC_U+FB01nPlate\": the id looks like \"BC_FinPlate\", a rule of the rule base"},
+      {"\u0392C_Haunch", "\"U+0392C_Haunch\": the id looks like \"BC_Haunch\", a rule of the rule base"},
+      {"B\u0421_Haunch", "\"BU+0421_Haunch\": the id looks like \"BC_Haunch\", a rule of the rule base"},
   };
   for (const auto& c : cases) {
     const QString name = QString::fromUtf8(c.name);
@@ -148,10 +148,10 @@ TEST(NewCategoryName, RefusesWhatAnImportRefusesAndLookAlikesOfCategories) {
       {"Beams\U00016FE4", "\"BeamsU+16FE4\": the name holds the invisible character U+16FE4."},
       {"Tra\u0308ger", "\"TraU+0308ger\": the name looks like the category \"Tr\u00E4ger\"."},
       {"Al\u0336pha", "\"AlU+0336pha\": the name looks like the category \"Alpha\"."},
-      {"\U0001D5A1eamBeam", "\"\U0001D5A1eamBeam\": the name looks like the category \"BeamBeam\"."},
-      {"\uFF22eamBeam", "\"\uFF22eamBeam\": the name looks like the category \"BeamBeam\"."},
-      {"\u0392eamBeam", "\"\u0392eamBeam\": the name looks like the category \"BeamBeam\"."},
-      {"Br\u0430cing", "\"Br\u0430cing\": the name looks like the category \"Bracing\"."},
+      {"\U0001D5A1eamBeam", "\"U+1D5A1eamBeam\": the name looks like the category \"BeamBeam\"."},
+      {"\uFF22eamBeam", "\"U+FF22eamBeam\": the name looks like the category \"BeamBeam\"."},
+      {"\u0392eamBeam", "\"U+0392eamBeam\": the name looks like the category \"BeamBeam\"."},
+      {"Br\u0430cing", "\"BrU+0430cing\": the name looks like the category \"Bracing\"."},
       {"tr\u00E4ger", ""},  // the category itself
       {"", ""},
       {"Trager", ""},

@@ -264,8 +264,8 @@ TEST_F(SaveRuleTest, ACategoryThatLooksLikeAnotherIsNotAdded) {
     const char* told;
   } cases[] = {
       {"Alpha\u20DD", "Told: \"AlphaU+20DD\": the name looks like the category \"Alpha\"."},
-      {"\U0001D5A0lpha", "Told: \"\U0001D5A0lpha\": the name looks like the category \"Alpha\"."},
-      {"\u0391lpha", "Told: \"\u0391lpha\": the name looks like the category \"Alpha\"."},
+      {"\U0001D5A0lpha", "Told: \"U+1D5A0lpha\": the name looks like the category \"Alpha\"."},
+      {"\u0391lpha", "Told: \"U+0391lpha\": the name looks like the category \"Alpha\"."},
       {"\u0301Beta", "Told: \"U+0301Beta\": the name begins with the combining mark U+0301."},
       {"Be\u200Bta", "Told: \"BeU+200Bta\": the name holds the invisible character U+200B."},
   };
@@ -296,9 +296,9 @@ TEST_F(SaveRuleTest, SaveAllRefusesNamesPassingForOnesAnEarlierRuleOfItTakes) {
     const char* told;  // empty: saved
   } windows[] = {
       {"Girder", "Gamma", ""},
-      {"Joist", "\uFF27amma", "\"\uFF27amma\": the name looks like the category \"Gamma\"."},
-      {"Purlin", "G\u0430mma", "\"G\u0430mma\": the name looks like the category \"Gamma\"."},
-      {"Gird\u0435r", "Alpha", "\"Gird\u0435r\": the id looks like \"Girder\", another rule of this save"},
+      {"Joist", "\uFF27amma", "\"U+FF27amma\": the name looks like the category \"Gamma\"."},
+      {"Purlin", "G\u0430mma", "\"GU+0430mma\": the name looks like the category \"Gamma\"."},
+      {"Gird\u0435r", "Alpha", "\"GirdU+0435r\": the id looks like \"Girder\", another rule of this save"},
       {"Rafter", "gamma", ""},
   };
   QList<WindowRule> rules;

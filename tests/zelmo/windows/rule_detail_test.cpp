@@ -334,17 +334,17 @@ TEST_F(RuleDetailTest, NamesTypedInTheDialogsAreRefusedAsAnImportRefusesThem) {
     const char* told;
   } cases[] = {
       {saveAs, "BC_End\u200BPlate", "\"BC_EndU+200BPlate\": the id holds the invisible character U+200B"},
-      {saveAs, "\U0001D5A1\U0001D5A2_EndPlate", "\"\U0001D5A1\U0001D5A2_EndPlate\": the id looks like \"BC_EndPlate\", a rule of the rule base"},
-      {saveAs, "\uFF22\uFF23_FinPlate", "\"\uFF22\uFF23_FinPlate\": the id looks like \"BC_FinPlate\", a rule of the rule base"},
-      {saveAs, "BC_\uFB01nPlate", "\"BC_\uFB01nPlate\": the id looks like \"BC_FinPlate\", a rule of the rule base"},
+      {saveAs, "\U0001D5A1\U0001D5A2_EndPlate", "\"U+1D5A1U+1D5A2_EndPlate\": the id looks like \"BC_EndPlate\", a rule of the rule base"},
+      {saveAs, "\uFF22\uFF23_FinPlate", "\"U+FF22U+FF23_FinPlate\": the id looks like \"BC_FinPlate\", a rule of the rule base"},
+      {saveAs, "BC_\uFB01nPlate", "\"BC_U+FB01nPlate\": the id looks like \"BC_FinPlate\", a rule of the rule base"},
       {rename, "BB_\u200BDraft", "\"BB_U+200BDraft\": the id holds the invisible character U+200B"},
       {rename, "ZZ_\u202EAB", "\"ZZ_U+202EAB\": the id holds the invisible character U+202E"},
       {rename, "ZZ\U00016FE4", "\"ZZU+16FE4\": the id holds the invisible character U+16FE4"},
-      {rename, "\u0392C_Haunch", "\"\u0392C_Haunch\": the id looks like \"BC_Haunch\", a rule of the rule base"},
-      {rename, "B\u0421_Haunch", "\"B\u0421_Haunch\": the id looks like \"BC_Haunch\", a rule of the rule base"},
+      {rename, "\u0392C_Haunch", "\"U+0392C_Haunch\": the id looks like \"BC_Haunch\", a rule of the rule base"},
+      {rename, "B\u0421_Haunch", "\"BU+0421_Haunch\": the id looks like \"BC_Haunch\", a rule of the rule base"},
       {newCategory, "Brac\u200Bing", "\"BracU+200Bing\": the name holds the invisible character U+200B."},
-      {newCategory, "\U0001D5A1eamBeam", "\"\U0001D5A1eamBeam\": the name looks like the category \"BeamBeam\"."},
-      {newCategory, "Br\u0430cing", "\"Br\u0430cing\": the name looks like the category \"Bracing\"."},
+      {newCategory, "\U0001D5A1eamBeam", "\"U+1D5A1eamBeam\": the name looks like the category \"BeamBeam\"."},
+      {newCategory, "Br\u0430cing", "\"BrU+0430cing\": the name looks like the category \"Bracing\"."},
   };
   ASSERT_NE(windows().openCompleteRule("BB_Notched"), nullptr);
   const auto stored = [this] {
