@@ -5,8 +5,11 @@
 
 #include <sql.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "pelvar/growable_arrays.h"
@@ -110,6 +113,10 @@ class MrvDatabase {
   SQLHDBC connection_ = SQL_NULL_HDBC;
   const SqlDialect* dialect_ = &SqlDialect::Access();
   MrvString searchEscape_;
+  // The file the driver opened (empty when the connection names none) and its identity then
+  // (device and inode), to tell whether another file has taken its path since.
+  std::string file_;
+  std::pair<std::uint64_t, std::uint64_t> fileIdentity_{};
 };
 
 }  // namespace pelvar::update
