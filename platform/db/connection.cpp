@@ -390,6 +390,16 @@ QString Connection::requireTable(const QString& name) const {
   return found;
 }
 
+QString Connection::requireOwnTable(const QString& name) const {
+  const QString found = findTable(name);
+  if (found.isEmpty()) {
+    const QString english = detail::namingCause(kNotProgramsDatabase, name, Language::English);
+    throw detail::fileFailure(detail::FileAction::Read, displayPath(file_), kNotProgramsDatabase, english, english,
+                              detail::namingCause(kNotProgramsDatabase, name, Language::Russian));
+  }
+  return found;
+}
+
 void Connection::attachReadOnly(const QString& schema, const QString& connectionStringOrPath) {
   const std::filesystem::path file = resolvedFile(connectionStringOrPath);
   const QString what = QStringLiteral("cannot attach database %1").arg(displayPath(file));

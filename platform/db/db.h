@@ -209,6 +209,9 @@ class Connection {
   QString findTable(const QString& name) const;
   // As findTable, but throws DbError("no table ...") when the table is absent.
   QString requireTable(const QString& name) const;
+  // As requireTable, for a table the program's own file must hold: a file without it is not (or
+  // no longer) the program's database (DbError kNotProgramsDatabase, worded in Russian too).
+  QString requireOwnTable(const QString& name) const;
 
   // Attaches another database file under a schema name, opened for reading only (nothing
   // done through this connection can change it), so that one statement copies rows across

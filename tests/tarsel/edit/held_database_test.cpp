@@ -327,6 +327,25 @@ TEST(TarselHeldDatabase, TheCatalogueSaysWhyTheProgramsDatabaseIsNotOpen) {
   EXPECT_TRUE(ui.shown()[0].text.endsWith(": это не база данных")) << ui.shown()[0].text.toStdString();
 }
 
+// Another valid database in the place of vorek.mdb (one without Tarsel's tables): start-up says
+// once, in one Russian sentence naming the file once, that it is not the program's database, and
+// the program does not use it; no SQL is shown.
+TEST(TarselMovedDatabase, AnotherDatabaseInItsPlaceIsToldOnceWithoutSql) {
+  testing_support::SampleInstallation sample;
+  platform::ui::ScriptedUi::install();
+  const auto vorek = sample.hostRoot() / "Tavrina/Data/vorek.mdb";
+  std::filesystem::remove(vorek);
+  platform::db::Connection::create(vorek).execute("CREATE TABLE unrelated (x)");
+  TFall window(platform::registry::Registry::fromEnvironment(),
+               QString::fromStdString((sample.hostRoot() / "Tavrina/Bin").string()) + '/');
+  EXPECT_FALSE(window.state().ownDatabaseOpen());
+  const QString all = window.state().problems().join('\n');
+  EXPECT_EQ(window.state().ownDatabaseFailure, all);
+  EXPECT_EQ(all.count("vorek.mdb"), 1) << all.toStdString();
+  EXPECT_TRUE(all.contains(": это не (или уже не) база данных программы: в ней нет таблицы \"categs\"")) << all.toStdString();
+  for (const char* sql : {"SELECT", "DELETE", "no table", "no such table"}) EXPECT_FALSE(all.contains(sql)) << sql;
+}
+
 // Grouping that the database refuses leaves the grouping button up, as nothing was grouped.
 TEST(TarselHeldDatabase, RefusedGroupingLeavesItsButtonUp) {
   testing_support::SampleInstallation sample;
