@@ -3,14 +3,17 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
 #include <system_error>
 
 namespace common {
 
-FileKind fileKind(const std::filesystem::path& path) {
+namespace {
+
+FileKind kindOfStatus(const std::filesystem::file_status& status, const std::error_code& ec) {
   namespace fs = std::filesystem;
-  std::error_code ec;
-  switch (fs::status(path, ec).type()) {
+  if (ec == std::errc::too_many_symbolic_link_levels) return FileKind::LinkLoop;
+  switch (status.type()) {
     case fs::file_type::regular:
       return FileKind::Regular;
     case fs::file_type::directory:
@@ -22,12 +25,38 @@ FileKind fileKind(const std::filesystem::path& path) {
       return FileKind::Device;
     case fs::file_type::socket:
       return FileKind::Socket;
+    case fs::file_type::symlink:
+      return FileKind::SymbolicLink;
     case fs::file_type::none:
     case fs::file_type::not_found:
       return FileKind::Missing;
     default:
       return FileKind::Other;
   }
+}
+
+}  // namespace
+
+FileKind fileKind(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  return kindOfStatus(status, ec);
+}
+
+FileKind fileKindOfLink(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+  return kindOfStatus(status, ec);
+}
+
+FileKind fileKindOfMode(unsigned mode) {
+  if (S_ISREG(mode)) return FileKind::Regular;
+  if (S_ISDIR(mode)) return FileKind::Folder;
+  if (S_ISFIFO(mode)) return FileKind::NamedPipe;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::Device;
+  if (S_ISSOCK(mode)) return FileKind::Socket;
+  if (S_ISLNK(mode)) return FileKind::SymbolicLink;
+  return FileKind::Other;
 }
 
 const char* notRegularFileReason(FileKind kind) {
@@ -44,6 +73,10 @@ const char* notRegularFileReason(FileKind kind) {
       return "it is a device, not a regular file";
     case FileKind::Socket:
       return "it is a socket, not a regular file";
+    case FileKind::LinkLoop:
+      return "it is a loop of symbolic links";
+    case FileKind::SymbolicLink:
+      return "it is a symbolic link, not a regular file";
     case FileKind::Other:
       break;
   }
@@ -63,6 +96,10 @@ QString notRegularFileReasonRu(FileKind kind) {
       return QStringLiteral("это устройство, а не обычный файл");
     case FileKind::Socket:
       return QStringLiteral("это сокет, а не обычный файл");
+    case FileKind::LinkLoop:
+      return QStringLiteral("это петля символических ссылок");
+    case FileKind::SymbolicLink:
+      return QStringLiteral("это символическая ссылка, а не обычный файл");
     case FileKind::Other:
       break;
   }

@@ -9,13 +9,21 @@
 
 namespace common {
 
-enum class FileKind { Regular, Missing, Folder, NamedPipe, Device, Socket, Other };
+enum class FileKind { Regular, Missing, Folder, NamedPipe, Device, Socket, LinkLoop, SymbolicLink, Other };
 
-// A dangling link, or a path that cannot be looked at, names nothing: Missing.
+// A dangling link, or a path that cannot be looked at, names nothing: Missing; links that lead
+// back to themselves: LinkLoop.
 FileKind fileKind(const std::filesystem::path& path);
 
+// The same without following a link: a symbolic link is SymbolicLink, whatever it leads to.
+FileKind fileKindOfLink(const std::filesystem::path& path);
+
+// The kind of what a descriptor or a path holds, from its st_mode (stat).
+FileKind fileKindOfMode(unsigned mode);
+
 // Why a path of that kind cannot be read as a file, in English ("file not found", "it is a
-// folder", "it is a named pipe, not a regular file", ...); nullptr for a regular file.
+// folder", "it is a named pipe, not a regular file", "it is a loop of symbolic links", ...);
+// nullptr for a regular file.
 const char* notRegularFileReason(FileKind kind);
 
 // The same for a program that speaks Russian ("это именованный канал, а не обычный файл");

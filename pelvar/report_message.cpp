@@ -2,6 +2,7 @@
 #include "pelvar/report_message.h"
 
 #include <cstdio>
+#include <string>
 #include <utility>
 
 namespace pelvar {
@@ -14,6 +15,20 @@ std::function<void(const MrvString&)>& currentSink() {
 }
 
 }  // namespace
+
+MrvString ShownInReport(const MrvString& text) {
+  std::u16string shown;
+  for (const char16_t c : text.View()) {
+    if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x2028 || c == 0x2029) {
+      char code[12];
+      std::snprintf(code, sizeof code, "<U+%04X>", unsigned(c));
+      for (const char* p = code; *p; ++p) shown += char16_t(*p);
+    } else {
+      shown += c;
+    }
+  }
+  return MrvString(std::u16string_view(shown));
+}
 
 void ReportMessage(const MrvString& text) {
   if (currentSink()) {

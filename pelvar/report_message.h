@@ -10,6 +10,11 @@ namespace pelvar {
 // Writes a line feed and then the text, as the debugger output of the Windows launcher did.
 void ReportMessage(const MrvString& text);
 
+// Text from outside (a path, a file name, a driver's words) as a report shows it: a control
+// character (a line feed or carriage return in the host's DataPath, say) by its code, as
+// "<U+000A>", so that the report stays one line and shows what is there.
+MrvString ShownInReport(const MrvString& text);
+
 // Replaces where reports go (tests capture them) for the life of the object.
 class ScopedReportSink {
  public:

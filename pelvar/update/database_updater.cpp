@@ -38,7 +38,7 @@ std::vector<std::filesystem::path> PatchFiles(const MrvString& folder) {
   std::sort(folders.begin(), folders.end());
   for (const std::filesystem::path& named : folders)
     ReportMessage(MrvString().Format(u"Patch file %s is a folder, not a database; it is skipped.",
-                                     MrvString::FromUtf8(named.filename().string())));
+                                     ShownInReport(MrvString::FromUtf8(named.filename().string()))));
   return files;
 }
 
@@ -131,7 +131,7 @@ bool DatabaseUpdater::ApplyPatch(MrvPatchDatabase& patch, MrvDatabase& target, b
   const bool applied = patch.ApplyTo(&target) &&
                        (projectPatch ? target.StampProjectsVersion(patch) : target.StampVersion(patch));
   if (applied && target.EndTransaction(true)) {
-    ReportMessage(MrvString().Format(u"Patch %s applied to %s database.", patch.GetName(), target.GetName()));
+    ReportMessage(MrvString().Format(u"Patch %s applied to %s database.", ShownInReport(patch.GetName()), target.GetName()));
     return true;
   }
   target.EndTransaction(false);
@@ -142,7 +142,7 @@ bool DatabaseUpdater::ApplyPatch(MrvPatchDatabase& patch, MrvDatabase& target, b
   // there until the run ends, and fail the writes into every other database on that disk.
   target.ReleaseWriteAheadLog();
   ReportMessage(MrvString().Format(u"Patch %s was not applied to %s database; it is tried again at the next start.",
-                                   patch.GetName(), target.GetName()));
+                                   ShownInReport(patch.GetName()), target.GetName()));
   return false;
 }
 

@@ -3,10 +3,17 @@
 #include "pelvar/update/mrv_database.h"
 
 #include <sqlext.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "pelvar/report_message.h"
 #include "pelvar/update/sql_statements.h"
 #include "pelvar/update/text_compare.h"
+#include "platform/db/db.h"
 #include "platform/odbc/connection_string.h"
 
 namespace pelvar::update {
@@ -14,6 +21,17 @@ namespace pelvar::update {
 namespace {
 
 constexpr int kNameWidth = 255;
+
+}  // namespace
+
+namespace {
+
+// The device and inode of the file at a path, links followed; nullopt when there is none.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> FileIdentity(const std::string& file) {
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0) return std::nullopt;
+  return std::make_pair(std::uint64_t(status.st_dev), std::uint64_t(status.st_ino));
+}
 
 }  // namespace
 
@@ -31,12 +49,12 @@ MrvDatabase::MrvDatabase(const MrvString& connectionString, const MrvString& nam
     // this run out.
     if (role == Role::Product)
       ReportMessage(MrvString().Format(u"The version of %s database cannot be read (%s); it is not updated in this run.",
-                                       name_, PlainReason(versionTable_->Problem())));
+                                       name_, ShownInReport(PlainReason(versionTable_->Problem()))));
     else if (versionTable_->NotADatabase())
-      ReportMessage(MrvString().Format(u"Patch file %s is not a database; it is skipped.", name_));
+      ReportMessage(MrvString().Format(u"Patch file %s is not a database; it is skipped.", ShownInReport(name_)));
     else
-      ReportMessage(MrvString().Format(u"Patch file %s cannot be read (%s); it is skipped.", name_,
-                                       PlainReason(versionTable_->Problem())));
+      ReportMessage(MrvString().Format(u"Patch file %s cannot be read (%s); it is skipped.", ShownInReport(name_),
+                                       ShownInReport(PlainReason(versionTable_->Problem()))));
     connected_ = false;
   }
   projectsVersionTable_ = std::make_unique<VlkProjectsVersionTable>(*this);
@@ -79,6 +97,7 @@ void MrvDatabase::Open(const MrvString& connectionString, Role role, const MrvSt
   }
   dialect_ = &SqlDialect::For(driver.family);
   file_ = MrvString(driver.file);
+  if (const auto identity = FileIdentity(file_.ToUtf8())) fileIdentity_ = *identity;
   SQLWCHAR escape[8] = {};
   SQLSMALLINT escapeLength = 0;
   if (Succeeded(SQLGetInfoW(connection_, SQL_SEARCH_PATTERN_ESCAPE, escape, sizeof escape, &escapeLength)))
@@ -93,12 +112,14 @@ void MrvDatabase::ReportConnectFailure(const platform::odbc::DriverConnection& d
     reason = noConnectionReason.IsEmpty() ? MrvString(u"no connection string is configured for it") : noConnectionReason;
   if (reason.IsEmpty()) reason = PlainReason(ConnectionDiagnostic());
   if (reason.IsEmpty()) reason = u"the driver gives no reason";
+  // The file and the reason hold the host's paths, which may hold any character.
+  reason = ShownInReport(reason);
   if (role == Role::Patch)
-    ReportMessage(MrvString().Format(u"Patch file %s cannot be read (%s); it is skipped.", name_, reason));
+    ReportMessage(MrvString().Format(u"Patch file %s cannot be read (%s); it is skipped.", ShownInReport(name_), reason));
   else if (driver.file.empty())
     ReportMessage(MrvString().Format(u"%s database: %s", name_, reason));
   else
-    ReportMessage(MrvString().Format(u"%s database, file %s: %s", name_, MrvString(driver.file), reason));
+    ReportMessage(MrvString().Format(u"%s database, file %s: %s", name_, ShownInReport(MrvString(driver.file)), reason));
 }
 
 MrvString MrvDatabase::ConnectionDiagnostic() const {
@@ -220,8 +241,15 @@ std::unique_ptr<TableDefinition> MrvDatabase::ReadTableDefinition(const MrvStrin
 }
 
 bool MrvDatabase::BeginTransaction() {
-  return connected_ &&
-         Succeeded(SQLSetConnectAttrW(connection_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
+  if (!connected_) return false;
+  // The driver would write into the file it opened, replaced or deleted since (a copy restored
+  // over it, say): nobody would see the write again, and the log at the path would hold it.
+  if (!file_.IsEmpty() && FileIdentity(file_.ToUtf8()) != fileIdentity_) {
+    ReportMessage(MrvString().Format(u"%s database, file %s: %s", name_, ShownInReport(file_),
+                                     MrvString::FromUtf8(platform::db::failureCause(platform::db::kMovedFile).toStdString())));
+    return false;
+  }
+  return Succeeded(SQLSetConnectAttrW(connection_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
 }
 
 bool MrvDatabase::EndTransaction(bool commit) {
@@ -241,7 +269,7 @@ bool MrvDatabase::IsHeld() const { return connection_ != SQL_NULL_HDBC && LockRe
 
 MrvString MrvDatabase::HeldReport() const {
   if (file_.IsEmpty()) return MrvString().Format(u"%s database: %s", name_, MrvString(kInUseByAnotherProgram));
-  return MrvString().Format(u"%s database, file %s: %s", name_, file_, MrvString(kInUseByAnotherProgram));
+  return MrvString().Format(u"%s database, file %s: %s", name_, ShownInReport(file_), MrvString(kInUseByAnotherProgram));
 }
 
 bool MrvDatabase::ReleaseWriteAheadLog() {

@@ -5,8 +5,11 @@
 
 #include <sql.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "pelvar/growable_arrays.h"
@@ -111,7 +114,10 @@ class MrvDatabase {
   StringArray tableNames_;
   bool connected_ = false;
   MrvString connectionString_;
-  MrvString file_;  // the database file the driver opened; empty when none
+  // The file the driver opened (empty when the connection names none) and its identity then
+  // (device and inode), to tell whether another file has taken its path since.
+  MrvString file_;
+  std::pair<std::uint64_t, std::uint64_t> fileIdentity_{};
   MrvString name_;
   SQLHENV environment_ = SQL_NULL_HENV;
   SQLHDBC connection_ = SQL_NULL_HDBC;

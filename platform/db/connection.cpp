@@ -83,9 +83,12 @@ DbError openFailed(detail::FileAction action, const std::filesystem::path& file,
 }
 
 // DbError "cannot <action> database <file>: x.mdb-journal beside it is a named pipe, not a
-// regular file" when a file in the place of a companion of the database is no regular file.
-void refuseSpecialFileBeside(const std::filesystem::path& file, detail::FileAction action) {
+// regular file" when a file in the place of a companion of the database is no regular file, and
+// "... x.mdb-journal beside it is not this database's journal ..." when SQLite would play
+// another file's journal into it.
+void refuseWhatLiesBeside(const std::filesystem::path& file, detail::FileAction action) {
   if (const auto refusal = detail::specialFileBeside(file)) refuse(action, file, *refusal);
+  if (const auto refusal = detail::foreignJournal(file)) refuse(action, file, *refusal);
 }
 
 // Opens and checks a database file; the handle is closed again on any failure.
@@ -93,8 +96,10 @@ void refuseSpecialFileBeside(const std::filesystem::path& file, detail::FileActi
 sqlite3* openDatabase(const std::filesystem::path& file, int flags, detail::FileAction action,
                       Journal journal = Journal::Shared, const QByteArray& uri = {}) {
   openOnlyRegularFiles();
-  // SQLite would refuse such a file too, but could only say that it cannot open something.
-  refuseSpecialFileBeside(file, action);
+  // SQLite would refuse a special file too, but could only say that it cannot open something;
+  // and it would play another file's journal back without a word.
+  refuseWhatLiesBeside(file, action);
+  detail::forgetRefusedOpens();
   sqlite3* db = nullptr;
   // A connection is used by one thread at a time: SQLite need not lock it on every call.
   // URIs are understood so that attachReadOnly can ask for mode=ro; otherwise the file is named
@@ -122,8 +127,14 @@ sqlite3* openDatabase(const std::filesystem::path& file, int flags, detail::File
     });
     detail::registerCaseFolding(db);
   } catch (const DbError& e) {
+    // The system's cause of a file SQLite could not open: one gone for a moment is no file this
+    // user may not read.
+    const int systemError = (e.sqliteCode() & 0xff) == SQLITE_CANTOPEN && db ? sqlite3_system_errno(db) : 0;
     sqlite3_close_v2(db);
-    refuseSpecialFileBeside(file, action);  // one put there since the check above
+    // What SQLite was refused, or what has been put in the file's place or beside it since the
+    // checks above, is told for what it is; SQLite could only say that it cannot open something.
+    if (const auto refusal = detail::refusalAfterFailure(file, action != detail::FileAction::Create, systemError))
+      refuse(action, file, *refusal);
     throw openFailed(action, file, e);
   }
   return db;
@@ -315,6 +326,7 @@ void Connection::commit() {
                               QStringLiteral("SQLite undid the whole transaction after a failed statement, so nothing of it is stored"),
                               QStringLiteral("после сбоя SQLite отменил всю транзакцию, из неё ничего не сохранено"));
   }
+  detail::refuseWriteIfMoved(db_);  // the caller rolls back what it wrote into the file gone from its path
   state_->committing = true;
   try {
     execute(QStringLiteral("COMMIT"));
@@ -382,11 +394,21 @@ QString Connection::requireTable(const QString& name) const {
   return found;
 }
 
+QString Connection::requireOwnTable(const QString& name) const {
+  const QString found = findTable(name);
+  if (found.isEmpty()) {
+    const QString english = detail::namingCause(kNotProgramsDatabase, name, Language::English);
+    throw detail::fileFailure(detail::FileAction::Read, displayPath(file_), kNotProgramsDatabase, english, english,
+                              detail::namingCause(kNotProgramsDatabase, name, Language::Russian));
+  }
+  return found;
+}
+
 void Connection::attachReadOnly(const QString& schema, const QString& connectionStringOrPath) {
   const std::filesystem::path file = resolvedFile(connectionStringOrPath);
   const QString what = QStringLiteral("cannot attach database %1").arg(displayPath(file));
   requireFile(file, detail::FileAction::Attach);
-  refuseSpecialFileBeside(file, detail::FileAction::Attach);
+  refuseWhatLiesBeside(file, detail::FileAction::Attach);
   const QByteArray uri = fileUri(file, "mode=ro");
   const QString name = quoteIdentifier(schema);
   try {

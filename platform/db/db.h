@@ -40,9 +40,19 @@ inline constexpr int kDamagedFile = 11;
 // Causes this layer finds before SQLite opens a file, as result codes of its own that extend
 // SQLite's (code & 0xff is SQLite's primary code): kEmptyFile, a file of 0 bytes, is a damaged
 // file ("it is empty"); kSpecialFileBeside, a file that cannot be opened (SQLITE_CANTOPEN) for
-// what lies beside it in the place of its journal, write-ahead log or shared memory.
+// what lies beside it in the place of its journal, write-ahead log or shared memory;
+// kForeignJournal, a file that is not opened for a rollback journal beside it that is another
+// database's (SQLITE_CANTOPEN); kNotProgramsDatabase, a statement that names a table the file
+// lacks, as a file that is not (or no longer) the program's database lacks it (SQLITE_ERROR).
 inline constexpr int kEmptyFile = kDamagedFile | (64 << 8);
 inline constexpr int kSpecialFileBeside = 14 | (64 << 8);
+inline constexpr int kForeignJournal = 14 | (65 << 8);
+inline constexpr int kNotProgramsDatabase = 1 | (64 << 8);
+
+// The result code of a file that was moved or deleted while it was open (SQLite's
+// SQLITE_READONLY_DBMOVED), for a check of a caller's own that finds one: a write then would go
+// into a file nobody opens again.
+inline constexpr int kMovedFile = 8 | (4 << 8);
 
 // From the first call on, SQLite in this process opens nothing that could hold it waiting: its
 // opens do not wait, and what they open is refused unless it is a file or a folder. A named
@@ -53,9 +63,11 @@ void openOnlyRegularFiles();
 
 // Why a file must not be opened as an existing database, found before SQLite is asked: it is no
 // regular file ("it is a named pipe, not a regular file", ...), it is empty ("it is empty":
-// SQLite would take it for a new database and write into it), or a file in the place of its
+// SQLite would take it for a new database and write into it), a file in the place of its
 // journal, write-ahead log or shared memory is no regular file ("x.mdb-wal beside it is a named
-// pipe, not a regular file"); empty when none of these holds.
+// pipe, not a regular file"), or the rollback journal beside it is another database's, which
+// SQLite would play into it ("x.mdb-journal beside it is not this database's journal ...");
+// empty when none of these holds.
 QString existingDatabaseRefusal(const std::filesystem::path& file);
 
 // What a program does while a statement waits for another program's lock on a database file
@@ -214,6 +226,9 @@ class Connection {
   QString findTable(const QString& name) const;
   // As findTable, but throws DbError("no table ...") when the table is absent.
   QString requireTable(const QString& name) const;
+  // As requireTable, for a table the program's own file must hold: a file without it is not (or
+  // no longer) the program's database (DbError kNotProgramsDatabase, worded in Russian too).
+  QString requireOwnTable(const QString& name) const;
 
   // Attaches another database file under a schema name, opened for reading only (nothing
   // done through this connection can change it), so that one statement copies rows across

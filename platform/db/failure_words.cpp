@@ -6,21 +6,26 @@
 
 namespace platform::db {
 
-static_assert(kDamagedFile == SQLITE_CORRUPT);
-static_assert((kEmptyFile & 0xff) == SQLITE_CORRUPT && (kSpecialFileBeside & 0xff) == SQLITE_CANTOPEN);
+static_assert(kDamagedFile == SQLITE_CORRUPT && kMovedFile == SQLITE_READONLY_DBMOVED);
+static_assert((kEmptyFile & 0xff) == SQLITE_CORRUPT && (kSpecialFileBeside & 0xff) == SQLITE_CANTOPEN &&
+              (kForeignJournal & 0xff) == SQLITE_CANTOPEN && (kNotProgramsDatabase & 0xff) == SQLITE_ERROR);
 
 namespace {
 
 // The causes a user can act on. A new cause is one more value and one more row of kCauses.
 enum class Cause {
   None, UnfinishedWrite, FolderReadOnly, Moved, InUse, ReadOnly, CannotOpen, Damaged, NotADatabase,
-  DiskFull, DiskFailed, NoMemory, NotPermitted, NotFound, Empty, SpecialFileBeside,
+  DiskFull, DiskFailed, NoMemory, NotPermitted, NotFound, Empty, SpecialFileBeside, ForeignJournal, NotProgramsDatabase,
 };
 
+// The words of a cause; a cause that names a file or a table has them twice: as they read with
+// the name (%1), and for whoever has only the result code.
 struct CauseWords {
   Cause cause;
   const char* english;
   const char* russian;
+  const char* englishNaming = nullptr;
+  const char* russianNaming = nullptr;
 };
 
 constexpr CauseWords kCauses[] = {
@@ -44,11 +49,25 @@ constexpr CauseWords kCauses[] = {
     // whoever has only the code.
     {Cause::SpecialFileBeside, "a file beside it in the place of its journal is no regular file",
      "рядом с файлом на месте его журнала лежит не обычный файл"},
+    // The file keeps a write-ahead log: a rollback journal beside it is another file's.
+    {Cause::ForeignJournal, "the journal beside it is another database's, and playing it back would damage it",
+     "рядом с файлом лежит журнал другой базы данных, и его воспроизведение испортило бы файл",
+     "%1 beside it is not this database's journal (the database keeps a write-ahead log), and playing it back "
+     "would damage it: move %1 away, or delete it if the database is known to be good",
+     "%1 рядом с файлом — не журнал этой базы данных (она ведёт журнал упреждающей записи), и его воспроизведение "
+     "испортило бы её: переместите %1 в другую папку или удалите его, если база данных исправна"},
+    {Cause::NotProgramsDatabase, "it is not (or no longer) this program's database", "это не (или уже не) база данных программы",
+     "it is not (or no longer) this program's database: it has no table \"%1\"",
+     "это не (или уже не) база данных программы: в ней нет таблицы \"%1\""},
 };
 
-QString words(Cause cause, Language language) {
-  for (const CauseWords& row : kCauses)
-    if (row.cause == cause) return QString::fromUtf8(language == Language::Russian ? row.russian : row.english);
+QString words(Cause cause, Language language, const QString& name = {}) {
+  for (const CauseWords& row : kCauses) {
+    if (row.cause != cause) continue;
+    if (!name.isEmpty() && row.englishNaming)
+      return QString::fromUtf8(language == Language::Russian ? row.russianNaming : row.englishNaming).arg(name);
+    return QString::fromUtf8(language == Language::Russian ? row.russian : row.english);
+  }
   return {};
 }
 
@@ -65,6 +84,8 @@ Cause causeOf(int sqliteCode) {
     case SQLITE_IOERR_NOMEM: return Cause::NoMemory;
     case kEmptyFile: return Cause::Empty;
     case kSpecialFileBeside: return Cause::SpecialFileBeside;
+    case kForeignJournal: return Cause::ForeignJournal;
+    case kNotProgramsDatabase: return Cause::NotProgramsDatabase;
     default: break;
   }
   switch (sqliteCode & 0xff) {
@@ -111,6 +132,8 @@ QString detail::openFailureCause(int code, Language language) {
 
 QString detail::notFoundCause(Language language) { return words(Cause::NotFound, language); }
 
+QString detail::namingCause(int code, const QString& name, Language language) { return words(causeOf(code), language, name); }
+
 DbError detail::fileFailure(FileAction action, const QString& files, int code, const QString& sqliteWords,
                             const QString& englishCause, const QString& russianCause) {
   const QString english = !englishCause.isEmpty() ? englishCause : openFailureCause(code, Language::English);
@@ -135,7 +158,9 @@ DbError::DbError(const QString& message, int sqliteCode, const QString& sqliteWo
 QString DbError::reason() const {
   if (sqliteWords_.isEmpty()) return message();
   const QString words = cause();
-  return words.isEmpty() || code_ == kSpecialFileBeside ? sqliteWords_ : words;
+  // Words that name a file or a table are the caller's, kept whole.
+  const bool naming = code_ == kSpecialFileBeside || code_ == kForeignJournal || code_ == kNotProgramsDatabase;
+  return words.isEmpty() || naming ? sqliteWords_ : words;
 }
 
 QString DbError::reason(Language language) const {

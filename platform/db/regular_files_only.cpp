@@ -1,6 +1,6 @@
 // What SQLite may open in this process: files and folders only, never a named pipe, a device
 // or a socket, which would hold it in open() or read() for as long as nothing writes into them.
-#include "platform/db/db.h"
+#include "platform/db/file_checks.h"
 
 #include <sqlite3.h>
 
@@ -20,6 +20,10 @@ using OpenCall = int (*)(const char*, int, int);
 
 OpenCall systemOpen = nullptr;
 
+// What the last refusal of this thread refused, so that the failure SQLite reports for it (it
+// can only say that it cannot open something) names the file and its kind.
+thread_local std::optional<detail::RefusedOpen> lastRefused;
+
 // The devices SQLite opens itself: it seeds its random numbers from the first, and fills the
 // standard descriptors of a process that closed them with the second, so that no database is
 // opened as one of them.
@@ -36,6 +40,7 @@ int openWithoutWaiting(const char* path, int flags, int mode) {
   if (fstat(fd, &status) != 0 ||
       !(S_ISREG(status.st_mode) || S_ISDIR(status.st_mode) || isSqlitesOwnDevice(path))) {
     ::close(fd);
+    lastRefused = detail::RefusedOpen{path, common::fileKindOfMode(status.st_mode)};
     errno = ENXIO;  // SQLite says it cannot open the file; the caller names the file and why
     return -1;
   }
@@ -44,6 +49,10 @@ int openWithoutWaiting(const char* path, int flags, int mode) {
 }
 
 }  // namespace
+
+void detail::forgetRefusedOpens() { lastRefused.reset(); }
+
+std::optional<detail::RefusedOpen> detail::lastRefusedOpen() { return lastRefused; }
 
 void openOnlyRegularFiles() {
   static std::once_flag once;

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <limits>
+#include <optional>
 
 namespace platform::db::detail {
 
@@ -26,6 +27,26 @@ QString filesOf(sqlite3* db) {
   for (int i = 0; const char* schema = sqlite3_db_name(db, i); ++i)
     if (const char* file = sqlite3_db_filename(db, schema); file && *file) files.append(QString::fromUtf8(file));
   return files.join(QStringLiteral(" or "));
+}
+
+struct MissingTable {
+  QString file;
+  QString table;
+};
+
+// The file and table of SQLite's "no such table: [schema.]table", when the file is one on disk.
+std::optional<MissingTable> missingTable(sqlite3* db, int code) {
+  static const QLatin1String kNoSuchTable("no such table: ");
+  const QString words = QString::fromUtf8(sqlite3_errmsg(db));
+  if ((code & 0xff) != SQLITE_ERROR || !words.startsWith(kNoSuchTable)) return std::nullopt;
+  QString table = words.mid(kNoSuchTable.size()), schema = QStringLiteral("main");
+  if (const qsizetype dot = table.indexOf(QLatin1Char('.')); dot > 0 && sqlite3_db_filename(db, table.left(dot).toUtf8().constData())) {
+    schema = table.left(dot);
+    table = table.mid(dot + 1);
+  }
+  const char* file = sqlite3_db_filename(db, schema.toUtf8().constData());
+  if (!file || !*file) return std::nullopt;
+  return MissingTable{QString::fromUtf8(file), table};
 }
 
 }  // namespace
@@ -69,6 +90,13 @@ void Statement::fail(int code) const {
   // A failure that lies in a file is told by the file: the statement that met it means nothing to a user.
   if (!failureCause(code).isEmpty())
     throw fileFailure(reads() ? FileAction::Read : FileAction::Write, filesOf(db_), code, QString::fromUtf8(sqlite3_errmsg(db_)));
+  // A table the program's statement names and the file lacks: the file is not the program's
+  // database (another one was put in its place, say), which its user can act on; SQL cannot help.
+  if (const auto missing = missingTable(db_, code)) {
+    const QString english = namingCause(kNotProgramsDatabase, missing->table, Language::English);
+    throw fileFailure(reads() ? FileAction::Read : FileAction::Write, missing->file, kNotProgramsDatabase, english, english,
+                      namingCause(kNotProgramsDatabase, missing->table, Language::Russian));
+  }
   throwSqlite(db_, code, QStringLiteral("cannot run \"%1\"").arg(shortSql(sql_)));
 }
 
@@ -143,7 +171,23 @@ void Statement::bind(int index, const QVariant& value) {
   if (rc != SQLITE_OK) fail(rc);
 }
 
+void refuseWriteIfMoved(sqlite3* db) {
+  int moved = 0;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved) return;
+  // What this connection wrote before is folded into the file it has open, and the log it shares
+  // with the path is emptied: the next reader of whatever file now lies at the path would read
+  // that log with it, taking the pages of this one for its own. Best effort: a reader of the
+  // old file may hold the log until the busy timeout.
+  if (sqlite3_get_autocommit(db)) sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  const char* file = sqlite3_db_filename(db, "main");
+  throw fileFailure(FileAction::Write, QString::fromUtf8(file ? file : ""), SQLITE_READONLY_DBMOVED, failureCause(SQLITE_READONLY_DBMOVED));
+}
+
 bool Statement::step() {
+  // A statement that begins writing (by itself, or with BEGIN IMMEDIATE) writes into the file
+  // open at the time: SQLite refuses that once the file is gone from its path only while it
+  // keeps a rollback journal, not with the write-ahead log.
+  if (!sqlite3_stmt_busy(stmt_) && !sqlite3_stmt_readonly(stmt_) && sqlite3_get_autocommit(db_)) refuseWriteIfMoved(db_);
   const int rc = sqlite3_step(stmt_);
   lockWaitOver();
   if (rc == SQLITE_ROW) return true;

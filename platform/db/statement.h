@@ -59,10 +59,18 @@ DbError fileFailure(FileAction action, const QString& files, int code, const QSt
 QString openFailureCause(int code, Language language);
 // The cause of a missing file, in a language.
 QString notFoundCause(Language language);
+// The cause of a result code whose words name a file or a table (kForeignJournal,
+// kNotProgramsDatabase), with that name, in a language.
+QString namingCause(int code, const QString& name, Language language);
 
 // "<what>: <SQLite message>" as a DbError carrying the SQLite result code and message; for a
 // code with a cause (failureCause), "<what>: <cause>".
 [[noreturn]] void throwSqlite(sqlite3* db, int code, const QString& what);
+
+// DbError "cannot write to database <file>: it was moved or deleted while it was open" when the
+// connection's file is no longer the one at its path (replaced, renamed or deleted): what it
+// would write would go into a file nobody opens again, and the log beside the new one.
+void refuseWriteIfMoved(sqlite3* db);
 
 // Registers ulower(x) on a connection.
 void registerCaseFolding(sqlite3* db);

@@ -120,6 +120,13 @@ bool ProgramState::openOwnDatabase() {
                                         platform::db::LockType::Optimistic);
     ADOtsp = std::make_unique<Recordset>(*ADOCmdb, tableSelect(*ADOCmdb, QStringLiteral("all_1")));
   } catch (const DbError& e) {
+    // Another database in its place: told once, and it is not used as the program's.
+    if (e.sqliteCode() == platform::db::kNotProgramsDatabase) {
+      closeOwnDatabase();
+      problems_ << e.message(platform::db::Language::Russian);
+      ownDatabaseFailure = problems_.constLast();
+      return false;
+    }
     // A file that cannot be read (damaged, held by another program...) is told by the file.
     ownTablesFailure_ = !e.cause().isEmpty() ? e.message(platform::db::Language::Russian)
                                              : QStringLiteral("База данных программы %1 неполна: %2")
@@ -175,7 +182,7 @@ int ProgramState::ReadSettings(const SettingsList* list, const QString& file) {
 void ProgramState::writeConfigRow() {
   if (!ADOCmdb) return;
   try {
-    const QString table = platform::db::quoteIdentifier(ADOCmdb->requireTable(QStringLiteral("config")));
+    const QString table = platform::db::quoteIdentifier(ADOCmdb->requireOwnTable(QStringLiteral("config")));
     const int changed = ADOCmdb->execute(
         QStringLiteral("UPDATE %1 SET prt = ?, plt = ? WHERE rowid = (SELECT min(rowid) FROM %1)").arg(table),
         {settings.prt, settings.plt});

@@ -18,7 +18,7 @@ QString jetConnectionString(const QString& file, bool ownDatabase) {
 
 QString tableSelect(const Connection& connection, const QString& table) {
   return QStringLiteral("SELECT * FROM %1 ORDER BY rowid")
-      .arg(platform::db::quoteIdentifier(connection.requireTable(table)));
+      .arg(platform::db::quoteIdentifier(connection.requireOwnTable(table)));
 }
 
 void Tzs56::Init(const common::HostInstallation& host, const QString& baseDatabase, const QString& windowsFolder) {

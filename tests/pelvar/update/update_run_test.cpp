@@ -13,6 +13,7 @@
 #include <csignal>
 
 #include "pelvar/update/database_updater.h"
+#include "platform/registry/registry.h"
 #include "tests/pelvar/update/fixture_databases.h"
 #include "tests/support/named_pipe.h"
 #include "tests/support/sample_installation.h"
@@ -145,6 +146,24 @@ TEST_F(SmallInstallation, ADataPathTooLongToReadIsToldAsSuch) {
   EXPECT_TRUE(reports.Contains("MirelRules database: no connection string, as the host's DataPath is longer than the 2047 characters "
                                "the launcher can read"))
       << ::testing::PrintToString(reports.Lines());
+}
+
+// A DataPath holding a line feed and a carriage return (set by a script gone wrong): the lines
+// that name files below it show those characters by their code and stay one line each.
+TEST_F(SmallInstallation, ControlCharactersOfTheDataPathAreShownByTheirCode) {
+  platform::registry::Registry registry(dir_ / "registry");
+  ASSERT_EQ(registry.setValue(platform::registry::Hive::LocalMachine, "SOFTWARE\\Valmora\\KelvianSteel\\2010\\Environment", "DataPath",
+                              platform::registry::Value::string(host().string() + "\nx\r")),
+            platform::registry::Status::Ok);
+  testing::CapturedReports reports;
+  Run();
+  const std::string shown = host().string() + "<U+000A>x<U+000D>";
+  bool named = false;
+  for (const std::string& line : reports.Lines()) {
+    EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+    named = named || line.find(shown) != std::string::npos;
+  }
+  EXPECT_TRUE(named) << ::testing::PrintToString(reports.Lines());
 }
 
 // A folder named like a patch file is no patch: it is named and skipped, and the patches

@@ -57,6 +57,30 @@ TEST_F(VersionTest, DigitRulesAndMissingTables) {
   EXPECT_EQ(unconnected.ProjectsVersionTable().Pairs().Count(), 0);
 }
 
+// The database replaced by a copy renamed over it, or deleted, after the launcher opened it: no
+// transaction is begun on the file gone from its path, the line says why, and the file now at
+// the path is left as it was put there.
+TEST_F(VersionTest, NoTransactionBeginsOnAFileReplacedOrDeletedSinceItWasOpened) {
+  for (const bool replaced : {true, false}) {
+    SCOPED_TRACE(replaced ? "replaced" : "deleted");
+    const auto database = OpenVersion("MirelRules", 9, 0, 0, 1);
+    const auto file = dir_ / "MirelRules.mdb";
+    if (replaced) {
+      CreateDatabase(dir_ / "copy.mdb", testing::VersionTableSql(8, 0, 0, 1));
+      std::filesystem::rename(dir_ / "copy.mdb", file);
+    } else {
+      std::filesystem::remove(file);
+    }
+    testing::CapturedReports reports;
+    EXPECT_FALSE(database->BeginTransaction());
+    EXPECT_TRUE(reports.Contains("MirelRules database, file " + file.string() + ": it was moved or deleted while it was open"))
+        << ::testing::PrintToString(reports.Lines());
+    if (replaced) {
+      EXPECT_EQ(Query(file, "SELECT Value FROM VlkVersion WHERE Attribute='MajorNumber'"), "8");
+    }
+  }
+}
+
 TEST_F(VersionTest, StampingAddsMissingRowsSoThePatchIsNotAppliedAgain) {
   auto target = Open("target", "CREATE TABLE VlkVersion ([Attribute] VARCHAR(255) PRIMARY KEY NOT NULL, [Value] VARCHAR(255) NOT NULL);"
                                "INSERT INTO VlkVersion VALUES ('MajorNumber','9');");

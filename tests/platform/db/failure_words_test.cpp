@@ -72,11 +72,11 @@ TEST(DbFailureWords, FailuresInTheFileNameItAndTheCauseWithoutTheStatement) {
   }
   // A statement SQLite refuses is no failure of the file: told with SQLite's own words.
   try {
-    Connection(q(file)).execute("INSERT INTO missing VALUES (1)");
-    ADD_FAILURE() << "no such table";
+    Connection(q(file)).execute("INSERT INTO t (missing) VALUES (1)");
+    ADD_FAILURE() << "no such column";
   } catch (const DbError& e) {
     EXPECT_EQ(e.cause(), "");
-    EXPECT_EQ(e.reason(), "no such table: missing");
+    EXPECT_EQ(e.reason(), "table t has no column named missing");
   }
 }
 

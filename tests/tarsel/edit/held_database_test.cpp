@@ -18,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -124,13 +125,16 @@ class WatchingUi : public platform::ui::ScriptedUi {
   }
 };
 
-}  // namespace
+// Every way Tarsel writes its own database.
+struct Writer {
+  const char* what;
+  std::function<void(Tarsel&)> write;
+  // The writer opens a connection of its own to the file at the database's path.
+  bool opensTheFileAgain = false;
+};
 
-TEST(TarselHeldDatabase, EveryWriterTellsTheLockAndWritesNothingHalf) {
-  const struct {
-    const char* what;
-    std::function<void(Tarsel&)> write;
-  } cases[] = {
+std::vector<Writer> everyWriter() {
+  return {
       {"typed Марка КМ",
        [](Tarsel& t) { t.editCell(0, "KMNAME", [](QWidget* e) { qobject_cast<QLineEdit*>(e)->setText("КМ-1"); }); }},
       {"Назначение from its pick list",
@@ -164,14 +168,16 @@ TEST(TarselHeldDatabase, EveryWriterTellsTheLockAndWritesNothingHalf) {
          TFautomnew dialog(t.state);
          RecordTableModel& prefixes = dialog.prefixes();
          prefixes.setData(prefixes.index(0, prefixes.columnOf("PREFIX")), "ZZ");
-       }},
-      {"marking prefix added", [](Tarsel& t) { TFautomnew(t.state).ToolButton1->trigger(); }},
+       },
+       true},
+      {"marking prefix added", [](Tarsel& t) { TFautomnew(t.state).ToolButton1->trigger(); }, true},
       {"marking prefix deleted",
        [](Tarsel& t) {
          TFautomnew dialog(t.state);
          dialog.dxDBGrid1->setCurrentIndex(dialog.prefixes().index(0, 2));
          dialog.ToolButton2->trigger();
-       }},
+       },
+       true},
       {"general settings OK",
        [](Tarsel& t) {
          TFconfig dialog(t.state, [] { return std::optional<QString>(); });
@@ -179,13 +185,20 @@ TEST(TarselHeldDatabase, EveryWriterTellsTheLockAndWritesNothingHalf) {
          dialog.Bok->click();
        }},
   };
-  // The boxes that name the database.
-  const auto databaseBoxes = [](const Tarsel& t) {
-    QStringList texts;
-    for (const auto& box : t.ui.shown())
-      if (box.text.contains("vorek.mdb")) texts << box.text;
-    return texts;
-  };
+}
+
+// The boxes that name the database.
+QStringList databaseBoxes(const Tarsel& t) {
+  QStringList texts;
+  for (const auto& box : t.ui.shown())
+    if (box.text.contains("vorek.mdb")) texts << box.text;
+  return texts;
+}
+
+}  // namespace
+
+TEST(TarselHeldDatabase, EveryWriterTellsTheLockAndWritesNothingHalf) {
+  const std::vector<Writer> cases = everyWriter();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Tarsel t;
@@ -214,6 +227,65 @@ TEST(TarselHeldDatabase, EveryWriterTellsTheLockAndWritesNothingHalf) {
     c.write(t);
     EXPECT_EQ(databaseBoxes(t), QStringList());
     EXPECT_NE(writtenTables(t.file()), stored);
+  }
+}
+
+// What another program reading the file sees (the sqlite3 program, in a process of its own).
+std::string shownBySqlite3(const std::filesystem::path& file) {
+  const std::string command = "sqlite3 -readonly '" + file.string() + "' 'SELECT * FROM allm; SELECT * FROM categs; "
+                              "SELECT * FROM funcpref; SELECT * FROM config; SELECT count(*) FROM main;' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string out;
+  char buffer[512];
+  while (pipe && fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  if (pipe) pclose(pipe);
+  return out;
+}
+
+// vorek.mdb replaced by a copy renamed over it (a restore by a file manager), or deleted, while
+// Tarsel has it open: every writer, the catalogue's editing too, refuses in Russian naming the
+// file once and the cause; nothing shows as done or goes to the add-on, and the file now at the
+// path stays as it was put there.
+TEST(TarselMovedDatabase, EveryWriterRefusesOnceTheFileWasReplacedOrDeleted) {
+  std::vector<Writer> cases = everyWriter();
+  cases.push_back({"catalogue edited", [](Tarsel& t) {
+                     TFprofmat catalogue(t.state);
+                     catalogue.LocateProfile(QString(), QString(), 1);
+                     catalogue.TBedit->trigger();
+                     catalogue.profiles().setData(catalogue.profiles().index(0, 2), "Новый");
+                   }});
+  for (const bool replaced : {true, false}) {
+    for (const auto& c : cases) {
+      if (c.opensTheFileAgain) continue;  // it writes the file put there, or finds none
+      SCOPED_TRACE(std::string(replaced ? "replaced, " : "deleted, ") + c.what);
+      Tarsel t;
+      const QString shownKm = t.grid.text(0, "KMNAME"), shownRole = t.grid.text(0, "role"), shownMark = t.grid.text(0, "mname");
+      const std::filesystem::path file = t.file();
+      std::string restored;
+      if (replaced) {
+        const std::filesystem::path copy = file.parent_path() / "copy.mdb";
+        t.state.ADOCmdb->execute("VACUUM INTO ?", {QString::fromStdString(copy.string())});
+        std::filesystem::rename(copy, file);
+        restored = shownBySqlite3(file);
+        ASSERT_NE(restored.find("Б9"), std::string::npos) << restored;
+      } else {
+        std::filesystem::remove(file);
+      }
+      EXPECT_NO_THROW(c.write(t));
+      const QStringList boxes = databaseBoxes(t);
+      ASSERT_EQ(boxes.size(), 1);
+      EXPECT_TRUE(boxes[0].contains("файл перемещён или удалён, пока был открыт")) << boxes[0].toStdString();
+      EXPECT_EQ(boxes[0].count("vorek.mdb"), 1) << boxes[0].toStdString();
+      EXPECT_EQ(t.posted, 0);
+      EXPECT_EQ(t.grid.text(0, "KMNAME"), shownKm);
+      EXPECT_EQ(t.grid.text(0, "role"), shownRole);
+      EXPECT_EQ(t.grid.text(0, "mname"), shownMark);
+      EXPECT_EQ(t.grid.rowCount(), 4);
+      if (replaced)
+        EXPECT_EQ(shownBySqlite3(file), restored);
+      else
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
   }
 }
 
@@ -265,6 +337,25 @@ TEST(TarselHeldDatabase, TheCatalogueSaysWhyTheProgramsDatabaseIsNotOpen) {
   ASSERT_EQ(ui.shown().size(), 1u);
   EXPECT_TRUE(ui.shown()[0].text.startsWith("Не удалось открыть базу данных программы ")) << ui.shown()[0].text.toStdString();
   EXPECT_TRUE(ui.shown()[0].text.endsWith(": это не база данных")) << ui.shown()[0].text.toStdString();
+}
+
+// Another valid database in the place of vorek.mdb (one without Tarsel's tables): start-up says
+// once, in one Russian sentence naming the file once, that it is not the program's database, and
+// the program does not use it; no SQL is shown.
+TEST(TarselMovedDatabase, AnotherDatabaseInItsPlaceIsToldOnceWithoutSql) {
+  testing_support::SampleInstallation sample;
+  platform::ui::ScriptedUi::install();
+  const auto vorek = sample.hostRoot() / "Tavrina/Data/vorek.mdb";
+  std::filesystem::remove(vorek);
+  platform::db::Connection::create(vorek).execute("CREATE TABLE unrelated (x)");
+  TFall window(platform::registry::Registry::fromEnvironment(),
+               QString::fromStdString((sample.hostRoot() / "Tavrina/Bin").string()) + '/');
+  EXPECT_FALSE(window.state().ownDatabaseOpen());
+  const QString all = window.state().problems().join('\n');
+  EXPECT_EQ(window.state().ownDatabaseFailure, all);
+  EXPECT_EQ(all.count("vorek.mdb"), 1) << all.toStdString();
+  EXPECT_TRUE(all.contains(": это не (или уже не) база данных программы: в ней нет таблицы \"categs\"")) << all.toStdString();
+  for (const char* sql : {"SELECT", "DELETE", "no table", "no such table"}) EXPECT_FALSE(all.contains(sql)) << sql;
 }
 
 // Grouping that the database refuses leaves the grouping button up, as nothing was grouped.
