@@ -13,6 +13,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/ui/ui_services.h"
 
@@ -98,7 +99,11 @@ void releaseOpeners() {
   if (!core) return;
   for (QProcess* opener : core->findChildren<QProcess*>(kOpenerName, Qt::FindDirectChildrenOnly)) {
     opener->disconnect();
-    if (opener->state() != QProcess::NotRunning) opener->setParent(nullptr);
+    if (opener->state() == QProcess::NotRunning) continue;
+    opener->setParent(nullptr);
+    // Held for good, never destroyed: a process let go on purpose is no leak.
+    static auto* const letGo = new std::vector<QProcess*>;
+    letGo->push_back(opener);
   }
 }
 
