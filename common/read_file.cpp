@@ -13,25 +13,18 @@ namespace common {
 
 namespace {
 
-FileKind kindOfMode(mode_t mode) {
-  if (S_ISREG(mode)) return FileKind::Regular;
-  if (S_ISDIR(mode)) return FileKind::Folder;
-  if (S_ISFIFO(mode)) return FileKind::NamedPipe;
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::Device;
-  if (S_ISSOCK(mode)) return FileKind::Socket;
-  return FileKind::Other;
-}
-
 // Sets *failure and returns -1, the descriptor of no file.
 int readFailed(ReadFailure* failure, const std::filesystem::path& path, FileKind kind, int error) {
   if (failure) *failure = ReadFailure{QFile::decodeName(path.c_str()), kind, error};
   return -1;
 }
 
-// A failed open or stat: a path that names nothing is a missing file, whatever the call says.
+// A failed open or stat: a path that names nothing is a missing file, and links that lead back
+// to themselves a loop, whatever the call says.
 int failWithError(ReadFailure* failure, const std::filesystem::path& path, int error) {
-  const bool missing = error == ENOENT || error == ENOTDIR;
-  return readFailed(failure, path, missing ? FileKind::Missing : FileKind::Regular, missing ? 0 : error);
+  if (error == ENOENT || error == ENOTDIR) return readFailed(failure, path, FileKind::Missing, 0);
+  if (error == ELOOP) return readFailed(failure, path, FileKind::LinkLoop, 0);
+  return readFailed(failure, path, FileKind::Regular, error);
 }
 
 QString systemWords(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
@@ -44,8 +37,6 @@ QString ReadFailure::reason() const {
     case EACCES:
     case EPERM:
       return QStringLiteral("this user may not read it");
-    case ELOOP:
-      return QStringLiteral("its name is a loop of symbolic links");
     default:
       return systemWords(error);
   }
@@ -58,8 +49,6 @@ QString ReadFailure::reasonRu() const {
     case EACCES:
     case EPERM:
       return QStringLiteral("у пользователя нет права читать файл");
-    case ELOOP:
-      return QStringLiteral("его имя — петля символических ссылок");
     case EIO:
       return QStringLiteral("диск не смог прочитать файл");
     case ENOMEM:
@@ -82,13 +71,13 @@ int openRegularFile(const std::filesystem::path& path, ReadFailure* failure) {
   // the descriptor is judged again below, as the name may name something else by then.
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return failWithError(failure, path, errno);
-  if (!S_ISREG(status.st_mode)) return readFailed(failure, path, kindOfMode(status.st_mode), 0);
+  if (!S_ISREG(status.st_mode)) return readFailed(failure, path, fileKindOfMode(status.st_mode), 0);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return failWithError(failure, path, errno);
   const int flags = ::fcntl(fd, F_GETFL);
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     const int error = errno;
-    const FileKind kind = S_ISREG(status.st_mode) ? FileKind::Regular : kindOfMode(status.st_mode);
+    const FileKind kind = S_ISREG(status.st_mode) ? FileKind::Regular : fileKindOfMode(status.st_mode);
     ::close(fd);
     return readFailed(failure, path, kind, kind == FileKind::Regular ? error : 0);
   }

@@ -22,6 +22,7 @@ TEST(ReadFile, ReadsRegularFilesAndRefusesTheRestAtOnce) {
   std::ofstream(dir / "spec.ini") << "precision=2\r\n";
   fs::create_symlink("spec.ini", dir / "link.ini");
   fs::create_directory(dir / "folder.ini");
+  fs::create_symlink("loop.ini", dir / "loop.ini");
   const testing_support::NamedPipe pipe(dir / "pipe.ini");
   const struct {
     fs::path path;
@@ -35,6 +36,7 @@ TEST(ReadFile, ReadsRegularFilesAndRefusesTheRestAtOnce) {
       {dir / "folder.ini", FileKind::Folder, "it is a folder", "это папка"},
       {pipe.path(), FileKind::NamedPipe, "it is a named pipe, not a regular file", "это именованный канал, а не обычный файл"},
       {pipe.link(), FileKind::NamedPipe, "it is a named pipe, not a regular file", "это именованный канал, а не обычный файл"},
+      {dir / "loop.ini", FileKind::LinkLoop, "it is a loop of symbolic links", "это петля символических ссылок"},
       {"/dev/zero", FileKind::Device, "it is a device, not a regular file", "это устройство, а не обычный файл"},
   };
   for (const auto& c : cases) {
