@@ -37,10 +37,11 @@ void writeCompactedCopy(Connection& source, const QString& copy) {
   source.execute(QStringLiteral("COMMIT"));
   source.execute(QStringLiteral("VACUUM INTO ?"), {copy});
 
-  Connection check = Connection::openFile(copy.toStdString());  // sets WAL mode too
+  Connection check = Connection::openFile(copy.toStdString());
   const QString verdict = check.scalar(QStringLiteral("PRAGMA quick_check")).toString();
   if (verdict != QLatin1String("ok"))
     throw DbError(QStringLiteral("the compacted copy fails its check: %1").arg(verdict));
+  check.execute(QStringLiteral("PRAGMA journal_mode=WAL"));
 }
 
 // Best effort: the original goes back to WAL mode after a failed attempt.

@@ -6,6 +6,7 @@
 #include "platform/db/file_checks.h"
 #include "platform/db/lock_wait.h"
 #include "platform/db/statement.h"
+#include "platform/db/write_ahead_log.h"
 
 #include <QFile>
 #include <algorithm>
@@ -40,28 +41,6 @@ namespace {
 // keeps its rollback journal in memory and is not synced (the caller syncs once at the end).
 enum class Journal { Shared, Private };
 
-// Runs `step` again while it fails on another connection's lock, until the busy timeout is spent.
-// Most lock waits are SQLite's own (the busy timeout), but where waiting could deadlock SQLite
-// reports "database is locked" at once: so it does when two programs open a file in
-// rollback-journal mode at the same moment and both switch it to the write-ahead log (each holds
-// a read lock and wants to write; one must let go). The one that lets go finds the file switched
-// when it tries again.
-template <typename Step>
-void retryWhileLocked(Step&& step) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + detail::kBusyTimeout;
-  detail::RetryWait wait;
-  for (std::chrono::milliseconds pause(1);; pause = std::min(2 * pause, std::chrono::milliseconds(50))) {
-    try {
-      step();
-      return;
-    } catch (const DbError& e) {
-      if ((e.sqliteCode() & 0xff) != SQLITE_BUSY || Clock::now() + pause > deadline) throw;
-    }
-    wait.pause(pause);
-  }
-}
-
 // Why a file could not be opened, as the words after "cannot open database <file>: ".
 QString openFailure(const DbError& e) {
   const QString cause = detail::openFailureCause(e.sqliteCode(), Language::English);
@@ -87,8 +66,7 @@ DbError openFailed(detail::FileAction action, const std::filesystem::path& file,
 // "... x.mdb-journal beside it is not this database's journal ..." when SQLite would play
 // another file's journal into it.
 void refuseWhatLiesBeside(const std::filesystem::path& file, detail::FileAction action) {
-  if (const auto refusal = detail::specialFileBeside(file)) refuse(action, file, *refusal);
-  if (const auto refusal = detail::foreignJournal(file)) refuse(action, file, *refusal);
+  if (const auto refusal = detail::refusalBeside(file)) refuse(action, file, *refusal);
 }
 
 // Opens and checks a database file; the handle is closed again on any failure.
@@ -111,18 +89,17 @@ sqlite3* openDatabase(const std::filesystem::path& file, int flags, detail::File
     sqlite3_extended_result_codes(db, 1);
     // Another program (the CAD stand-in) writes the same files: its locks are waited for.
     sqlite3_busy_handler(db, &detail::waitForLock, nullptr);
-    retryWhileLocked([db, journal] {
+    detail::retryWhileLocked([db, journal] {
       // Reading the schema is what tells an SQLite file from any other file.
       Statement(db, QStringLiteral("PRAGMA schema_version")).run();
-      // A read-only file cannot switch its journal; it is read as it is.
+      // A shared file is switched to the write-ahead log at its first write (useLogBeforeWriting):
+      // until then it is only read, and may yet turn out to be no database of the program's.
       if (journal == Journal::Private) {
         // The file stays in rollback-journal mode: one self-contained file.
         Statement(db, QStringLiteral("PRAGMA journal_mode=MEMORY")).run();
         Statement(db, QStringLiteral("PRAGMA synchronous=OFF")).run();
         // Its own file only: a source attached later is read with normal locking, as any reader reads it.
         Statement(db, QStringLiteral("PRAGMA main.locking_mode=EXCLUSIVE")).run();
-      } else if (!sqlite3_db_readonly(db, "main")) {
-        Statement(db, QStringLiteral("PRAGMA journal_mode=WAL")).run();
       }
     });
     detail::registerCaseFolding(db);
@@ -267,16 +244,26 @@ Connection::Connection(std::filesystem::path file, sqlite3* db)
     : db_(db), file_(std::move(file)), state_(std::make_unique<detail::ConnectionState>()) {
   sqlite3_commit_hook(db_, &refuseStrayCommit, state_.get());
   sqlite3_rollback_hook(db_, &noteRollback, state_.get());
+  sqlite3_wal_hook(db_, &detail::foldLogAfterCommit, nullptr);
 }
 
-Connection::~Connection() { sqlite3_close_v2(db_); }
+namespace {
+
+void close(sqlite3* db) {
+  detail::emptyLogIfMoved(db);
+  sqlite3_close_v2(db);
+}
+
+}  // namespace
+
+Connection::~Connection() { close(db_); }
 
 Connection::Connection(Connection&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)), file_(std::move(other.file_)), state_(std::move(other.state_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
-    sqlite3_close_v2(db_);
+    close(db_);
     db_ = std::exchange(other.db_, nullptr);
     file_ = std::move(other.file_);
     state_ = std::move(other.state_);
@@ -291,6 +278,10 @@ int Connection::execute(const QString& sql, const QVariantList& params) {
 }
 
 void Connection::executeScript(const QString& sql) {
+  if (sqlite3_get_autocommit(db_)) {
+    detail::refuseWriteIfMoved(db_);
+    detail::useLogBeforeWriting(db_);
+  }
   char* error = nullptr;
   const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
   detail::lockWaitOver();

@@ -42,11 +42,15 @@ inline constexpr int kDamagedFile = 11;
 // file ("it is empty"); kSpecialFileBeside, a file that cannot be opened (SQLITE_CANTOPEN) for
 // what lies beside it in the place of its journal, write-ahead log or shared memory;
 // kForeignJournal, a file that is not opened for a rollback journal beside it that is another
-// database's (SQLITE_CANTOPEN); kNotProgramsDatabase, a statement that names a table the file
+// database's (SQLITE_CANTOPEN); kDamagingLog and kDamagingJournal, a file that is not opened for
+// a write-ahead log or a rollback journal beside it that damaged a copy of the file it was played
+// into (SQLITE_CANTOPEN); kNotProgramsDatabase, a statement that names a table the file
 // lacks, as a file that is not (or no longer) the program's database lacks it (SQLITE_ERROR).
 inline constexpr int kEmptyFile = kDamagedFile | (64 << 8);
 inline constexpr int kSpecialFileBeside = 14 | (64 << 8);
 inline constexpr int kForeignJournal = 14 | (65 << 8);
+inline constexpr int kDamagingLog = 14 | (66 << 8);
+inline constexpr int kDamagingJournal = 14 | (67 << 8);
 inline constexpr int kNotProgramsDatabase = 1 | (64 << 8);
 
 // The result code of a file that was moved or deleted while it was open (SQLite's
@@ -65,9 +69,9 @@ void openOnlyRegularFiles();
 // regular file ("it is a named pipe, not a regular file", ...), it is empty ("it is empty":
 // SQLite would take it for a new database and write into it), a file in the place of its
 // journal, write-ahead log or shared memory is no regular file ("x.mdb-wal beside it is a named
-// pipe, not a regular file"), or the rollback journal beside it is another database's, which
-// SQLite would play into it ("x.mdb-journal beside it is not this database's journal ...");
-// empty when none of these holds.
+// pipe, not a regular file"), or the rollback journal or write-ahead log beside it, which SQLite
+// would play into it, is another file's ("x.mdb-journal beside it is not this database's journal
+// ..."); empty when none of these holds.
 QString existingDatabaseRefusal(const std::filesystem::path& file);
 
 // What a program does while a statement waits for another program's lock on a database file
@@ -152,9 +156,12 @@ class Connection {
  public:
   // Opens the file named by a Jet-style connection string or a plain path; host paths with
   // "\" or another letter case than on disk are resolved. A missing file is refused
-  // (DbError), never created; so is a file that is not an SQLite database. WAL journal and a
-  // 5 s busy timeout are set, because another program may write the file meanwhile; the open
+  // (DbError), never created; so is a file that is not an SQLite database, and one beside which
+  // lies a journal or log of another file. A 5 s busy timeout is set, and the write-ahead log
+  // from the first write on, because another program may write the file meanwhile; the open
   // itself waits as long for other programs' locks, also while another one switches the file.
+  // After every commit the log is folded into the file and emptied: between writes, a database
+  // is one file that people may copy, restore or delete as they always have.
   explicit Connection(const QString& connectionStringOrPath);
   // Opens a file by its path as it is (no connection-string parsing); same checks as above.
   static Connection openFile(const std::filesystem::path& file);

@@ -8,14 +8,16 @@ namespace platform::db {
 
 static_assert(kDamagedFile == SQLITE_CORRUPT && kMovedFile == SQLITE_READONLY_DBMOVED);
 static_assert((kEmptyFile & 0xff) == SQLITE_CORRUPT && (kSpecialFileBeside & 0xff) == SQLITE_CANTOPEN &&
-              (kForeignJournal & 0xff) == SQLITE_CANTOPEN && (kNotProgramsDatabase & 0xff) == SQLITE_ERROR);
+              (kForeignJournal & 0xff) == SQLITE_CANTOPEN && (kDamagingLog & 0xff) == SQLITE_CANTOPEN &&
+              (kDamagingJournal & 0xff) == SQLITE_CANTOPEN && (kNotProgramsDatabase & 0xff) == SQLITE_ERROR);
 
 namespace {
 
 // The causes a user can act on. A new cause is one more value and one more row of kCauses.
 enum class Cause {
   None, UnfinishedWrite, FolderReadOnly, Moved, InUse, ReadOnly, CannotOpen, Damaged, NotADatabase,
-  DiskFull, DiskFailed, NoMemory, NotPermitted, NotFound, Empty, SpecialFileBeside, ForeignJournal, NotProgramsDatabase,
+  DiskFull, DiskFailed, NoMemory, NotPermitted, NotFound, Empty, SpecialFileBeside, ForeignJournal, DamagingLog,
+  DamagingJournal, NotProgramsDatabase,
 };
 
 // The words of a cause; a cause that names a file or a table has them twice: as they read with
@@ -56,6 +58,19 @@ constexpr CauseWords kCauses[] = {
      "would damage it: move %1 away, or delete it if the database is known to be good",
      "%1 рядом с файлом — не журнал этой базы данных (она ведёт журнал упреждающей записи), и его воспроизведение "
      "испортило бы её: переместите %1 в другую папку или удалите его, если база данных исправна"},
+    // Played into a copy of the file, the log or journal beside it damaged the copy.
+    {Cause::DamagingLog, "the write-ahead log beside it is another file's, and playing it back would damage it",
+     "рядом с файлом лежит журнал упреждающей записи другого файла, и его воспроизведение испортило бы файл",
+     "%1 beside it is not this database's write-ahead log, and playing it back would damage it: move %1 away, or "
+     "delete it if the database is known to be good",
+     "%1 рядом с файлом — не журнал упреждающей записи этой базы данных, и его воспроизведение испортило бы её: "
+     "переместите %1 в другую папку или удалите его, если база данных исправна"},
+    {Cause::DamagingJournal, "the journal beside it is another file's, and playing it back would damage it",
+     "рядом с файлом лежит журнал другого файла, и его воспроизведение испортило бы файл",
+     "%1 beside it is not this database's journal, and playing it back would damage it: move %1 away, or delete it "
+     "if the database is known to be good",
+     "%1 рядом с файлом — не журнал этой базы данных, и его воспроизведение испортило бы её: переместите %1 в "
+     "другую папку или удалите его, если база данных исправна"},
     {Cause::NotProgramsDatabase, "it is not (or no longer) this program's database", "это не (или уже не) база данных программы",
      "it is not (or no longer) this program's database: it has no table \"%1\"",
      "это не (или уже не) база данных программы: в ней нет таблицы \"%1\""},
@@ -85,6 +100,8 @@ Cause causeOf(int sqliteCode) {
     case kEmptyFile: return Cause::Empty;
     case kSpecialFileBeside: return Cause::SpecialFileBeside;
     case kForeignJournal: return Cause::ForeignJournal;
+    case kDamagingLog: return Cause::DamagingLog;
+    case kDamagingJournal: return Cause::DamagingJournal;
     case kNotProgramsDatabase: return Cause::NotProgramsDatabase;
     default: break;
   }
@@ -159,7 +176,8 @@ QString DbError::reason() const {
   if (sqliteWords_.isEmpty()) return message();
   const QString words = cause();
   // Words that name a file or a table are the caller's, kept whole.
-  const bool naming = code_ == kSpecialFileBeside || code_ == kForeignJournal || code_ == kNotProgramsDatabase;
+  const bool naming = code_ == kSpecialFileBeside || code_ == kForeignJournal || code_ == kDamagingLog || code_ == kDamagingJournal ||
+                      code_ == kNotProgramsDatabase;
   return words.isEmpty() || naming ? sqliteWords_ : words;
 }
 

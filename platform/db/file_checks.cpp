@@ -4,6 +4,7 @@
 
 #include "common/file_kind.h"
 #include "platform/db/db.h"
+#include "platform/db/raw_files.h"
 #include "platform/db/statement.h"
 
 #include <QFile>
@@ -35,99 +36,6 @@ Refusal besideRefusal(const QString& name, common::FileKind kind) {
   return Refusal{kSpecialFileBeside, failureBeside(name, kind), failureBeside(name, kind, Language::Russian)};
 }
 
-// A journal opened for reading without waiting: a pipe swapped in after any check by name is
-// not read, nor waited for. SQLite holds no lock on a rollback journal, so closing the
-// descriptor again drops none (closing any descriptor of a file drops every POSIX lock the
-// process holds on it: the database file itself is read through SQLite, below).
-class JournalFile {
- public:
-  explicit JournalFile(const fs::path& file) : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
-    struct stat status {};
-    if (fd_ >= 0 && (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode))) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-    size_ = fd_ >= 0 ? std::uint64_t(status.st_size) : 0;
-  }
-  ~JournalFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  JournalFile(const JournalFile&) = delete;
-  JournalFile& operator=(const JournalFile&) = delete;
-
-  explicit operator bool() const { return fd_ >= 0; }
-  std::uint64_t size() const { return size_; }
-  // Up to `count` bytes from `offset`; fewer at the end of the file.
-  std::string read(std::uint64_t offset, std::size_t count) const {
-    std::string bytes(count, '\0');
-    std::size_t got = 0;
-    while (got < count) {
-      const ssize_t n = ::pread(fd_, bytes.data() + got, count - got, off_t(offset + got));
-      if (n <= 0) break;
-      got += std::size_t(n);
-    }
-    bytes.resize(got);
-    return bytes;
-  }
-
- private:
-  int fd_;
-  std::uint64_t size_ = 0;
-};
-
-// The database file read through a connection of SQLite's own that reads nothing else (it plays
-// no journal back until a statement reads the database): SQLite keeps the locks this process
-// holds on the file when it closes it, where a descriptor of our own would drop them.
-class DatabaseFile {
- public:
-  explicit DatabaseFile(const fs::path& file) {
-    if (sqlite3_open_v2(QFile::encodeName(displayPath(fs::absolute(file))).constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                        nullptr) == SQLITE_OK)
-      sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file_);
-    sqlite3_int64 size = 0;
-    if (file_ && file_->pMethods && file_->pMethods->xFileSize(file_, &size) == SQLITE_OK) size_ = std::uint64_t(size);
-    else file_ = nullptr;
-  }
-  ~DatabaseFile() { sqlite3_close_v2(db_); }
-  DatabaseFile(const DatabaseFile&) = delete;
-  DatabaseFile& operator=(const DatabaseFile&) = delete;
-
-  explicit operator bool() const { return file_ != nullptr; }
-  std::uint64_t size() const { return size_; }
-  // Up to `count` bytes from `offset`; fewer at the end of the file.
-  std::string read(std::uint64_t offset, std::size_t count) const {
-    if (offset >= size_) return {};
-    count = std::size_t(std::min<std::uint64_t>(count, size_ - offset));
-    std::string bytes(count, '\0');
-    if (file_->pMethods->xRead(file_, bytes.data(), int(count), sqlite3_int64(offset)) != SQLITE_OK) return {};
-    return bytes;
-  }
-  // True when another connection holds the reserved lock on the file: it is writing the database
-  // in rollback-journal mode, and the journal beside it is its own, not yet hot (SQLite asks the same).
-  bool reservedByAnother() const {
-    int reserved = 0;
-    return file_->pMethods->xCheckReservedLock(file_, &reserved) == SQLITE_OK && reserved;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-  sqlite3_file* file_ = nullptr;
-  std::uint64_t size_ = 0;
-};
-
-std::uint32_t bigEndian(const std::string& bytes, std::size_t at, int width = 4) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < width; ++i) value = value << 8 | std::uint8_t(bytes[at + i]);
-  return value;
-}
-
-constexpr char kJournalMagic[] = "\xd9\xd5\x05\xf9\x20\xa1\x63\xd7";
-constexpr std::size_t kJournalMagicSize = 8;
-
-bool startsWithJournalMagic(const std::string& bytes) {
-  return bytes.size() >= kJournalMagicSize && std::memcmp(bytes.data(), kJournalMagic, kJournalMagicSize) == 0;
-}
-
 // Page 1 as the journal of a switch to the write-ahead log keeps it: the same as the file's page 1
 // but for the file format versions (bytes 18, 19) and what each commit writes into the header (the
 // change counter at 24, the counter and SQLite version at 92 to 99).
@@ -144,7 +52,7 @@ bool samePageOneApartFromMode(const std::string& journalled, const std::string& 
 // the write-ahead log is cut short after page 1 was written: it restores page 1 alone, as it was
 // but for its mode, and keeps the file's size. Playing it back harms nothing; the next open
 // switches the file again. `journalHeader` starts with the journal magic.
-bool isSwitchToLogJournal(const DatabaseFile& database, const std::string& databaseHeader, const JournalFile& journal,
+bool isSwitchToLogJournal(const DatabaseFile& database, const std::string& databaseHeader, const CompanionFile& journal,
                           const std::string& journalHeader) {
   const std::uint32_t records = bigEndian(journalHeader, 8), pagesBefore = bigEndian(journalHeader, 16),
                       sectorSize = bigEndian(journalHeader, 20), pageSize = bigEndian(journalHeader, 24);
@@ -165,7 +73,7 @@ bool isSwitchToLogJournal(const DatabaseFile& database, const std::string& datab
   }
   // Playback goes on with a further part of the journal when one starts at the next sector.
   const std::uint64_t next = (end + sectorSize - 1) / sectorSize * sectorSize;
-  return !startsWithJournalMagic(journal.read(next, kJournalMagicSize));
+  return !startsWithJournalMagic(journal.read(next, 8));
 }
 
 }  // namespace
@@ -191,14 +99,14 @@ std::optional<Refusal> foreignJournal(const std::filesystem::path& file) {
   const fs::path journalFile = fs::path(real).concat("-journal");
   // SQLite plays back only what starts with its journal's magic number (a journal whose first
   // byte is 0 is none; one with other bytes it removes without playing anything).
-  const JournalFile journal(journalFile);
+  const CompanionFile journal(journalFile);
   if (!journal) return std::nullopt;
   const std::string journalHeader = journal.read(0, 28);
   if (journalHeader.size() < 28 || !startsWithJournalMagic(journalHeader)) return std::nullopt;
   const DatabaseFile database(real);
   if (!database) return std::nullopt;
   const std::string header = database.read(0, 100);
-  if (header.size() < 100 || (header[18] != 2 && header[19] != 2)) return std::nullopt;
+  if (header.size() < 100 || !headerSaysLog(header)) return std::nullopt;
   if (database.reservedByAnother() || isSwitchToLogJournal(database, header, journal, journalHeader)) return std::nullopt;
   const QString name = fileNameOf(journalFile);
   return Refusal{kForeignJournal, namingCause(kForeignJournal, name, Language::English), namingCause(kForeignJournal, name, Language::Russian)};
@@ -222,6 +130,12 @@ std::optional<Refusal> refusalAfterFailure(const std::filesystem::path& file, bo
   return specialFileBeside(file);
 }
 
+std::optional<Refusal> refusalBeside(const std::filesystem::path& file) {
+  if (std::optional<Refusal> refusal = specialFileBeside(file)) return refusal;
+  if (std::optional<Refusal> refusal = foreignJournal(file)) return refusal;
+  return damagingPlayback(file);
+}
+
 std::optional<Refusal> notAnExistingDatabase(const std::filesystem::path& file) {
   const common::FileKind kind = common::fileKind(file);
   if (const char* reason = common::notRegularFileReason(kind)) {
@@ -238,8 +152,7 @@ std::optional<Refusal> notAnExistingDatabase(const std::filesystem::path& file) 
 
 QString existingDatabaseRefusal(const std::filesystem::path& file) {
   std::optional<detail::Refusal> refusal = detail::notAnExistingDatabase(file);
-  if (!refusal) refusal = detail::specialFileBeside(file);
-  if (!refusal) refusal = detail::foreignJournal(file);
+  if (!refusal) refusal = detail::refusalBeside(file);
   return refusal ? refusal->words : QString();
 }
 

@@ -36,6 +36,18 @@ std::optional<Refusal> specialFileBeside(const std::filesystem::path& file);
 // Such a journal is another file's, and playing it back would overwrite this one.
 std::optional<Refusal> foreignJournal(const std::filesystem::path& file);
 
+// A write-ahead log or rollback journal beside the file that SQLite would play into it when it
+// opens it (no program holds it), tried first: played into a private copy of the file in a
+// temporary folder. kDamagingLog / kDamagingJournal, "x.mdb-wal beside it is not this database's
+// write-ahead log ...", when the copy comes out damaged (PRAGMA integrity_check) or without a
+// table the file had: the log of another file, or one left by a killed program beside an older
+// copy restored over its file. A log or journal that passes is left for SQLite to play.
+std::optional<Refusal> damagingPlayback(const std::filesystem::path& file);
+
+// Whatever lies beside the file that it must not be opened with: specialFileBeside,
+// foreignJournal, damagingPlayback.
+std::optional<Refusal> refusalBeside(const std::filesystem::path& file);
+
 // A file SQLite was refused to open in this process (regular_files_only.cpp): its path as SQLite
 // named it, and what it was.
 struct RefusedOpen {

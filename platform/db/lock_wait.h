@@ -2,6 +2,11 @@
 // program's hooks told (setLockWaitHooks) so that its windows keep painting meanwhile.
 #pragma once
 
+#include "platform/db/db.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <chrono>
 
 namespace platform::db::detail {
@@ -31,5 +36,26 @@ class RetryWait {
  private:
   bool begun_ = false;
 };
+
+// Runs `step` again while it fails on another connection's lock, until the busy timeout is spent.
+// Most lock waits are SQLite's own (the busy timeout), but where waiting could deadlock SQLite
+// reports "database is locked" at once: so it does when two programs switch a file from its
+// rollback journal to the write-ahead log at the same moment (each holds a read lock and wants to
+// write; one must let go). The one that lets go finds the file switched when it tries again.
+template <typename Step>
+void retryWhileLocked(Step&& step) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + kBusyTimeout;
+  RetryWait wait;
+  for (std::chrono::milliseconds pause(1);; pause = std::min(2 * pause, std::chrono::milliseconds(50))) {
+    try {
+      step();
+      return;
+    } catch (const platform::db::DbError& e) {
+      if ((e.sqliteCode() & 0xff) != SQLITE_BUSY || Clock::now() + pause > deadline) throw;
+    }
+    wait.pause(pause);
+  }
+}
 
 }  // namespace platform::db::detail

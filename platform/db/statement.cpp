@@ -2,6 +2,7 @@
 #include "platform/db/statement.h"
 
 #include "platform/db/lock_wait.h"
+#include "platform/db/write_ahead_log.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -177,17 +178,26 @@ void refuseWriteIfMoved(sqlite3* db) {
   // What this connection wrote before is folded into the file it has open, and the log it shares
   // with the path is emptied: the next reader of whatever file now lies at the path would read
   // that log with it, taking the pages of this one for its own. Best effort: a reader of the
-  // old file may hold the log until the busy timeout.
-  if (sqlite3_get_autocommit(db)) sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  // old file may still need the log.
+  emptyLogIfMoved(db);
   const char* file = sqlite3_db_filename(db, "main");
   throw fileFailure(FileAction::Write, QString::fromUtf8(file ? file : ""), SQLITE_READONLY_DBMOVED, failureCause(SQLITE_READONLY_DBMOVED));
+}
+
+bool Statement::isPragma() const {
+  static const QRegularExpression pragma(QStringLiteral("^\\s*PRAGMA\\b"), QRegularExpression::CaseInsensitiveOption);
+  return pragma.match(sql_).hasMatch();
 }
 
 bool Statement::step() {
   // A statement that begins writing (by itself, or with BEGIN IMMEDIATE) writes into the file
   // open at the time: SQLite refuses that once the file is gone from its path only while it
   // keeps a rollback journal, not with the write-ahead log.
-  if (!sqlite3_stmt_busy(stmt_) && !sqlite3_stmt_readonly(stmt_) && sqlite3_get_autocommit(db_)) refuseWriteIfMoved(db_);
+  if (!sqlite3_stmt_busy(stmt_) && !sqlite3_stmt_readonly(stmt_) && sqlite3_get_autocommit(db_)) {
+    refuseWriteIfMoved(db_);
+    // A pragma sets the journal itself, or writes no data.
+    if (!isPragma()) useLogBeforeWriting(db_);
+  }
   const int rc = sqlite3_step(stmt_);
   lockWaitOver();
   if (rc == SQLITE_ROW) return true;

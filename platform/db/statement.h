@@ -33,6 +33,7 @@ class Statement {
  private:
   [[noreturn]] void fail(int code) const;
   bool reads() const;
+  bool isPragma() const;
 
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;

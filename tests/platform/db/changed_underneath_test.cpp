@@ -4,6 +4,7 @@
 // nothing; the suite's own interrupted writes are recovered as before.
 #include "platform/db/db.h"
 #include "platform/db/transaction.h"
+#include "tests/platform/db/beside_files.h"
 #include "tests/platform/db/plain_sqlite.h"
 #include "tests/support/database_states.h"
 #include "tests/support/named_pipe.h"
@@ -17,8 +18,12 @@
 #include <iterator>
 
 using namespace platform::db;
+using db_test::besideOf;
 using db_test::makeDatabase;
 using db_test::query;
+using db_test::sqlite3Shows;
+using db_test::writeBytes;
+using testing_support::readAll;
 using testing_support::TempDir;
 namespace fs = std::filesystem;
 
@@ -26,27 +31,6 @@ namespace changed_underneath_test {
 namespace {
 
 QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
-
-std::string bytesOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeBytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes; }
-
-fs::path besideOf(const fs::path& file, const char* suffix) { return fs::path(file).concat(suffix); }
-
-// The rows of a query as the sqlite3 program prints them: another process, as another program
-// reading the file would be.
-std::string sqlite3Shows(const fs::path& file, const std::string& sql) {
-  const std::string command = "sqlite3 -readonly '" + file.string() + "' '" + sql + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  char buffer[256];
-  while (pipe && fgets(buffer, sizeof buffer, pipe)) out += buffer;
-  if (pipe) pclose(pipe);
-  return out;
-}
 
 // A database as the suite keeps it, in write-ahead-log mode, with `rows` rows.
 fs::path walDatabase(const fs::path& file, int rows) {
@@ -64,8 +48,8 @@ struct CutShort {
   static int keepThenRemove(sqlite3_vfs* vfs, const char* name, int syncFolder) {
     const std::string path = name;
     if (path.ends_with("-journal")) {
-      journal = bytesOf(path);
-      file = bytesOf(path.substr(0, path.size() - 8));
+      journal = readAll(path);
+      file = readAll(path.substr(0, path.size() - 8));
     }
     return removeFile(vfs, name, syncFolder);
   }
@@ -90,7 +74,7 @@ struct CutShort {
 };
 
 // The header's file format versions: 2 in write-ahead-log mode, 1 in rollback-journal mode.
-int headerMode(const fs::path& file) { return bytesOf(file).at(18); }
+int headerMode(const fs::path& file) { return readAll(file).at(18); }
 
 // The journal of a write of another database that ended before it finished, put beside a
 // database in write-ahead-log mode (a copy restored from a backup, another installation's file):
@@ -99,12 +83,12 @@ int headerMode(const fs::path& file) { return bytesOf(file).at(18); }
 TEST(DbChangedUnderneath, AJournalThatIsNotTheDatabasesOwnIsRefusedAndNothingIsWritten) {
   TempDir dir;
   const fs::path other = makeDatabase(dir / "other.mdb", "CREATE TABLE o (x); INSERT INTO o VALUES (1);");
-  const std::string foreign = bytesOf(besideOf(testing_support::copyWithUnfinishedWrite(other, dir / "interrupted"), "-journal"));
+  const std::string foreign = readAll(besideOf(testing_support::copyWithUnfinishedWrite(other, dir / "interrupted"), "-journal"));
   ASSERT_GT(foreign.size(), 0u);
   for (const int rows : {1, 3000}) {
     SCOPED_TRACE(rows);
     const fs::path file = walDatabase(dir / (std::to_string(rows) + "MirelRules.mdb"), rows);
-    const std::string before = bytesOf(file);
+    const std::string before = readAll(file);
     writeBytes(besideOf(file, "-journal"), foreign);
     const std::string journal = file.filename().string() + "-journal";
     const struct {
@@ -132,8 +116,8 @@ TEST(DbChangedUnderneath, AJournalThatIsNotTheDatabasesOwnIsRefusedAndNothingIsW
             << e.message(Language::Russian).toStdString();
         EXPECT_EQ(e.message(Language::Russian).count(q(file.filename())), 3);  // the file, and the journal twice
       }
-      EXPECT_EQ(bytesOf(file), before);
-      EXPECT_EQ(bytesOf(besideOf(file, "-journal")), foreign);
+      EXPECT_EQ(readAll(file), before);
+      EXPECT_EQ(readAll(besideOf(file, "-journal")), foreign);
       EXPECT_FALSE(fs::exists(besideOf(file, "-wal")));
     }
     // Pelvar's driver opens the file itself: the layer's check before it says the same.
@@ -317,7 +301,7 @@ TEST(DbChangedUnderneath, ALinkBesideTheFileAndALoopOfLinksAreToldForWhatTheyAre
   for (const char* suffix : {"-wal", "-shm", "-journal"}) {
     SCOPED_TRACE(suffix);
     fs::create_symlink(other, besideOf(file, suffix));
-    const std::string before = bytesOf(other);
+    const std::string before = readAll(other);
     try {
       Connection c(q(file));
       ADD_FAILURE() << "opened";
@@ -327,7 +311,7 @@ TEST(DbChangedUnderneath, ALinkBesideTheFileAndALoopOfLinksAreToldForWhatTheyAre
       EXPECT_TRUE(e.message(Language::Russian).endsWith(QStringLiteral("x.mdb%1 рядом с файлом: это символическая ссылка, а не обычный файл").arg(suffix)))
           << e.message(Language::Russian).toStdString();
     }
-    EXPECT_EQ(bytesOf(other), before);
+    EXPECT_EQ(readAll(other), before);
     fs::remove(besideOf(file, suffix));
   }
   const fs::path loop = dir / "loop.mdb";

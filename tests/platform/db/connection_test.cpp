@@ -252,8 +252,12 @@ TEST(DbConnection, UsesWalAndCreatesOnlyNewFiles) {
   EXPECT_NE(errorOf([&] { Connection::create(dir / "new.mdb"); }).find("exists already"),
             std::string::npos);
 
+  // A file in rollback-journal mode is switched by the first write, not by reading it.
   const auto old = makeDatabase(dir / "old.mdb", "PRAGMA journal_mode=DELETE; CREATE TABLE t(x);");
   Connection opened(q(old));
+  EXPECT_EQ(opened.scalar("SELECT count(*) FROM t").toInt(), 0);
+  EXPECT_EQ(opened.scalar("PRAGMA journal_mode").toString(), "delete");
+  opened.execute("INSERT INTO t VALUES (1)");
   EXPECT_EQ(opened.scalar("PRAGMA journal_mode").toString(), "wal");
 }
 
