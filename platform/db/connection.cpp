@@ -251,6 +251,7 @@ namespace {
 
 void close(sqlite3* db) {
   detail::emptyLogIfMoved(db);
+  detail::forgetConnection(db);
   sqlite3_close_v2(db);
 }
 

@@ -81,7 +81,15 @@ Statement::Statement(sqlite3* db, const QString& sql) : db_(db), sql_(sql) {
   }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+  sqlite3_finalize(stmt_);
+  foldLogLeftForOwnReaders(db_);
+}
+
+void Statement::reset() {
+  sqlite3_reset(stmt_);
+  foldLogLeftForOwnReaders(db_);
+}
 
 void Statement::fail(int code) const {
   // The connection refused to commit this statement on its own (Connection::begin).
@@ -201,7 +209,10 @@ bool Statement::step() {
   const int rc = sqlite3_step(stmt_);
   lockWaitOver();
   if (rc == SQLITE_ROW) return true;
-  if (rc == SQLITE_DONE) return false;
+  if (rc == SQLITE_DONE) {
+    foldLogLeftForOwnReaders(db_);
+    return false;
+  }
   fail(rc);
 }
 

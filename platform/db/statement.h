@@ -25,7 +25,7 @@ class Statement {
   // Steps to the end; returns the number of rows changed.
   int run();
   // Makes the statement ready to run again; the bindings stay.
-  void reset() { sqlite3_reset(stmt_); }
+  void reset();
   int columnCount() const { return sqlite3_column_count(stmt_); }
   QVariant column(int index) const;
   const QString& sql() const { return sql_; }

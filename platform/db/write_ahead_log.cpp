@@ -11,14 +11,66 @@
 #include "platform/db/lock_wait.h"
 #include "platform/db/statement.h"
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
 namespace platform::db::detail {
+
+namespace {
+
+// Connections whose fold after a commit met a statement of their own still reading (SQLite folds
+// nothing under a read of the connection that folds): folded when their last statement ends.
+std::mutex leftMutex;
+std::vector<sqlite3*> leftForOwnReaders;
+std::atomic<bool> anyLeft{false};
+
+bool remembered(sqlite3* db) {
+  const std::lock_guard lock(leftMutex);
+  return std::find(leftForOwnReaders.begin(), leftForOwnReaders.end(), db) != leftForOwnReaders.end();
+}
+
+bool forget(sqlite3* db) {
+  const std::lock_guard lock(leftMutex);
+  const auto found = std::find(leftForOwnReaders.begin(), leftForOwnReaders.end(), db);
+  if (found == leftForOwnReaders.end()) return false;
+  leftForOwnReaders.erase(found);
+  anyLeft = !leftForOwnReaders.empty();
+  return true;
+}
+
+void remember(sqlite3* db) {
+  const std::lock_guard lock(leftMutex);
+  if (std::find(leftForOwnReaders.begin(), leftForOwnReaders.end(), db) == leftForOwnReaders.end()) leftForOwnReaders.push_back(db);
+  anyLeft = true;
+}
+
+bool anyStatementRunning(sqlite3* db) {
+  for (sqlite3_stmt* statement = sqlite3_next_stmt(db, nullptr); statement; statement = sqlite3_next_stmt(db, statement))
+    if (sqlite3_stmt_busy(statement)) return true;
+  return false;
+}
+
+}  // namespace
 
 void foldLogWithoutWaiting(sqlite3* db, const char* schema) {
   // A reader of another program that still needs the frames keeps them; waiting for it would
   // hold the write that has just committed. What stays is folded after the next commit.
   sqlite3_busy_handler(db, nullptr, nullptr);
-  sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  const int rc = sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   sqlite3_busy_handler(db, &waitForLock, nullptr);
+  if ((rc & 0xff) == SQLITE_LOCKED) remember(db);
+}
+
+void foldLogLeftForOwnReaders(sqlite3* db) {
+  // Only a connection still open is remembered: a closed one may be gone with its last statement.
+  if (!anyLeft.load(std::memory_order_relaxed) || !remembered(db) || !sqlite3_get_autocommit(db) || anyStatementRunning(db)) return;
+  if (forget(db)) foldLogWithoutWaiting(db);
+}
+
+void forgetConnection(sqlite3* db) {
+  if (anyLeft.load(std::memory_order_relaxed)) forget(db);
 }
 
 int foldLogAfterCommit(void*, sqlite3* db, const char* schema, int frames) {

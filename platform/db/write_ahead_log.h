@@ -16,6 +16,13 @@ int foldLogAfterCommit(void* unused, sqlite3* db, const char* schema, int frames
 // Folds the log of `schema` into its file and empties it, without waiting for other programs.
 void foldLogWithoutWaiting(sqlite3* db, const char* schema = "main");
 
+// When a statement ends (done, reset or finalized): a fold after a commit that a statement of the
+// same connection kept from folding, because it was still reading, is made once none reads.
+void foldLogLeftForOwnReaders(sqlite3* db);
+
+// Forgets a connection that closes.
+void forgetConnection(sqlite3* db);
+
 // Before a connection closes: when its file was moved or deleted while it was open, folds what
 // is left in the log into that file and empties the log, which it shares with whatever file now
 // lies at the path (SQLite folds nothing at the close of a moved file).

@@ -3,6 +3,7 @@
 // name. The file at the path always reads whole with its own rows; a log or journal left at the
 // path by another file is refused before it is played, and both files stay as they were.
 #include "platform/db/db.h"
+#include "platform/db/reader.h"
 #include "platform/db/transaction.h"
 #include "tests/platform/db/beside_files.h"
 #include "tests/platform/db/plain_sqlite.h"
@@ -72,27 +73,34 @@ void restore(const fs::path& backup, const fs::path& file, Restore how) {
   }
 }
 
+enum class Write { Statement, Transaction, WhileReading };
+
 // After a commit the file is replaced by a backup, renamed over it or deleted and copied back:
 // the backup reads whole with its own rows, whether the program still holds its connection or
-// has closed it, after a change of its own or a transaction.
+// has closed it, after a change of its own, a transaction, or a change made while it read.
 TEST(DbOneFile, ACommittedChangeStaysWithItsFileWhenACopyIsPutAtThePath) {
   for (const Restore how : {Restore::RenamedOver, Restore::DeletedThenCopied}) {
     for (const bool closed : {false, true}) {
-      for (const bool transaction : {false, true}) {
-        SCOPED_TRACE(std::string(how == Restore::RenamedOver ? "renamed over" : "deleted and copied back") +
-                     (closed ? ", closed" : ", held") + (transaction ? ", transaction" : ", one statement"));
+      for (const Write write : {Write::Statement, Write::Transaction, Write::WhileReading}) {
+        SCOPED_TRACE(std::string(how == Restore::RenamedOver ? "renamed over" : "deleted and copied back") + (closed ? ", closed" : ", held") +
+                     (write == Write::Statement ? ", one statement" : write == Write::Transaction ? ", transaction" : ", while reading"));
         TempDir dir;
         const fs::path file = walDatabase(dir / "MirelRules.mdb", 300);
         const fs::path backup = dir / "backup.mdb";
         fs::copy_file(file, backup);
         const std::string own = shows(backup, kRows);
         std::optional<Connection> connection(std::in_place, q(file));
-        if (transaction) {
+        if (write == Write::Transaction) {
           Transaction t(*connection);
           connection->execute("DELETE FROM t WHERE a % 3 = 0");
           connection->execute("UPDATE t SET b = 'changed' WHERE a % 3 = 1");
           t.commit();
         } else {
+          // A statement of the same connection still reading keeps SQLite from folding at the commit.
+          std::optional<Reader> reading;
+          if (write == Write::WhileReading) {
+            ASSERT_TRUE(reading.emplace(*connection, "SELECT a FROM t").next());
+          }
           connection->execute("UPDATE t SET b = 'changed', a = -a WHERE a > 100");
         }
         restore(backup, file, how);
