@@ -245,6 +245,7 @@ bool MrvDatabase::BeginTransaction() {
   // The driver would write into the file it opened, replaced or deleted since (a copy restored
   // over it, say): nobody would see the write again, and the log at the path would hold it.
   if (!file_.IsEmpty() && FileIdentity(file_.ToUtf8()) != fileIdentity_) {
+    replaced_ = true;
     ReportMessage(MrvString().Format(u"%s database, file %s: %s", name_, ShownInReport(file_),
                                      MrvString::FromUtf8(platform::db::failureCause(platform::db::kMovedFile).toStdString())));
     return false;

@@ -58,10 +58,20 @@ class SmallInstallation : public ::testing::Test {
                        " [TargetTable] VARCHAR(50), [DeleteRecords] BIT, [Recreate] BIT, [CreateIfMissing] BIT);"
                        "INSERT INTO UpdateTable VALUES " + rows + ";" + tables);
   }
-  void Run() {
+  // The project patch p.mdb, of projects version Steel 3, with the statements of `more`.
+  void AddProjectPatch(const std::string& more) {
+    fs::create_directories(host() / "DatabaseUpdate" / "Projects");
+    CreateDatabase(host() / "DatabaseUpdate" / "Projects" / "p.mdb",
+                   "CREATE TABLE VlkProjectsVersion ([Attribute] VARCHAR(255), [Value] VARCHAR(255));"
+                   "INSERT INTO VlkProjectsVersion VALUES ('Steel','3');" + more);
+  }
+  // One run; `afterConnecting` acts between the connections to the databases and the passes.
+  void Run(const std::function<void()>& afterConnecting = {}) {
     bool outdatedCheck = true;
     const platform::registry::Registry registry(dir_.path() / "registry");
-    DatabaseUpdater(registry, Flavour::X64(), outdatedCheck).Run();
+    DatabaseUpdater updater(registry, Flavour::X64(), outdatedCheck);
+    if (afterConnecting) afterConnecting();
+    updater.Run();
   }
   std::string State() const { return Query(target(), "SELECT * FROM Parts ORDER BY ID") + "/" +
                                      Query(target(), "SELECT Value FROM VlkVersion WHERE Attribute='MajorNumber'"); }
@@ -211,10 +221,7 @@ TEST_F(SmallInstallation, ADatabaseHeldByAnotherProgramIsWaitedForOnceAndToldOnc
            "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (3,'three');");
   AddPatch("b.mdb", 11, "(1,'MirelRules','P10','Parts',0,0,0)",
            "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (4,'four');");
-  fs::create_directories(host() / "DatabaseUpdate" / "Projects");
-  CreateDatabase(host() / "DatabaseUpdate" / "Projects" / "p.mdb",
-                 "CREATE TABLE VlkProjectsVersion ([Attribute] VARCHAR(255), [Value] VARCHAR(255));"
-                 "INSERT INTO VlkProjectsVersion VALUES ('Steel','3');" + std::string(testing::kUpdateTableSql));
+  AddProjectPatch(testing::kUpdateTableSql);
   const std::string before = State();
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(target().c_str(), &other), SQLITE_OK);
@@ -238,6 +245,29 @@ TEST_F(SmallInstallation, ADatabaseHeldByAnotherProgramIsWaitedForOnceAndToldOnc
                                 "Patch a.mdb was not applied to MirelRules database; it is tried again at the next start."}));
   // One wait of 5 s; each further write would wait as long again (three more before the change).
   EXPECT_LT(waited, std::chrono::seconds(12));
+}
+
+// Another file renamed over a product database while the launcher has it open: the driver would
+// write into the file it opened, which nobody sees again. The first transaction is refused; the
+// database is named once with why, and neither a later patch nor the project pass tries it again.
+TEST_F(SmallInstallation, ADatabaseReplacedDuringTheRunIsToldOnceAndLeftAlone) {
+  AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Parts',0,0,0)",
+           "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (3,'three');");
+  AddPatch("b.mdb", 11, "(1,'MirelRules','P10','Parts',0,0,0)",
+           "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (4,'four');");
+  AddProjectPatch(testing::kUpdateTableSql);
+  const fs::path restored = host() / "restored.mdb";
+  fs::copy_file(target(), restored);
+  const std::string before = State();
+  testing::CapturedReports reports;
+  Run([&] { fs::rename(restored, target()); });
+  EXPECT_EQ(State(), before);
+  std::vector<std::string> aboutTheTarget;
+  for (const std::string& line : reports.Lines())
+    if (line.find("MirelRules") != std::string::npos) aboutTheTarget.push_back(line);
+  EXPECT_EQ(aboutTheTarget, (std::vector<std::string>{
+                                "MirelRules database, file " + target().string() + ": it was moved or deleted while it was open",
+                                "Unable to start a transaction in MirelRules database."}));
 }
 
 // A named pipe, or a link to one, as a patch file, a product database or the database
@@ -430,10 +460,7 @@ TEST_F(SmallInstallation, AFailedPatchEmptiesTheWriteAheadLogBeforeTheNextDataba
 // version patch's table creation, then the project patch's version table.
 TEST_F(SmallInstallation, OnAFullDiskEveryFailedStatementGivesTheDriversReason) {
   AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Fresh',0,0,1)", "CREATE TABLE P10 ([ID] INTEGER); INSERT INTO P10 VALUES (1);");
-  fs::create_directories(host() / "DatabaseUpdate" / "Projects");
-  CreateDatabase(host() / "DatabaseUpdate" / "Projects" / "p.mdb",
-                 "CREATE TABLE VlkProjectsVersion ([Attribute] VARCHAR(255), [Value] VARCHAR(255));"
-                 "INSERT INTO VlkProjectsVersion VALUES ('Steel','3');");
+  AddProjectPatch("");
   const std::string before = State();
   testing::CapturedReports reports;
   {
