@@ -106,7 +106,7 @@ class MrvDatabase {
   void Open(const MrvString& connectionString, Role role, const MrvString& noConnectionReason);
   // The driver's first diagnostic record of the connection; empty when there is none.
   MrvString ConnectionDiagnostic() const;
-  // After "Error driver connect to database.": which database, its file and why.
+  // A failed connect in one line, which says all: which database, its file and why.
   void ReportConnectFailure(const platform::odbc::DriverConnection& driver, Role role,
                             const MrvString& noConnectionReason) const;
   // The name as a catalogue search pattern that matches only itself.

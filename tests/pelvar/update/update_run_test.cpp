@@ -350,26 +350,44 @@ TEST_F(SmallInstallation, AnEmptyDatabaseOrPatchIsRefusedAndLeftEmpty) {
   }
 }
 
-// A data folder that is gone: each database that cannot be reached is named after the line that
-// says so, with its file and why.
-TEST_F(SmallInstallation, AFailedConnectionNamesTheDatabaseItsFileAndWhy) {
-  const fs::path gone = dir_ / "gone";
-  WriteFile(dir_ / "registry" / "HKLM64.reg",
-            "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valmora\\KelvianSteel\\2010\\Environment]\n"
-            "\"DataPath\"=\"" + gone.string() + "\"\n");
+// A data folder that is gone, or whose name holds a line feed and a carriage return (set by a
+// script gone wrong): each database that cannot be reached is named in one line of its own, with
+// its file and why, and no line more says that a connection failed.
+TEST_F(SmallInstallation, AFailedConnectionNamesTheDatabaseItsFileAndWhyInOneLine) {
+  for (const std::string& dataPath : {(dir_ / "gone").string(), host().string() + "\nx\r"}) {
+    SCOPED_TRACE(dataPath);
+    platform::registry::Registry registry(dir_ / "registry");
+    ASSERT_EQ(registry.setValue(platform::registry::Hive::LocalMachine, "SOFTWARE\\Valmora\\KelvianSteel\\2010\\Environment",
+                                "DataPath", platform::registry::Value::string(dataPath)),
+              platform::registry::Status::Ok);
+    testing::CapturedReports reports;
+    Run();
+    const std::vector<std::string>& lines = reports.Lines();
+    ASSERT_EQ(lines.size(), DatabaseNameTable().size()) << ::testing::PrintToString(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      EXPECT_EQ(lines[i].rfind(MrvString(DatabaseNameTable()[i]).ToUtf8() + " database", 0), 0u) << lines[i];
+    const std::string shown = ShownInReport(MrvString::FromUtf8(dataPath)).ToUtf8();
+    EXPECT_EQ(lines[0], "MirelRules database: no connection string, as " + shown +
+                            "/Configuration/DatabaseConfiguration.xml cannot be read: file not found");
+    EXPECT_EQ(lines[4], "MirelProfiles2010 database: no value MirelProfiles2010 under Software\\Valmora\\DatabaseConnections");
+    EXPECT_EQ(lines[9], "MirelCurrentProject database, file " + shown + "/Kernel/Data/model.mdb: file not found");
+  }
+}
+
+// A database the driver cannot connect to for a reason of its own (here no driver of that name)
+// is named with the driver's reason.
+TEST_F(SmallInstallation, AConnectionTheDriverRefusesIsNamedWithTheDriversReason) {
+  WriteFile(host() / "Configuration" / "DatabaseConfiguration.xml",
+            "<KelvianSteel>\n  <DataSource Platform=\"x64\" Name=\"MirelRules\" Value=\"DRIVER={No Such Driver};UID=;PWD=\" />\n"
+            "</KelvianSteel>\n");
   testing::CapturedReports reports;
   Run();
-  const std::vector<std::string>& lines = reports.Lines();
-  std::vector<std::string> named;
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (lines[i] == "Error driver connect to database.") named.push_back(i + 1 < lines.size() ? lines[i + 1] : "");
-  ASSERT_EQ(named.size(), DatabaseNameTable().size()) << ::testing::PrintToString(lines);
-  for (std::size_t i = 0; i < named.size(); ++i)
-    EXPECT_EQ(named[i].rfind(MrvString(DatabaseNameTable()[i]).ToUtf8() + " database", 0), 0u) << named[i];
-  const std::string configuration = (gone / "Configuration" / "DatabaseConfiguration.xml").string();
-  EXPECT_EQ(named[0], "MirelRules database: no connection string, as " + configuration + " cannot be read: file not found");
-  EXPECT_EQ(named[4], "MirelProfiles2010 database: no value MirelProfiles2010 under Software\\Valmora\\DatabaseConnections");
-  EXPECT_EQ(named[9], "MirelCurrentProject database, file " + (gone / "Kernel" / "Data" / "model.mdb").string() + ": file not found");
+  std::vector<std::string> aboutTheTarget;
+  for (const std::string& line : reports.Lines())
+    if (line.find("MirelRules") != std::string::npos) aboutTheTarget.push_back(line);
+  ASSERT_EQ(aboutTheTarget.size(), 1u) << ::testing::PrintToString(reports.Lines());
+  EXPECT_EQ(aboutTheTarget[0].rfind("MirelRules database: ", 0), 0u) << aboutTheTarget[0];
+  EXPECT_NE(aboutTheTarget[0].find("No Such Driver"), std::string::npos) << aboutTheTarget[0];
 }
 
 // Files may not grow past a size while it lives, as on a full disk (the signal is ignored, so
@@ -413,11 +431,13 @@ TEST_F(SmallInstallation, AFullDiskStopsThePatchAtOnceNamesTheErrorOnceAndKeepsN
     EXPECT_EQ(State(), before);
     std::vector<std::string> failures;
     const std::vector<std::string>& lines = reports.Lines();
-    const auto aboutConnecting = [&](std::size_t i) {  // the other 16 databases are not configured here
-      return lines[i] == "Error driver connect to database." || (i > 0 && lines[i - 1] == "Error driver connect to database.");
+    const auto aboutAnotherDatabase = [](const std::string& line) {  // the other 16 are not configured here
+      for (const char16_t* name : DatabaseNameTable())
+        if (MrvString(name).ToUtf8() != "MirelRules" && line.rfind(MrvString(name).ToUtf8() + " database", 0) == 0) return true;
+      return false;
     };
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      if (lines[i].rfind("Patch", 0) != 0 && !aboutConnecting(i)) failures.push_back(lines[i].substr(0, 200));
+    for (const std::string& line : lines)
+      if (line.rfind("Patch", 0) != 0 && !aboutAnotherDatabase(line)) failures.push_back(line.substr(0, 200));
     ASSERT_FALSE(failures.empty());
     EXPECT_LE(failures.size(), 2u) << failures.size() << " lines, the last: " << failures.back();
     // A full disk, or (past a file size limit, as here) a failed write: either is the disk's.
