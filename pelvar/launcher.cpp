@@ -18,18 +18,22 @@ void LaunchProcess(const ProcessStarter& start, const MrvString& executablePath,
   start(executablePath, SplitCommandLine(commandLine));
 }
 
-// Every read of a damaged hive fails: each one is named once, with what is wrong with it, rather
-// than seen through the failures it causes later. True when all read well.
+// Every read of a hive that is damaged, or cannot be read at all, fails: each one is named once,
+// with what is wrong with it, rather than seen through the failures it causes later. True when
+// all read well.
 bool HivesReadWell(const platform::registry::Registry& registry) {
+  using Kind = platform::registry::HiveFileProblem::Kind;
   bool well = true;
   const std::pair<Hive, View> hives[] = {{Hive::CurrentUser, View::Default},
                                          {Hive::ClassesRoot, View::Default},
                                          {Hive::LocalMachine, View::Force64},
                                          {Hive::LocalMachine, View::Force32}};
   for (const auto& [hive, view] : hives) {
-    const std::string problem = registry.hiveFileProblem(hive, view);
-    if (problem.empty()) continue;
-    ReportMessage(MrvString::FromUtf8("The registry file is damaged: " + problem));
+    const platform::registry::HiveFileProblem problem = registry.hiveFileProblem(hive, view);
+    if (problem.kind == Kind::None) continue;
+    // A named pipe, a folder or a refused file is no damaged hive: its text was never seen.
+    const char* heading = problem.kind == Kind::Damaged ? "The registry file is damaged: " : "The registry file cannot be read: ";
+    ReportMessage(MrvString::FromUtf8(heading + problem.text));
     well = false;
   }
   return well;

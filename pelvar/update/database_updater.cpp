@@ -16,8 +16,9 @@ namespace pelvar::update {
 
 namespace {
 
-// A product database the passes write into: connected, and not held by another program.
-bool Writable(const MrvDatabase& target) { return target.IsConnected() && !target.IsHeld(); }
+// A product database the passes write into: connected, not held by another program, and still
+// the file it was connected to. Each of the other two is told once, when first found.
+bool Writable(const MrvDatabase& target) { return target.IsConnected() && !target.IsHeld() && !target.IsReplaced(); }
 
 // The "*.mdb" entries of a folder other than folders, by name (the order the Windows listing
 // gave on NTFS). A folder so named is skipped with a line; what is no regular file (a named

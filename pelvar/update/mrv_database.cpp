@@ -91,10 +91,8 @@ void MrvDatabase::Open(const MrvString& connectionString, Role role, const MrvSt
   SQLWCHAR out[4096];
   SQLSMALLINT outLength = 0;
   if (adapted.IsEmpty() ||
-      !Succeeded(SQLDriverConnectW(connection_, nullptr, Wide(adapted), SQL_NTS, out, 4096, &outLength, SQL_DRIVER_NOPROMPT))) {
-    fail(u"Error driver connect to database.");
+      !Succeeded(SQLDriverConnectW(connection_, nullptr, Wide(adapted), SQL_NTS, out, 4096, &outLength, SQL_DRIVER_NOPROMPT)))
     return ReportConnectFailure(driver, role, noConnectionReason);
-  }
   dialect_ = &SqlDialect::For(driver.family);
   file_ = MrvString(driver.file);
   if (const auto identity = FileIdentity(file_.ToUtf8())) fileIdentity_ = *identity;
@@ -111,7 +109,7 @@ void MrvDatabase::ReportConnectFailure(const platform::odbc::DriverConnection& d
   if (reason.IsEmpty() && connectionString_.IsEmpty())
     reason = noConnectionReason.IsEmpty() ? MrvString(u"no connection string is configured for it") : noConnectionReason;
   if (reason.IsEmpty()) reason = PlainReason(ConnectionDiagnostic());
-  if (reason.IsEmpty()) reason = u"the driver gives no reason";
+  if (reason.IsEmpty()) reason = u"the driver cannot connect to it and gives no reason";
   // The file and the reason hold the host's paths, which may hold any character.
   reason = ShownInReport(reason);
   if (role == Role::Patch)
@@ -245,6 +243,7 @@ bool MrvDatabase::BeginTransaction() {
   // The driver would write into the file it opened, replaced or deleted since (a copy restored
   // over it, say): nobody would see the write again, and the log at the path would hold it.
   if (!file_.IsEmpty() && FileIdentity(file_.ToUtf8()) != fileIdentity_) {
+    replaced_ = true;
     ReportMessage(MrvString().Format(u"%s database, file %s: %s", name_, ShownInReport(file_),
                                      MrvString::FromUtf8(platform::db::failureCause(platform::db::kMovedFile).toStdString())));
     return false;

@@ -68,6 +68,10 @@ class MrvDatabase {
   // "<name> database, file <file>: it is in use by another program".
   MrvString HeldReport() const;
 
+  // Another file has taken the database's path since it was connected (a copy renamed over it):
+  // the first transaction refused says so, and nothing more is run on it in this run.
+  bool IsReplaced() const { return replaced_; }
+
   // Everything between Begin and End is one transaction: committed, or rolled back entirely.
   bool BeginTransaction();
   bool EndTransaction(bool commit);
@@ -102,7 +106,7 @@ class MrvDatabase {
   void Open(const MrvString& connectionString, Role role, const MrvString& noConnectionReason);
   // The driver's first diagnostic record of the connection; empty when there is none.
   MrvString ConnectionDiagnostic() const;
-  // After "Error driver connect to database.": which database, its file and why.
+  // A failed connect in one line, which says all: which database, its file and why.
   void ReportConnectFailure(const platform::odbc::DriverConnection& driver, Role role,
                             const MrvString& noConnectionReason) const;
   // The name as a catalogue search pattern that matches only itself.
@@ -118,6 +122,7 @@ class MrvDatabase {
   // (device and inode), to tell whether another file has taken its path since.
   MrvString file_;
   std::pair<std::uint64_t, std::uint64_t> fileIdentity_{};
+  bool replaced_ = false;
   MrvString name_;
   SQLHENV environment_ = SQL_NULL_HENV;
   SQLHDBC connection_ = SQL_NULL_HDBC;

@@ -206,16 +206,20 @@ HiveRead readHive(const std::filesystem::path& file, std::string_view rootName) 
   return loadHive(file, rootName);
 }
 
-std::string hiveProblem(const std::filesystem::path& file, std::string_view rootName) {
+HiveFileProblem hiveProblem(const std::filesystem::path& file, std::string_view rootName) {
+  using Kind = HiveFileProblem::Kind;
   HiveLock lock(file, LockUse::Read);
   common::ReadFailure failure;
   Fd fd(common::openRegularFile(file, &failure));
-  if (!fd.valid()) return failure.kind == common::FileKind::Missing ? std::string() : file.string() + ": " + failure.reason().toStdString();
+  if (!fd.valid())
+    return failure.kind == common::FileKind::Missing
+               ? HiveFileProblem{}
+               : HiveFileProblem{Kind::Unreadable, file.string() + ": " + failure.reason().toStdString()};
   std::string bytes;
-  if (!readAll(fd.get(), bytes)) return file.string() + ": " + std::strerror(errno);
+  if (!readAll(fd.get(), bytes)) return {Kind::Unreadable, file.string() + ": " + std::strerror(errno)};
   const RegParseResult parsed = parseRegText(bytes, rootName);
   if (parsed.root) return {};
-  return file.string() + ':' + std::to_string(parsed.errorLine) + ": " + parsed.error;
+  return {Kind::Damaged, file.string() + ':' + std::to_string(parsed.errorLine) + ": " + parsed.error};
 }
 
 Status updateHive(const std::filesystem::path& file, std::string_view rootName,

@@ -19,8 +19,8 @@ struct HiveRead {
 // The hive as stored now, read under a shared lock on "<file>.lock".
 HiveRead readHive(const std::filesystem::path& file, std::string_view rootName);
 
-// Why the hive reads as BadFile ("<file>:<line>: <reason>"), or empty.
-std::string hiveProblem(const std::filesystem::path& file, std::string_view rootName);
+// Why the hive reads as BadFile, or Kind::None.
+HiveFileProblem hiveProblem(const std::filesystem::path& file, std::string_view rootName);
 
 // Under the exclusive lock: reads the hive, lets change edit a copy and, when change returns
 // Ok and sets its flag, writes the copy to a temporary file in the same folder, syncs it and

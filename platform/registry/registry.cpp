@@ -100,7 +100,7 @@ std::filesystem::path Registry::hiveFile(Hive h, View v) const {
   return root_ / (view32 ? "HKLM32.reg" : "HKLM64.reg");
 }
 
-std::string Registry::hiveFileProblem(Hive h, View v) const {
+HiveFileProblem Registry::hiveFileProblem(Hive h, View v) const {
   return hiveProblem(hiveFile(h, v), rootName(h));
 }
 

@@ -30,6 +30,14 @@ enum class Status {
 
 const char* statusText(Status s);
 
+// Why calls on a hive give BadFile: its file cannot be read at all (no regular file, refused, a
+// failed read) or it reads and its text is damaged.
+struct HiveFileProblem {
+  enum class Kind { None, Unreadable, Damaged };
+  Kind kind = Kind::None;
+  std::string text;  // "<file>: <reason>" when unreadable, "<file>:<line>: <reason>" when damaged
+};
+
 enum class ValueType : uint32_t { None = 0, Sz = 1, ExpandSz = 2, Binary = 3, Dword = 4, MultiSz = 7 };
 
 // A value exactly as Windows stores it: REG_SZ is UTF-16LE bytes, normally with the
@@ -107,8 +115,8 @@ class Registry {
 
   // The hive file a call with this hive and view touches.
   std::filesystem::path hiveFile(Hive h, View v) const;
-  // Why calls on that hive give BadFile ("<file>:<line>: <reason>"); empty when it reads well.
-  std::string hiveFileProblem(Hive h, View v = View::Default) const;
+  // Why calls on that hive give BadFile; Kind::None when it reads well.
+  HiveFileProblem hiveFileProblem(Hive h, View v = View::Default) const;
 
  private:
   std::filesystem::path root_;

@@ -2,7 +2,14 @@
 #include "pelvar/launcher.h"
 #include "pelvar/report_message.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "tests/pelvar/launcher/registry_fixture.h"
 
@@ -85,6 +92,42 @@ TEST_F(LauncherTest, ADamagedHiveIsNamedOnceAndNothingElseRuns) {
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].rfind("The registry file is damaged: " + hive.string() + ":", 0), 0u) << reports[0];
   EXPECT_EQ(updates, 0);
+}
+
+// A hive file that is no regular file, in place of a damaged one, was never read: it is named
+// as one that cannot be read, and nothing else runs either.
+TEST_F(LauncherTest, AHiveThatIsNoRegularFileIsNamedAsUnreadableNotDamaged) {
+  const auto hive = registry().hiveFile(Hive::LocalMachine, View::Force64);
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    std::string reason;
+  } cases[] = {
+      {"named pipe", [&] { ::mkfifo(hive.c_str(), 0600); }, "it is a named pipe, not a regular file"},
+      {"folder", [&] { std::filesystem::create_directory(hive); }, "it is a folder"},
+      {"device", [&] { std::filesystem::create_symlink("/dev/null", hive); }, "it is a device, not a regular file"},
+      {"socket",
+       [&] {
+         const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         ASSERT_LT(hive.string().size(), sizeof address.sun_path);
+         std::strcpy(address.sun_path, hive.c_str());
+         ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         ::close(listening);
+       },
+       "it is a socket, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(hive);
+    c.make();
+    std::vector<std::string> reports;
+    const ScopedReportSink sink([&](const MrvString& line) { reports.push_back(line.ToUtf8()); });
+    EXPECT_FALSE(run(u""));
+    EXPECT_EQ(reports, std::vector<std::string>{"The registry file cannot be read: " + hive.string() + ": " + c.reason});
+    EXPECT_EQ(updates, 0);
+  }
 }
 
 TEST_F(LauncherTest, X86LauncherUsesThe32BitRegistry) {

@@ -58,10 +58,20 @@ class SmallInstallation : public ::testing::Test {
                        " [TargetTable] VARCHAR(50), [DeleteRecords] BIT, [Recreate] BIT, [CreateIfMissing] BIT);"
                        "INSERT INTO UpdateTable VALUES " + rows + ";" + tables);
   }
-  void Run() {
+  // The project patch p.mdb, of projects version Steel 3, with the statements of `more`.
+  void AddProjectPatch(const std::string& more) {
+    fs::create_directories(host() / "DatabaseUpdate" / "Projects");
+    CreateDatabase(host() / "DatabaseUpdate" / "Projects" / "p.mdb",
+                   "CREATE TABLE VlkProjectsVersion ([Attribute] VARCHAR(255), [Value] VARCHAR(255));"
+                   "INSERT INTO VlkProjectsVersion VALUES ('Steel','3');" + more);
+  }
+  // One run; `afterConnecting` acts between the connections to the databases and the passes.
+  void Run(const std::function<void()>& afterConnecting = {}) {
     bool outdatedCheck = true;
     const platform::registry::Registry registry(dir_.path() / "registry");
-    DatabaseUpdater(registry, Flavour::X64(), outdatedCheck).Run();
+    DatabaseUpdater updater(registry, Flavour::X64(), outdatedCheck);
+    if (afterConnecting) afterConnecting();
+    updater.Run();
   }
   std::string State() const { return Query(target(), "SELECT * FROM Parts ORDER BY ID") + "/" +
                                      Query(target(), "SELECT Value FROM VlkVersion WHERE Attribute='MajorNumber'"); }
@@ -211,10 +221,7 @@ TEST_F(SmallInstallation, ADatabaseHeldByAnotherProgramIsWaitedForOnceAndToldOnc
            "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (3,'three');");
   AddPatch("b.mdb", 11, "(1,'MirelRules','P10','Parts',0,0,0)",
            "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (4,'four');");
-  fs::create_directories(host() / "DatabaseUpdate" / "Projects");
-  CreateDatabase(host() / "DatabaseUpdate" / "Projects" / "p.mdb",
-                 "CREATE TABLE VlkProjectsVersion ([Attribute] VARCHAR(255), [Value] VARCHAR(255));"
-                 "INSERT INTO VlkProjectsVersion VALUES ('Steel','3');" + std::string(testing::kUpdateTableSql));
+  AddProjectPatch(testing::kUpdateTableSql);
   const std::string before = State();
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(target().c_str(), &other), SQLITE_OK);
@@ -238,6 +245,29 @@ TEST_F(SmallInstallation, ADatabaseHeldByAnotherProgramIsWaitedForOnceAndToldOnc
                                 "Patch a.mdb was not applied to MirelRules database; it is tried again at the next start."}));
   // One wait of 5 s; each further write would wait as long again (three more before the change).
   EXPECT_LT(waited, std::chrono::seconds(12));
+}
+
+// Another file renamed over a product database while the launcher has it open: the driver would
+// write into the file it opened, which nobody sees again. The first transaction is refused; the
+// database is named once with why, and neither a later patch nor the project pass tries it again.
+TEST_F(SmallInstallation, ADatabaseReplacedDuringTheRunIsToldOnceAndLeftAlone) {
+  AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Parts',0,0,0)",
+           "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (3,'three');");
+  AddPatch("b.mdb", 11, "(1,'MirelRules','P10','Parts',0,0,0)",
+           "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (4,'four');");
+  AddProjectPatch(testing::kUpdateTableSql);
+  const fs::path restored = host() / "restored.mdb";
+  fs::copy_file(target(), restored);
+  const std::string before = State();
+  testing::CapturedReports reports;
+  Run([&] { fs::rename(restored, target()); });
+  EXPECT_EQ(State(), before);
+  std::vector<std::string> aboutTheTarget;
+  for (const std::string& line : reports.Lines())
+    if (line.find("MirelRules") != std::string::npos) aboutTheTarget.push_back(line);
+  EXPECT_EQ(aboutTheTarget, (std::vector<std::string>{
+                                "MirelRules database, file " + target().string() + ": it was moved or deleted while it was open",
+                                "Unable to start a transaction in MirelRules database."}));
 }
 
 // A named pipe, or a link to one, as a patch file, a product database or the database
@@ -320,26 +350,44 @@ TEST_F(SmallInstallation, AnEmptyDatabaseOrPatchIsRefusedAndLeftEmpty) {
   }
 }
 
-// A data folder that is gone: each database that cannot be reached is named after the line that
-// says so, with its file and why.
-TEST_F(SmallInstallation, AFailedConnectionNamesTheDatabaseItsFileAndWhy) {
-  const fs::path gone = dir_ / "gone";
-  WriteFile(dir_ / "registry" / "HKLM64.reg",
-            "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Valmora\\KelvianSteel\\2010\\Environment]\n"
-            "\"DataPath\"=\"" + gone.string() + "\"\n");
+// A data folder that is gone, or whose name holds a line feed and a carriage return (set by a
+// script gone wrong): each database that cannot be reached is named in one line of its own, with
+// its file and why, and no line more says that a connection failed.
+TEST_F(SmallInstallation, AFailedConnectionNamesTheDatabaseItsFileAndWhyInOneLine) {
+  for (const std::string& dataPath : {(dir_ / "gone").string(), host().string() + "\nx\r"}) {
+    SCOPED_TRACE(dataPath);
+    platform::registry::Registry registry(dir_ / "registry");
+    ASSERT_EQ(registry.setValue(platform::registry::Hive::LocalMachine, "SOFTWARE\\Valmora\\KelvianSteel\\2010\\Environment",
+                                "DataPath", platform::registry::Value::string(dataPath)),
+              platform::registry::Status::Ok);
+    testing::CapturedReports reports;
+    Run();
+    const std::vector<std::string>& lines = reports.Lines();
+    ASSERT_EQ(lines.size(), DatabaseNameTable().size()) << ::testing::PrintToString(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      EXPECT_EQ(lines[i].rfind(MrvString(DatabaseNameTable()[i]).ToUtf8() + " database", 0), 0u) << lines[i];
+    const std::string shown = ShownInReport(MrvString::FromUtf8(dataPath)).ToUtf8();
+    EXPECT_EQ(lines[0], "MirelRules database: no connection string, as " + shown +
+                            "/Configuration/DatabaseConfiguration.xml cannot be read: file not found");
+    EXPECT_EQ(lines[4], "MirelProfiles2010 database: no value MirelProfiles2010 under Software\\Valmora\\DatabaseConnections");
+    EXPECT_EQ(lines[9], "MirelCurrentProject database, file " + shown + "/Kernel/Data/model.mdb: file not found");
+  }
+}
+
+// A database the driver cannot connect to for a reason of its own (here no driver of that name)
+// is named with the driver's reason.
+TEST_F(SmallInstallation, AConnectionTheDriverRefusesIsNamedWithTheDriversReason) {
+  WriteFile(host() / "Configuration" / "DatabaseConfiguration.xml",
+            "<KelvianSteel>\n  <DataSource Platform=\"x64\" Name=\"MirelRules\" Value=\"DRIVER={No Such Driver};UID=;PWD=\" />\n"
+            "</KelvianSteel>\n");
   testing::CapturedReports reports;
   Run();
-  const std::vector<std::string>& lines = reports.Lines();
-  std::vector<std::string> named;
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (lines[i] == "Error driver connect to database.") named.push_back(i + 1 < lines.size() ? lines[i + 1] : "");
-  ASSERT_EQ(named.size(), DatabaseNameTable().size()) << ::testing::PrintToString(lines);
-  for (std::size_t i = 0; i < named.size(); ++i)
-    EXPECT_EQ(named[i].rfind(MrvString(DatabaseNameTable()[i]).ToUtf8() + " database", 0), 0u) << named[i];
-  const std::string configuration = (gone / "Configuration" / "DatabaseConfiguration.xml").string();
-  EXPECT_EQ(named[0], "MirelRules database: no connection string, as " + configuration + " cannot be read: file not found");
-  EXPECT_EQ(named[4], "MirelProfiles2010 database: no value MirelProfiles2010 under Software\\Valmora\\DatabaseConnections");
-  EXPECT_EQ(named[9], "MirelCurrentProject database, file " + (gone / "Kernel" / "Data" / "model.mdb").string() + ": file not found");
+  std::vector<std::string> aboutTheTarget;
+  for (const std::string& line : reports.Lines())
+    if (line.find("MirelRules") != std::string::npos) aboutTheTarget.push_back(line);
+  ASSERT_EQ(aboutTheTarget.size(), 1u) << ::testing::PrintToString(reports.Lines());
+  EXPECT_EQ(aboutTheTarget[0].rfind("MirelRules database: ", 0), 0u) << aboutTheTarget[0];
+  EXPECT_NE(aboutTheTarget[0].find("No Such Driver"), std::string::npos) << aboutTheTarget[0];
 }
 
 // Files may not grow past a size while it lives, as on a full disk (the signal is ignored, so
@@ -383,11 +431,13 @@ TEST_F(SmallInstallation, AFullDiskStopsThePatchAtOnceNamesTheErrorOnceAndKeepsN
     EXPECT_EQ(State(), before);
     std::vector<std::string> failures;
     const std::vector<std::string>& lines = reports.Lines();
-    const auto aboutConnecting = [&](std::size_t i) {  // the other 16 databases are not configured here
-      return lines[i] == "Error driver connect to database." || (i > 0 && lines[i - 1] == "Error driver connect to database.");
+    const auto aboutAnotherDatabase = [](const std::string& line) {  // the other 16 are not configured here
+      for (const char16_t* name : DatabaseNameTable())
+        if (MrvString(name).ToUtf8() != "MirelRules" && line.rfind(MrvString(name).ToUtf8() + " database", 0) == 0) return true;
+      return false;
     };
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      if (lines[i].rfind("Patch", 0) != 0 && !aboutConnecting(i)) failures.push_back(lines[i].substr(0, 200));
+    for (const std::string& line : lines)
+      if (line.rfind("Patch", 0) != 0 && !aboutAnotherDatabase(line)) failures.push_back(line.substr(0, 200));
     ASSERT_FALSE(failures.empty());
     EXPECT_LE(failures.size(), 2u) << failures.size() << " lines, the last: " << failures.back();
     // A full disk, or (past a file size limit, as here) a failed write: either is the disk's.
@@ -430,10 +480,7 @@ TEST_F(SmallInstallation, AFailedPatchEmptiesTheWriteAheadLogBeforeTheNextDataba
 // version patch's table creation, then the project patch's version table.
 TEST_F(SmallInstallation, OnAFullDiskEveryFailedStatementGivesTheDriversReason) {
   AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Fresh',0,0,1)", "CREATE TABLE P10 ([ID] INTEGER); INSERT INTO P10 VALUES (1);");
-  fs::create_directories(host() / "DatabaseUpdate" / "Projects");
-  CreateDatabase(host() / "DatabaseUpdate" / "Projects" / "p.mdb",
-                 "CREATE TABLE VlkProjectsVersion ([Attribute] VARCHAR(255), [Value] VARCHAR(255));"
-                 "INSERT INTO VlkProjectsVersion VALUES ('Steel','3');");
+  AddProjectPatch("");
   const std::string before = State();
   testing::CapturedReports reports;
   {

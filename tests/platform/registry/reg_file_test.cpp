@@ -144,8 +144,9 @@ TEST(RegFile, DamagedFilesAreRefusedAndNeverOverwritten) {
     EXPECT_EQ(reg.setValue(Hive::CurrentUser, "Software", "a", Value::string("new")), Status::BadFile);
     EXPECT_EQ(reg.deleteTree(Hive::CurrentUser, "Software"), Status::BadFile);
     EXPECT_EQ(readFile(dir / "HKCU.reg"), c.text);
-    EXPECT_TRUE(reg.hiveFileProblem(Hive::CurrentUser).starts_with((dir / "HKCU.reg").string() + ":"));
-    EXPECT_EQ(reg.hiveFileProblem(Hive::LocalMachine), "");
+    EXPECT_EQ(reg.hiveFileProblem(Hive::CurrentUser).kind, HiveFileProblem::Kind::Damaged);
+    EXPECT_TRUE(reg.hiveFileProblem(Hive::CurrentUser).text.starts_with((dir / "HKCU.reg").string() + ":"));
+    EXPECT_EQ(reg.hiveFileProblem(Hive::LocalMachine).kind, HiveFileProblem::Kind::None);
     EXPECT_EQ(reg.keyExists(Hive::LocalMachine, "Software"), Status::NotFound) << "other hives still work";
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
       EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();

@@ -239,7 +239,8 @@ TEST_F(RegistryTest, MissingRootFolderIsAnEmptyRegistryCreatedOnFirstWrite) {
 TEST_F(RegistryTest, ReadingMissingHivesLeavesNoFilesAndTheUsersHiveIsTheUsersAlone) {
   for (Hive hive : {Hive::CurrentUser, Hive::LocalMachine, Hive::ClassesRoot}) {
     EXPECT_EQ(reg.keyExists(hive, "Software"), Status::NotFound);
-    EXPECT_EQ(reg.hiveFileProblem(hive), "");
+    EXPECT_EQ(reg.hiveFileProblem(hive).kind, HiveFileProblem::Kind::None);
+    EXPECT_EQ(reg.hiveFileProblem(hive).text, "");
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 
@@ -259,7 +260,9 @@ TEST_F(RegistryTest, ANamedPipeAsAHiveOrItsLockIsNeverWaitedOn) {
     EXPECT_TRUE(pipe.returnsAtOnce([&] {
       EXPECT_EQ(reg.keyExists(Hive::CurrentUser, "Software"), Status::BadFile);
       EXPECT_EQ(reg.setValue(Hive::CurrentUser, "Software", "x", Value::string("1")), Status::BadFile);
-      EXPECT_EQ(reg.hiveFileProblem(Hive::CurrentUser), (dir / "HKCU.reg").string() + ": it is a named pipe, not a regular file");
+      const HiveFileProblem problem = reg.hiveFileProblem(Hive::CurrentUser);
+      EXPECT_EQ(problem.kind, HiveFileProblem::Kind::Unreadable);
+      EXPECT_EQ(problem.text, (dir / "HKCU.reg").string() + ": it is a named pipe, not a regular file");
     }));
     EXPECT_EQ(std::filesystem::status(dir / "HKCU.reg").type(), std::filesystem::file_type::fifo);
   }
