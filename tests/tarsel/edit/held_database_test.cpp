@@ -7,6 +7,7 @@
 #include "tests/support/qt_printers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -112,6 +113,25 @@ struct Tarsel {
       if (!name.isEmpty() && name != grid.text(row, "role")) return name;
     return {};
   }
+};
+
+// Tarsel's main window over the sample installation, its grid showing these rows of allm (the
+// values of sortt, mp, ismp, typ, HANDLER, MHANDLE, mprefix_mpn, SPN, mname, BE_PL, MATER) and
+// its commands enabled as after a read of the model.
+struct MainWindowWithRows {
+  testing_support::SampleInstallation sample;
+  TFall window{platform::registry::Registry::fromEnvironment(),
+               QString::fromStdString((sample.hostRoot() / "Tavrina/Bin").string()) + '/'};
+
+  explicit MainWindowWithRows(const char* rows) {
+    platform::db::Connection& own = *window.state().ADOCmdb;
+    own.executeScript(QStringLiteral("DELETE FROM allm; INSERT INTO allm (sortt, mp, ismp, typ, HANDLER, MHANDLE, mprefix_mpn, SPN, "
+                                     "mname, BE_PL, MATER) VALUES %1;")
+                          .arg(QString::fromUtf8(rows)));
+    window.gridModel()->open(own);
+    window.EnableCommands(10);
+  }
+  ~MainWindowWithRows() { window.gridModel()->close(); }
 };
 
 // Boxes recorded as the others are, with a look at the window behind each as it appears.
@@ -360,18 +380,12 @@ TEST(TarselMovedDatabase, AnotherDatabaseInItsPlaceIsToldOnceWithoutSql) {
 
 // Grouping that the database refuses leaves the grouping button up, as nothing was grouped.
 TEST(TarselHeldDatabase, RefusedGroupingLeavesItsButtonUp) {
-  testing_support::SampleInstallation sample;
   platform::ui::ScriptedUi& ui = platform::ui::ScriptedUi::install();
-  TFall window(platform::registry::Registry::fromEnvironment(),
-               QString::fromStdString((sample.hostRoot() / "Tavrina/Bin").string()) + '/');
-  platform::db::Connection& own = *window.state().ADOCmdb;
-  own.executeScript(
-      "DELETE FROM allm;"
-      "INSERT INTO allm (sortt, mp, ismp, typ, HANDLER, MHANDLE, mprefix_mpn, SPN, mname, BE_PL, MATER) VALUES "
+  MainWindowWithRows main(
       "(1, '2', '1', 'Beam', 'A1', 'A1', 'Б2', '1', 'Б9', 'beam', 'С245'), (2, '2', '0', 'Beam', 'A2', 'A1', 'Б2', '5', '', 'beam', 'С245'),"
-      "(3, '2', '0', 'Beam', 'A3', 'A1', 'Б2', '5', '', 'beam', 'С245');");
-  window.gridModel()->open(own);
-  window.EnableCommands(10);
+      "(3, '2', '0', 'Beam', 'A3', 'A1', 'Б2', '5', '', 'beam', 'С245')");
+  TFall& window = main.window;
+  platform::db::Connection& own = *window.state().ADOCmdb;
   {
     testing_support::HeldDatabase held(own.file(), testing_support::HeldDatabase::Hold::Writing);
     sqlite3_busy_timeout(platform::db::detail::handleOf(own), 1);
@@ -382,7 +396,39 @@ TEST(TarselHeldDatabase, RefusedGroupingLeavesItsButtonUp) {
   EXPECT_FALSE(window.command("TBmhide2")->isChecked());
   EXPECT_TRUE(window.command("TBvybmet")->isEnabled());
   EXPECT_EQ(window.gridModel()->rowCount(), 3);
-  window.gridModel()->close();
+}
+
+// Auto-marking from the Модель menu that the database refuses: the hourglass of the run is gone
+// by the time the box says why, as it is for a grid edit, so the user sees the box can be answered.
+TEST(TarselHeldDatabase, RefusedAutoMarkingShowsItsBoxWithoutTheHourglass) {
+  registerEditCommands();
+  auto watching = std::make_unique<WatchingUi>();
+  WatchingUi& ui = *watching;
+  platform::ui::setCurrent(std::move(watching));
+  MainWindowWithRows main(
+      "(1, '2', '1', 'Beam', 'A1', 'A1', 'Б2', '1', 'Б9', 'beam', 'С245'), (2, '1', '1', 'Column', 'C1', 'C1', 'К1', '1', 'А1', 'beam', 'С245')");
+  TFall& window = main.window;
+  platform::db::Connection& own = *window.state().ADOCmdb;
+  QList<bool> hourglassAtBox;
+  ui.onBox = [&] { hourglassAtBox << (QApplication::overrideCursor() != nullptr); };
+  testing_support::whenModalShown("Fautomnew", [](QWidget& shown) {
+    auto& dialog = static_cast<TFautomnew&>(shown);
+    dialog.CBkeep->setChecked(false);
+    dialog.CBkmd->setChecked(true);
+    dialog.RBkmdvlk->setChecked(true);
+    dialog.accept();
+  });
+  {
+    testing_support::HeldDatabase held(own.file(), testing_support::HeldDatabase::Hold::Writing);
+    sqlite3_busy_timeout(platform::db::detail::handleOf(own), 1);
+    window.command("TBautomark")->trigger();
+  }
+  ASSERT_EQ(ui.shown().size(), 1u);
+  EXPECT_TRUE(ui.shown()[0].text.contains("файл занят другой программой")) << ui.shown()[0].text.toStdString();
+  EXPECT_TRUE(ui.shown()[0].text.contains("Автомаркировка не выполнена")) << ui.shown()[0].text.toStdString();
+  EXPECT_EQ(hourglassAtBox, QList<bool>{false});
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(window.gridModel()->text(0, "mname"), "Б9");
 }
 
 // A value typed into a dialog's grid that the database refuses is gone as the box appears: the
