@@ -98,6 +98,19 @@ struct Tarsel {
 
   std::filesystem::path file() const { return state.ADOCmdb->file(); }
 
+  // vorek.mdb replaced by a copy renamed over it (a restore by a file manager), or deleted,
+  // while it is open.
+  void moveTheFileAway(bool replaced) {
+    const std::filesystem::path path = file();
+    if (!replaced) {
+      std::filesystem::remove(path);
+      return;
+    }
+    const std::filesystem::path copy = path.parent_path() / "copy.mdb";
+    state.ADOCmdb->execute("VACUUM INTO ?", {QString::fromStdString(copy.string())});
+    std::filesystem::rename(copy, path);
+  }
+
   // Types or picks a value in a cell's editor and closes it, as the user does.
   void editCell(int row, const char* field, const std::function<void(QWidget*)>& choose) {
     const QModelIndex cell = grid.index(row, grid.columnOfField(field));
@@ -132,6 +145,27 @@ struct MainWindowWithRows {
     window.EnableCommands(10);
   }
   ~MainWindowWithRows() { window.gridModel()->close(); }
+};
+
+// The categories dialog over Tarsel's database, saving as the command does.
+struct ChangedCategories {
+  explicit ChangedCategories(Tarsel& t) {
+    for (const QString& line : t.state.RoleNames) keys << line.section('=', 0, 0), names << line.section('=', 1);
+    dialog = std::make_unique<TFcateg>(*t.state.ADOCmdb, names, QString());
+    dialog->save = [this, &t](const CategoryTree& tree) { rebuildCategs(*t.state.ADOCmdb, tree, keys, names); };
+  }
+  // Puts the second category before the first and shows the dialog; false when there are not two.
+  bool change() {
+    QTreeWidget& tree = *dialog->TreeView1;
+    if (tree.topLevelItemCount() < 2 || !dialog->moveBefore(tree.topLevelItem(1), tree.topLevelItem(0))) return false;
+    moved = dialog->tree();
+    dialog->show();
+    return true;
+  }
+
+  QStringList keys, names;
+  std::unique_ptr<TFcateg> dialog;
+  CategoryTree moved;
 };
 
 // Boxes recorded as the others are, with a look at the window behind each as it appears.
@@ -282,14 +316,10 @@ TEST(TarselMovedDatabase, EveryWriterRefusesOnceTheFileWasReplacedOrDeleted) {
       const QString shownKm = t.grid.text(0, "KMNAME"), shownRole = t.grid.text(0, "role"), shownMark = t.grid.text(0, "mname");
       const std::filesystem::path file = t.file();
       std::string restored;
+      t.moveTheFileAway(replaced);
       if (replaced) {
-        const std::filesystem::path copy = file.parent_path() / "copy.mdb";
-        t.state.ADOCmdb->execute("VACUUM INTO ?", {QString::fromStdString(copy.string())});
-        std::filesystem::rename(copy, file);
         restored = shownBySqlite3(file);
         ASSERT_NE(restored.find("Б9"), std::string::npos) << restored;
-      } else {
-        std::filesystem::remove(file);
       }
       EXPECT_NO_THROW(c.write(t));
       const QStringList boxes = databaseBoxes(t);
@@ -313,31 +343,50 @@ TEST(TarselMovedDatabase, EveryWriterRefusesOnceTheFileWasReplacedOrDeleted) {
 // user's tree; closing again once it is free stores it.
 TEST(TarselHeldDatabase, CategoriesStayOpenWithTheUsersTreeUntilStored) {
   Tarsel t;
-  QStringList keys, names;
-  for (const QString& line : t.state.RoleNames) keys << line.section('=', 0, 0), names << line.section('=', 1);
-  TFcateg dialog(*t.state.ADOCmdb, names, QString());
-  dialog.save = [&](const CategoryTree& tree) { rebuildCategs(*t.state.ADOCmdb, tree, keys, names); };
-  ASSERT_GE(dialog.TreeView1->topLevelItemCount(), 2);
+  ChangedCategories categories(t);
   const std::string stored = writtenTables(t.file());
-  ASSERT_TRUE(dialog.moveBefore(dialog.TreeView1->topLevelItem(1), dialog.TreeView1->topLevelItem(0)));
-  const CategoryTree moved = dialog.tree();
-  dialog.show();
+  ASSERT_TRUE(categories.change());
+  TFcateg& dialog = *categories.dialog;
   {
     testing_support::HeldDatabase held(t.file(), testing_support::HeldDatabase::Hold::Writing);
     sqlite3_busy_timeout(platform::db::detail::handleOf(*t.state.ADOCmdb), 1);
     EXPECT_NO_THROW(dialog.accept());
   }
   EXPECT_TRUE(dialog.isVisible());
-  EXPECT_EQ(dialog.tree(), moved);
+  EXPECT_EQ(dialog.tree(), categories.moved);
   EXPECT_EQ(writtenTables(t.file()), stored);
   ASSERT_EQ(t.ui.shown().size(), 1u);
   EXPECT_TRUE(t.ui.shown()[0].text.contains("файл занят другой программой")) << t.ui.shown()[0].text.toStdString();
   EXPECT_TRUE(t.ui.shown()[0].text.contains("Категории не сохранены")) << t.ui.shown()[0].text.toStdString();
+  EXPECT_TRUE(t.ui.shown()[0].text.contains("нажмите «Закрыть» ещё раз, когда база освободится")) << t.ui.shown()[0].text.toStdString();
 
   dialog.accept();
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
-  EXPECT_EQ(loadCategoryTree(*t.state.ADOCmdb), moved);
+  EXPECT_EQ(loadCategoryTree(*t.state.ADOCmdb), categories.moved);
+}
+
+// Closing the categories with a change after vorek.mdb was replaced or deleted: trying again cannot
+// store them, for the file Tarsel has open is gone from its path, so the box says that the
+// program must be started again instead; the dialog keeps the user's tree.
+TEST(TarselMovedDatabase, CategoriesSayToRestartRatherThanToCloseAgain) {
+  for (const bool replaced : {true, false}) {
+    SCOPED_TRACE(replaced ? "replaced" : "deleted");
+    Tarsel t;
+    ChangedCategories categories(t);
+    ASSERT_TRUE(categories.change());
+    t.moveTheFileAway(replaced);
+    EXPECT_NO_THROW(categories.dialog->accept());
+    EXPECT_TRUE(categories.dialog->isVisible());
+    EXPECT_EQ(categories.dialog->tree(), categories.moved);
+    ASSERT_EQ(t.ui.shown().size(), 1u);
+    const std::string box = t.ui.shown()[0].text.toStdString();
+    EXPECT_TRUE(t.ui.shown()[0].text.contains("файл перемещён или удалён, пока был открыт")) << box;
+    EXPECT_TRUE(t.ui.shown()[0].text.contains("Категории не сохранены")) << box;
+    EXPECT_TRUE(t.ui.shown()[0].text.contains("перезапустите программу")) << box;
+    EXPECT_FALSE(t.ui.shown()[0].text.contains("ещё раз")) << box;
+    EXPECT_EQ(t.ui.shown()[0].text.count("vorek.mdb"), 1) << box;
+  }
 }
 
 // With the program's database unreadable, "Настройки базы профилей" says why, as start-up did,
