@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QHash>
 
+#include <optional>
+
 #include "platform/db/db.h"
 #include "platform/ui/events.h"
 #include "tarsel/edit/auto_marking_dialog.h"
@@ -94,6 +96,10 @@ std::vector<MarkingRecord> markingRecords(const GridModel& grid, ProgramState& s
 }
 
 MarkingRun runAutoMarking(GridModel& grid, ProgramState& state, const MarkingOptions& options, bool useMainPartNumbers) {
+  // The hourglass for the naming only: a wait for the database shows its own, which ends with
+  // the wait, and the write-back its own for the sends, so no box telling a refusal appears
+  // under one.
+  std::optional<platform::ui::WaitCursor> wait(std::in_place);
   MarkingRun run;
   std::vector<int> rows;
   std::vector<MarkingRecord> records = markingRecords(grid, state, options, &rows);
@@ -123,6 +129,7 @@ MarkingRun runAutoMarking(GridModel& grid, ProgramState& state, const MarkingOpt
     }
   }
   firstEditOfRecord.push_back(edits.size());
+  wait.reset();
   if (edits.empty()) return run;
   if (!grid.storeEdits(edits, QStringLiteral("Автомаркировка не выполнена: ни одно название не сохранено и не передано в модель."))) {
     run.stopped = true;
@@ -169,7 +176,6 @@ void MIamarkClick(TFall& window) {
   MarkingRun run;
   view->setEnabled(false);
   try {
-    platform::ui::WaitCursor wait;
     run = runAutoMarking(*grid, window.state(), options, mainPartNumbers);
   } catch (...) {
     view->setEnabled(true);

@@ -28,7 +28,8 @@ std::vector<MarkingRecord> markingRecords(const GridModel& grid, ProgramState& s
 // Names the marks and writes them back: КМД names as "MNAME" edits, КМ names as "KMNAME" edits
 // with "*" in the forces of the assembly's rows that carry none. The names are stored all or
 // none before any goes to the model. Stops at the first write-back that fails (the names after
-// it are taken back) and says how far it got.
+// it are taken back) and says how far it got. The hourglass shows while the marks are named
+// only: no box of the run appears under it.
 MarkingRun runAutoMarking(GridModel& grid, ProgramState& state, const MarkingOptions& options, bool useMainPartNumbers);
 
 // The command of TBautomark / MIamark.

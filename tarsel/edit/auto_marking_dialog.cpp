@@ -44,6 +44,7 @@ QRadioButton* radio(const QString& caption, QWidget* parent) { return new QRadio
 }  // namespace
 
 TFautomnew::TFautomnew(ProgramState& state, QWidget* parent) : QDialog(parent), state_(state) {
+  setObjectName(QStringLiteral("Fautomnew"));
   setWindowTitle(QStringLiteral("Автомаркировка марок КМД и КМ"));
   auto* layout = new QVBoxLayout(this);
   auto* bar = new QToolBar(this);

@@ -13,6 +13,7 @@
 
 #include "common/cp1251.h"
 #include "common/read_file.h"
+#include "platform/db/db.h"
 #include "platform/ui/guarded.h"
 #include "tarsel/model/messages.h"
 
@@ -21,6 +22,19 @@ namespace tarsel {
 namespace {
 
 int levelOf(const QTreeWidgetItem* item) { return item && item->parent() ? 1 : 0; }
+
+// What helps after the database refused the categories. Another program's hold ends, and then
+// closing again stores them; a file moved or deleted while it was open is gone from its path for
+// good, so only a new start opens the file now there.
+QString unsavedAdvice(const std::exception& e) {
+  const auto* db = dynamic_cast<const platform::db::DbError*>(&e);
+  if (db && db->sqliteCode() == platform::db::kMovedFile)
+    return QStringLiteral("Категории не сохранены: в файл, который перемещён или удалён, их записать нельзя. Чтобы работать "
+                          "с файлом, который теперь находится по этому пути, перезапустите программу. Окно остаётся открытым: "
+                          "закройте его крестиком без сохранения.");
+  return QStringLiteral("Категории не сохранены. Окно остаётся открытым: нажмите «Закрыть» ещё раз, когда база освободится, "
+                        "или закройте окно крестиком без сохранения.");
+}
 
 constexpr auto kEditInPlace = QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked;
 // The text a node had before an edit in place.
@@ -241,9 +255,7 @@ void TFcateg::accept() {
       save(tree());
     } catch (const std::exception& e) {
       // Closing runs from Qt's event handling (the button, Enter), which must see no exception.
-      ShowInfo(QStringLiteral("%1\nКатегории не сохранены. Окно остаётся открытым: нажмите «Закрыть» ещё раз, когда база "
-                              "освободится, или закройте окно крестиком без сохранения.")
-                   .arg(errorText(e)));
+      ShowInfo(errorText(e) + QLatin1Char('\n') + unsavedAdvice(e));
       return;
     }
     loaded_ = tree();

@@ -5,6 +5,7 @@
 #include "platform/db/prepared_statement.h"
 #include "platform/db/reader.h"
 #include "zelmo/exchange/exchange_file.h"
+#include "zelmo/exchange/import_report.h"
 #include "zelmo/rulebase/look_alike_names.h"
 
 #include <QHash>
@@ -24,9 +25,7 @@ using platform::db::Reader;
 // makes it no exchange file.
 ImportError unreadable(const QString& path, const DbError& e) {
   if (e.cause().isEmpty()) return ImportError(QStringLiteral("%1 is not a rule exchange file: %2").arg(path, readFailure(e)));
-  QString why = readFailure(e);
-  if (!why.endsWith(QLatin1Char('.'))) why += QLatin1Char('.');
-  return ImportError(QStringLiteral("%1 cannot be read: %2").arg(path, why));
+  return ImportError(QStringLiteral("%1 cannot be read: %2").arg(path, withFullStop(readFailure(e))));
 }
 
 Connection openExchange(const QString& path) {

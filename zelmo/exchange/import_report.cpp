@@ -1,4 +1,4 @@
-// Failures of an import grouped by reason, for one message box.
+// Failures of an import grouped by reason, and the stop of an import, for one message box.
 #include "zelmo/exchange/import_report.h"
 
 #include <QList>
@@ -30,7 +30,8 @@ QString importFailureReport(const QStringList& failures) {
   for (const QString& failure : failures) {
     const qsizetype colon = failure.indexOf(QLatin1String(": "));
     const QString item = colon < 0 ? QString() : failure.left(colon);
-    const QString why = colon < 0 ? failure : failure.mid(colon + 2);
+    // Each reason is a sentence of its own: lines of others, or a paragraph, follow it.
+    const QString why = withFullStop(colon < 0 ? failure : failure.mid(colon + 2));
     auto reason = std::find_if(reasons.begin(), reasons.end(), [&](const Reason& r) { return r.why == why; });
     if (reason == reasons.end()) reason = reasons.insert(reasons.end(), Reason{why, {}, 0});
     if (!item.isEmpty()) reason->items.append(item);
@@ -52,5 +53,13 @@ QString importFailureReport(const QStringList& failures) {
     lines.append(QStringLiteral("%1 more for %2 other reasons.").arg(failures.size() - counted).arg(reasons.size() - kReasonsShown));
   return lines.join(QStringLiteral("\r\n"));
 }
+
+QString importStoppedReport(const QString& refusal) {
+  return QStringLiteral("The import stopped: %1\r\nNothing from there on was imported: of the tables, dialog texts, "
+                        "categories and rules (imported in this order), those after it were left as they were.")
+      .arg(withFullStop(refusal));
+}
+
+QString withFullStop(const QString& cause) { return cause.endsWith(QLatin1Char('.')) ? cause : cause + QLatin1Char('.'); }
 
 }  // namespace zelmo::exchange

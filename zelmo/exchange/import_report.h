@@ -8,9 +8,17 @@
 namespace zelmo::exchange {
 
 // The box text for the failures of an import, each given as "item: why". It says how many
-// items failed, then one line per reason (in the order the reasons first came) naming the
-// first few items of that reason and how many more there are; after a few reasons the rest
-// are counted only. Empty for no failures.
+// items failed, then one line per reason (in the order the reasons first came, each ended as a
+// sentence) naming the first few items of that reason and how many more there are; after a few
+// reasons the rest are counted only. Empty for no failures.
 QString importFailureReport(const QStringList& failures);
+
+// The box text of an import that a database's refusal stopped, given the refusal's message: the
+// cause as a sentence of its own, then what that means for the items after it.
+QString importStoppedReport(const QString& refusal);
+
+// A cause that ends a sentence, with the full stop it needs before the next one (no second one
+// when it has one).
+QString withFullStop(const QString& cause);
 
 }  // namespace zelmo::exchange

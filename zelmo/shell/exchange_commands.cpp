@@ -244,9 +244,7 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
     working::hideWorking();
     // Another program holds a database (after one wait), or one cannot be opened: every
     // further step would meet it again, so the import ends at its first refusal.
-    stopped = QStringLiteral("The import stopped: %1\r\nNothing from there on was imported: of the tables, dialog texts, "
-                             "categories and rules (imported in this order), those after it were left as they were.")
-                  .arg(e.message());
+    stopped = exchange::importStoppedReport(e.message());
   }
   // Before the rules open, so that they are checked and run against what the databases now hold.
   followImport(!chosenTables.isEmpty(), choice.messages, choice.save.contains(true) || choice.open.contains(true));

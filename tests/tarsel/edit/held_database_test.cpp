@@ -7,6 +7,7 @@
 #include "tests/support/qt_printers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -97,6 +98,19 @@ struct Tarsel {
 
   std::filesystem::path file() const { return state.ADOCmdb->file(); }
 
+  // vorek.mdb replaced by a copy renamed over it (a restore by a file manager), or deleted,
+  // while it is open.
+  void moveTheFileAway(bool replaced) {
+    const std::filesystem::path path = file();
+    if (!replaced) {
+      std::filesystem::remove(path);
+      return;
+    }
+    const std::filesystem::path copy = path.parent_path() / "copy.mdb";
+    state.ADOCmdb->execute("VACUUM INTO ?", {QString::fromStdString(copy.string())});
+    std::filesystem::rename(copy, path);
+  }
+
   // Types or picks a value in a cell's editor and closes it, as the user does.
   void editCell(int row, const char* field, const std::function<void(QWidget*)>& choose) {
     const QModelIndex cell = grid.index(row, grid.columnOfField(field));
@@ -112,6 +126,46 @@ struct Tarsel {
       if (!name.isEmpty() && name != grid.text(row, "role")) return name;
     return {};
   }
+};
+
+// Tarsel's main window over the sample installation, its grid showing these rows of allm (the
+// values of sortt, mp, ismp, typ, HANDLER, MHANDLE, mprefix_mpn, SPN, mname, BE_PL, MATER) and
+// its commands enabled as after a read of the model.
+struct MainWindowWithRows {
+  testing_support::SampleInstallation sample;
+  TFall window{platform::registry::Registry::fromEnvironment(),
+               QString::fromStdString((sample.hostRoot() / "Tavrina/Bin").string()) + '/'};
+
+  explicit MainWindowWithRows(const char* rows) {
+    platform::db::Connection& own = *window.state().ADOCmdb;
+    own.executeScript(QStringLiteral("DELETE FROM allm; INSERT INTO allm (sortt, mp, ismp, typ, HANDLER, MHANDLE, mprefix_mpn, SPN, "
+                                     "mname, BE_PL, MATER) VALUES %1;")
+                          .arg(QString::fromUtf8(rows)));
+    window.gridModel()->open(own);
+    window.EnableCommands(10);
+  }
+  ~MainWindowWithRows() { window.gridModel()->close(); }
+};
+
+// The categories dialog over Tarsel's database, saving as the command does.
+struct ChangedCategories {
+  explicit ChangedCategories(Tarsel& t) {
+    for (const QString& line : t.state.RoleNames) keys << line.section('=', 0, 0), names << line.section('=', 1);
+    dialog = std::make_unique<TFcateg>(*t.state.ADOCmdb, names, QString());
+    dialog->save = [this, &t](const CategoryTree& tree) { rebuildCategs(*t.state.ADOCmdb, tree, keys, names); };
+  }
+  // Puts the second category before the first and shows the dialog; false when there are not two.
+  bool change() {
+    QTreeWidget& tree = *dialog->TreeView1;
+    if (tree.topLevelItemCount() < 2 || !dialog->moveBefore(tree.topLevelItem(1), tree.topLevelItem(0))) return false;
+    moved = dialog->tree();
+    dialog->show();
+    return true;
+  }
+
+  QStringList keys, names;
+  std::unique_ptr<TFcateg> dialog;
+  CategoryTree moved;
 };
 
 // Boxes recorded as the others are, with a look at the window behind each as it appears.
@@ -262,14 +316,10 @@ TEST(TarselMovedDatabase, EveryWriterRefusesOnceTheFileWasReplacedOrDeleted) {
       const QString shownKm = t.grid.text(0, "KMNAME"), shownRole = t.grid.text(0, "role"), shownMark = t.grid.text(0, "mname");
       const std::filesystem::path file = t.file();
       std::string restored;
+      t.moveTheFileAway(replaced);
       if (replaced) {
-        const std::filesystem::path copy = file.parent_path() / "copy.mdb";
-        t.state.ADOCmdb->execute("VACUUM INTO ?", {QString::fromStdString(copy.string())});
-        std::filesystem::rename(copy, file);
         restored = shownBySqlite3(file);
         ASSERT_NE(restored.find("Б9"), std::string::npos) << restored;
-      } else {
-        std::filesystem::remove(file);
       }
       EXPECT_NO_THROW(c.write(t));
       const QStringList boxes = databaseBoxes(t);
@@ -293,31 +343,50 @@ TEST(TarselMovedDatabase, EveryWriterRefusesOnceTheFileWasReplacedOrDeleted) {
 // user's tree; closing again once it is free stores it.
 TEST(TarselHeldDatabase, CategoriesStayOpenWithTheUsersTreeUntilStored) {
   Tarsel t;
-  QStringList keys, names;
-  for (const QString& line : t.state.RoleNames) keys << line.section('=', 0, 0), names << line.section('=', 1);
-  TFcateg dialog(*t.state.ADOCmdb, names, QString());
-  dialog.save = [&](const CategoryTree& tree) { rebuildCategs(*t.state.ADOCmdb, tree, keys, names); };
-  ASSERT_GE(dialog.TreeView1->topLevelItemCount(), 2);
+  ChangedCategories categories(t);
   const std::string stored = writtenTables(t.file());
-  ASSERT_TRUE(dialog.moveBefore(dialog.TreeView1->topLevelItem(1), dialog.TreeView1->topLevelItem(0)));
-  const CategoryTree moved = dialog.tree();
-  dialog.show();
+  ASSERT_TRUE(categories.change());
+  TFcateg& dialog = *categories.dialog;
   {
     testing_support::HeldDatabase held(t.file(), testing_support::HeldDatabase::Hold::Writing);
     sqlite3_busy_timeout(platform::db::detail::handleOf(*t.state.ADOCmdb), 1);
     EXPECT_NO_THROW(dialog.accept());
   }
   EXPECT_TRUE(dialog.isVisible());
-  EXPECT_EQ(dialog.tree(), moved);
+  EXPECT_EQ(dialog.tree(), categories.moved);
   EXPECT_EQ(writtenTables(t.file()), stored);
   ASSERT_EQ(t.ui.shown().size(), 1u);
   EXPECT_TRUE(t.ui.shown()[0].text.contains("файл занят другой программой")) << t.ui.shown()[0].text.toStdString();
   EXPECT_TRUE(t.ui.shown()[0].text.contains("Категории не сохранены")) << t.ui.shown()[0].text.toStdString();
+  EXPECT_TRUE(t.ui.shown()[0].text.contains("нажмите «Закрыть» ещё раз, когда база освободится")) << t.ui.shown()[0].text.toStdString();
 
   dialog.accept();
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
-  EXPECT_EQ(loadCategoryTree(*t.state.ADOCmdb), moved);
+  EXPECT_EQ(loadCategoryTree(*t.state.ADOCmdb), categories.moved);
+}
+
+// Closing the categories with a change after vorek.mdb was replaced or deleted: trying again cannot
+// store them, for the file Tarsel has open is gone from its path, so the box says that the
+// program must be started again instead; the dialog keeps the user's tree.
+TEST(TarselMovedDatabase, CategoriesSayToRestartRatherThanToCloseAgain) {
+  for (const bool replaced : {true, false}) {
+    SCOPED_TRACE(replaced ? "replaced" : "deleted");
+    Tarsel t;
+    ChangedCategories categories(t);
+    ASSERT_TRUE(categories.change());
+    t.moveTheFileAway(replaced);
+    EXPECT_NO_THROW(categories.dialog->accept());
+    EXPECT_TRUE(categories.dialog->isVisible());
+    EXPECT_EQ(categories.dialog->tree(), categories.moved);
+    ASSERT_EQ(t.ui.shown().size(), 1u);
+    const std::string box = t.ui.shown()[0].text.toStdString();
+    EXPECT_TRUE(t.ui.shown()[0].text.contains("файл перемещён или удалён, пока был открыт")) << box;
+    EXPECT_TRUE(t.ui.shown()[0].text.contains("Категории не сохранены")) << box;
+    EXPECT_TRUE(t.ui.shown()[0].text.contains("перезапустите программу")) << box;
+    EXPECT_FALSE(t.ui.shown()[0].text.contains("ещё раз")) << box;
+    EXPECT_EQ(t.ui.shown()[0].text.count("vorek.mdb"), 1) << box;
+  }
 }
 
 // With the program's database unreadable, "Настройки базы профилей" says why, as start-up did,
@@ -360,18 +429,12 @@ TEST(TarselMovedDatabase, AnotherDatabaseInItsPlaceIsToldOnceWithoutSql) {
 
 // Grouping that the database refuses leaves the grouping button up, as nothing was grouped.
 TEST(TarselHeldDatabase, RefusedGroupingLeavesItsButtonUp) {
-  testing_support::SampleInstallation sample;
   platform::ui::ScriptedUi& ui = platform::ui::ScriptedUi::install();
-  TFall window(platform::registry::Registry::fromEnvironment(),
-               QString::fromStdString((sample.hostRoot() / "Tavrina/Bin").string()) + '/');
-  platform::db::Connection& own = *window.state().ADOCmdb;
-  own.executeScript(
-      "DELETE FROM allm;"
-      "INSERT INTO allm (sortt, mp, ismp, typ, HANDLER, MHANDLE, mprefix_mpn, SPN, mname, BE_PL, MATER) VALUES "
+  MainWindowWithRows main(
       "(1, '2', '1', 'Beam', 'A1', 'A1', 'Б2', '1', 'Б9', 'beam', 'С245'), (2, '2', '0', 'Beam', 'A2', 'A1', 'Б2', '5', '', 'beam', 'С245'),"
-      "(3, '2', '0', 'Beam', 'A3', 'A1', 'Б2', '5', '', 'beam', 'С245');");
-  window.gridModel()->open(own);
-  window.EnableCommands(10);
+      "(3, '2', '0', 'Beam', 'A3', 'A1', 'Б2', '5', '', 'beam', 'С245')");
+  TFall& window = main.window;
+  platform::db::Connection& own = *window.state().ADOCmdb;
   {
     testing_support::HeldDatabase held(own.file(), testing_support::HeldDatabase::Hold::Writing);
     sqlite3_busy_timeout(platform::db::detail::handleOf(own), 1);
@@ -382,7 +445,39 @@ TEST(TarselHeldDatabase, RefusedGroupingLeavesItsButtonUp) {
   EXPECT_FALSE(window.command("TBmhide2")->isChecked());
   EXPECT_TRUE(window.command("TBvybmet")->isEnabled());
   EXPECT_EQ(window.gridModel()->rowCount(), 3);
-  window.gridModel()->close();
+}
+
+// Auto-marking from the Модель menu that the database refuses: the hourglass of the run is gone
+// by the time the box says why, as it is for a grid edit, so the user sees the box can be answered.
+TEST(TarselHeldDatabase, RefusedAutoMarkingShowsItsBoxWithoutTheHourglass) {
+  registerEditCommands();
+  auto watching = std::make_unique<WatchingUi>();
+  WatchingUi& ui = *watching;
+  platform::ui::setCurrent(std::move(watching));
+  MainWindowWithRows main(
+      "(1, '2', '1', 'Beam', 'A1', 'A1', 'Б2', '1', 'Б9', 'beam', 'С245'), (2, '1', '1', 'Column', 'C1', 'C1', 'К1', '1', 'А1', 'beam', 'С245')");
+  TFall& window = main.window;
+  platform::db::Connection& own = *window.state().ADOCmdb;
+  QList<bool> hourglassAtBox;
+  ui.onBox = [&] { hourglassAtBox << (QApplication::overrideCursor() != nullptr); };
+  testing_support::whenModalShown("Fautomnew", [](QWidget& shown) {
+    auto& dialog = static_cast<TFautomnew&>(shown);
+    dialog.CBkeep->setChecked(false);
+    dialog.CBkmd->setChecked(true);
+    dialog.RBkmdvlk->setChecked(true);
+    dialog.accept();
+  });
+  {
+    testing_support::HeldDatabase held(own.file(), testing_support::HeldDatabase::Hold::Writing);
+    sqlite3_busy_timeout(platform::db::detail::handleOf(own), 1);
+    window.command("TBautomark")->trigger();
+  }
+  ASSERT_EQ(ui.shown().size(), 1u);
+  EXPECT_TRUE(ui.shown()[0].text.contains("файл занят другой программой")) << ui.shown()[0].text.toStdString();
+  EXPECT_TRUE(ui.shown()[0].text.contains("Автомаркировка не выполнена")) << ui.shown()[0].text.toStdString();
+  EXPECT_EQ(hourglassAtBox, QList<bool>{false});
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(window.gridModel()->text(0, "mname"), "Б9");
 }
 
 // A value typed into a dialog's grid that the database refuses is gone as the box appears: the

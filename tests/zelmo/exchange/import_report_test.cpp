@@ -1,4 +1,5 @@
-// The box text of an import's failures: counted and grouped by reason, the first few named.
+// The box texts of an import's failures, counted and grouped by reason with the first few
+// named, and of an import a database stopped.
 #include "zelmo/exchange/import_report.h"
 
 #include "tests/support/qt_printers.h"
@@ -22,13 +23,16 @@ TEST(ImportReportTest, FailuresAreCountedAndGroupedByReason) {
     QStringList lines;
   } cases[] = {
       {"none", {}, {}},
-      {"one", {"StiffenerTypes: no such table"}, {"1 item was not imported; what it replaces is unchanged:", "StiffenerTypes: no such table"}},
+      {"one", {"StiffenerTypes: no such table"}, {"1 item was not imported; what it replaces is unchanged:", "StiffenerTypes: no such table."}},
       {"hundreds for one reason", rulesFailing(300, "the rule has no category in the file"),
-       {header.arg(300), "R0, R1, R2, R3, R4 and 295 more: the rule has no category in the file"}},
+       {header.arg(300), "R0, R1, R2, R3, R4 and 295 more: the rule has no category in the file."}},
       {"reasons in the order they came, unnamed failures counted",
        rulesFailing(2, "locked") + QStringList{"the disk is full", "StiffenerTypes: locked", "the disk is full"},
-       {header.arg(5), "R0, R1, StiffenerTypes: locked", "the disk is full"}},
-      {"a long name cut", {QString(100, 'T') + ": refused"}, {"1 item was not imported; what it replaces is unchanged:", QString(59, 'T') + QChar(0x2026) + ": refused"}},
+       {header.arg(5), "R0, R1, StiffenerTypes: locked.", "the disk is full."}},
+      {"a reason that is a sentence already, told once with one full stop",
+       {"R0: it holds a value longer than 16 MB.", "R1: it holds a value longer than 16 MB"},
+       {header.arg(2), "R0, R1: it holds a value longer than 16 MB."}},
+      {"a long name cut", {QString(100, 'T') + ": refused"}, {"1 item was not imported; what it replaces is unchanged:", QString(59, 'T') + QChar(0x2026) + ": refused."}},
   };
   for (const auto& c : cases) EXPECT_EQ(importFailureReport(c.failures), c.lines.join("\r\n")) << c.what;
 
@@ -38,8 +42,24 @@ TEST(ImportReportTest, FailuresAreCountedAndGroupedByReason) {
   const QStringList lines = importFailureReport(many).split("\r\n");
   ASSERT_EQ(lines.size(), 10);
   EXPECT_EQ(lines[0], header.arg(300));
-  EXPECT_EQ(lines[8], "R105, R106, R107, R108, R109 and 10 more: reason 7");
+  EXPECT_EQ(lines[8], "R105, R106, R107, R108, R109 and 10 more: reason 7.");
   EXPECT_EQ(lines[9], "180 more for 12 other reasons.");
+}
+
+// An import a database stopped: its cause ends with one full stop before what it means.
+TEST(ImportReportTest, AStoppedImportEndsItsCauseBeforeTheNextSentence) {
+  const QString after = QStringLiteral("\r\nNothing from there on was imported: of the tables, dialog texts, categories and rules "
+                                       "(imported in this order), those after it were left as they were.");
+  const struct {
+    const char* refusal;
+    const char* told;
+  } cases[] = {
+      {"cannot write to database R.mdb: it is in use by another program",
+       "The import stopped: cannot write to database R.mdb: it is in use by another program."},
+      {"cannot open database R.mdb: it is damaged (a page is twice in use).",
+       "The import stopped: cannot open database R.mdb: it is damaged (a page is twice in use)."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(importStoppedReport(c.refusal), c.told + after) << c.refusal;
 }
 
 }  // namespace

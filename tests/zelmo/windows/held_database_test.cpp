@@ -78,7 +78,8 @@ TEST_F(RuleWindowsTest, AnImportIntoAHeldRuleDatabaseWaitsOnceAndStoresNoCategor
   const QStringList boxes = messageBoxes(*ui_);
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_TRUE(boxes[0].startsWith("The import stopped: cannot write to database ")) << boxes[0].toStdString();
-  EXPECT_TRUE(boxes[0].contains("MirelRules.mdb: it is in use by another program")) << boxes[0].toStdString();
+  EXPECT_TRUE(boxes[0].contains("MirelRules.mdb: it is in use by another program.\r\nNothing from there on was imported"))
+      << boxes[0].toStdString();
   held.letGo();
   EXPECT_EQ(held.count("RulesSubtypes"), categories);
   EXPECT_EQ(held.count("RulesNew"), rules);
