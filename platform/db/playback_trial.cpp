@@ -165,20 +165,23 @@ std::optional<Refusal> damagingPlayback(const std::filesystem::path& file) {
   std::error_code ec;
   fs::path real = fs::canonical(file, ec);
   if (ec) real = file;
-  const DatabaseFile database(real);
-  if (!database) return std::nullopt;
+  // Most files have nothing beside them to play: the file itself is opened only when one has.
   const fs::path journalPath = fs::path(real).concat("-journal");
-  const CompanionFile journal(journalPath);
-  // A journal beside a file in write-ahead-log mode is judged by foreignJournal; one beside a file
-  // that another program is writing is that program's, not yet left behind.
-  if (journal && !headerSaysLog(database.read(0, 20)) && startsWithJournalMagic(journal.read(0, 8)) && !database.reservedByAnother())
-    return tryPlayback(database, journal, journalPath, "-journal", kDamagingJournal);
+  if (const CompanionFile journal(journalPath); journal && startsWithJournalMagic(journal.read(0, 8))) {
+    const DatabaseFile database(real);
+    // A journal beside a file in write-ahead-log mode is judged by foreignJournal; one beside a
+    // file that another program is writing is that program's, not yet left behind.
+    if (database && !headerSaysLog(database.read(0, 20)) && !database.reservedByAnother())
+      return tryPlayback(database, journal, journalPath, "-journal", kDamagingJournal);
+  }
   // SQLite plays a log beside the file whatever its header says.
   const fs::path logPath = fs::path(real).concat("-wal");
   const CompanionFile log(logPath);
   if (!log || log.size() <= kLogHeaderAndFrameHeader || logInUse(fs::path(real).concat("-shm"))) return std::nullopt;
   const LogContent content = committedContent(log);
   if (content.committedFrames == 0) return std::nullopt;
+  const DatabaseFile database(real);
+  if (!database) return std::nullopt;
   const std::string header = database.read(0, 28);
   if (header.size() == 28 && !logFitsFile(content, bigEndian(header, 24))) return damaging(logPath, kDamagingLog);
   return tryPlayback(database, log, logPath, "-wal", kDamagingLog);
