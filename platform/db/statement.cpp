@@ -183,10 +183,10 @@ void Statement::bind(int index, const QVariant& value) {
 void refuseWriteIfMoved(sqlite3* db) {
   int moved = 0;
   if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved) return;
-  // What this connection wrote before is folded into the file it has open, and the log it shares
-  // with the path is emptied: the next reader of whatever file now lies at the path would read
-  // that log with it, taking the pages of this one for its own. Best effort: a reader of the
-  // old file may still need the log.
+  // What this connection wrote and could not fold yet is folded into the file it has open, and
+  // the log it shares with the path is emptied: the next reader of whatever file now lies at the
+  // path would read that log with it, taking the pages of this one for its own. Best effort: a
+  // reader of the old file may still need the log.
   emptyLogIfMoved(db);
   const char* file = sqlite3_db_filename(db, "main");
   throw fileFailure(FileAction::Write, QString::fromUtf8(file ? file : ""), SQLITE_READONLY_DBMOVED, failureCause(SQLITE_READONLY_DBMOVED));

@@ -20,30 +20,42 @@ namespace platform::db::detail {
 
 namespace {
 
-// Connections whose fold after a commit met a statement of their own still reading (SQLite folds
-// nothing under a read of the connection that folds): folded when their last statement ends.
+// Connections whose last fold did not empty the log, so that frames of their own may still lie in
+// it: kept from folding by another program's reader, or by a statement of their own still reading
+// (SQLite folds nothing under a read of the connection that folds), to be folded when their last
+// statement ends. The others have nothing of their own in the log.
+struct Left {
+  sqlite3* db;
+  bool byOwnReader;
+};
 std::mutex leftMutex;
-std::vector<sqlite3*> leftForOwnReaders;
+std::vector<Left> left;
 std::atomic<bool> anyLeft{false};
 
-bool remembered(sqlite3* db) {
-  const std::lock_guard lock(leftMutex);
-  return std::find(leftForOwnReaders.begin(), leftForOwnReaders.end(), db) != leftForOwnReaders.end();
+std::vector<Left>::iterator find(sqlite3* db) {
+  return std::find_if(left.begin(), left.end(), [db](const Left& entry) { return entry.db == db; });
 }
 
-bool forget(sqlite3* db) {
+// Only a connection still open is remembered: a closed one may be gone with its last statement.
+bool remembered(sqlite3* db, bool byOwnReaderOnly) {
+  if (!anyLeft.load(std::memory_order_relaxed)) return false;
   const std::lock_guard lock(leftMutex);
-  const auto found = std::find(leftForOwnReaders.begin(), leftForOwnReaders.end(), db);
-  if (found == leftForOwnReaders.end()) return false;
-  leftForOwnReaders.erase(found);
-  anyLeft = !leftForOwnReaders.empty();
-  return true;
+  const auto found = find(db);
+  return found != left.end() && (found->byOwnReader || !byOwnReaderOnly);
 }
 
-void remember(sqlite3* db) {
+void note(sqlite3* db, bool folded, bool byOwnReader) {
+  if (folded && !anyLeft.load(std::memory_order_relaxed)) return;
   const std::lock_guard lock(leftMutex);
-  if (std::find(leftForOwnReaders.begin(), leftForOwnReaders.end(), db) == leftForOwnReaders.end()) leftForOwnReaders.push_back(db);
-  anyLeft = true;
+  const auto found = find(db);
+  if (folded) {
+    if (found != left.end()) left.erase(found);
+  } else if (found != left.end()) {
+    found->byOwnReader = byOwnReader;
+  } else {
+    left.push_back({db, byOwnReader});
+  }
+  anyLeft = !left.empty();
 }
 
 bool anyStatementRunning(sqlite3* db) {
@@ -60,18 +72,14 @@ void foldLogWithoutWaiting(sqlite3* db, const char* schema) {
   sqlite3_busy_handler(db, nullptr, nullptr);
   const int rc = sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   sqlite3_busy_handler(db, &waitForLock, nullptr);
-  if ((rc & 0xff) == SQLITE_LOCKED) remember(db);
+  note(db, rc == SQLITE_OK, (rc & 0xff) == SQLITE_LOCKED);
 }
 
 void foldLogLeftForOwnReaders(sqlite3* db) {
-  // Only a connection still open is remembered: a closed one may be gone with its last statement.
-  if (!anyLeft.load(std::memory_order_relaxed) || !remembered(db) || !sqlite3_get_autocommit(db) || anyStatementRunning(db)) return;
-  if (forget(db)) foldLogWithoutWaiting(db);
+  if (remembered(db, true) && sqlite3_get_autocommit(db) && !anyStatementRunning(db)) foldLogWithoutWaiting(db);
 }
 
-void forgetConnection(sqlite3* db) {
-  if (anyLeft.load(std::memory_order_relaxed)) forget(db);
-}
+void forgetConnection(sqlite3* db) { note(db, true, false); }
 
 int foldLogAfterCommit(void*, sqlite3* db, const char* schema, int frames) {
   if (frames > 0) foldLogWithoutWaiting(db, schema);
@@ -79,8 +87,10 @@ int foldLogAfterCommit(void*, sqlite3* db, const char* schema, int frames) {
 }
 
 void emptyLogIfMoved(sqlite3* db) {
+  // What the log holds else is another connection's: of this file, or of the one now at the path.
+  if (!db || !remembered(db, false)) return;
   int moved = 0;
-  if (!db || sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved) return;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved) return;
   if (sqlite3_get_autocommit(db)) foldLogWithoutWaiting(db);
 }
 

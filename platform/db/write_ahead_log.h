@@ -23,9 +23,11 @@ void foldLogLeftForOwnReaders(sqlite3* db);
 // Forgets a connection that closes.
 void forgetConnection(sqlite3* db);
 
-// Before a connection closes: when its file was moved or deleted while it was open, folds what
-// is left in the log into that file and empties the log, which it shares with whatever file now
-// lies at the path (SQLite folds nothing at the close of a moved file).
+// Before a connection closes, and when a write is refused: when its file was moved or deleted
+// while it was open and its last fold left frames of its own in the log, folds the log into that
+// file and empties it, for it shares the log with whatever file now lies at the path (SQLite
+// folds nothing at the close of a moved file). A connection whose writes are all folded leaves
+// the log alone: what it holds then is the change of a program writing the file now at the path.
 void emptyLogIfMoved(sqlite3* db);
 
 // Before the first write of a connection: a file still in rollback-journal mode is switched to the

@@ -114,6 +114,30 @@ TEST(DbOneFile, ACommittedChangeStaysWithItsFileWhenACopyIsPutAtThePath) {
   }
 }
 
+// A connection to a file that was replaced keeps nothing of its own in the log once its writes are
+// folded: closing it, or being refused a write, leaves alone what another program has since
+// committed to the file now at the path and not yet folded in.
+TEST(DbOneFile, TheFileNowAtThePathKeepsAnotherProgramsChangeWhenAConnectionToTheOldOneEnds) {
+  for (const bool refusedWrite : {false, true}) {
+    SCOPED_TRACE(refusedWrite ? "refused write" : "close");
+    TempDir dir;
+    const fs::path file = walDatabase(dir / "vorek.mdb", 300);
+    std::optional<Connection> old(std::in_place, q(file));
+    old->execute("UPDATE t SET b = 'old file' WHERE a = 1");
+    restore(file, file, Restore::RenamedOver);
+    // Another program writes the file now at the path and has not folded its change in yet.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA wal_autocheckpoint=0; UPDATE t SET b = 'new file' WHERE a = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+    if (refusedWrite) {
+      EXPECT_THROW(old->execute("UPDATE t SET b = 'lost' WHERE a = 3"), DbError);
+    }
+    old.reset();
+    sqlite3_close(other);
+    EXPECT_EQ(shows(file, "SELECT b FROM t WHERE a IN (1, 2) ORDER BY a"), "ok\nold file\nnew file\n");
+  }
+}
+
 // How an open that meets what lies beside the file ended: refused with both files as they were,
 // or opened with the file's own rows and whole.
 void expectRefusedUntouchedOrOwn(const fs::path& file, const char* suffix, const std::function<void()>& open, const std::string& own) {
