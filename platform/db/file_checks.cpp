@@ -9,16 +9,11 @@
 
 #include <QFile>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace platform::db {
 
@@ -73,7 +68,7 @@ bool isSwitchToLogJournal(const DatabaseFile& database, const std::string& datab
   }
   // Playback goes on with a further part of the journal when one starts at the next sector.
   const std::uint64_t next = (end + sectorSize - 1) / sectorSize * sectorSize;
-  return !startsWithJournalMagic(journal.read(next, 8));
+  return !startsWithJournalMagic(journal.read(next, kJournalMagicSize));
 }
 
 }  // namespace
@@ -92,24 +87,32 @@ std::optional<Refusal> specialFileBeside(const std::filesystem::path& file) {
 }
 
 std::optional<Refusal> foreignJournal(const std::filesystem::path& file) {
-  // SQLite names the journal after the file a link leads to.
-  std::error_code ec;
-  fs::path real = fs::canonical(file, ec);
-  if (ec) real = file;
-  const fs::path journalFile = fs::path(real).concat("-journal");
+  const fs::path journalFile = companionOf(file, "-journal");
   // SQLite plays back only what starts with its journal's magic number (a journal whose first
   // byte is 0 is none; one with other bytes it removes without playing anything).
   const CompanionFile journal(journalFile);
   if (!journal) return std::nullopt;
   const std::string journalHeader = journal.read(0, 28);
   if (journalHeader.size() < 28 || !startsWithJournalMagic(journalHeader)) return std::nullopt;
-  const DatabaseFile database(real);
-  if (!database) return std::nullopt;
+  const DatabaseFile database(companionOf(file, ""));
+  // A journal beside a file that another program is writing is that program's, not yet left behind.
+  if (!database || database.reservedByAnother()) return std::nullopt;
   const std::string header = database.read(0, 100);
-  if (header.size() < 100 || !headerSaysLog(header)) return std::nullopt;
-  if (database.reservedByAnother() || isSwitchToLogJournal(database, header, journal, journalHeader)) return std::nullopt;
-  const QString name = fileNameOf(journalFile);
-  return Refusal{kForeignJournal, namingCause(kForeignJournal, name, Language::English), namingCause(kForeignJournal, name, Language::Russian)};
+  if (header.size() < 100) return std::nullopt;
+  if (!headerSaysLog(header)) return tryPlayback(database, journal, journalFile, "-journal", kDamagingJournal);
+  if (isSwitchToLogJournal(database, header, journal, journalHeader)) return std::nullopt;
+  return companionRefusal(journalFile, kForeignJournal);
+}
+
+Refusal companionRefusal(const std::filesystem::path& companionPath, int code) {
+  const QString name = fileNameOf(companionPath);
+  return Refusal{code, namingCause(code, name, Language::English), namingCause(code, name, Language::Russian)};
+}
+
+std::filesystem::path companionOf(const std::filesystem::path& file, const char* suffix) {
+  std::error_code ec;
+  const fs::path real = fs::canonical(file, ec);
+  return fs::path(ec ? file : real).concat(suffix);
 }
 
 std::optional<Refusal> refusalAfterFailure(const std::filesystem::path& file, bool fileMustExist, int systemError) {
@@ -133,7 +136,7 @@ std::optional<Refusal> refusalAfterFailure(const std::filesystem::path& file, bo
 std::optional<Refusal> refusalBeside(const std::filesystem::path& file) {
   if (std::optional<Refusal> refusal = specialFileBeside(file)) return refusal;
   if (std::optional<Refusal> refusal = foreignJournal(file)) return refusal;
-  return damagingPlayback(file);
+  return damagingLog(file);
 }
 
 std::optional<Refusal> notAnExistingDatabase(const std::filesystem::path& file) {

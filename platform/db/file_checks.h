@@ -30,22 +30,37 @@ QString failureBeside(const QString& name, common::FileKind kind, Language langu
 // would open it to see whether it holds an unfinished write, or write the database's own into it.
 std::optional<Refusal> specialFileBeside(const std::filesystem::path& file);
 
-// A rollback journal that SQLite would play into a database whose header says it keeps a
-// write-ahead log, and that is not what SQLite itself leaves there when a switch to that log is
-// cut short: kForeignJournal, "x.mdb-journal beside it is no journal of this database ...".
-// Such a journal is another file's, and playing it back would overwrite this one.
+// A rollback journal that SQLite would play into the file when it opens it (no program is writing
+// with it). Beside a file whose header says it keeps a write-ahead log, anything but what SQLite
+// itself leaves there when a switch to that log is cut short is another file's: kForeignJournal,
+// "x.mdb-journal beside it is not this database's journal ...". Beside a file in rollback-journal
+// mode it is tried first (tryPlayback): kDamagingJournal when it damages a copy of the file.
 std::optional<Refusal> foreignJournal(const std::filesystem::path& file);
 
-// A write-ahead log or rollback journal beside the file that SQLite would play into it when it
-// opens it (no program holds it), tried first: played into a private copy of the file in a
-// temporary folder. kDamagingLog / kDamagingJournal, "x.mdb-wal beside it is not this database's
-// write-ahead log ...", when the copy comes out damaged (PRAGMA integrity_check) or without a
-// table the file had: the log of another file, or one left by a killed program beside an older
-// copy restored over its file. A log or journal that passes is left for SQLite to play.
-std::optional<Refusal> damagingPlayback(const std::filesystem::path& file);
+// A write-ahead log beside the file that SQLite would play into it when it opens it (no program
+// uses it), held against the file's change counter and then tried (tryPlayback):
+// kDamagingLog, "x.mdb-wal beside it is not this database's write-ahead log ...", for the log of
+// another file, or one left by a killed program beside an older copy restored over its file.
+std::optional<Refusal> damagingLog(const std::filesystem::path& file);
+
+class DatabaseFile;
+class CompanionFile;
+// Plays the journal or log `companion` (named `companionPath`, of the kind `suffix` names) into a
+// private copy of `database` in a temporary folder: a refusal coded `code` when the copy comes out
+// damaged (PRAGMA integrity_check) or without a table the file had, or when no copy can be made;
+// nullopt when SQLite may play it into the file itself.
+std::optional<Refusal> tryPlayback(const DatabaseFile& database, const CompanionFile& companion, const std::filesystem::path& companionPath,
+                                   const char* suffix, int code);
+
+// The refusal coded `code` (kForeignJournal, kDamagingLog, ...) of the companion at that path.
+Refusal companionRefusal(const std::filesystem::path& companionPath, int code);
+
+// The companion `suffix` ("-journal", "-wal", "-shm") of a file, named as SQLite names it: after
+// the file a link leads to.
+std::filesystem::path companionOf(const std::filesystem::path& file, const char* suffix);
 
 // Whatever lies beside the file that it must not be opened with: specialFileBeside,
-// foreignJournal, damagingPlayback.
+// foreignJournal, damagingLog.
 std::optional<Refusal> refusalBeside(const std::filesystem::path& file);
 
 // A file SQLite was refused to open in this process (regular_files_only.cpp): its path as SQLite

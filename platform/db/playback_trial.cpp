@@ -1,5 +1,5 @@
 // Trying a write-ahead log or rollback journal on a private copy of its database file before SQLite
-// plays it into the file itself.
+// plays it into the file itself (the journal is found by foreignJournal, file_checks.cpp).
 //
 // SQLite cannot tell whether the log or journal at a path belongs to the file at that path: a
 // backup restored over a file, or a file copied in from elsewhere, meets whatever its predecessor
@@ -130,7 +130,8 @@ bool playsWhole(const fs::path& copy, const std::set<QString>& tablesBefore) {
   return std::includes(after.begin(), after.end(), tablesBefore.begin(), tablesBefore.end());
 }
 
-Refusal cannotTry(const QString& name, const QString& why) {
+Refusal cannotTry(const fs::path& companionPath, const QString& why) {
+  const QString name = QFile::decodeName(companionPath.filename().c_str());
   return Refusal{0,
                  QStringLiteral("%1 beside it holds writes that are tried on a copy before they are played into it, and no copy "
                                 "could be made: %2").arg(name, why),
@@ -138,52 +139,32 @@ Refusal cannotTry(const QString& name, const QString& why) {
                                 "удалось: %2").arg(name, why)};
 }
 
-Refusal damaging(const fs::path& companionPath, int code) {
-  const QString name = QFile::decodeName(companionPath.filename().c_str());
-  return Refusal{code, namingCause(code, name, Language::English), namingCause(code, name, Language::Russian)};
-}
-
-// Plays `companion` into a copy of `database` in a temporary folder; a refusal coded `code` when it
-// damages the copy.
-std::optional<Refusal> tryPlayback(const DatabaseFile& database, const CompanionFile& companion, const fs::path& companionPath,
-                                   const char* suffix, int code) {
-  const QString name = QFile::decodeName(companionPath.filename().c_str());
-  const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/playback-trial-XXXXXX"));
-  if (!folder.isValid()) return cannotTry(name, folder.errorString());
-  const fs::path copy = fs::path(QFile::encodeName(folder.path()).toStdString()) / "trial.mdb";
-  if (const QString error = copyInto(database, copy); !error.isEmpty()) return cannotTry(name, error);
-  const std::set<QString> tablesBefore = tablesOfTheFileAlone(copy);
-  if (const QString error = copyInto(companion, fs::path(copy).concat(suffix)); !error.isEmpty()) return cannotTry(name, error);
-  if (playsWhole(copy, tablesBefore)) return std::nullopt;
-  return damaging(companionPath, code);
-}
-
 }  // namespace
 
-std::optional<Refusal> damagingPlayback(const std::filesystem::path& file) {
-  // SQLite names the companions after the file a link leads to.
-  std::error_code ec;
-  fs::path real = fs::canonical(file, ec);
-  if (ec) real = file;
-  // Most files have nothing beside them to play: the file itself is opened only when one has.
-  const fs::path journalPath = fs::path(real).concat("-journal");
-  if (const CompanionFile journal(journalPath); journal && startsWithJournalMagic(journal.read(0, 8))) {
-    const DatabaseFile database(real);
-    // A journal beside a file in write-ahead-log mode is judged by foreignJournal; one beside a
-    // file that another program is writing is that program's, not yet left behind.
-    if (database && !headerSaysLog(database.read(0, 20)) && !database.reservedByAnother())
-      return tryPlayback(database, journal, journalPath, "-journal", kDamagingJournal);
-  }
-  // SQLite plays a log beside the file whatever its header says.
-  const fs::path logPath = fs::path(real).concat("-wal");
+std::optional<Refusal> tryPlayback(const DatabaseFile& database, const CompanionFile& companion, const std::filesystem::path& companionPath,
+                                   const char* suffix, int code) {
+  const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/playback-trial-XXXXXX"));
+  if (!folder.isValid()) return cannotTry(companionPath, folder.errorString());
+  const fs::path copy = fs::path(QFile::encodeName(folder.path()).toStdString()) / "trial.mdb";
+  if (const QString error = copyInto(database, copy); !error.isEmpty()) return cannotTry(companionPath, error);
+  const std::set<QString> tablesBefore = tablesOfTheFileAlone(copy);
+  if (const QString error = copyInto(companion, fs::path(copy).concat(suffix)); !error.isEmpty()) return cannotTry(companionPath, error);
+  if (playsWhole(copy, tablesBefore)) return std::nullopt;
+  return companionRefusal(companionPath, code);
+}
+
+std::optional<Refusal> damagingLog(const std::filesystem::path& file) {
+  // SQLite plays a log beside the file whatever its header says. Most files have none: the file
+  // itself is opened only when one lies there.
+  const fs::path logPath = companionOf(file, "-wal");
   const CompanionFile log(logPath);
-  if (!log || log.size() <= kLogHeaderAndFrameHeader || logInUse(fs::path(real).concat("-shm"))) return std::nullopt;
+  if (!log || log.size() <= kLogHeaderAndFrameHeader || logInUse(companionOf(file, "-shm"))) return std::nullopt;
   const LogContent content = committedContent(log);
   if (content.committedFrames == 0) return std::nullopt;
-  const DatabaseFile database(real);
+  const DatabaseFile database(companionOf(file, ""));
   if (!database) return std::nullopt;
   const std::string header = database.read(0, 28);
-  if (header.size() == 28 && !logFitsFile(content, bigEndian(header, 24))) return damaging(logPath, kDamagingLog);
+  if (header.size() == 28 && !logFitsFile(content, bigEndian(header, 24))) return companionRefusal(logPath, kDamagingLog);
   return tryPlayback(database, log, logPath, "-wal", kDamagingLog);
 }
 

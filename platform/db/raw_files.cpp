@@ -67,7 +67,7 @@ bool headerSaysLog(const std::string& header) { return header.size() >= 20 && (h
 
 bool startsWithJournalMagic(const std::string& bytes) {
   static constexpr char kMagic[] = "\xd9\xd5\x05\xf9\x20\xa1\x63\xd7";
-  return bytes.size() >= 8 && std::memcmp(bytes.data(), kMagic, 8) == 0;
+  return bytes.size() >= kJournalMagicSize && std::memcmp(bytes.data(), kMagic, kJournalMagicSize) == 0;
 }
 
 std::uint32_t bigEndian(const std::string& bytes, std::size_t at, int width) {

@@ -61,6 +61,7 @@ bool headerSaysLog(const std::string& header);
 // The bytes begin with the magic number of SQLite's rollback journal: SQLite plays back only a
 // journal that does (one whose first byte is 0 is none; one with other bytes it removes unplayed).
 bool startsWithJournalMagic(const std::string& bytes);
+inline constexpr std::size_t kJournalMagicSize = 8;
 
 // A big-endian number of `width` bytes at `at`, as SQLite writes them in its files.
 std::uint32_t bigEndian(const std::string& bytes, std::size_t at, int width = 4);
