@@ -77,6 +77,8 @@ const char* notRegularFileReason(FileKind kind) {
       return "it is a loop of symbolic links";
     case FileKind::SymbolicLink:
       return "it is a symbolic link, not a regular file";
+    case FileKind::HardLink:
+      return "it is a hard link, one name of a file that has others too";
     case FileKind::Other:
       break;
   }
@@ -100,6 +102,8 @@ QString notRegularFileReasonRu(FileKind kind) {
       return QStringLiteral("это петля символических ссылок");
     case FileKind::SymbolicLink:
       return QStringLiteral("это символическая ссылка, а не обычный файл");
+    case FileKind::HardLink:
+      return QStringLiteral("это жёсткая ссылка, одно из нескольких имён файла");
     case FileKind::Other:
       break;
   }

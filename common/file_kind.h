@@ -9,7 +9,9 @@
 
 namespace common {
 
-enum class FileKind { Regular, Missing, Folder, NamedPipe, Device, Socket, LinkLoop, SymbolicLink, Other };
+// HardLink: a regular file with more than one name, which only a caller that asks for it tells
+// apart (one that must not share its content with another name, such as a database's journal).
+enum class FileKind { Regular, Missing, Folder, NamedPipe, Device, Socket, LinkLoop, SymbolicLink, HardLink, Other };
 
 // A dangling link, or a path that cannot be looked at, names nothing: Missing; links that lead
 // back to themselves: LinkLoop.

@@ -4,9 +4,9 @@
 #include "common/read_file.h"
 #include "platform/db/connection_string.h"
 #include "platform/db/file_checks.h"
+#include "platform/db/journal_mode.h"
 #include "platform/db/lock_wait.h"
 #include "platform/db/statement.h"
-#include "platform/db/write_ahead_log.h"
 
 #include <QFile>
 #include <algorithm>
@@ -36,9 +36,10 @@ QString quoteIdentifier(const QString& name) {
 
 namespace {
 
-// How a connection keeps its journal: shared files get a write-ahead log, so that other
-// programs read while one writes; a file written by one connection before anyone sees it
-// keeps its rollback journal in memory and is not synced (the caller syncs once at the end).
+// How a connection keeps its journal: shared files keep theirs beside them while a write runs
+// (journal_mode.cpp tells why not a write-ahead log); a file written by one connection before
+// anyone sees it keeps its rollback journal in memory and is not synced (the caller syncs once
+// at the end).
 enum class Journal { Shared, Private };
 
 // Why a file could not be opened, as the words after "cannot open database <file>: ".
@@ -74,6 +75,7 @@ void refuseWhatLiesBeside(const std::filesystem::path& file, detail::FileAction 
 sqlite3* openDatabase(const std::filesystem::path& file, int flags, detail::FileAction action,
                       Journal journal = Journal::Shared, const QByteArray& uri = {}) {
   openOnlyRegularFiles();
+  detail::sweepTrialsLeftBehind();
   // SQLite would refuse a special file too, but could only say that it cannot open something;
   // and it would play another file's journal back without a word.
   refuseWhatLiesBeside(file, action);
@@ -89,11 +91,12 @@ sqlite3* openDatabase(const std::filesystem::path& file, int flags, detail::File
     sqlite3_extended_result_codes(db, 1);
     // Another program (the CAD stand-in) writes the same files: its locks are waited for.
     sqlite3_busy_handler(db, &detail::waitForLock, nullptr);
-    detail::retryWhileLocked([db, journal] {
+    detail::retryWhileLocked([db, journal, action] {
       // Reading the schema is what tells an SQLite file from any other file.
       Statement(db, QStringLiteral("PRAGMA schema_version")).run();
-      // A shared file is switched to the write-ahead log at its first write (useLogBeforeWriting):
-      // until then it is only read, and may yet turn out to be no database of the program's.
+      // A shared file left in the write-ahead log is switched back at its first write
+      // (useRollbackJournalBeforeWriting): until then it is only read, and may yet turn out to be
+      // no database of the program's.
       if (journal == Journal::Private) {
         // The file stays in rollback-journal mode: one self-contained file.
         Statement(db, QStringLiteral("PRAGMA journal_mode=MEMORY")).run();
@@ -101,6 +104,9 @@ sqlite3* openDatabase(const std::filesystem::path& file, int flags, detail::File
         // Its own file only: a source attached later is read with normal locking, as any reader reads it.
         Statement(db, QStringLiteral("PRAGMA main.locking_mode=EXCLUSIVE")).run();
       }
+      // A new file gets its first page at once: an empty file is no database to anyone who
+      // opens it later (this layer refuses one), even when nothing is ever written into it.
+      if (action == detail::FileAction::Create) Statement(db, QStringLiteral("PRAGMA user_version = 0")).run();
     });
     detail::registerCaseFolding(db);
   } catch (const DbError& e) {
@@ -244,27 +250,16 @@ Connection::Connection(std::filesystem::path file, sqlite3* db)
     : db_(db), file_(std::move(file)), state_(std::make_unique<detail::ConnectionState>()) {
   sqlite3_commit_hook(db_, &refuseStrayCommit, state_.get());
   sqlite3_rollback_hook(db_, &noteRollback, state_.get());
-  sqlite3_wal_hook(db_, &detail::foldLogAfterCommit, nullptr);
 }
 
-namespace {
-
-void close(sqlite3* db) {
-  detail::emptyLogIfMoved(db);
-  detail::forgetConnection(db);
-  sqlite3_close_v2(db);
-}
-
-}  // namespace
-
-Connection::~Connection() { close(db_); }
+Connection::~Connection() { sqlite3_close_v2(db_); }
 
 Connection::Connection(Connection&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)), file_(std::move(other.file_)), state_(std::move(other.state_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
-    close(db_);
+    sqlite3_close_v2(db_);
     db_ = std::exchange(other.db_, nullptr);
     file_ = std::move(other.file_);
     state_ = std::move(other.state_);
@@ -281,7 +276,7 @@ int Connection::execute(const QString& sql, const QVariantList& params) {
 void Connection::executeScript(const QString& sql) {
   if (sqlite3_get_autocommit(db_)) {
     detail::refuseWriteIfMoved(db_);
-    detail::useLogBeforeWriting(db_);
+    detail::useRollbackJournalBeforeWriting(db_);
   }
   char* error = nullptr;
   const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
@@ -304,6 +299,7 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
 // IMMEDIATE takes the write lock at once, so a concurrent writer makes us wait (busy timeout)
 // instead of failing half way through the transaction.
 void Connection::begin() {
+  if (sqlite3_get_autocommit(db_)) detail::useRollbackJournalBeforeWriting(db_);
   execute(QStringLiteral("BEGIN IMMEDIATE"));
   state_->began = true;
   state_->undone = false;

@@ -41,10 +41,10 @@ inline constexpr int kDamagedFile = 11;
 // SQLite's (code & 0xff is SQLite's primary code): kEmptyFile, a file of 0 bytes, is a damaged
 // file ("it is empty"); kSpecialFileBeside, a file that cannot be opened (SQLITE_CANTOPEN) for
 // what lies beside it in the place of its journal, write-ahead log or shared memory;
-// kForeignJournal, a file that is not opened for a rollback journal beside it that is another
-// database's (SQLITE_CANTOPEN); kDamagingLog and kDamagingJournal, a file that is not opened for
-// a write-ahead log or a rollback journal beside it that damaged a copy of the file it was played
-// into (SQLITE_CANTOPEN); kNotProgramsDatabase, a statement that names a table the file
+// kForeignJournal, a file in write-ahead-log mode that is not opened for a rollback journal
+// beside it that is another database's (SQLITE_CANTOPEN); kDamagingLog and kDamagingJournal, a
+// file that is not opened for a write-ahead log or a rollback journal beside it that is not its
+// own, as its page 1 shows or as a copy of the file it was played into shows (SQLITE_CANTOPEN); kNotProgramsDatabase, a statement that names a table the file
 // lacks, as a file that is not (or no longer) the program's database lacks it (SQLITE_ERROR).
 inline constexpr int kEmptyFile = kDamagedFile | (64 << 8);
 inline constexpr int kSpecialFileBeside = 14 | (64 << 8);
@@ -68,8 +68,8 @@ void openOnlyRegularFiles();
 // Why a file must not be opened as an existing database, found before SQLite is asked: it is no
 // regular file ("it is a named pipe, not a regular file", ...), it is empty ("it is empty":
 // SQLite would take it for a new database and write into it), a file in the place of its
-// journal, write-ahead log or shared memory is no regular file ("x.mdb-wal beside it is a named
-// pipe, not a regular file"), or the rollback journal or write-ahead log beside it, which SQLite
+// journal, write-ahead log or shared memory is no regular file or is a link ("x.mdb-wal beside it
+// is a named pipe, not a regular file"), or the rollback journal or write-ahead log beside it, which SQLite
 // would play into it, is another file's ("x.mdb-journal beside it is not this database's journal
 // ..."); empty when none of these holds.
 QString existingDatabaseRefusal(const std::filesystem::path& file);
@@ -157,11 +157,11 @@ class Connection {
   // Opens the file named by a Jet-style connection string or a plain path; host paths with
   // "\" or another letter case than on disk are resolved. A missing file is refused
   // (DbError), never created; so is a file that is not an SQLite database, and one beside which
-  // lies a journal or log of another file. A 5 s busy timeout is set, and the write-ahead log
-  // from the first write on, because another program may write the file meanwhile; the open
-  // itself waits as long for other programs' locks, also while another one switches the file.
-  // After every commit the log is folded into the file and emptied: between writes, a database
-  // is one file that people may copy, restore or delete as they always have.
+  // lies a journal or log of another file. A 5 s busy timeout is set, because another program
+  // may write the file meanwhile, or read it while this one would write; the open itself waits as
+  // long for other programs' locks. The file keeps SQLite's rollback journal (one left in the
+  // write-ahead log by an earlier version is switched back at its first write): between writes, a
+  // database is one file that people may copy, restore or delete as they always have.
   explicit Connection(const QString& connectionStringOrPath);
   // Opens a file by its path as it is (no connection-string parsing); same checks as above.
   static Connection openFile(const std::filesystem::path& file);
@@ -346,10 +346,10 @@ class Recordset {
   std::unique_ptr<Data> d;
 };
 
-// Compacts a database file: VACUUM INTO a temporary file in the same folder, then an atomic
-// rename over the original. On any failure the original keeps its content and DbError is
-// thrown. Refused while any connection has the file open, this process's own included:
-// close them first.
+// Compacts a database file in place (VACUUM), through its journal: on any failure, or when the
+// program is killed meanwhile, the file keeps its content, and DbError is thrown. It waits for
+// other programs' reads as any write does, and is refused as in use by another program after the
+// busy timeout; connections of this process must not be reading the file meanwhile.
 void compactDatabase(const std::filesystem::path& file);
 
 // Writes a database file whole, for files that others receive (exports): fill() runs in one

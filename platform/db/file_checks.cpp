@@ -4,6 +4,7 @@
 
 #include "common/file_kind.h"
 #include "platform/db/db.h"
+#include "platform/db/journal_pages.h"
 #include "platform/db/raw_files.h"
 #include "platform/db/statement.h"
 
@@ -15,6 +16,8 @@
 #include <string>
 #include <system_error>
 
+#include <sys/stat.h>
+
 namespace platform::db {
 
 namespace detail {
@@ -25,50 +28,53 @@ namespace fs = std::filesystem;
 
 constexpr std::array<const char*, 3> kCompanionSuffixes = {"-journal", "-wal", "-shm"};
 
+// How often the companions are looked at again while another program changes them.
+constexpr int kLooksAtChangingFiles = 3;
+
+std::uintmax_t linkCount(const fs::path& file) {
+  std::error_code ec;
+  const std::uintmax_t count = fs::hard_link_count(file, ec);
+  return ec ? 1 : count;
+}
+
+// The file and its journal and log as the system describes them: what changes when anyone writes,
+// replaces or removes one of them.
+using FileState = std::array<std::int64_t, 6>;
+using FilesState = std::array<FileState, 3>;
+
+FilesState stateOf(const fs::path& file) {
+  FilesState state{};
+  const char* suffixes[] = {"", "-journal", "-wal"};
+  for (std::size_t i = 0; i < state.size(); ++i) {
+    struct stat status {};
+    if (::stat(companionOf(file, suffixes[i]).c_str(), &status) == 0)
+      state[i] = {std::int64_t(status.st_dev), std::int64_t(status.st_ino), std::int64_t(status.st_size),
+                  std::int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
+                  std::int64_t(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec, 1};
+  }
+  return state;
+}
+
 QString fileNameOf(const fs::path& file) { return QFile::decodeName(file.filename().native().c_str()); }
 
 Refusal besideRefusal(const QString& name, common::FileKind kind) {
   return Refusal{kSpecialFileBeside, failureBeside(name, kind), failureBeside(name, kind, Language::Russian)};
 }
 
-// Page 1 as the journal of a switch to the write-ahead log keeps it: the same as the file's page 1
-// but for the file format versions (bytes 18, 19) and what each commit writes into the header (the
-// change counter at 24, the counter and SQLite version at 92 to 99).
-bool samePageOneApartFromMode(const std::string& journalled, const std::string& current) {
-  if (journalled.size() != current.size() || current.size() < 100) return false;
-  for (std::size_t i = 0; i < current.size(); ++i) {
-    const bool modeByte = i == 18 || i == 19 || (i >= 24 && i < 28) || (i >= 92 && i < 100);
-    if (!modeByte && journalled[i] != current[i]) return false;
-  }
-  return true;
-}
+enum class Belongs { Yes, No, CannotTell };
 
-// True for the journal that SQLite leaves when a switch of the file from its rollback journal to
-// the write-ahead log is cut short after page 1 was written: it restores page 1 alone, as it was
-// but for its mode, and keeps the file's size. Playing it back harms nothing; the next open
-// switches the file again. `journalHeader` starts with the journal magic.
-bool isSwitchToLogJournal(const DatabaseFile& database, const std::string& databaseHeader, const CompanionFile& journal,
-                          const std::string& journalHeader) {
-  const std::uint32_t records = bigEndian(journalHeader, 8), pagesBefore = bigEndian(journalHeader, 16),
-                      sectorSize = bigEndian(journalHeader, 20), pageSize = bigEndian(journalHeader, 24);
-  const std::uint32_t databasePageSize = bigEndian(databaseHeader, 16, 2) == 1 ? 65536 : bigEndian(databaseHeader, 16, 2);
-  const bool powerOfTwo = sectorSize >= 32 && sectorSize <= 65536 && (sectorSize & (sectorSize - 1)) == 0;
-  if (!powerOfTwo || pageSize != databasePageSize || pageSize < 512) return false;
-  // Playback first cuts the file to the size the journal recorded.
-  if (pagesBefore != (database.size() + pageSize - 1) / pageSize) return false;
-  const std::uint64_t recordSize = std::uint64_t(pageSize) + 8, start = sectorSize;
-  // A journal written without syncing counts its records by its size.
-  const std::uint64_t count = records == 0xffffffffu ? (journal.size() > start ? (journal.size() - start) / recordSize : 0) : records;
-  const std::string pageOne = database.read(0, pageSize);
-  std::uint64_t end = start;
-  for (std::uint64_t i = 0; i < count; ++i, end += recordSize) {
-    const std::string record = journal.read(end, std::size_t(recordSize));
-    if (record.size() < recordSize) break;  // playback stops at the end of the file
-    if (bigEndian(record, 0) != 1 || !samePageOneApartFromMode(record.substr(4, pageSize), pageOne)) return false;
-  }
-  // Playback goes on with a further part of the journal when one starts at the next sector.
-  const std::uint64_t next = (end + sectorSize - 1) / sectorSize * sectorSize;
-  return !startsWithJournalMagic(journal.read(next, kJournalMagicSize));
+// Whether the journal's transaction began on this file. The page 1 it journalled holds the change
+// counter it began on, C; every page 1 SQLite writes into the file in that transaction holds C + 1
+// (as does its "valid for" number). So the file holds C and then the very page 1 the journal kept,
+// or it holds C + 1 and, unless the transaction changed the schema (which page 1 begins), the same
+// schema as that page 1. A backup restored over the file, or another file, holds something else;
+// a file of C + 1 with another schema may be either, and is tried on a copy.
+Belongs journalBelongs(const std::string& journalledPageOne, const DatabaseFile& database, const std::string& header) {
+  const std::uint32_t began = changeCounter(journalledPageOne), counter = bigEndian(header, 24);
+  const std::string pageOne = database.read(0, journalledPageOne.size());
+  if (counter == began) return pageOne == journalledPageOne ? Belongs::Yes : Belongs::No;
+  if (counter != began + 1 || bigEndian(header, 92) != counter || pageOne.size() != journalledPageOne.size()) return Belongs::No;
+  return pageOne.compare(100, std::string::npos, journalledPageOne, 100) == 0 ? Belongs::Yes : Belongs::CannotTell;
 }
 
 }  // namespace
@@ -77,9 +83,10 @@ std::optional<Refusal> specialFileBeside(const std::filesystem::path& file) {
   for (const char* suffix : kCompanionSuffixes) {
     const fs::path beside = fs::path(file).concat(suffix);
     // A link there would have SQLite read, or write the database's own changes into, whatever
-    // it leads to: another database's log, say.
+    // it leads to: another database's log, say. A hard link is such a link by another name.
     common::FileKind kind = common::fileKindOfLink(beside);
     if (kind != common::FileKind::SymbolicLink) kind = common::fileKind(beside);
+    if (kind == common::FileKind::Regular && linkCount(beside) > 1) kind = common::FileKind::HardLink;
     if (kind == common::FileKind::Regular || kind == common::FileKind::Missing) continue;
     return besideRefusal(fileNameOf(beside), kind);
   }
@@ -88,20 +95,28 @@ std::optional<Refusal> specialFileBeside(const std::filesystem::path& file) {
 
 std::optional<Refusal> foreignJournal(const std::filesystem::path& file) {
   const fs::path journalFile = companionOf(file, "-journal");
-  // SQLite plays back only what starts with its journal's magic number (a journal whose first
-  // byte is 0 is none; one with other bytes it removes without playing anything).
   const CompanionFile journal(journalFile);
   if (!journal) return std::nullopt;
-  const std::string journalHeader = journal.read(0, 28);
-  if (journalHeader.size() < 28 || !startsWithJournalMagic(journalHeader)) return std::nullopt;
+  const JournalContent content = playedContent(journal);
+  if (!content.played) return std::nullopt;  // SQLite removes it unplayed
   const DatabaseFile database(companionOf(file, ""));
   // A journal beside a file that another program is writing is that program's, not yet left behind.
   if (!database || database.reservedByAnother()) return std::nullopt;
   const std::string header = database.read(0, 100);
-  if (header.size() < 100) return std::nullopt;
-  if (!headerSaysLog(header)) return tryPlayback(database, journal, journalFile, "-journal", kDamagingJournal);
-  if (isSwitchToLogJournal(database, header, journal, journalHeader)) return std::nullopt;
-  return companionRefusal(journalFile, kForeignJournal);
+  if (header.size() < 100) return std::nullopt;  // SQLite plays nothing into an empty file
+  // The file keeps a write-ahead log: what SQLite leaves beside it is the journal of a switch of
+  // its mode, which holds page 1, the page that says the mode, and changes nothing else.
+  const bool logMode = headerSaysLog(header);
+  const int code = logMode ? kForeignJournal : kDamagingJournal;
+  const Belongs belongs = content.pageOne ? journalBelongs(*content.pageOne, database, header) : Belongs::CannotTell;
+  if (belongs == Belongs::Yes) return std::nullopt;
+  if (!content.pageOne && content.pages == 0 && std::uint64_t(content.pagesBefore) * content.pageSize == database.size())
+    return std::nullopt;  // it plays nothing
+  if (belongs == Belongs::No || logMode) return companionRefusal(journalFile, code);
+  // A large transaction writes pages into the file before it journals page 1, and one that changed
+  // the schema leaves another page 1 in the file: such a journal is tried on a copy. One without
+  // page 1 changed no schema either, so the copy must keep every table the file has.
+  return tryPlayback(database, journal, journalFile, "-journal", code, !content.pageOne);
 }
 
 Refusal companionRefusal(const std::filesystem::path& companionPath, int code) {
@@ -135,8 +150,15 @@ std::optional<Refusal> refusalAfterFailure(const std::filesystem::path& file, bo
 
 std::optional<Refusal> refusalBeside(const std::filesystem::path& file) {
   if (std::optional<Refusal> refusal = specialFileBeside(file)) return refusal;
-  if (std::optional<Refusal> refusal = foreignJournal(file)) return refusal;
-  return damagingLog(file);
+  // Another program may open the file meanwhile, play what lay beside it and write on: a journal or
+  // log refused is one that lies there still, as it lay when it was looked at.
+  for (int look = 0; look < kLooksAtChangingFiles; ++look) {
+    const FilesState before = stateOf(file);
+    std::optional<Refusal> refusal = foreignJournal(file);
+    if (!refusal) refusal = damagingLog(file);
+    if (!refusal || stateOf(file) == before) return refusal;
+  }
+  return std::nullopt;  // another program keeps writing the file: what lies beside it is its own
 }
 
 std::optional<Refusal> notAnExistingDatabase(const std::filesystem::path& file) {

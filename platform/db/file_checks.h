@@ -25,32 +25,43 @@ struct Refusal {
 QString failureBeside(const QString& name, common::FileKind kind, Language language = Language::English);
 
 // A file in the place of the database's journal, write-ahead log or shared memory that is no
-// regular file, or a symbolic link, whatever it leads to (absent ones are fine):
+// regular file, or a symbolic or hard link, whatever it leads to (absent ones are fine):
 // kSpecialFileBeside, "x.mdb-journal beside it is a named pipe, not a regular file". SQLite
 // would open it to see whether it holds an unfinished write, or write the database's own into it.
 std::optional<Refusal> specialFileBeside(const std::filesystem::path& file);
 
 // A rollback journal that SQLite would play into the file when it opens it (no program is writing
-// with it). Beside a file whose header says it keeps a write-ahead log, anything but what SQLite
-// itself leaves there when a switch to that log is cut short is another file's: kForeignJournal,
-// "x.mdb-journal beside it is not this database's journal ...". Beside a file in rollback-journal
-// mode it is tried first (tryPlayback): kDamagingJournal when it damages a copy of the file.
+// with it), held against the file: the page 1 it journalled tells the change counter its
+// transaction began on, and the file holds that counter (and then that very page 1) or the next
+// (and then the same schema). Any other is another file's: kDamagingJournal, "x.mdb-journal beside
+// it is not this database's journal ...", or kForeignJournal beside a file whose header says it
+// keeps a write-ahead log. One that cannot tell (a large transaction writes pages into the file
+// before it journals page 1; one that changed the schema leaves another page 1) is tried first
+// (tryPlayback).
 std::optional<Refusal> foreignJournal(const std::filesystem::path& file);
 
 // A write-ahead log beside the file that SQLite would play into it when it opens it (no program
-// uses it), held against the file's change counter and then tried (tryPlayback):
-// kDamagingLog, "x.mdb-wal beside it is not this database's write-ahead log ...", for the log of
-// another file, or one left by a killed program beside an older copy restored over its file.
+// uses it): played only when it proves by its page 1 that it continues the file
+// (logContinuesFile) and then plays whole into a copy (tryPlayback); else kDamagingLog, "x.mdb-wal
+// beside it is not this database's write-ahead log ...": the log of another file, or one left by a
+// program of an earlier version beside an older copy restored over its file.
 std::optional<Refusal> damagingLog(const std::filesystem::path& file);
 
 class DatabaseFile;
 class CompanionFile;
 // Plays the journal or log `companion` (named `companionPath`, of the kind `suffix` names) into a
-// private copy of `database` in a temporary folder: a refusal coded `code` when the copy comes out
-// damaged (PRAGMA integrity_check) or without a table the file had, or when no copy can be made;
-// nullopt when SQLite may play it into the file itself.
+// private copy of `database` in the temporary folder, or in the database's own folder when that one
+// lacks room: a refusal coded `code` when the copy comes out damaged (PRAGMA integrity_check) or,
+// where `tablesMustStay`, without a table the file had (names ignoring ASCII case, as SQLite reads
+// them: a journal that restores the schema its transaction began on may drop a table), or one that names
+// the folders and the room they lack, or the system's words, when no copy can be made; nullopt when
+// SQLite may play it into the file itself. The program's lock-wait hooks are told meanwhile.
 std::optional<Refusal> tryPlayback(const DatabaseFile& database, const CompanionFile& companion, const std::filesystem::path& companionPath,
-                                   const char* suffix, int code);
+                                   const char* suffix, int code, bool tablesMustStay = true);
+
+// Removes, once in a process, the trial copies in the temporary folder whose makers were killed
+// during a trial (tryPlayback removes those of the folder it copies into before each trial).
+void sweepTrialsLeftBehind();
 
 // The refusal coded `code` (kForeignJournal, kDamagingLog, ...) of the companion at that path.
 Refusal companionRefusal(const std::filesystem::path& companionPath, int code);
@@ -60,7 +71,8 @@ Refusal companionRefusal(const std::filesystem::path& companionPath, int code);
 std::filesystem::path companionOf(const std::filesystem::path& file, const char* suffix);
 
 // Whatever lies beside the file that it must not be opened with: specialFileBeside,
-// foreignJournal, damagingLog.
+// foreignJournal, damagingLog. A journal or log is refused only when it lies there still as it lay
+// when it was looked at: another program may have played it and written on meanwhile.
 std::optional<Refusal> refusalBeside(const std::filesystem::path& file);
 
 // A file SQLite was refused to open in this process (regular_files_only.cpp): its path as SQLite

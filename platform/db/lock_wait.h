@@ -37,6 +37,18 @@ class RetryWait {
   bool begun_ = false;
 };
 
+// Work of this layer's own that may take seconds (a left-over journal tried on a copy of a large
+// file): the program's hooks are told of it as of a wait for a lock, so that its windows show the
+// busy cursor and keep painting. tick() between steps.
+class LongWork {
+ public:
+  LongWork() { tick(); }
+  void tick() { wait_.pause(std::chrono::milliseconds(0)); }
+
+ private:
+  RetryWait wait_;
+};
+
 // Runs `step` again while it fails on another connection's lock, until the busy timeout is spent.
 // Most lock waits are SQLite's own (the busy timeout), but where waiting could deadlock SQLite
 // reports "database is locked" at once: so it does when two programs switch a file from its

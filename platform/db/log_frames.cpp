@@ -41,7 +41,8 @@ LogContent committedContent(const CompanionFile& log) {
   sum.add(header, 0, 24);
   if (!sum.matches(header, 24)) return content;
   const std::uint32_t salt1 = bigEndian(header, 16), salt2 = bigEndian(header, 20);
-  std::vector<std::uint32_t> counters;  // of the transaction not yet committed
+  content.pageSize = pageSize;
+  std::vector<std::uint64_t> pageOnes;  // of the transaction not yet committed
   std::uint64_t frames = 0;
   for (std::uint64_t offset = kHeaderSize;; offset += kFrameHeaderSize + pageSize) {
     const std::string frame = log.read(offset, kFrameHeaderSize + pageSize);
@@ -51,20 +52,22 @@ LogContent committedContent(const CompanionFile& log) {
     sum.add(frame, kFrameHeaderSize, frame.size());
     if (!sum.matches(frame, 16)) break;
     ++frames;
-    if (bigEndian(frame, 0) == 1) counters.push_back(bigEndian(frame, kFrameHeaderSize + 24));
+    if (bigEndian(frame, 0) == 1) pageOnes.push_back(offset + kFrameHeaderSize);
     if (bigEndian(frame, 4) != 0) {  // the database's size after a commit: the last frame of a transaction
       content.committedFrames = frames;
-      content.pageOneCounters.insert(content.pageOneCounters.end(), counters.begin(), counters.end());
-      counters.clear();
+      content.pageOneOffsets.insert(content.pageOneOffsets.end(), pageOnes.begin(), pageOnes.end());
+      pageOnes.clear();
     }
   }
   return content;
 }
 
-bool logFitsFile(const LogContent& log, std::uint32_t fileCounter) {
-  const std::vector<std::uint32_t>& counters = log.pageOneCounters;
-  if (counters.empty()) return true;
-  return counters.front() == fileCounter + 1 || std::find(counters.begin(), counters.end(), fileCounter) != counters.end();
+bool logContinuesFile(const LogContent& log, const CompanionFile& logFile, const std::string& filePageOne) {
+  if (log.pageOneOffsets.empty() || filePageOne.size() != log.pageSize) return false;
+  const std::string first = logFile.read(log.pageOneOffsets.front(), log.pageSize);
+  if (first.size() == log.pageSize && bigEndian(first, 24) == bigEndian(filePageOne, 24) + 1) return true;
+  return std::any_of(log.pageOneOffsets.begin(), log.pageOneOffsets.end(),
+                     [&](std::uint64_t offset) { return logFile.read(offset, log.pageSize) == filePageOne; });
 }
 
 }  // namespace platform::db::detail

@@ -12,18 +12,18 @@ namespace platform::db::detail {
 struct LogContent {
   // Frames of committed transactions.
   std::uint64_t committedFrames = 0;
-  // The file change counter (header bytes 24 to 27) of every committed frame of page 1, in order.
-  std::vector<std::uint32_t> pageOneCounters;
+  // Where each committed frame of page 1 keeps its page, in order.
+  std::vector<std::uint64_t> pageOneOffsets;
+  std::uint32_t pageSize = 0;
 };
 
 LogContent committedContent(const CompanionFile& log);
 
-// True unless the log was begun on another file than one whose page 1 holds change counter
-// `fileCounter`. A log starts after the file has taken in every frame of the one before; SQLite
-// stamps page 1 with the counter it last read plus one when it writes it into the log, so the
-// log's first page 1 holds the file's counter plus one (or the file's own, stamped again by a
-// connection that wrote it before). A checkpoint cut short leaves one of the log's own page 1s in
-// the file. A log without page 1 tells nothing.
-bool logFitsFile(const LogContent& log, std::uint32_t fileCounter);
+// True when the log proves that it continues the file whose page 1 is `filePageOne`: SQLite stamps
+// page 1 with the change counter it last read plus one when it writes it into the log, so the first
+// page 1 of a log begun on that file holds the file's counter plus one; or a checkpoint cut short
+// has already copied one of the log's page 1s into the file, byte for byte. A log without page 1
+// proves nothing.
+bool logContinuesFile(const LogContent& log, const CompanionFile& logFile, const std::string& filePageOne);
 
 }  // namespace platform::db::detail

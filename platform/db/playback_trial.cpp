@@ -3,26 +3,36 @@
 //
 // SQLite cannot tell whether the log or journal at a path belongs to the file at that path: a
 // backup restored over a file, or a file copied in from elsewhere, meets whatever its predecessor
-// left there, and the first open plays it in. Played into a copy first, a companion that is not the
-// file's own mostly shows itself: the copy comes out damaged, or without tables the file had.
-// Checked with integrity_check rather than quick_check: pages of two versions of one file read
-// as sound b-trees often enough, and only the comparison of tables with their indexes tells them
-// apart. Before that, a log is held against the file's change counter, which tells most logs begun
-// on another file (logFitsFile) without a copy. What cannot be told apart is a log begun on a copy
-// of this very file; what passes is left for SQLite to play, as it always was, so that the suite's
-// own interrupted writes are recovered. A log with no committed transaction plays nothing.
+// left there, and the first open plays it in. A journal mostly tells by the page 1 it holds
+// (file_checks.cpp); a left-over log must prove by its page 1 that it continues the file
+// (logContinuesFile), for the programs keep no log of their own and a log without page 1 proves
+// nothing. What passes, and a journal that cannot tell, is played into a copy first: a companion
+// that is not the file's own mostly shows itself there, the copy coming out damaged or without
+// tables the file had. Checked with integrity_check rather than quick_check: pages of two versions
+// of one file read as sound b-trees often enough, and only the comparison of tables with their
+// indexes tells them apart. A log with no committed transaction plays nothing.
+//
+// The copy goes into the temporary folder, or into the database's own folder when that one is
+// missing or has no room; its maker holds a lock on a file in it, so that a trial cut short (the
+// program killed) leaves nothing for long: the next trial, or the next program's first open,
+// removes what no living maker holds.
 #include "platform/db/file_checks.h"
+#include "platform/db/lock_wait.h"
 #include "platform/db/log_frames.h"
 #include "platform/db/raw_files.h"
 #include "platform/db/statement.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include <QRegularExpression>
 
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <set>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,19 +84,27 @@ bool logInUse(const fs::path& index) {
   return inUse == '1';
 }
 
-// Copies what `source` reads into a new file; the error's words when it cannot.
+QString systemWords(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Copies what `source` reads into a new file, telling `work` between pieces; the system's words on
+// the failure when it cannot.
 template <typename Source>
-QString copyInto(const Source& source, const fs::path& target) {
-  QFile file(QFile::decodeName(target.c_str()));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return file.errorString();
-  for (std::uint64_t offset = 0; offset < source.size(); offset += kCopyChunk) {
+QString copyInto(const Source& source, const fs::path& target, LongWork& work) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return systemWords(errno);
+  int error = 0;
+  for (std::uint64_t offset = 0; offset < source.size() && !error; offset += kCopyChunk) {
+    work.tick();
     const std::string bytes = source.read(offset, kCopyChunk);
     if (bytes.empty()) break;
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) return file.errorString();
+    for (std::size_t written = 0; written < bytes.size() && !error;) {
+      const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+      if (n > 0) written += std::size_t(n);
+      else if (n == 0 || errno != EINTR) error = n == 0 ? ENOSPC : errno;
+    }
   }
-  if (!file.flush()) return file.errorString();
-  file.close();
-  return file.error() == QFileDevice::NoError ? QString() : file.errorString();
+  if (::close(fd) != 0 && !error) error = errno;
+  return error ? systemWords(error) : QString();
 }
 
 // A connection of SQLite's own to a copy, closed at the end.
@@ -108,7 +126,9 @@ struct CopyConnection {
   }
 };
 
-constexpr const char* kTables = "SELECT name FROM sqlite_master WHERE type = 'table'";
+// Table names compare as SQLite compares them, ignoring the letter case of ASCII letters: a table
+// replaced under another spelling is no table lost.
+constexpr const char* kTables = "SELECT lower(name) FROM sqlite_master WHERE type = 'table'";
 
 // The tables of the copy as the file alone holds them, read without looking beside it; none when
 // the file alone cannot be read (a checkpoint cut short may have left it so).
@@ -130,28 +150,133 @@ bool playsWhole(const fs::path& copy, const std::set<QString>& tablesBefore) {
   return std::includes(after.begin(), after.end(), tablesBefore.begin(), tablesBefore.end());
 }
 
-Refusal cannotTry(const fs::path& companionPath, const QString& why) {
+Refusal cannotTry(const fs::path& companionPath, const QString& why, const QString& whyRussian) {
   const QString name = QFile::decodeName(companionPath.filename().c_str());
   return Refusal{0,
                  QStringLiteral("%1 beside it holds writes that are tried on a copy before they are played into it, and no copy "
                                 "could be made: %2").arg(name, why),
                  QStringLiteral("%1 рядом с файлом содержит записи, которые сначала проверяются на копии, а копию сделать не "
-                                "удалось: %2").arg(name, why)};
+                                "удалось: %2").arg(name, whyRussian)};
+}
+
+QString shown(const fs::path& path) { return QFile::decodeName(path.c_str()); }
+QString megabytes(std::uint64_t bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); }
+
+// The names of trial folders: in the temporary folder, and hidden in a database's own folder.
+constexpr const char* kTrialPrefix = "playback-trial-";
+constexpr const char* kHiddenTrialPrefix = ".playback-trial-";
+constexpr const char* kMakerLock = "maker.lock";
+// A folder younger than this may be one whose maker has not taken its lock yet.
+constexpr auto kSettledAfter = std::chrono::minutes(1);
+
+// True when no process holds the lock of the folder's maker: a folder from a trial cut short.
+bool makerGone(const fs::path& folder) {
+  const int fd = ::open((folder / kMakerLock).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT;  // a folder of an earlier version, which took no lock
+  const bool gone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return gone;
+}
+
+// Removes the trial folders in `parent` that killed trials left behind.
+void sweepTrialFolders(const fs::path& parent) {
+  static const QRegularExpression name(QStringLiteral("^\\.?playback-trial-[A-Za-z0-9]{6}$"));
+  std::error_code ec;
+  for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code statEc;
+    if (!name.match(QFile::decodeName(it->path().filename().c_str())).hasMatch() || !it->is_directory(statEc) || it->is_symlink(statEc)) continue;
+    const auto written = fs::last_write_time(it->path(), statEc);
+    if (statEc || fs::file_time_type::clock::now() - written < kSettledAfter || !makerGone(it->path())) continue;
+    fs::remove_all(it->path(), statEc);
+  }
+}
+
+// A folder for one trial, removed with everything in it when the trial ends. Its maker holds a
+// lock on a file in it for as long as it lives (flock, which SQLite's own locks do not touch).
+class TrialFolder {
+ public:
+  TrialFolder(const fs::path& parent, const char* prefix) {
+    std::string name = (parent / (std::string(prefix) + "XXXXXX")).string();
+    if (!::mkdtemp(name.data())) {
+      error_ = errno;
+      return;
+    }
+    path_ = name;
+    lock_ = ::open((path_ / kMakerLock).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0) error_ = errno;
+  }
+  ~TrialFolder() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+    if (lock_ >= 0) ::close(lock_);
+  }
+  TrialFolder(const TrialFolder&) = delete;
+  TrialFolder& operator=(const TrialFolder&) = delete;
+
+  // 0 when the folder is made and held; else the system's error number.
+  int error() const { return error_; }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+  int lock_ = -1;
+  int error_ = 0;
+};
+
+// The folder TMPDIR names, or /tmp; QDir::tempPath() alone names none when TMPDIR names a missing one.
+fs::path temporaryFolder() {
+  QString folder = QDir::tempPath();
+  if (folder.isEmpty()) folder = qEnvironmentVariable("TMPDIR");
+  return fs::path(QFile::encodeName(folder).toStdString());
+}
+
+// Why a folder cannot take a copy of `bytes` bytes, in English and in Russian; empty when it can.
+std::pair<QString, QString> noRoomIn(const fs::path& folder, std::uint64_t bytes) {
+  std::error_code ec;
+  if (!fs::exists(folder, ec))
+    return {QStringLiteral("the folder %1 does not exist").arg(shown(folder)), QStringLiteral("папка %1 не существует").arg(shown(folder))};
+  if (!fs::is_directory(folder, ec))
+    return {QStringLiteral("%1 is no folder").arg(shown(folder)), QStringLiteral("%1 — не папка").arg(shown(folder))};
+  const fs::space_info space = fs::space(folder, ec);
+  if (ec || space.available >= bytes) return {};
+  return {QStringLiteral("%1 has %2 MB free, and the copy needs %3 MB").arg(shown(folder), megabytes(space.available), megabytes(bytes)),
+          QStringLiteral("в %1 свободно %2 МБ, а для копии нужно %3 МБ").arg(shown(folder), megabytes(space.available), megabytes(bytes))};
+}
+
+void sweepTemporaryFolderOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { sweepTrialFolders(temporaryFolder()); });
 }
 
 }  // namespace
 
 std::optional<Refusal> tryPlayback(const DatabaseFile& database, const CompanionFile& companion, const std::filesystem::path& companionPath,
-                                   const char* suffix, int code) {
-  const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/playback-trial-XXXXXX"));
-  if (!folder.isValid()) return cannotTry(companionPath, folder.errorString());
-  const fs::path copy = fs::path(QFile::encodeName(folder.path()).toStdString()) / "trial.mdb";
-  if (const QString error = copyInto(database, copy); !error.isEmpty()) return cannotTry(companionPath, error);
-  const std::set<QString> tablesBefore = tablesOfTheFileAlone(copy);
-  if (const QString error = copyInto(companion, fs::path(copy).concat(suffix)); !error.isEmpty()) return cannotTry(companionPath, error);
+                                   const char* suffix, int code, bool tablesMustStay) {
+  LongWork work;
+  // Playing the companion into the copy may add as much again to it.
+  const std::uint64_t bytes = database.size() + 2 * companion.size() + (1 << 20);
+  const fs::path databaseFolder = fs::absolute(companionPath).parent_path();
+  const auto inTemporary = noRoomIn(temporaryFolder(), bytes);
+  const auto inOwn = inTemporary.first.isEmpty() ? inTemporary : noRoomIn(databaseFolder, bytes);
+  if (!inOwn.first.isEmpty())
+    return cannotTry(companionPath, inTemporary.first + QStringLiteral("; ") + inOwn.first, inTemporary.second + QStringLiteral("; ") + inOwn.second);
+  const fs::path parent = inTemporary.first.isEmpty() ? temporaryFolder() : databaseFolder;
+  sweepTrialFolders(parent);
+  const TrialFolder folder(parent, parent == databaseFolder ? kHiddenTrialPrefix : kTrialPrefix);
+  const auto failedIn = [&](const QString& why) {
+    return cannotTry(companionPath, QStringLiteral("%1: %2").arg(shown(parent), why), QStringLiteral("%1: %2").arg(shown(parent), why));
+  };
+  if (folder.error()) return failedIn(systemWords(folder.error()));
+  const fs::path copy = folder.path() / "trial.mdb";
+  if (const QString error = copyInto(database, copy, work); !error.isEmpty()) return failedIn(error);
+  const std::set<QString> tablesBefore = tablesMustStay ? tablesOfTheFileAlone(copy) : std::set<QString>();
+  if (const QString error = copyInto(companion, fs::path(copy).concat(suffix), work); !error.isEmpty()) return failedIn(error);
+  work.tick();
   if (playsWhole(copy, tablesBefore)) return std::nullopt;
   return companionRefusal(companionPath, code);
 }
+
+void sweepTrialsLeftBehind() { sweepTemporaryFolderOnce(); }
 
 std::optional<Refusal> damagingLog(const std::filesystem::path& file) {
   // SQLite plays a log beside the file whatever its header says. Most files have none: the file
@@ -163,8 +288,7 @@ std::optional<Refusal> damagingLog(const std::filesystem::path& file) {
   if (content.committedFrames == 0) return std::nullopt;
   const DatabaseFile database(companionOf(file, ""));
   if (!database) return std::nullopt;
-  const std::string header = database.read(0, 28);
-  if (header.size() == 28 && !logFitsFile(content, bigEndian(header, 24))) return companionRefusal(logPath, kDamagingLog);
+  if (!logContinuesFile(content, log, database.read(0, content.pageSize))) return companionRefusal(logPath, kDamagingLog);
   return tryPlayback(database, log, logPath, "-wal", kDamagingLog);
 }
 

@@ -2,7 +2,7 @@
 #include "platform/db/statement.h"
 
 #include "platform/db/lock_wait.h"
-#include "platform/db/write_ahead_log.h"
+#include "platform/db/journal_mode.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -81,15 +81,9 @@ Statement::Statement(sqlite3* db, const QString& sql) : db_(db), sql_(sql) {
   }
 }
 
-Statement::~Statement() {
-  sqlite3_finalize(stmt_);
-  foldLogLeftForOwnReaders(db_);
-}
+Statement::~Statement() { sqlite3_finalize(stmt_); }
 
-void Statement::reset() {
-  sqlite3_reset(stmt_);
-  foldLogLeftForOwnReaders(db_);
-}
+void Statement::reset() { sqlite3_reset(stmt_); }
 
 void Statement::fail(int code) const {
   // The connection refused to commit this statement on its own (Connection::begin).
@@ -183,11 +177,6 @@ void Statement::bind(int index, const QVariant& value) {
 void refuseWriteIfMoved(sqlite3* db) {
   int moved = 0;
   if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved) return;
-  // What this connection wrote and could not fold yet is folded into the file it has open, and
-  // the log it shares with the path is emptied: the next reader of whatever file now lies at the
-  // path would read that log with it, taking the pages of this one for its own. Best effort: a
-  // reader of the old file may still need the log.
-  emptyLogIfMoved(db);
   const char* file = sqlite3_db_filename(db, "main");
   throw fileFailure(FileAction::Write, QString::fromUtf8(file ? file : ""), SQLITE_READONLY_DBMOVED, failureCause(SQLITE_READONLY_DBMOVED));
 }
@@ -198,21 +187,17 @@ bool Statement::isPragma() const {
 }
 
 bool Statement::step() {
-  // A statement that begins writing (by itself, or with BEGIN IMMEDIATE) writes into the file
-  // open at the time: SQLite refuses that once the file is gone from its path only while it
-  // keeps a rollback journal, not with the write-ahead log.
+  // A statement that begins writing writes into the file open at the time: refused, with the
+  // cause, once that file is gone from its path (SQLite refuses it too, later and in fewer words).
   if (!sqlite3_stmt_busy(stmt_) && !sqlite3_stmt_readonly(stmt_) && sqlite3_get_autocommit(db_)) {
     refuseWriteIfMoved(db_);
     // A pragma sets the journal itself, or writes no data.
-    if (!isPragma()) useLogBeforeWriting(db_);
+    if (!isPragma()) useRollbackJournalBeforeWriting(db_);
   }
   const int rc = sqlite3_step(stmt_);
   lockWaitOver();
   if (rc == SQLITE_ROW) return true;
-  if (rc == SQLITE_DONE) {
-    foldLogLeftForOwnReaders(db_);
-    return false;
-  }
+  if (rc == SQLITE_DONE) return false;
   fail(rc);
 }
 

@@ -70,7 +70,7 @@ QString namingCause(int code, const QString& name, Language language);
 
 // DbError "cannot write to database <file>: it was moved or deleted while it was open" when the
 // connection's file is no longer the one at its path (replaced, renamed or deleted): what it
-// would write would go into a file nobody opens again, and the log beside the new one.
+// would write would go into a file nobody opens again.
 void refuseWriteIfMoved(sqlite3* db);
 
 // Registers ulower(x) on a connection.

@@ -89,10 +89,8 @@ void buildDatabase(const fs::path& database, const std::vector<fs::path>& script
     // A file that is thrown away on failure needs no journal while it is built.
     exec(db.get(), "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", database);
     for (const fs::path& script : scripts) runScript(db.get(), script);
-    // The finished file is left in the write-ahead log, the mode the programs use, so that none
-    // of them has to switch it when it opens the file, perhaps at the moment another one does.
-    // Closing the only connection folds the log into the file: the file is complete on its own.
-    exec(db.get(), "PRAGMA journal_mode=WAL", database);
+    // The finished file keeps SQLite's rollback journal, the mode the programs use: one file.
+    exec(db.get(), "PRAGMA journal_mode=DELETE", database);
   } catch (...) {
     fs::remove(building);
     throw;

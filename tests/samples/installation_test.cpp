@@ -56,9 +56,9 @@ TEST(SampleInstallation, BuildsTheSettingsDatabase) {
   EXPECT_FALSE(fs::exists(fs::path(db).concat(".building")));
 }
 
-// The programs open these files at the same moment when they start together: none of them may
-// have to switch a file's journal mode, and no log may be left beside a file.
-TEST(SampleInstallation, LeavesEveryDatabaseInTheWriteAheadLog) {
+// Every database is one file, in the rollback-journal mode the programs keep: none of them has
+// to switch a file's journal mode, and nothing lies beside a file.
+TEST(SampleInstallation, LeavesEveryDatabaseInRollbackJournalMode) {
   SampleInstallation sample;
   int databases = 0;
   for (const auto& entry : fs::recursive_directory_iterator(sample.root())) {
@@ -66,7 +66,7 @@ TEST(SampleInstallation, LeavesEveryDatabaseInTheWriteAheadLog) {
     ++databases;
     for (const char* beside : {"-wal", "-shm", "-journal"})
       EXPECT_FALSE(fs::exists(fs::path(entry.path()).concat(beside))) << entry.path() << beside;
-    EXPECT_EQ(sqliteShell(entry.path(), "pragma journal_mode"), "wal\n") << entry.path();
+    EXPECT_EQ(sqliteShell(entry.path(), "pragma journal_mode"), "delete\n") << entry.path();
   }
   EXPECT_GE(databases, 20);
 }

@@ -32,12 +32,14 @@ namespace {
 
 QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
-// A database as the suite keeps it, in write-ahead-log mode, with `rows` rows.
-fs::path walDatabase(const fs::path& file, int rows) {
-  return makeDatabase(file, "PRAGMA journal_mode=WAL; CREATE TABLE t (a INTEGER, b TEXT);"
+// A database with `rows` rows, as the suite keeps it (rollback journal), or as an earlier version
+// kept it (write-ahead log).
+fs::path database(const fs::path& file, int rows, const char* journalMode = "DELETE") {
+  return makeDatabase(file, std::string("PRAGMA journal_mode=") + journalMode + "; CREATE TABLE t (a INTEGER, b TEXT);"
                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) +
                                 ") INSERT INTO t SELECT i, hex(randomblob(40)) FROM n;");
 }
+fs::path walDatabase(const fs::path& file, int rows) { return database(file, rows, "WAL"); }
 
 // The file and its journal as SQLite leaves them when the process ends right before it removes
 // the journal at the end of `statement` (a switch of the journal mode, say): a VFS over the unix
@@ -177,10 +179,10 @@ TEST(DbChangedUnderneath, WritesAfterTheFileWasReplacedOrDeletedAreRefused) {
     for (std::size_t w = 0; w < std::size(writes); ++w) {
       SCOPED_TRACE(std::string(replaced ? "replaced, " : "deleted, ") + writes[w]);
       TempDir dir;
-      const fs::path file = walDatabase(dir / "vorek.mdb", 3);
+      const fs::path file = database(dir / "vorek.mdb", 3);
       Connection connection(q(file));
       Recordset rows(connection, "SELECT a, b FROM t ORDER BY a", {}, LockType::Optimistic);
-      connection.execute("UPDATE t SET b = 'old file' WHERE a = 1");  // in the log at the path
+      connection.execute("UPDATE t SET b = 'old file' WHERE a = 1");
       if (replaced) {
         const fs::path copy = makeDatabase(dir / "copy.mdb", "CREATE TABLE t (a INTEGER, b TEXT); INSERT INTO t VALUES (1, 'restored'), (2, 'r'), (3, 'r');");
         fs::rename(copy, file);
@@ -255,7 +257,7 @@ struct SwappedAtOpen {
 // never told as a file this user may not read, nor as an unfinished write.
 TEST(DbChangedUnderneath, WhatIsSwappedInWhileAFileOpensIsNamedForWhatItIs) {
   TempDir dir;
-  const fs::path file = walDatabase(dir / "x.mdb", 2);
+  const fs::path file = database(dir / "x.mdb", 2);
   const fs::path journal = besideOf(file, "-journal");
   const testing_support::NamedPipe pipe(dir / "pipe");
   const struct {
@@ -292,27 +294,40 @@ TEST(DbChangedUnderneath, WhatIsSwappedInWhileAFileOpensIsNamedForWhatItIs) {
   EXPECT_EQ(query(file, "SELECT count(*) FROM t"), "2");
 }
 
-// A companion that is a symbolic link (to another database's log, say) would have SQLite read
-// or write whatever it leads to; links leading back to themselves name no file.
+// A companion that is a symbolic or a hard link (to another database's log, say) would have
+// SQLite read or write whatever it leads to; links leading back to themselves name no file.
 TEST(DbChangedUnderneath, ALinkBesideTheFileAndALoopOfLinksAreToldForWhatTheyAre) {
   TempDir dir;
-  const fs::path other = walDatabase(dir / "other.mdb", 2);
-  const fs::path file = walDatabase(dir / "x.mdb", 2);
-  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-    SCOPED_TRACE(suffix);
-    fs::create_symlink(other, besideOf(file, suffix));
-    const std::string before = readAll(other);
-    try {
-      Connection c(q(file));
-      ADD_FAILURE() << "opened";
-    } catch (const DbError& e) {
-      EXPECT_EQ(e.message().toStdString(),
-                "cannot open database " + file.string() + ": x.mdb" + suffix + " beside it is a symbolic link, not a regular file");
-      EXPECT_TRUE(e.message(Language::Russian).endsWith(QStringLiteral("x.mdb%1 рядом с файлом: это символическая ссылка, а не обычный файл").arg(suffix)))
-          << e.message(Language::Russian).toStdString();
+  const fs::path other = database(dir / "other.mdb", 2);
+  const fs::path file = database(dir / "x.mdb", 2);
+  const struct {
+    const char* kind;
+    void (*make)(const fs::path&, const fs::path&);
+    const char* english;
+    const char* russian;
+  } links[] = {
+      {"symbolic", [](const fs::path& to, const fs::path& link) { fs::create_symlink(to, link); }, "is a symbolic link, not a regular file",
+       "это символическая ссылка, а не обычный файл"},
+      {"hard", [](const fs::path& to, const fs::path& link) { fs::create_hard_link(to, link); }, "is a hard link, one name of a file that has others too",
+       "это жёсткая ссылка, одно из нескольких имён файла"},
+  };
+  for (const auto& link : links) {
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+      SCOPED_TRACE(std::string(link.kind) + suffix);
+      link.make(other, besideOf(file, suffix));
+      const std::string before = readAll(other), own = readAll(file);
+      try {
+        Connection c(q(file));
+        ADD_FAILURE() << "opened";
+      } catch (const DbError& e) {
+        EXPECT_EQ(e.message().toStdString(), "cannot open database " + file.string() + ": x.mdb" + suffix + " beside it " + link.english);
+        EXPECT_TRUE(e.message(Language::Russian).endsWith(QStringLiteral("x.mdb%1 рядом с файлом: %2").arg(suffix, QString::fromUtf8(link.russian))))
+            << e.message(Language::Russian).toStdString();
+      }
+      EXPECT_EQ(readAll(other), before);
+      EXPECT_EQ(readAll(file), own);
+      fs::remove(besideOf(file, suffix));
     }
-    EXPECT_EQ(readAll(other), before);
-    fs::remove(besideOf(file, suffix));
   }
   const fs::path loop = dir / "loop.mdb";
   fs::create_symlink(loop, loop);

@@ -1,5 +1,7 @@
-// Compaction: content kept, file smaller, refusals and failures leave the original intact.
+// Compaction: content kept, file smaller, other programs see it, refusals and failures leave the
+// original intact.
 #include "platform/db/db.h"
+#include "platform/db/reader.h"
 #include "tests/platform/db/plain_sqlite.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,10 +28,10 @@ std::vector<std::string> folderEntries(const std::filesystem::path& folder) {
   return names;
 }
 
-// A rule database with many rows, most of them deleted again.
-std::filesystem::path makeBloatedDatabase(const std::filesystem::path& file) {
-  db_test::makeDatabase(file, R"sql(
-    PRAGMA journal_mode=WAL;
+// A rule database with many rows, most of them deleted again; in write-ahead-log mode as an
+// earlier version may have left it.
+std::filesystem::path makeBloatedDatabase(const std::filesystem::path& file, const char* journalMode = "DELETE") {
+  db_test::makeDatabase(file, std::string("PRAGMA journal_mode=") + journalMode + R"sql(;
     CREATE TABLE RulesNew(Key INTEGER PRIMARY KEY, JointID TEXT, Contents MEMO);
     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)
       INSERT INTO RulesNew SELECT i, 'J' || i, hex(randomblob(200)) FROM n;
@@ -39,8 +41,10 @@ std::filesystem::path makeBloatedDatabase(const std::filesystem::path& file) {
 }
 
 TEST(DbCompact, KeepsContentAndShrinksTheFile) {
+  for (const char* mode : {"DELETE", "WAL"}) {
+  SCOPED_TRACE(mode);
   TempDir dir;
-  const auto file = makeBloatedDatabase(dir / "MirelRules.mdb");
+  const auto file = makeBloatedDatabase(dir / "MirelRules.mdb", mode);
   std::filesystem::permissions(file, std::filesystem::perms(0640));
   const std::string before = query(file, "SELECT Key, JointID, Contents FROM RulesNew ORDER BY Key");
   const auto sizeBefore = std::filesystem::file_size(file);
@@ -50,11 +54,12 @@ TEST(DbCompact, KeepsContentAndShrinksTheFile) {
   EXPECT_LT(std::filesystem::file_size(file), sizeBefore / 4);
   EXPECT_EQ(query(file, "SELECT Key, JointID, Contents FROM RulesNew ORDER BY Key"), before);
   EXPECT_EQ(query(file, "PRAGMA integrity_check"), "ok");
-  EXPECT_EQ(query(file, "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(query(file, "PRAGMA journal_mode"), "delete");
   EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0640));
   EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"MirelRules.mdb"});
   Connection c(QString::fromStdString(file.string()));
   EXPECT_EQ(c.scalar("SELECT count(*) FROM RulesNew").toInt(), 10);
+  }
 }
 
 TEST(DbCompact, RefusesMissingAndForeignFiles) {
@@ -73,32 +78,40 @@ TEST(DbCompact, RefusesMissingAndForeignFiles) {
   EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"foreign.mdb"});
 }
 
-TEST(DbCompact, RefusesAFileOpenElsewhere) {
+// Another program that has the file open goes on with the compacted file; one that reads it for
+// longer than the busy timeout keeps it from being compacted, and it stays as it was.
+TEST(DbCompact, AnotherProgramGoesOnWithTheCompactedFileOrKeepsItFromBeingCompacted) {
   TempDir dir;
   const auto file = makeBloatedDatabase(dir / "MirelRules.mdb");
   const auto sizeBefore = std::filesystem::file_size(file);
   {
     Connection other(QString::fromStdString(file.string()));
     other.execute("INSERT INTO RulesNew(JointID) VALUES ('late')");
-    try {
-      compactDatabase(file);
-      FAIL();
-    } catch (const DbError& e) {
-      EXPECT_NE(std::string(e.what()).find("open in another program"), std::string::npos) << e.what();
+    {
+      Reader reading(other, "SELECT JointID FROM RulesNew");
+      ASSERT_TRUE(reading.next());
+      try {
+        compactDatabase(file);
+        FAIL();
+      } catch (const DbError& e) {
+        EXPECT_TRUE(e.inUse()) << e.what();
+        EXPECT_NE(std::string(e.what()).find("in use by another program"), std::string::npos) << e.what();
+      }
     }
-    other.execute("INSERT INTO RulesNew(JointID) VALUES ('later')");  // still works
+    EXPECT_EQ(std::filesystem::file_size(file), sizeBefore);
+    compactDatabase(file);
+    other.execute("INSERT INTO RulesNew(JointID) VALUES ('later')");
+    EXPECT_EQ(other.scalar("SELECT count(*) FROM RulesNew").toInt(), 12);
   }
-  EXPECT_EQ(query(file, "SELECT count(*) FROM RulesNew"), "12");
-  EXPECT_EQ(std::filesystem::file_size(file), sizeBefore);
-  EXPECT_EQ(query(file, "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(query(file, "SELECT count(*) FROM RulesNew; PRAGMA integrity_check"), "12\nok");
+  EXPECT_LT(std::filesystem::file_size(file), sizeBefore / 4);
   EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"MirelRules.mdb"});
 }
 
-// A damaged page makes VACUUM INTO fail half way: the original stays as it was.
+// A damaged page makes VACUUM fail half way: the original stays as it was.
 TEST(DbCompact, FailureLeavesTheOriginalIntact) {
   TempDir dir;
   const auto file = makeBloatedDatabase(dir / "MirelRules.mdb");
-  db_test::runScript(file, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE;");
   std::string bytes = bytesOf(file);
   const size_t page = 4096;
   ASSERT_GT(bytes.size(), 4 * page);

@@ -2,6 +2,7 @@
 // succeed, whatever journal mode the files were left in and whoever comes first.
 #include "platform/db/db.h"
 #include "tests/platform/db/plain_sqlite.h"
+#include "tests/support/database_states.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ constexpr int kFiles = 3;
     for (const auto& file : files) {
       Connection connection = Connection::openFile(file);
       connection.scalar(QStringLiteral("SELECT count(*) FROM Roles"));
+      connection.execute(QStringLiteral("INSERT INTO Roles VALUES ('Column')"));
     }
   } catch (const std::exception& e) {
     const std::string message = std::string(e.what()) + "\n";
@@ -69,6 +71,7 @@ RoundResult openFromSeveralProcessesAtOnce(const std::vector<std::filesystem::pa
     int status = 0;
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++result.failed;
+    if (WIFSIGNALED(status)) result.messages += "a child ended by signal " + std::to_string(WTERMSIG(status)) + "\n";
   }
   char buffer[4096];
   for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) result.messages.append(buffer, static_cast<std::size_t>(n));
@@ -76,27 +79,40 @@ RoundResult openFromSeveralProcessesAtOnce(const std::vector<std::filesystem::pa
   return result;
 }
 
-TEST(DbConcurrentOpen, SeveralProcessesOpenTheSameFreshFilesAtOnce) {
-  // Files in rollback-journal mode, as another tool may leave them: every opener switches them
-  // to the write-ahead log, and they all try at the same moment. Files already in the
-  // write-ahead log, as the installation leaves them: the first opener sets up its index while
-  // the others read. Each race is short, so it is run many times.
+TEST(DbConcurrentOpen, SeveralProcessesOpenAndWriteTheSameFilesAtOnce) {
+  // Files in rollback-journal mode, as the installation leaves them, and in the write-ahead log,
+  // as an earlier version left them: the first writer switches them back while the others read
+  // or write. Files with what a killed write left beside them, a journal or an earlier version's
+  // log: the first opener plays it and writes on while the others look at it. Each race is short,
+  // so it is run many times.
   struct Kind {
     const char* name;
     const char* journal;
+    std::filesystem::path (*leave)(const std::filesystem::path& file, const std::filesystem::path& folder);
     int rounds;
   };
-  for (const Kind& kind : {Kind{"rollback journal", "DELETE", 50}, Kind{"write-ahead log", "WAL", 20}}) {
+  const auto asItIs = [](const std::filesystem::path& file, const std::filesystem::path&) { return file; };
+  for (const Kind& kind : {Kind{"rollback journal", "DELETE", asItIs, 50}, Kind{"write-ahead log", "WAL", asItIs, 20},
+                           Kind{"a killed write's journal", "DELETE", &testing_support::copyWithUnfinishedWrite, 20},
+                           Kind{"an earlier version's log", "DELETE", &testing_support::copyWithUnfoldedLog, 20}}) {
     int failedRounds = 0;
     std::string firstMessages;
     for (int round = 0; round < kind.rounds; ++round) {
       TempDir dir;
       std::vector<std::filesystem::path> files;
-      for (int i = 0; i < kFiles; ++i)
-        files.push_back(db_test::makeDatabase(dir / ("Base" + std::to_string(i) + ".mdb"),
-                                              std::string("PRAGMA journal_mode=") + kind.journal +
-                                                  "; CREATE TABLE Roles(Name TEXT); INSERT INTO Roles VALUES ('Beam');"));
-      const RoundResult result = openFromSeveralProcessesAtOnce(files);
+      for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "Base" + std::to_string(i) + ".mdb";
+        files.push_back(kind.leave(db_test::makeDatabase(dir / name, std::string("PRAGMA journal_mode=") + kind.journal +
+                                                                        "; CREATE TABLE Roles(Name TEXT); INSERT INTO Roles VALUES ('Beam');"),
+                                   dir / ("left" + std::to_string(i))));
+      }
+      RoundResult result = openFromSeveralProcessesAtOnce(files);
+      for (const auto& file : files)
+        if (const std::string found = db_test::query(file, "PRAGMA integrity_check; SELECT count(*) FROM Roles");
+            found != "ok\n" + std::to_string(1 + kProcesses)) {
+          ++result.failed;
+          result.messages += file.filename().string() + " holds: " + found + "\n";
+        }
       if (result.failed == 0) continue;
       ++failedRounds;
       if (firstMessages.empty()) firstMessages = result.messages;

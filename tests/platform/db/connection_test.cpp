@@ -1,4 +1,4 @@
-// Connections: connection-string forms, refusals, WAL, parameters, schema lookups, a second writer.
+// Connections: connection-string forms, refusals, journal mode, parameters, schema lookups, a second writer.
 #include "platform/db/db.h"
 #include "platform/db/transaction.h"
 #include "tests/platform/db/plain_sqlite.h"
@@ -6,6 +6,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -243,22 +244,37 @@ TEST(DbConnection, RefusesAnEmptyFileAndLeavesItEmpty) {
   EXPECT_EQ(existingDatabaseRefusal(file), "it is empty");
 }
 
-TEST(DbConnection, UsesWalAndCreatesOnlyNewFiles) {
+TEST(DbConnection, KeepsTheRollbackJournalAndCreatesOnlyNewFiles) {
   TempDir dir;
   Connection created = Connection::create(dir / "new.mdb");
   created.execute("CREATE TABLE t(x)");
-  EXPECT_EQ(created.scalar("PRAGMA journal_mode").toString(), "wal");
-  EXPECT_EQ(query(dir / "new.mdb", "PRAGMA journal_mode"), "wal");  // stored in the file
+  EXPECT_EQ(query(dir / "new.mdb", "PRAGMA journal_mode"), "delete");
   EXPECT_NE(errorOf([&] { Connection::create(dir / "new.mdb"); }).find("exists already"),
             std::string::npos);
 
-  // A file in rollback-journal mode is switched by the first write, not by reading it.
-  const auto old = makeDatabase(dir / "old.mdb", "PRAGMA journal_mode=DELETE; CREATE TABLE t(x);");
-  Connection opened(q(old));
-  EXPECT_EQ(opened.scalar("SELECT count(*) FROM t").toInt(), 0);
-  EXPECT_EQ(opened.scalar("PRAGMA journal_mode").toString(), "delete");
-  opened.execute("INSERT INTO t VALUES (1)");
-  EXPECT_EQ(opened.scalar("PRAGMA journal_mode").toString(), "wal");
+  // A file an earlier version left in write-ahead-log mode is switched back by the first write,
+  // not by reading it; while another connection keeps it open in that mode, a write goes into
+  // the log without waiting, and the first write after that connection ended switches it. A row
+  // another program wrote into the log after this connection had read the table is kept.
+  const auto old = makeDatabase(dir / "old.mdb", "PRAGMA journal_mode=WAL; CREATE TABLE t(x);");
+  enum class Other { KeepsItOpen, WroteAndEnded };
+  for (const Other other : {Other::KeepsItOpen, Other::WroteAndEnded}) {
+    SCOPED_TRACE(other == Other::KeepsItOpen ? "kept open elsewhere" : "written meanwhile");
+    std::optional<Connection> elsewhere(std::in_place, q(old));
+    elsewhere->scalar("SELECT count(*) FROM t");
+    Connection opened(q(old));
+    const int before = opened.scalar("SELECT count(*) FROM t").toInt();
+    EXPECT_EQ(opened.scalar("PRAGMA journal_mode").toString(), "wal");
+    if (other == Other::WroteAndEnded) {
+      elsewhere->execute("INSERT INTO t VALUES ('elsewhere')");
+      elsewhere.reset();
+    }
+    opened.execute("INSERT INTO t VALUES (1)");
+    EXPECT_EQ(opened.scalar("PRAGMA journal_mode").toString(), other == Other::KeepsItOpen ? "wal" : "delete");
+    EXPECT_EQ(opened.scalar("SELECT count(*) FROM t").toInt(), before + (other == Other::KeepsItOpen ? 1 : 2));
+  }
+  EXPECT_EQ(query(old, "PRAGMA journal_mode; SELECT count(*) FROM t"), "delete\n3");
+  EXPECT_FALSE(std::filesystem::exists(dir / "old.mdb-wal"));
 }
 
 TEST(DbConnection, BindsOutsideTextAndChecksStatements) {

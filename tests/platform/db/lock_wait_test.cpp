@@ -13,12 +13,13 @@ using namespace platform::db;
 
 namespace {
 
-// A connection of "another program" that holds the write lock of a file until it lets go.
+// A connection of "another program" that holds the write lock of a file (BEGIN IMMEDIATE), or the
+// file whole (BEGIN EXCLUSIVE, as a commit holds it), until it lets go.
 class Holder {
  public:
-  explicit Holder(const std::filesystem::path& file) {
+  explicit Holder(const std::filesystem::path& file, const char* begin = "BEGIN IMMEDIATE") {
     sqlite3_open(file.c_str(), &db_);
-    sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, begin, nullptr, nullptr, nullptr);
   }
   ~Holder() { sqlite3_close(db_); }
   void letGo() { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
@@ -38,29 +39,41 @@ struct CountedHooks {
 };
 
 TEST(LockWait, AHeldFileIsWaitedForOnceWithTheHooksToldAndThenRefusedAsInUse) {
-  testing_support::TempDir dir;
-  const auto file = db_test::makeDatabase(dir / "held.mdb", "PRAGMA journal_mode=WAL; CREATE TABLE t(x);");
-  Connection own(QString::fromStdString(file.string()));
-  Holder other(file);
-  CountedHooks hooks;
-  try {
-    own.execute("INSERT INTO t VALUES (1)");
-    FAIL() << "the write went through a held lock";
-  } catch (const DbError& e) {
-    EXPECT_TRUE(e.inUse()) << e.message().toStdString();
-    EXPECT_TRUE(e.message().endsWith("it is in use by another program")) << e.message().toStdString();
+  const struct {
+    const char* what;
+    const char* hold;
+    const char* sql;
+    const char* action;
+  } cases[] = {
+      {"a write while another program writes", "BEGIN IMMEDIATE", "INSERT INTO t VALUES (1)", "cannot write to database "},
+      {"a read while another program holds the file", "BEGIN EXCLUSIVE", "SELECT count(*) FROM t", "cannot read database "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TempDir dir;
+    const auto file = db_test::makeDatabase(dir / "held.mdb", "CREATE TABLE t(x);");
+    Connection own(QString::fromStdString(file.string()));
+    Holder other(file, c.hold);
+    CountedHooks hooks;
+    try {
+      own.execute(c.sql);
+      FAIL() << "the statement went through a held lock";
+    } catch (const DbError& e) {
+      EXPECT_TRUE(e.inUse()) << e.message().toStdString();
+      EXPECT_EQ(e.message().toStdString(), c.action + file.string() + ": it is in use by another program");
+    }
+    EXPECT_EQ(hooks.began, 1);
+    EXPECT_EQ(hooks.ended, 1);
+    // Told again and again through the 5 s (every 50 ms, on a machine that is not loaded).
+    EXPECT_GE(hooks.waiting, 10);
+    other.letGo();
+    EXPECT_EQ(db_test::query(file, "SELECT count(*) FROM t"), "0");
   }
-  EXPECT_EQ(hooks.began, 1);
-  EXPECT_EQ(hooks.ended, 1);
-  // Told again and again through the 5 s (every 50 ms, on a machine that is not loaded).
-  EXPECT_GE(hooks.waiting, 10);
-  other.letGo();
-  EXPECT_EQ(db_test::query(file, "SELECT count(*) FROM t"), "0");
 }
 
 TEST(LockWait, TheStatementGoesOnWhenTheLockIsLetGoDuringTheWait) {
   testing_support::TempDir dir;
-  const auto file = db_test::makeDatabase(dir / "held.mdb", "PRAGMA journal_mode=WAL; CREATE TABLE t(x);");
+  const auto file = db_test::makeDatabase(dir / "held.mdb", "CREATE TABLE t(x);");
   Connection own(QString::fromStdString(file.string()));
   Holder other(file);
   CountedHooks hooks;

@@ -1,10 +1,12 @@
 // A database handled as one file, the way people handle them: copied, restored from a backup over
-// itself, deleted and put back, while its write-ahead log or journal lies beside it under the same
-// name. The file at the path always reads whole with its own rows; a log or journal left at the
-// path by another file is refused before it is played, and both files stay as they were.
+// itself, deleted and put back, while another program reads it or a journal or log lies beside it
+// under the same name. The file at the path always reads whole with its own rows; a log or
+// journal left at the path by another file is refused before it is played, and both files stay as
+// they were.
 #include "platform/db/db.h"
 #include "platform/db/reader.h"
 #include "platform/db/transaction.h"
+#include "tests/platform/db/another_reader.h"
 #include "tests/platform/db/beside_files.h"
 #include "tests/platform/db/plain_sqlite.h"
 #include "tests/support/database_states.h"
@@ -37,16 +39,17 @@ std::string shows(const fs::path& file, const std::string& sql) { return db_test
 
 constexpr const char* kRows = "SELECT count(*), count(DISTINCT b), sum(a) FROM t";
 
-// A database as the suite keeps it, in write-ahead-log mode, with `rows` rows of an index.
-fs::path walDatabase(const fs::path& file, int rows) {
-  return makeDatabase(file, "PRAGMA journal_mode=WAL; CREATE TABLE t (a INTEGER, b TEXT); CREATE INDEX t_b ON t(b);"
+// A database as the suite keeps it, in rollback-journal mode, with `rows` rows of an index.
+fs::path database(const fs::path& file, int rows) {
+  return makeDatabase(file, "CREATE TABLE t (a INTEGER, b TEXT); CREATE INDEX t_b ON t(b);"
                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) +
                                 ") INSERT INTO t SELECT i, hex(randomblob(40)) FROM n;");
 }
 
-// The companions of a file as another program leaves them when it ends without folding its log
-// (killed, or the machine lost power): `write` runs on a plain connection that never folds, and
-// the log and its index are kept as they stood before that connection closed.
+// The companions of a file as a program of an earlier version, or another tool, leaves them when
+// it ends without folding its log (killed, or the machine lost power): `write` runs on a plain
+// connection that never folds, and the log and its index are kept as they stood before that
+// connection closed.
 struct LeftLog {
   std::string log, index;
 };
@@ -73,22 +76,35 @@ void restore(const fs::path& backup, const fs::path& file, Restore how) {
   }
 }
 
-enum class Write { Statement, Transaction, WhileReading };
+enum class Write { Statement, Transaction, WhileReading, WhileAnotherReads };
+
+const char* named(Write write) {
+  switch (write) {
+    case Write::Statement: return ", one statement";
+    case Write::Transaction: return ", transaction";
+    case Write::WhileReading: return ", while reading";
+    case Write::WhileAnotherReads: return ", while another program reads";
+  }
+  return "";
+}
 
 // After a commit the file is replaced by a backup, renamed over it or deleted and copied back:
 // the backup reads whole with its own rows, whether the program still holds its connection or
-// has closed it, after a change of its own, a transaction, or a change made while it read.
+// has closed it, after a change of its own, a transaction, a change made while it read, or one made
+// while another program read (that program stays connected). Nothing lies beside the file after
+// the commit, and the next write through a new connection writes into the backup.
 TEST(DbOneFile, ACommittedChangeStaysWithItsFileWhenACopyIsPutAtThePath) {
   for (const Restore how : {Restore::RenamedOver, Restore::DeletedThenCopied}) {
     for (const bool closed : {false, true}) {
-      for (const Write write : {Write::Statement, Write::Transaction, Write::WhileReading}) {
+      for (const Write write : {Write::Statement, Write::Transaction, Write::WhileReading, Write::WhileAnotherReads}) {
         SCOPED_TRACE(std::string(how == Restore::RenamedOver ? "renamed over" : "deleted and copied back") + (closed ? ", closed" : ", held") +
-                     (write == Write::Statement ? ", one statement" : write == Write::Transaction ? ", transaction" : ", while reading"));
+                     named(write));
         TempDir dir;
-        const fs::path file = walDatabase(dir / "MirelRules.mdb", 300);
+        const fs::path file = database(dir / "MirelRules.mdb", 300);
         const fs::path backup = dir / "backup.mdb";
         fs::copy_file(file, backup);
         const std::string own = shows(backup, kRows);
+        db_test::AnotherReader other(file);
         std::optional<Connection> connection(std::in_place, q(file));
         if (write == Write::Transaction) {
           Transaction t(*connection);
@@ -96,39 +112,42 @@ TEST(DbOneFile, ACommittedChangeStaysWithItsFileWhenACopyIsPutAtThePath) {
           connection->execute("UPDATE t SET b = 'changed' WHERE a % 3 = 1");
           t.commit();
         } else {
-          // A statement of the same connection still reading keeps SQLite from folding at the commit.
           std::optional<Reader> reading;
           if (write == Write::WhileReading) {
             ASSERT_TRUE(reading.emplace(*connection, "SELECT a FROM t").next());
           }
+          if (write == Write::WhileAnotherReads) other.readUntilAWaitEnds();
           connection->execute("UPDATE t SET b = 'changed', a = -a WHERE a > 100");
         }
+        EXPECT_EQ(other.reads("SELECT count(*) FROM t WHERE b = 'changed'"), write == Write::Transaction ? "100" : "200");
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) EXPECT_FALSE(fs::exists(besideOf(file, suffix))) << suffix;
         restore(backup, file, how);
         if (closed) connection.reset();
         EXPECT_EQ(shows(file, kRows), own);
         connection.reset();
         EXPECT_EQ(shows(file, kRows), own);
         EXPECT_TRUE(readAll(file) == readAll(backup));
+        Connection next(q(file));
+        next.execute("UPDATE t SET b = 'next' WHERE a = 1");
+        EXPECT_EQ(next.scalar("SELECT count(*) FROM t WHERE b = 'changed'").toInt(), 0);
       }
     }
   }
 }
 
-// A connection to a file that was replaced keeps nothing of its own in the log once its writes are
-// folded: closing it, or being refused a write, leaves alone what another program has since
-// committed to the file now at the path and not yet folded in.
+// A connection to a file that was replaced leaves alone what another program has since written
+// to the file now at the path, when it closes or is refused a write.
 TEST(DbOneFile, TheFileNowAtThePathKeepsAnotherProgramsChangeWhenAConnectionToTheOldOneEnds) {
   for (const bool refusedWrite : {false, true}) {
     SCOPED_TRACE(refusedWrite ? "refused write" : "close");
     TempDir dir;
-    const fs::path file = walDatabase(dir / "vorek.mdb", 300);
+    const fs::path file = database(dir / "vorek.mdb", 300);
     std::optional<Connection> old(std::in_place, q(file));
     old->execute("UPDATE t SET b = 'old file' WHERE a = 1");
     restore(file, file, Restore::RenamedOver);
-    // Another program writes the file now at the path and has not folded its change in yet.
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA wal_autocheckpoint=0; UPDATE t SET b = 'new file' WHERE a = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "UPDATE t SET b = 'new file' WHERE a = 2", nullptr, nullptr, nullptr), SQLITE_OK);
     if (refusedWrite) {
       EXPECT_THROW(old->execute("UPDATE t SET b = 'lost' WHERE a = 3"), DbError);
     }
@@ -199,7 +218,7 @@ TEST(DbOneFile, ALogOrJournalThatIsNotTheFilesOwnIsRefusedBeforeItIsPlayed) {
   for (const auto& c : cases) {
     const fs::path folder = dir / std::to_string(++n);
     fs::create_directories(folder);
-    const fs::path file = walDatabase(folder / "MirelRules.mdb", 1500);
+    const fs::path file = database(folder / "MirelRules.mdb", 1500);
     const std::string own = shows(file, kRows);
     c.leave(file);
     const std::function<void()> ways[] = {
@@ -215,12 +234,12 @@ TEST(DbOneFile, ALogOrJournalThatIsNotTheFilesOwnIsRefusedBeforeItIsPlayed) {
   }
 }
 
-// A checkpoint cut short leaves part of the log's pages in the file and the whole log beside it;
-// a killed write leaves its unfinished pages after the committed ones. Both are the file's own
-// and are recovered.
-TEST(DbOneFile, TheFilesOwnLogIsRecoveredAfterAKilledWriteOrCheckpoint) {
+// A log that an earlier version left, which proves by its page 1 that it continues the file: a
+// checkpoint cut short leaves part of the log's pages in the file and the whole log beside it; a
+// killed write leaves its unfinished pages after the committed ones. Both are recovered.
+TEST(DbOneFile, AnEarlierVersionsLogThatContinuesTheFileIsRecovered) {
   TempDir dir;
-  const fs::path file = walDatabase(dir / "vorek.mdb", 1500);
+  const fs::path file = database(dir / "vorek.mdb", 1500);
   const LeftLog left = leaveLog(file, "DELETE FROM t WHERE a % 2 = 0; UPDATE t SET b = 'kept' WHERE a = 1; CREATE TABLE made (x);");
   const std::string expected = "ok\n750|750|562500\n";
   for (const bool checkpointCutShort : {false, true}) {
@@ -251,9 +270,8 @@ TEST(DbOneFile, TheFilesOwnLogIsRecoveredAfterAKilledWriteOrCheckpoint) {
   }
 }
 
-// Another program's database in rollback-journal mode put in the place of the program's own: told
-// as not the program's when it reads a table it lacks, and left byte for byte as it was: its
-// journal mode is switched only by a write.
+// Another program's database put in the place of the program's own: told as not the program's
+// when it reads a table it lacks, and left byte for byte as it was; a write keeps it one file.
 TEST(DbOneFile, AFileThatIsNotTheProgramsDatabaseStaysAsItWas) {
   TempDir dir;
   const fs::path file = makeDatabase(dir / "MirelRules.mdb", "CREATE TABLE unrelated (x); INSERT INTO unrelated VALUES (1);");
@@ -266,7 +284,8 @@ TEST(DbOneFile, AFileThatIsNotTheProgramsDatabaseStaysAsItWas) {
   EXPECT_TRUE(readAll(file) == before);
   Connection connection(q(file));
   connection.execute("INSERT INTO unrelated VALUES (2)");
-  EXPECT_EQ(readAll(file).at(18), 2) << "a file the program writes keeps a write-ahead log";
+  EXPECT_EQ(readAll(file).at(18), 1) << "a file the program writes keeps its rollback journal";
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) EXPECT_FALSE(fs::exists(besideOf(file, suffix))) << suffix;
 }
 
 }  // namespace
