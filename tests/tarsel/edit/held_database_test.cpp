@@ -386,6 +386,10 @@ TEST(TarselMovedDatabase, CategoriesSayToRestartRatherThanToCloseAgain) {
     EXPECT_TRUE(t.ui.shown()[0].text.contains("перезапустите программу")) << box;
     EXPECT_FALSE(t.ui.shown()[0].text.contains("ещё раз")) << box;
     EXPECT_EQ(t.ui.shown()[0].text.count("vorek.mdb"), 1) << box;
+    // Issue 61: the file now at the path is spoken of only when there is one; a deleted file
+    // is told as gone, with how to get it back.
+    EXPECT_EQ(t.ui.shown()[0].text.contains("который теперь находится по этому пути"), replaced) << box;
+    EXPECT_EQ(t.ui.shown()[0].text.contains("файла базы данных по этому пути больше нет"), !replaced) << box;
   }
 }
 
