@@ -67,6 +67,19 @@ void tellWhereWritten(const QString& file) {
       QStringLiteral("Excel"), platform::ui::Buttons::Ok, platform::ui::Icon::Information);
 }
 
+// Never overwrite an earlier workbook: the first free "КнигаN.xlsx" from the book's own number
+// on ("Книга1" of a new session beside an earlier session's Книга1.xlsx is written as
+// Книга2.xlsx), as Excel numbers its books, rather than "Книга1 (1).xlsx".
+QString firstFreeWorkbookFile(const QString& folder, const QString& name) {
+  static const QRegularExpression numbered(QStringLiteral("^(.*\\D)?(\\d+)$"));
+  const auto m = numbered.match(name);
+  const QString stem = m.hasMatch() ? m.captured(1) : name;
+  int n = m.hasMatch() ? m.captured(2).toInt() : 0;
+  QString file = QDir(folder).filePath(name + QStringLiteral(".xlsx"));
+  while (QFileInfo::exists(file)) file = QDir(folder).filePath(stem + QString::number(++n) + QStringLiteral(".xlsx"));
+  return file;
+}
+
 const QString kOpenerName = QStringLiteral("excel-workbook-opener");
 
 // Opens a written workbook with the desktop's program for it; when there is no desktop, no
@@ -362,10 +375,7 @@ QStringList Application::flush() {
       if (first) {
         if (!QDir().mkpath(folder))
           throw ExcelError(QStringLiteral("Не удалось создать папку %1").arg(folder));
-        // Never overwrite an earlier workbook: take the first free "КнигаN.xlsx".
-        for (int n = 0; file.isEmpty() || QFileInfo::exists(file); ++n)
-          file = QDir(folder).filePath(book->name() + (n ? QStringLiteral(" (%1)").arg(n) : QString()) +
-                                       QStringLiteral(".xlsx"));
+        file = firstFreeWorkbookFile(folder, book->name());
       }
       book->saveAs(file);
     } catch (const ExcelError& e) {

@@ -12,9 +12,24 @@ ErrorTextFor& errorTextFor() {
   static ErrorTextFor text;
   return text;
 }
+ErrorTitle& errorTitle() {
+  static ErrorTitle title;
+  return title;
+}
+
+QString titleOfErrorBox() {
+  QString title;
+  try {
+    if (errorTitle()) title = errorTitle()();
+  } catch (...) {
+    // The program's own title failed: its name still says whose box it is.
+  }
+  return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
 }  // namespace
 
 void setErrorText(ErrorTextFor text) { errorTextFor() = std::move(text); }
+void setErrorTitle(ErrorTitle title) { errorTitle() = std::move(title); }
 
 QString errorText(const std::exception& e) noexcept {
   try {
@@ -27,7 +42,7 @@ QString errorText(const std::exception& e) noexcept {
 
 void reportError(const QString& text) noexcept {
   try {
-    const QString title = QCoreApplication::applicationName();
+    const QString title = titleOfErrorBox();
     current().messageBox(text.isEmpty() ? QStringLiteral("Непредвиденная ошибка") : text, title, Buttons::Ok,
                          Icon::Critical);
   } catch (...) {

@@ -27,6 +27,13 @@ using ErrorTextFor = std::function<QString(const std::exception&)>;
 void setErrorText(ErrorTextFor text);
 QString errorText(const std::exception& e) noexcept;
 
+// The title of that box: by default the program's name (QCoreApplication::applicationName). A
+// program whose own boxes carry a title of their own ("ЛУ.Металл") sets it, so that a refusal
+// reaching a handler's guard is titled as every other box of the program; an empty title falls
+// back to the default.
+using ErrorTitle = std::function<QString()>;
+void setErrorTitle(ErrorTitle title);
+
 template <class F>
 void guarded(F&& handler) noexcept {
   try {

@@ -28,6 +28,10 @@ struct MarkingOptions {
   int digits = 1;    // 1 to 5 ("К1" .. "К00001"); 0: as many as the count of the prefix needs
   MarkingSource kmd = MarkingSource::OwnPrefixes;
   MarkingSource km = MarkingSource::Off;
+  // Each kind's radio choice as it stands, ticked or not: own prefixes ("Префикс ЛУМеталл") or
+  // host numbers ("Префикс Kelvian"). The settings keep it (kmdprac, kmprac) so that the dialog
+  // opens with it again; a ticked kind's source above says the same.
+  bool kmdOwnPrefixesChosen = true, kmOwnPrefixesChosen = true;
 };
 
 // The digit count of a "Формат" item ("К1" .. "К00001" give 1 .. 5, "авто" 0).

@@ -185,6 +185,8 @@ MarkingOptions TFautomnew::options() const {
           : RBkmdvorek->isChecked() ? MarkingSource::OwnPrefixes
                                     : MarkingSource::HostNumbers;
   o.km = !CBkm->isChecked() ? MarkingSource::Off : RBkmvorek->isChecked() ? MarkingSource::OwnPrefixes : MarkingSource::HostNumbers;
+  o.kmdOwnPrefixesChosen = RBkmdvorek->isChecked();
+  o.kmOwnPrefixesChosen = RBkmvorek->isChecked();
   return o;
 }
 

@@ -11,6 +11,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <filesystem>
+#include <system_error>
+
 #include "common/cp1251.h"
 #include "common/read_file.h"
 #include "platform/db/db.h"
@@ -25,13 +28,21 @@ int levelOf(const QTreeWidgetItem* item) { return item && item->parent() ? 1 : 0
 
 // What helps after the database refused the categories. Another program's hold ends, and then
 // closing again stores them; a file moved or deleted while it was open is gone from its path for
-// good, so only a new start opens the file now there.
-QString unsavedAdvice(const std::exception& e) {
+// good, so only a new start opens a file there: the one now at the path when another took its
+// place, or the program's file once it is put back when nothing lies there any more.
+QString unsavedAdvice(const std::exception& e, const std::filesystem::path& file) {
+  const QString keepOpen = QStringLiteral("Окно остаётся открытым: закройте его крестиком без сохранения.");
   const auto* db = dynamic_cast<const platform::db::DbError*>(&e);
-  if (db && db->sqliteCode() == platform::db::kMovedFile)
-    return QStringLiteral("Категории не сохранены: в файл, который перемещён или удалён, их записать нельзя. Чтобы работать "
-                          "с файлом, который теперь находится по этому пути, перезапустите программу. Окно остаётся открытым: "
-                          "закройте его крестиком без сохранения.");
+  if (db && db->sqliteCode() == platform::db::kMovedFile) {
+    std::error_code error;
+    if (std::filesystem::exists(file, error))
+      return QStringLiteral("Категории не сохранены: в файл, который перемещён или удалён, их записать нельзя. Чтобы работать "
+                            "с файлом, который теперь находится по этому пути, перезапустите программу. ") +
+             keepOpen;
+    return QStringLiteral("Категории не сохранены: файла базы данных по этому пути больше нет. Верните файл на место "
+                          "(например, из резервной копии) и перезапустите программу. ") +
+           keepOpen;
+  }
   return QStringLiteral("Категории не сохранены. Окно остаётся открытым: нажмите «Закрыть» ещё раз, когда база освободится, "
                         "или закройте окно крестиком без сохранения.");
 }
@@ -255,7 +266,7 @@ void TFcateg::accept() {
       save(tree());
     } catch (const std::exception& e) {
       // Closing runs from Qt's event handling (the button, Enter), which must see no exception.
-      ShowInfo(errorText(e) + QLatin1Char('\n') + unsavedAdvice(e));
+      ShowInfo(errorText(e) + QLatin1Char('\n') + unsavedAdvice(e, own_.file()));
       return;
     }
     loaded_ = tree();

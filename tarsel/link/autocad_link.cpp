@@ -250,4 +250,20 @@ QString sendFailureMessage(int result, const QString& drawingName) {
   }
 }
 
+QString autoCadNotRunningText() {
+  return QStringLiteral("AutoCAD не открыт или занят.\nКогда AutoCAD будет запущен, обновите список чертежей кнопкой \"...\".");
+}
+
+QString autoCadIdleRefusal(const std::optional<AcadApplication>& app) {
+  if (!app) return autoCadNotRunningText();
+  try {
+    return app->isQuiescent() ? QString() : QStringLiteral("AutoCAD занят");
+  } catch (const Error& e) {
+    if (e.code() == platform::automation::kRejected) return QStringLiteral("AutoCAD занят");
+    return autoCadNotRunningText();  // it ended or stopped answering
+  } catch (const std::exception&) {
+    return autoCadNotRunningText();
+  }
+}
+
 }  // namespace tarsel

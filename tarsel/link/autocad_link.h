@@ -103,4 +103,13 @@ QString autoCadErrorText(const platform::automation::Error& error);
 // The message a failed send shows the user.
 QString sendFailureMessage(int result, const QString& drawingName);
 
+// What a command that checks whether AutoCAD is idle says when no AutoCAD runs (or the one it
+// knew went away): not "AutoCAD занят", but that it is not running, and that the drawing lists
+// can be refreshed once it runs.
+QString autoCadNotRunningText();
+
+// The idle check of a command: empty when AutoCAD is idle; "AutoCAD занят" while it runs a
+// command; autoCadNotRunningText() when there is none or it does not answer.
+QString autoCadIdleRefusal(const std::optional<AcadApplication>& app);
+
 }  // namespace tarsel

@@ -86,15 +86,11 @@ void AcadCommands::connectWriteBack(GridModel& model, GridView& view) {
   });
 }
 
-bool AcadCommands::waitUntilIdle() const {
+QString AcadCommands::waitUntilIdle() const {
   QDeadlineTimer deadline(kIdleWaitMs);
   while (true) {
-    try {
-      if (lists_.application->isQuiescent()) return true;
-    } catch (const platform::automation::Error&) {
-      return false;
-    }
-    if (deadline.hasExpired()) return false;
+    const QString refusal = autoCadIdleRefusal(lists_.application);
+    if (refusal.isEmpty() || refusal == autoCadNotRunningText() || deadline.hasExpired()) return refusal;
     QThread::msleep(20);
   }
 }
@@ -162,8 +158,8 @@ void AcadCommands::TmdbAfterPost(GridModel& model, int row, const PostedEdit& ed
   {
     Hourglass hourglass;
     for (const QString& command : sends.commands) {
-      if (!waitUntilIdle()) {
-        failure = QStringLiteral("AutoCAD занят");
+      if (const QString refusal = waitUntilIdle(); !refusal.isEmpty()) {
+        failure = refusal;
         break;
       }
       if (!TrySendCommandToActiveDrawing(*lists_.application, command)) {

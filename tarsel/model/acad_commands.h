@@ -65,7 +65,8 @@ class AcadCommands : public QObject {
   // Writes a posted row into the model; a failed write is told and undone in the grid, or,
   // when part of it reached the model, the model commands wait for the next read.
   void TmdbAfterPost(GridModel& model, int row, const PostedEdit& edit);
-  bool waitUntilIdle() const;
+  // Waits up to 10 s for AutoCAD to be idle: empty when it is, else why not (autoCadIdleRefusal).
+  QString waitUntilIdle() const;
 
   TFall& window_;
   DrawingLists lists_;

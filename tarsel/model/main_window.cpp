@@ -98,6 +98,8 @@ TFall::TFall(const platform::registry::Registry& registry, const QString& exeFol
     : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint), state_(std::make_unique<ProgramState>()) {
   // Errors of AutoCAD's calls and of the databases reach the user in Russian, with what to do.
   platform::ui::setErrorText([](const std::exception& e) { return tarsel::errorText(e); });
+  // ... in boxes titled as every other box of the program.
+  platform::ui::setErrorTitle([] { return tarsel::applicationTitle(); });
   setObjectName(QStringLiteral("Fall"));
   resize(1000, 600);
   buildCommands();

@@ -52,10 +52,11 @@ std::unique_ptr<ProgramWindows> createProgramWindows(ProgramMode mode, const pla
     if (w->main) w->main->AppMessage(message);
   };
 
+  // Boxes of the start-up (AutoCAD not found, say) carry the program's title as the later ones do.
+  setApplicationTitle(QString::fromUtf8(mode == ProgramMode::Catalogue ? kCatalogueApplicationTitle : kMainApplicationTitle));
   windows->main = std::make_unique<TFall>(registry, exeFolder);
   TFall& main = *windows->main;
   if (mode == ProgramMode::Catalogue) {
-    setApplicationTitle(QString::fromUtf8(kCatalogueApplicationTitle));
     if (main.state().HostTarget < 0) return windows;
     windows->catalogue = makeCatalogueWindow(main.state());
     if (!windows->catalogue) return windows;
@@ -64,7 +65,6 @@ std::unique_ptr<ProgramWindows> createProgramWindows(ProgramMode mode, const pla
     main.state().CatalogueMode = 1;
     main.setCatalogueWindow(windows->catalogue.get());
   } else {
-    setApplicationTitle(QString::fromUtf8(kMainApplicationTitle));
     main.setWindowTitle(title);
     main.helpMenu()->menuAction()->setVisible(false);
     main.show();

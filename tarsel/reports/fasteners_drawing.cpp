@@ -148,13 +148,8 @@ void FastenersFileRoad::start() {
   stop();  // a run in progress is given up
   ReportContext context = makeContext_();
   if (!context.own || !context.own() || (context.modelOpen && !context.modelOpen())) return;
-  bool idle = false;
-  try {
-    idle = context.acad && context.acad->isQuiescent();
-  } catch (const std::exception&) {
-  }
-  if (!idle) {
-    ShowInfo(QString::fromUtf8(kAutoCadBusy));
+  if (const QString refusal = autoCadIdleRefusal(context.acad); !refusal.isEmpty()) {
+    ShowInfo(refusal);
     return;
   }
   if (context.postPendingEdit) context.postPendingEdit();

@@ -43,14 +43,9 @@ void requireWorkDrawing(ReportContext& context, bool activate) {
 
 ReportFrame::ReportFrame(ReportContext& context, FrameSteps steps) : context_(context), steps_(steps) {
   if (steps.idleCheck) {
-    bool idle = false;
-    try {
-      idle = context.acad && context.acad->isQuiescent();
-    } catch (const std::exception&) {
-      idle = false;  // AutoCAD went away: as good as busy
-    }
-    if (!idle) {
-      ShowInfo(QString::fromUtf8(kAutoCadBusy));
+    // No AutoCAD is told as such, not as a busy one: waiting would not help, starting it would.
+    if (const QString refusal = autoCadIdleRefusal(context.acad); !refusal.isEmpty()) {
+      ShowInfo(refusal);
       throw SilentAbort();
     }
   }

@@ -147,6 +147,35 @@ TEST(ExcelWorkbook, CellsReadBackWithOpenpyxl) {
   excel::Application::resetForTesting();
 }
 
+// Issue 61: a new session beside the workbooks of an earlier one takes the first free
+// "КнигаN.xlsx", as the README says, not "Книга1 (1).xlsx"; it overwrites none of them.
+TEST(ExcelWorkbook, ANewSessionTakesTheFirstFreeBookNumber) {
+  TempDir dir;
+  ScopedEnv output("STEELSUITE_OUTPUT", dir.path().string());
+  const QString folder = excel::Application::outputFolder();
+  ASSERT_TRUE(QDir().mkpath(folder));
+  for (const char* earlier : {"Книга1.xlsx", "Книга3.xlsx"}) std::ofstream((dir.path() / "Excel" / earlier).string()) << "earlier";
+  excel::Application::resetForTesting();
+  excel::Application* app = excel::Application::createObject(QStringLiteral("Excel.Application"));
+  ASSERT_NE(app, nullptr);
+  QStringList names;
+  for (int book = 0; book < 2; ++book) {
+    app->addWorkbook().worksheet(1).setValue(QStringLiteral("A1"), QStringLiteral("x"));
+    for (const QString& file : app->flush()) names << QFileInfo(file).fileName();
+  }
+  EXPECT_EQ(names, (QStringList{QStringLiteral("Книга2.xlsx"), QStringLiteral("Книга4.xlsx")}));
+  EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.xlsx")}, QDir::Files, QDir::Name),
+            (QStringList{QStringLiteral("Книга1.xlsx"), QStringLiteral("Книга2.xlsx"), QStringLiteral("Книга3.xlsx"),
+                         QStringLiteral("Книга4.xlsx")}));
+  for (const char* earlier : {"Книга1.xlsx", "Книга3.xlsx"}) {
+    std::ifstream in((dir.path() / "Excel" / earlier).string());
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "earlier") << earlier;
+  }
+  excel::Application::resetForTesting();
+}
+
 TEST(ExcelWorkbook, UnwritableFolderIsAnError) {
   TempDir dir;
   const auto blocker = dir / "file";

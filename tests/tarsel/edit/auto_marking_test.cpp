@@ -198,6 +198,43 @@ TEST(TarselAutoMarking, DialogOpensWithTheLastChoiceOfTheRun) {
   }
 }
 
+// Issue 61: a kind that is cleared keeps its prefix choice. With "Префикс ЛУМеталл" for КМД,
+// "Марки КМ" ticked and "Марки КМД" cleared, spec.ini keeps kmdprac=1 and the dialog opens again
+// with "Префикс ЛУМеталл" chosen; likewise for КМ with "Префикс Kelvian" when it is cleared.
+TEST(TarselAutoMarking, AClearedKindKeepsItsPrefixChoice) {
+  Sample s;
+  for (const bool ownPrefixes : {true, false}) {
+    SCOPED_TRACE(ownPrefixes ? "Префикс ЛУМеталл" : "Префикс Kelvian");
+    MarkingOptions chosen;
+    {
+      TFautomnew dialog(s.state);
+      (ownPrefixes ? dialog.RBkmdvorek : dialog.RBkmdvlk)->setChecked(true);
+      dialog.CBkm->setChecked(true);
+      (ownPrefixes ? dialog.RBkmvlk : dialog.RBkmvorek)->setChecked(true);
+      dialog.CBkmd->setChecked(false);
+      chosen = dialog.options();
+    }
+    EXPECT_EQ(chosen.kmd, MarkingSource::Off);
+    saveMarkingSettings(s.state, chosen);
+    EXPECT_EQ(settingValue(s.state.settingsList, "autokmd"), "0");
+    EXPECT_EQ(settingValue(s.state.settingsList, "kmdprac"), ownPrefixes ? "1" : "0");
+    EXPECT_EQ(settingValue(s.state.settingsList, "kmprac"), ownPrefixes ? "0" : "1");
+    {
+      TFautomnew again(s.state);
+      EXPECT_EQ(again.RBkmdvorek->isChecked(), ownPrefixes);
+      EXPECT_EQ(again.RBkmdvlk->isChecked(), !ownPrefixes);
+      // The usual choices then mark КМД as the user left them.
+      EXPECT_EQ(again.options().kmd, ownPrefixes ? MarkingSource::OwnPrefixes : MarkingSource::HostNumbers);
+      // "Марки КМ" is clear at opening: OK keeps its choice too.
+      saveMarkingSettings(s.state, again.options());
+    }
+    EXPECT_EQ(settingValue(s.state.settingsList, "kmprac"), ownPrefixes ? "0" : "1");
+    TFautomnew third(s.state);
+    EXPECT_EQ(third.RBkmvorek->isChecked(), !ownPrefixes);
+    EXPECT_EQ(third.RBkmvlk->isChecked(), ownPrefixes);
+  }
+}
+
 TEST(TarselAutoMarking, RunNamesTheGridsMarks) {
   Sample s;
   // Two beams (one already named Б2, one not), a column, each with one part without forces.

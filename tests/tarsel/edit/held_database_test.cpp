@@ -386,6 +386,10 @@ TEST(TarselMovedDatabase, CategoriesSayToRestartRatherThanToCloseAgain) {
     EXPECT_TRUE(t.ui.shown()[0].text.contains("перезапустите программу")) << box;
     EXPECT_FALSE(t.ui.shown()[0].text.contains("ещё раз")) << box;
     EXPECT_EQ(t.ui.shown()[0].text.count("vorek.mdb"), 1) << box;
+    // Issue 61: the file now at the path is spoken of only when there is one; a deleted file
+    // is told as gone, with how to get it back.
+    EXPECT_EQ(t.ui.shown()[0].text.contains("который теперь находится по этому пути"), replaced) << box;
+    EXPECT_EQ(t.ui.shown()[0].text.contains("файла базы данных по этому пути больше нет"), !replaced) << box;
   }
 }
 
@@ -478,6 +482,27 @@ TEST(TarselHeldDatabase, RefusedAutoMarkingShowsItsBoxWithoutTheHourglass) {
   EXPECT_EQ(hourglassAtBox, QList<bool>{false});
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(window.gridModel()->text(0, "mname"), "Б9");
+}
+
+// Issue 61: a refusal that reaches a handler's guard (a button of the auto-marking dialog, the
+// read at Считать) is titled "ЛУ.Металл" as every other box of Tarsel, not by the program's file
+// name.
+TEST(TarselHeldDatabase, ARefusalReachingAGuardIsTitledAsEveryOtherBox) {
+  registerEditCommands();
+  platform::ui::ScriptedUi& ui = platform::ui::ScriptedUi::install();
+  QCoreApplication::setApplicationName(QStringLiteral("tarsel"));
+  setApplicationTitle(QString::fromUtf8(kMainApplicationTitle));  // as the program body sets it
+  MainWindowWithRows main("(1, '2', '1', 'Beam', 'A1', 'A1', 'Б2', '1', 'Б9', 'beam', 'С245')");
+  platform::db::Connection& own = *main.window.state().ADOCmdb;
+  testing_support::whenModalShown("Fautomnew", [](QWidget& shown) { static_cast<QDialog&>(shown).reject(); });
+  // The dialog cannot read its prefixes: the file at the path lacks their table.
+  own.execute("DROP TABLE funcpref");
+  main.window.command("TBautomark")->trigger();
+  // Any handler's guard: the read at Считать ends in the same one.
+  platform::ui::guarded([] { throw platform::db::DbError(QStringLiteral("refused"), SQLITE_BUSY); });
+  ASSERT_EQ(ui.shown().size(), 2u);
+  EXPECT_TRUE(ui.shown()[0].text.contains("vorek.mdb")) << ui.shown()[0].text.toStdString();
+  for (const auto& box : ui.shown()) EXPECT_EQ(box.title, QStringLiteral("ЛУ.Металл")) << box.text.toStdString();
 }
 
 // A value typed into a dialog's grid that the database refuses is gone as the box appears: the

@@ -170,6 +170,31 @@ TEST(TarselLinkWindow, ReadAfterCadhostWentAwayIsReportedNotCounted) {
   EXPECT_EQ(s.window.CBwdraw->count(), 0);
 }
 
+// Issue 61: cadhost ended and started again (as Pelvar starts it): "..." finds the new one in the
+// same Tarsel, and Считать then reads the model from it.
+TEST(TarselLinkWindow, TheRefreshFindsACadhostStartedAgain) {
+  Session s;
+  s.window.command("TBreadmdb")->trigger();
+  ASSERT_EQ(s.allmRows(), 20);
+  s.cadhost.stop();
+  s.ui.clear();
+  s.window.Button2->click();
+  EXPECT_EQ(s.shownTexts(), QStringList{"AutoCAD не открыт или занят"});
+  EXPECT_EQ(s.window.CBmodels->count(), 0);
+
+  Cadhost again{s.hostFile("Projects/frame.dxf")};
+  s.ui.clear();
+  s.window.Button2->click();
+  EXPECT_TRUE(s.shownTexts().isEmpty()) << s.shownTexts().join('\n').toStdString();
+  EXPECT_EQ(items(s.window.CBmodels), QStringList{"frame.dxf"});
+  EXPECT_EQ(s.window.CBwdraw->currentText(), "frame.dxf");
+  EXPECT_TRUE(s.window.command("TBreadmdb")->isEnabled());
+  s.window.command("TBreadmdb")->trigger();
+  EXPECT_TRUE(s.shownTexts().isEmpty()) << s.shownTexts().join('\n').toStdString();
+  EXPECT_EQ(s.allmRows(), 20);
+  EXPECT_EQ(s.window.statusPanels[0]->text(), " Типов отпр. марок: 8");
+}
+
 TEST(TarselLinkWindow, EditsWithoutAutoCadAreRefusedOrUndone) {
   Session s;
   s.window.command("TBreadmdb")->trigger();

@@ -49,7 +49,10 @@ TEST(ReportCommands, InstalledOnTheMainWindow) {
   view->gridModel()->open(*window.state().ADOCmdb);
   tsm->trigger();
   ASSERT_EQ(ui.shown().size(), 1u);
-  EXPECT_EQ(ui.shown()[0].text, "AutoCAD занят");
+  // Issue 61: no AutoCAD runs, so not "AutoCAD занят": it is not running, and the list can be
+  // refreshed once it runs.
+  const QString notRunning = "AutoCAD не открыт или занят.\nКогда AutoCAD будет запущен, обновите список чертежей кнопкой \"...\".";
+  EXPECT_EQ(ui.shown()[0].text, notRunning);
   // Every statement drawn in AutoCAD (or by its add-on) refuses the same way, menu or button.
   for (const char* name : {"TBvmm_new", "MIvmm", "TBvmm", "TBac71", "MIac72", "TBac73", "TBvybmet", "TBvms"}) {
     ui.clear();
@@ -57,7 +60,7 @@ TEST(ReportCommands, InstalledOnTheMainWindow) {
     ASSERT_TRUE(command) << name;
     command->trigger();
     ASSERT_EQ(ui.shown().size(), 1u) << name;
-    EXPECT_EQ(ui.shown()[0].text, "AutoCAD занят") << name;
+    EXPECT_EQ(ui.shown()[0].text, notRunning) << name;
   }
   ui.clear();
 
