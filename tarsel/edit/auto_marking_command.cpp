@@ -63,7 +63,7 @@ void saveMarkingSettings(ProgramState& state, const MarkingOptions& o) {
   SettingsValues& v = state.settings;  // the next opening of the dialog shows this choice
   v.autoKmd = o.kmd != MarkingSource::Off;
   v.autoKm = o.km != MarkingSource::Off;
-  // A kind that is not ticked keeps its radio choice as it stands (Part 1.120, step 3): storing
+  // A kind that is not ticked keeps its radio choice as it stands: storing
   // "0" for it turned the user's own prefixes into host numbers at the next opening.
   v.kmdPrac = o.kmd == MarkingSource::Off ? o.kmdOwnPrefixesChosen : o.kmd == MarkingSource::OwnPrefixes;
   v.kmPrac = o.km == MarkingSource::Off ? o.kmOwnPrefixesChosen : o.km == MarkingSource::OwnPrefixes;
