@@ -97,6 +97,10 @@ sqlite3* openDatabase(const std::filesystem::path& file, int flags, detail::File
       // A shared file left in the write-ahead log is switched back at its first write
       // (useRollbackJournalBeforeWriting): until then it is only read, and may yet turn out to be
       // no database of the program's.
+      // A transaction keeps its changed pages in memory until it commits, rather than write some
+      // into the file before: SQLite journals page 1 before anything else at the commit, so the
+      // journal of a write killed at any moment tells the file it began on (file_checks.cpp).
+      if (journal == Journal::Shared) Statement(db, QStringLiteral("PRAGMA cache_spill=OFF")).run();
       if (journal == Journal::Private) {
         // The file stays in rollback-journal mode: one self-contained file.
         Statement(db, QStringLiteral("PRAGMA journal_mode=MEMORY")).run();

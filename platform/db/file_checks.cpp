@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -77,6 +78,17 @@ Belongs journalBelongs(const std::string& journalledPageOne, const DatabaseFile&
   return pageOne.compare(100, std::string::npos, journalledPageOne, 100) == 0 ? Belongs::Yes : Belongs::CannotTell;
 }
 
+// True when playing the journal would leave the file as it is: it keeps the file's size, and every
+// page it puts back is the file's own. So the journal of a write killed before its commit touched
+// the file, where the transaction kept its pages in memory: SQLite journals page 1 before it
+// writes anything else into the file at the commit.
+bool putsBackWhatIsThere(const JournalContent& content, const CompanionFile& journal, const DatabaseFile& database) {
+  if (std::uint64_t(content.pagesBefore) * content.pageSize != database.size()) return false;
+  return std::all_of(content.played.begin(), content.played.end(), [&](const JournalContent::Played& played) {
+    return journal.read(played.offset, content.pageSize) == database.read(std::uint64_t(played.page - 1) * content.pageSize, content.pageSize);
+  });
+}
+
 }  // namespace
 
 std::optional<Refusal> specialFileBeside(const std::filesystem::path& file) {
@@ -98,7 +110,7 @@ std::optional<Refusal> foreignJournal(const std::filesystem::path& file) {
   const CompanionFile journal(journalFile);
   if (!journal) return std::nullopt;
   const JournalContent content = playedContent(journal);
-  if (!content.played) return std::nullopt;  // SQLite removes it unplayed
+  if (!content.taken) return std::nullopt;  // SQLite removes it unplayed
   const DatabaseFile database(companionOf(file, ""));
   // A journal beside a file that another program is writing is that program's, not yet left behind.
   if (!database || database.reservedByAnother()) return std::nullopt;
@@ -110,12 +122,12 @@ std::optional<Refusal> foreignJournal(const std::filesystem::path& file) {
   const int code = logMode ? kForeignJournal : kDamagingJournal;
   const Belongs belongs = content.pageOne ? journalBelongs(*content.pageOne, database, header) : Belongs::CannotTell;
   if (belongs == Belongs::Yes) return std::nullopt;
-  if (!content.pageOne && content.pages == 0 && std::uint64_t(content.pagesBefore) * content.pageSize == database.size())
-    return std::nullopt;  // it plays nothing
+  if (!content.pageOne && putsBackWhatIsThere(content, journal, database)) return std::nullopt;
   if (belongs == Belongs::No || logMode) return companionRefusal(journalFile, code);
-  // A large transaction writes pages into the file before it journals page 1, and one that changed
-  // the schema leaves another page 1 in the file: such a journal is tried on a copy. One without
-  // page 1 changed no schema either, so the copy must keep every table the file has.
+  // Another program's large transaction writes pages into the file before it journals page 1 (this
+  // layer's connections keep theirs in memory until the commit), and one that changed the schema
+  // leaves another page 1 in the file: such a journal is tried on a copy. One without page 1
+  // changed no schema either, so the copy must keep every table the file has.
   return tryPlayback(database, journal, journalFile, "-journal", code, !content.pageOne);
 }
 

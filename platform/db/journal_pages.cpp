@@ -32,7 +32,7 @@ JournalContent playedContent(const CompanionFile& journal) {
   if (first.size() < kHeaderFields || !startsWithJournalMagic(first)) return content;
   const std::uint32_t sectorSize = bigEndian(first, 20), pageSize = bigEndian(first, 24);
   if (!powerOfTwoIn(pageSize, 512, 65536) || !powerOfTwoIn(sectorSize, 32, 65536) || journal.size() < sectorSize) return content;
-  content.played = true;
+  content.taken = true;
   content.pageSize = pageSize;
   content.pagesBefore = bigEndian(first, 16);
   const std::uint64_t recordSize = std::uint64_t(pageSize) + 8;
@@ -55,7 +55,7 @@ JournalContent playedContent(const CompanionFile& journal) {
       const std::string data = record.substr(4, pageSize);
       if (pageChecksum(checksumSeed, data) != bigEndian(record, 4 + pageSize)) return content;
       done.insert(page);
-      ++content.pages;
+      content.played.push_back({page, offset + 4});
       if (page == 1) content.pageOne = data;
     }
     header = (offset + sectorSize - 1) / sectorSize * sectorSize;

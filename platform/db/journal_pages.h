@@ -8,19 +8,25 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::db::detail {
 
 struct JournalContent {
   // SQLite takes the journal's first header: it cuts or extends the file to `pagesBefore` pages of
-  // `pageSize` bytes, then plays `pages` pages back. False for a journal it deletes unplayed.
-  bool played = false;
+  // `pageSize` bytes, then plays the pages of `played` back. False for a journal it deletes unplayed.
+  bool taken = false;
   std::uint32_t pageSize = 0;
   std::uint32_t pagesBefore = 0;
-  std::uint64_t pages = 0;
   // Page 1 as the journal's transaction found it, when a page that plays holds it: its change
   // counter (header bytes 24 to 27) is the one the transaction began on.
   std::optional<std::string> pageOne;
+  // Every page that plays, and where the journal keeps what it puts back.
+  struct Played {
+    std::uint32_t page;
+    std::uint64_t offset;
+  };
+  std::vector<Played> played;
 };
 
 JournalContent playedContent(const CompanionFile& journal);

@@ -99,11 +99,10 @@ std::string rowsOf(const fs::path& file) {
 struct Write {
   const char* what;
   std::function<void(Connection&, const fs::path&)> run;
-  bool journalAlwaysTells;  // the journal holds page 1 from the first change on
 };
 
 const Write kWrites[] = {
-    {"a statement", [](Connection& c, const fs::path&) { c.execute("UPDATE t SET b = b || '+' WHERE a % 3 = 0"); }, true},
+    {"a statement", [](Connection& c, const fs::path&) { c.execute("UPDATE t SET b = b || '+' WHERE a % 3 = 0"); }},
     {"a transaction that creates a table",
      [](Connection& c, const fs::path&) {
        Transaction t(c);
@@ -111,8 +110,7 @@ const Write kWrites[] = {
        c.execute("INSERT INTO made SELECT a FROM t");
        c.execute("DELETE FROM t WHERE a % 2 = 0");
        t.commit();
-     },
-     true},
+     }},
     {"a table replaced under another letter case",
      [](Connection& c, const fs::path&) {
        Transaction t(c);
@@ -122,29 +120,28 @@ const Write kWrites[] = {
        c.execute("INSERT INTO T SELECT a, b FROM staged");
        c.execute("DROP TABLE staged");
        t.commit();
-     },
-     true},
+     }},
     {"a commit while another program reads",
      [](Connection& c, const fs::path& file) {
        db_test::AnotherReader reader(file);
        reader.readUntilAWaitEnds();
        c.execute("UPDATE t SET b = 'while read' WHERE a < 50");
-     },
-     true},
-    // A cache of a few pages makes SQLite write pages into the file before the commit journals
-    // page 1: such a journal cannot tell its file, and is tried on a copy.
-    {"a large transaction",
+     }},
+    // More pages than the cache holds: still kept in memory until the commit journals page 1, so
+    // that no page of this file's later state can be played into an older backup.
+    {"a transaction larger than the cache",
      [](Connection& c, const fs::path&) {
-       c.execute("PRAGMA cache_size=4");
+       c.execute("PRAGMA cache_size=1");
        Transaction t(c);
-       c.execute("UPDATE t SET b = hex(randomblob(150))");
+       c.execute("UPDATE t SET b = upper(b) WHERE a IN (5, 200, 395)");
        t.commit();
-     },
-     false},
+     }},
 };
 
+// No index: pages of another state of the file read as a sound table, so that only the journal
+// itself can tell whether it belongs to the file.
 fs::path database(const fs::path& file) {
-  return makeDatabase(file, "CREATE TABLE t (a INTEGER, b TEXT); CREATE INDEX t_b ON t(b);"
+  return makeDatabase(file, "CREATE TABLE t (a INTEGER, b TEXT);"
                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
                             " INSERT INTO t SELECT i, hex(randomblob(100)) FROM n;");
 }
@@ -163,8 +160,10 @@ TEST(DbKilledWrite, EveryStateAKillLeavesOpensWholeAndAnOlderBackupKeepsItsOwnRo
     TempDir dir;
     const fs::path file = database(dir / "MirelRules.mdb");
     const std::string backup = readAll(file), backupRows = rowsOf(file);
-    db_test::runScript(file, "UPDATE t SET b = 'later' WHERE a % 5 = 0; DELETE FROM t WHERE a > 380;");
-    db_test::runScript(file, "INSERT INTO t VALUES (1000, 'latest')");
+    // Later writes that keep every row's size: the backup's pages hold the same rows in the same
+    // places, so that pages of the later state fit into it as its own would.
+    db_test::runScript(file, "UPDATE t SET b = lower(b) WHERE a % 5 = 0");
+    db_test::runScript(file, "UPDATE t SET a = a + 1000 WHERE a > 380");
     const std::string before = rowsOf(file);
     {
       Connection connection(q(file));
@@ -194,16 +193,9 @@ TEST(DbKilledWrite, EveryStateAKillLeavesOpensWholeAndAnOlderBackupKeepsItsOwnRo
         EXPECT_TRUE(readAll(besideOf(restored, "-journal")) == *state.journal);
         continue;
       }
-      // A journal that cannot tell its file is played when it leaves the copy whole.
-      if (write.journalAlwaysTells) {
-        EXPECT_EQ(rowsOf(restored), backupRows);
-      } else {
-        EXPECT_EQ(rowsOf(restored).substr(0, 3), "ok\n");
-      }
+      EXPECT_EQ(rowsOf(restored), backupRows);
     }
-    if (write.journalAlwaysTells) {
-      EXPECT_GT(refused, 0);
-    }
+    EXPECT_GT(refused, 0);
   }
 }
 
