@@ -103,8 +103,7 @@ MrvString Connection(const fs::path& file) {
 void ApplyDirectly(const fs::path& patchFile, const fs::path& targetFile) {
   sqlite3* target = nullptr;
   sqlite3_open(targetFile.c_str(), &target);
-  // As the ODBC driver sets on its connections.
-  Exec(target, "PRAGMA synchronous = NORMAL");
+  // SQLite's own synchronous setting (FULL), which the ODBC connections are given too.
   Exec(target, "ATTACH DATABASE '" + patchFile.string() + "' AS patch");
   Exec(target, "BEGIN");
   sqlite3_stmt *select = nullptr, *update = nullptr, *insert = nullptr;
