@@ -57,6 +57,12 @@ MrvDatabase::MrvDatabase(const MrvString& connectionString, const MrvString& nam
                                        ShownInReport(PlainReason(versionTable_->Problem()))));
     connected_ = false;
   }
+  if (connected_ && role == Role::Product && versionTable_->Missing()) {
+    // Another program's database in the product's place (or one that no longer is the
+    // product's): nothing is written into it, nor is its journal mode switched.
+    ReportMessage(AboutTheFile(u"it is not (or no longer) the product's database: it has no table \"VlkVersion\""));
+    connected_ = false;
+  }
   projectsVersionTable_ = std::make_unique<VlkProjectsVersionTable>(*this);
   infoTable_ = std::make_unique<InfoTable>(*this, language);
 }

@@ -180,6 +180,43 @@ TEST_F(SmallInstallation, ADatabaseInTheWriteAheadLogIsPatchedInTheRollbackJourn
   EXPECT_EQ(NothingBeside(target()), "");
 }
 
+// Another program's database (or one that no longer is the product's: no version table) in the
+// place of a product database: told in one line, and left to the byte, whatever its journal mode,
+// while the other database takes its patches.
+TEST_F(SmallInstallation, AStrangersDatabaseIsToldInOneLineAndLeftByteEqual) {
+  const fs::path base = host() / "MirelBase.mdb";
+  ConfigureRulesAndBase();
+  AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Parts',0,0,0),(2,'MirelBase','P10','Parts',0,0,1)",
+           "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (3,'three');");
+  AddProjectPatch(testing::kUpdateTableSql);
+  const struct {
+    fs::path file;
+    const char* name;
+    const char* journalMode;
+  } cases[] = {{target(), "MirelRules", "DELETE"}, {base, "MirelBase", "WAL"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path product = c.file == base ? target() : base;
+    for (const fs::path& file : {target(), base}) fs::remove(file);
+    CreateDatabase(product, testing::VersionTableSql(9, 0, 0, 1) + testing::MetadataTablesSql() +
+                                "CREATE TABLE Parts ([ID] INTEGER NOT NULL, [Name] VARCHAR(20), PRIMARY KEY ([ID]));");
+    CreateDatabase(c.file, std::string("PRAGMA journal_mode=") + c.journalMode +
+                               "; CREATE TABLE Orders (No INTEGER PRIMARY KEY, Client TEXT); INSERT INTO Orders VALUES (1, 'Smith');");
+    const std::string bytes = FileBytes(c.file);
+    testing::CapturedReports reports;
+    Run();
+    EXPECT_EQ(FileBytes(c.file), bytes);
+    EXPECT_EQ(NothingBeside(c.file), "");
+    std::vector<std::string> aboutIt;
+    for (const std::string& line : reports.Lines())
+      if (line.find(c.name) != std::string::npos) aboutIt.push_back(line);
+    EXPECT_EQ(aboutIt, std::vector<std::string>{std::string(c.name) + " database, file " + c.file.string() +
+                                                ": it is not (or no longer) the product's database: it has no table \"VlkVersion\""});
+    EXPECT_EQ(Query(product, "SELECT Value FROM VlkVersion WHERE Attribute='MajorNumber'"), "10");
+    EXPECT_EQ(Query(product, "SELECT count(*) FROM VlkProjectsVersion"), "1");
+  }
+}
+
 // A copy of MirelBase, older than the patches, renamed over it while the launcher patches it (left
 // in the write-ahead log by an earlier version): between two patches, or in the middle of one.
 // Nothing of the launcher's writes lies beside the copy afterwards, and the copy reads its own
