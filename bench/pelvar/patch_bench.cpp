@@ -53,7 +53,8 @@ void FillItems(sqlite3* db, const std::string& table, int firstId, int lastId, c
   Exec(db, "COMMIT");
 }
 
-// A patch with 100,000 items and a product database holding the first half of them.
+// A patch with 100,000 items and a product database (with its version table) holding the first
+// half of them.
 class Fixture {
  public:
   Fixture() {
@@ -69,6 +70,8 @@ class Fixture {
     FillItems(db, "Items", 1, kRows, " (patched)");
     sqlite3_close(db);
     sqlite3_open((dir_ / "template.mdb").c_str(), &db);
+    Exec(db, "CREATE TABLE VlkVersion ([Attribute] VARCHAR(255), [Value] VARCHAR(255));"
+             "INSERT INTO VlkVersion VALUES ('MajorNumber', '9');");
     Exec(db, "CREATE TABLE InfoTableRelations ([ID] INTEGER PRIMARY KEY, [TableName] VARCHAR(64), [ColumnName] VARCHAR(64),"
              " [TypeProperty] VARCHAR(32)); INSERT INTO InfoTableRelations VALUES (1, 'Items', 'ID', 'PrimaryKey');");
     FillItems(db, "Items", 1, kRows / 2, "");
@@ -103,8 +106,7 @@ MrvString Connection(const fs::path& file) {
 void ApplyDirectly(const fs::path& patchFile, const fs::path& targetFile) {
   sqlite3* target = nullptr;
   sqlite3_open(targetFile.c_str(), &target);
-  // As the ODBC driver sets on its connections.
-  Exec(target, "PRAGMA synchronous = NORMAL");
+  // SQLite's own synchronous setting (FULL), which the ODBC connections are given too.
   Exec(target, "ATTACH DATABASE '" + patchFile.string() + "' AS patch");
   Exec(target, "BEGIN");
   sqlite3_stmt *select = nullptr, *update = nullptr, *insert = nullptr;
@@ -151,10 +153,8 @@ void BM_PatchThroughOdbc(benchmark::State& state) {
     {
       pelvar::update::MrvPatchDatabase patch(Connection(fixture.patch()), u"patch.mdb", 9);
       pelvar::update::MrvDatabase product(Connection(target), u"MirelBase", 9);
-      product.BeginTransaction();
-      const bool applied = patch.ApplyTo(&product);
-      product.EndTransaction(applied);
-      if (!applied) state.SkipWithError("the patch failed");
+      const bool applied = product.BeginTransaction() && patch.ApplyTo(&product);
+      if (!product.EndTransaction(applied) || !applied) state.SkipWithError("the patch failed");
     }
     const double odbc = Seconds(start);
     state.SetIterationTime(odbc);

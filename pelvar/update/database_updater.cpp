@@ -126,6 +126,9 @@ bool DatabaseUpdater::CheckOutdated() {
 
 bool DatabaseUpdater::ApplyPatch(MrvPatchDatabase& patch, MrvDatabase& target, bool projectPatch) {
   if (!target.BeginTransaction()) {
+    // Held by another program, the database could not leave the write-ahead log of an earlier
+    // version: told as a refused commit is.
+    if (target.IsHeld()) return NotApplied(patch, target);
     ReportMessage(MrvString().Format(u"Unable to start a transaction in %s database.", target.GetName()));
     return false;
   }
@@ -136,22 +139,19 @@ bool DatabaseUpdater::ApplyPatch(MrvPatchDatabase& patch, MrvDatabase& target, b
     return true;
   }
   target.EndTransaction(false);
+  return NotApplied(patch, target);
+}
+
+bool DatabaseUpdater::NotApplied(const MrvPatchDatabase& patch, const MrvDatabase& target) {
   // Another program holds the database: said once, and the database takes no further patch in
   // this run, for each statement would wait for that program again.
   if (target.IsHeld()) ReportMessage(target.HeldReport());
-  // What the failed patch wrote into the log (a full disk's worth, perhaps) would otherwise stay
-  // there until the run ends, and fail the writes into every other database on that disk.
-  target.ReleaseWriteAheadLog();
   ReportMessage(MrvString().Format(u"Patch %s was not applied to %s database; it is tried again at the next start.",
                                    ShownInReport(patch.GetName()), target.GetName()));
   return false;
 }
 
-bool DatabaseUpdater::Run() {
-  const bool done = ApplyPatches();
-  LeaveInWriteAheadLog();
-  return done;
-}
+bool DatabaseUpdater::Run() { return ApplyPatches(); }
 
 bool DatabaseUpdater::ApplyPatches() {
   if (CheckOutdated()) {
@@ -174,19 +174,6 @@ bool DatabaseUpdater::ApplyPatches() {
     for (MrvDatabase* target : targets_)
       if (Writable(*target) && target->NeedsProjectPatch(*patch)) ApplyPatch(*patch, *target, true);
   return true;
-}
-
-// The programs open the product databases in the write-ahead log and switch a file in another
-// mode when they open it. Switched here, before the launcher starts them, no two of them switch
-// a file at the same moment as they start together. Best effort: a file left as it was (another
-// program held it for longer than the driver waits) is switched by the first program opening it.
-void DatabaseUpdater::LeaveInWriteAheadLog() {
-  for (MrvDatabase* target : targets_) {
-    if (!Writable(*target) || !target->Dialect().IsSqlite()) continue;
-    OdbcStatement statement(target->ConnectionHandle());
-    // The driver runs a statement that answers a row when the row is fetched.
-    if (statement.IsValid() && Succeeded(statement.ExecDirect(MrvString(u"PRAGMA journal_mode=WAL")))) statement.Fetch();
-  }
 }
 
 }  // namespace pelvar::update

@@ -40,10 +40,11 @@ class DatabaseUpdater {
   // Applies one patch to one product database in one transaction with its stamp; false (and
   // the database left as it was) when anything failed.
   bool ApplyPatch(MrvPatchDatabase& patch, MrvDatabase& target, bool projectPatch);
+  // Tells that the patch was not applied to the database (and why, when another program held
+  // it); returns false.
+  static bool NotApplied(const MrvPatchDatabase& patch, const MrvDatabase& target);
   // The version pass, then the project pass.
   bool ApplyPatches();
-  // Leaves every product database in the write-ahead log, the journal mode the programs use.
-  void LeaveInWriteAheadLog();
 
   DatabaseConfiguration configuration_;
   int language_;

@@ -57,6 +57,12 @@ MrvDatabase::MrvDatabase(const MrvString& connectionString, const MrvString& nam
                                        ShownInReport(PlainReason(versionTable_->Problem()))));
     connected_ = false;
   }
+  if (connected_ && role == Role::Product && versionTable_->Missing()) {
+    // Another program's database in the product's place (or one that no longer is the
+    // product's): nothing is written into it, nor is its journal mode switched.
+    ReportMessage(AboutTheFile(u"it is not (or no longer) the product's database: it has no table \"VlkVersion\""));
+    connected_ = false;
+  }
   projectsVersionTable_ = std::make_unique<VlkProjectsVersionTable>(*this);
   infoTable_ = std::make_unique<InfoTable>(*this, language);
 }
@@ -238,21 +244,49 @@ std::unique_ptr<TableDefinition> MrvDatabase::ReadTableDefinition(const MrvStrin
   return definition;
 }
 
-bool MrvDatabase::BeginTransaction() {
-  if (!connected_) return false;
+bool MrvDatabase::StillAtItsPath() {
+  if (replaced_) return false;
   // The driver would write into the file it opened, replaced or deleted since (a copy restored
-  // over it, say): nobody would see the write again, and the log at the path would hold it.
-  if (!file_.IsEmpty() && FileIdentity(file_.ToUtf8()) != fileIdentity_) {
-    replaced_ = true;
-    ReportMessage(MrvString().Format(u"%s database, file %s: %s", name_, ShownInReport(file_),
-                                     MrvString::FromUtf8(platform::db::failureCause(platform::db::kMovedFile).toStdString())));
-    return false;
+  // over it, say): nobody would see the write again.
+  if (file_.IsEmpty() || FileIdentity(file_.ToUtf8()) == fileIdentity_) return true;
+  replaced_ = true;
+  ReportMessage(AboutTheFile(MrvString::FromUtf8(platform::db::failureCause(platform::db::kMovedFile).toStdString())));
+  return false;
+}
+
+// An earlier version left the product databases in the write-ahead log. A commit there stays in
+// the log beside the file until the last connection folds it, and a connection to a file renamed
+// over meanwhile never does: the file then at the path would take that log for its own. Only a
+// database found to be the product's gets here, so another program's file keeps its mode.
+bool MrvDatabase::LeaveWriteAheadLog() {
+  if (inRollbackJournal_ || !Dialect().IsSqlite()) return true;
+  OdbcStatement statement(connection_);
+  RowReader row(statement);
+  const int mode = row.BindText(1, 16);
+  // The driver runs a statement that answers a row when the row is fetched. Another program
+  // that has the file open in the log keeps it there: SQLite refuses at once, as held.
+  if (statement.IsValid() && Succeeded(statement.ExecDirect(u"PRAGMA journal_mode=DELETE")) && row.Next() &&
+      SameText(row.Text(mode), u"delete")) {
+    inRollbackJournal_ = true;
+    return true;
   }
+  if (IsHeld()) return false;
+  MrvString reason = PlainReason(statement.Diagnostic());
+  if (reason.IsEmpty()) reason = u"the driver keeps it in another journal mode";
+  ReportMessage(MrvString().Format(u"Unable to leave the write-ahead log of %s database: %s", name_, reason));
+  return false;
+}
+
+bool MrvDatabase::BeginTransaction() {
+  if (!connected_ || !StillAtItsPath() || !LeaveWriteAheadLog()) return false;
   return Succeeded(SQLSetConnectAttrW(connection_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
 }
 
 bool MrvDatabase::EndTransaction(bool commit) {
   if (!connected_) return false;
+  // A file renamed over it while the patch ran: the commit would go into the file nobody opens.
+  const bool moved = commit && !StillAtItsPath();
+  if (moved) commit = false;
   const bool ended = Succeeded(SQLEndTran(SQL_HANDLE_DBC, connection_, commit ? SQL_COMMIT : SQL_ROLLBACK));
   if (!ended && commit && IsLockRefusal(ConnectionDiagnostic())) NoteLockRefusal(connection_);
   if (!ended && commit && !IsHeld()) {
@@ -261,30 +295,16 @@ bool MrvDatabase::EndTransaction(bool commit) {
     ReportMessage(MrvString().Format(u"Unable to commit in %s database: %s", name_, reason.IsEmpty() ? MrvString(u"unknown error") : reason));
   }
   SQLSetConnectAttrW(connection_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-  return ended;
+  return ended && !moved;
 }
 
 bool MrvDatabase::IsHeld() const { return connection_ != SQL_NULL_HDBC && LockRefused(connection_); }
 
-MrvString MrvDatabase::HeldReport() const {
-  if (file_.IsEmpty()) return MrvString().Format(u"%s database: %s", name_, MrvString(kInUseByAnotherProgram));
-  return MrvString().Format(u"%s database, file %s: %s", name_, ShownInReport(file_), MrvString(kInUseByAnotherProgram));
-}
+MrvString MrvDatabase::HeldReport() const { return AboutTheFile(kInUseByAnotherProgram); }
 
-bool MrvDatabase::ReleaseWriteAheadLog() {
-  if (!connected_ || !Dialect().IsSqlite() || IsHeld()) return true;
-  OdbcStatement statement(connection_);
-  // The driver runs a statement that answers a row when the row is fetched; the first column
-  // is 1 when another program's reading kept the log from being emptied.
-  RowReader row(statement);
-  const int busy = row.BindInteger(1);
-  if (statement.IsValid() && Succeeded(statement.ExecDirect(u"PRAGMA wal_checkpoint(TRUNCATE)")) && row.Next() &&
-      row.Integer(busy) == 0)
-    return true;
-  MrvString reason = PlainReason(statement.Diagnostic());
-  if (reason.IsEmpty()) reason = u"another program is reading it";
-  ReportMessage(MrvString().Format(u"Unable to empty the write-ahead log of %s database: %s", name_, reason));
-  return false;
+MrvString MrvDatabase::AboutTheFile(const MrvString& cause) const {
+  if (file_.IsEmpty()) return MrvString().Format(u"%s database: %s", name_, cause);
+  return MrvString().Format(u"%s database, file %s: %s", name_, ShownInReport(file_), cause);
 }
 
 }  // namespace pelvar::update

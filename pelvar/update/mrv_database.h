@@ -67,18 +67,19 @@ class MrvDatabase {
   bool IsHeld() const;
   // "<name> database, file <file>: it is in use by another program".
   MrvString HeldReport() const;
+  // "<name> database, file <file>: <cause>" (without the file when the connection names none).
+  MrvString AboutTheFile(const MrvString& cause) const;
 
   // Another file has taken the database's path since it was connected (a copy renamed over it):
   // the first transaction refused says so, and nothing more is run on it in this run.
   bool IsReplaced() const { return replaced_; }
 
   // Everything between Begin and End is one transaction: committed, or rolled back entirely.
+  // Begin first takes a file an earlier version left in the write-ahead log back to the rollback
+  // journal (false, and IsHeld, when another program has it open); a database replaced since it
+  // was connected is told once and refused, at Begin and again at a commit.
   bool BeginTransaction();
   bool EndTransaction(bool commit);
-  // Folds the write-ahead log into the database and empties it, so that the space a rolled-back
-  // transaction took in it goes back to the disk now, not when the run ends. Reports and returns
-  // false when the log cannot be emptied.
-  bool ReleaseWriteAheadLog();
 
   // Version numbers (see version_stamping.cpp).
   int GetMajorNumber() const;
@@ -111,6 +112,12 @@ class MrvDatabase {
                             const MrvString& noConnectionReason) const;
   // The name as a catalogue search pattern that matches only itself.
   MrvString SearchPattern(const MrvString& table) const;
+  // Whether the file at the connected path is still the one the driver opened; the first time it
+  // is not, says so and marks the database replaced.
+  bool StillAtItsPath();
+  // Puts the connection in the rollback journal, once: a commit then leaves nothing beside the
+  // file, and SQLite refuses a write into a file renamed or deleted since it was opened.
+  bool LeaveWriteAheadLog();
 
   std::unique_ptr<VlkProjectsVersionTable> projectsVersionTable_;
   std::unique_ptr<InfoTable> infoTable_;
@@ -123,6 +130,7 @@ class MrvDatabase {
   MrvString file_;
   std::pair<std::uint64_t, std::uint64_t> fileIdentity_{};
   bool replaced_ = false;
+  bool inRollbackJournal_ = false;
   MrvString name_;
   SQLHENV environment_ = SQL_NULL_HENV;
   SQLHDBC connection_ = SQL_NULL_HDBC;

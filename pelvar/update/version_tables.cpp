@@ -1,6 +1,8 @@
 // Reading the version attribute tables by position: attribute, then value.
 #include "pelvar/update/version_tables.h"
 
+#include <optional>
+
 #include "pelvar/update/mrv_database.h"
 #include "pelvar/update/text_compare.h"
 
@@ -22,7 +24,9 @@ VersionAttributeTable::VersionAttributeTable(MrvDatabase& database, const char16
   if (!Succeeded(statement.ExecDirect(MrvString().Format(u"SELECT * FROM %s", tableName)))) {
     SQLINTEGER code = 0;
     const MrvString diagnostic = statement.Diagnostic(&code);
-    if (database.LookUpTable(tableName) != false) problem_ = diagnostic.IsEmpty() ? MrvString(u"unknown error") : diagnostic;
+    const std::optional<bool> there = database.LookUpTable(tableName);
+    missing_ = there == false;
+    if (!missing_) problem_ = diagnostic.IsEmpty() ? MrvString(u"unknown error") : diagnostic;
     notADatabase_ = !problem_.IsEmpty() && database.Dialect().IsNotADatabase(code);
     return;
   }

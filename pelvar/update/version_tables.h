@@ -25,6 +25,8 @@ class VersionAttributeTable {
   const MrvString& Problem() const { return problem_; }
   // Whether the problem is that the file is no database at all.
   bool NotADatabase() const { return notADatabase_; }
+  // Whether the database has no such table at all.
+  bool Missing() const { return missing_; }
 
  protected:
   VersionAttributeTable(MrvDatabase& database, const char16_t* tableName);
@@ -33,6 +35,7 @@ class VersionAttributeTable {
   GrowableArray<VersionAttribute> pairs_;
   MrvString problem_;
   bool notADatabase_ = false;
+  bool missing_ = false;
 };
 
 class VlkVersionTable : public VersionAttributeTable {

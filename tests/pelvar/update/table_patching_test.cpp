@@ -22,7 +22,7 @@ class TablePatchingTest : public ::testing::Test {
     CreateDatabase(patchFile(), std::string(kUpdateTableSql) + testing::MetadataTablesSql() + kPartsSql +
         "INSERT INTO Parts VALUES (1,'Plate',1234567.891234567,'2009-12-31 14:30:15'),"
         "(2,'O''Neil',-0.0000004,NULL),(3,NULL,2.5,'2010-01-02 03:04:05');");
-    CreateDatabase(targetFile(), testing::MetadataTablesSql() + kPartsSql +
+    CreateDatabase(targetFile(), testing::VersionTableSql(9, 0, 0, 1) + testing::MetadataTablesSql() + kPartsSql +
         "INSERT INTO InfoTableRelations VALUES (1,'Parts','ID','PrimaryKey');"
         "INSERT INTO Parts VALUES (1,'Old',1,NULL),(9,'Kept',9,NULL);");
   }

@@ -2,10 +2,13 @@
 // installation with all seventeen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <utility>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -32,6 +35,57 @@ void WriteFile(const fs::path& file, const std::string& text) {
   std::ofstream(file, std::ios::binary) << text;
 }
 
+// The whole file, to compare byte for byte.
+std::string FileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The companions SQLite may leave beside a database file, those found there, joined.
+std::string NothingBeside(const fs::path& file) {
+  std::string found;
+  for (const char* beside : {"-journal", "-wal", "-shm"})
+    if (fs::exists(fs::path(file).concat(beside))) found += beside;
+  return found;
+}
+
+// While it lives, the first row any connection of this process changes in the database file (the
+// ODBC driver's included, which shares the process's SQLite) runs `act` first: a file renamed
+// over it in the middle of a transaction, say.
+class RenameAtFirstChange {
+ public:
+  RenameAtFirstChange(const fs::path& file, std::function<void()> act) {
+    State() = {file, std::move(act)};
+    sqlite3_auto_extension(Entry());
+  }
+  ~RenameAtFirstChange() {
+    sqlite3_cancel_auto_extension(Entry());
+    State() = {};
+  }
+  RenameAtFirstChange(const RenameAtFirstChange&) = delete;
+  RenameAtFirstChange& operator=(const RenameAtFirstChange&) = delete;
+
+ private:
+  struct Watch {
+    fs::path file;
+    std::function<void()> act;
+  };
+  static Watch& State() {
+    static Watch watch;
+    return watch;
+  }
+  static void Changed(void*, int, const char*, const char*, sqlite3_int64) {
+    if (const std::function<void()> act = std::exchange(State().act, nullptr)) act();
+  }
+  static int Hook(sqlite3* db, char**, const void*) {
+    const char* name = sqlite3_db_filename(db, "main");
+    std::error_code error;
+    if (name && *name && fs::equivalent(name, State().file, error)) sqlite3_update_hook(db, &Changed, nullptr);
+    return SQLITE_OK;
+  }
+  static void (*Entry())() { return reinterpret_cast<void (*)()>(&Hook); }
+};
+
 // A host data folder with a configuration naming one product database, MirelRules.
 class SmallInstallation : public ::testing::Test {
  protected:
@@ -49,6 +103,13 @@ class SmallInstallation : public ::testing::Test {
   }
   fs::path host() const { return dir_.path() / "host"; }
   fs::path target() const { return host() / "MirelRules.mdb"; }
+  // The configuration names MirelBase.mdb beside MirelRules.
+  void ConfigureRulesAndBase() {
+    WriteFile(host() / "Configuration" / "DatabaseConfiguration.xml",
+              "<KelvianSteel>\n  <DataSource Platform=\"x64\" Name=\"MirelRules\" Value=\"DBQ=" + target().string() +
+                  "\" />\n  <DataSource Platform=\"x64\" Name=\"MirelBase\" Value=\"DBQ=" + (host() / "MirelBase.mdb").string() +
+                  "\" />\n</KelvianSteel>\n");
+  }
   // A version patch: its version, its UpdateTable rows, and its tables.
   void AddPatch(const std::string& file, int major, const std::string& rows, const std::string& tables) {
     fs::create_directories(host() / "DatabaseUpdate");
@@ -95,19 +156,104 @@ TEST_F(SmallInstallation, PatchesApplyOldestFirstAndStampTheNewestVersion) {
                                                "Patch b.mdb applied to MirelRules database."}));
 }
 
-// The programs it starts next open the product databases together: none of them should have to
-// switch a file's journal mode at that moment. The patches are left as they are.
-TEST_F(SmallInstallation, LeavesTheProductDatabasesInTheWriteAheadLog) {
+// An earlier version left the product databases in the write-ahead log: one that takes a patch is
+// back in the rollback journal afterwards, with nothing beside it; one only read (no patch due)
+// is left as it was, to the byte. The patches keep their mode.
+TEST_F(SmallInstallation, ADatabaseInTheWriteAheadLogIsPatchedInTheRollbackJournalAndOnlyReadOneKeepsItsMode) {
   AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Parts',0,0,0)",
            "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (3,'three');");
-  ASSERT_EQ(Query(target(), "PRAGMA journal_mode"), "delete");
+  CreateDatabase(host() / "DatabaseUpdate" / "a.mdb", "PRAGMA journal_mode=WAL;");
+  CreateDatabase(target(), "PRAGMA journal_mode=WAL;");
   testing::CapturedReports reports;
   Run();
   EXPECT_EQ(State(), "1|one\n2|two\n3|three/10");
-  EXPECT_EQ(Query(target(), "PRAGMA journal_mode"), "wal");
-  EXPECT_EQ(Query(host() / "DatabaseUpdate" / "a.mdb", "PRAGMA journal_mode"), "delete");
   EXPECT_TRUE(reports.Contains("Patch a.mdb applied to MirelRules database."));
-  for (const char* beside : {"-wal", "-shm"}) EXPECT_FALSE(fs::exists(fs::path(target()).concat(beside))) << beside;
+  EXPECT_EQ(Query(target(), "PRAGMA journal_mode"), "delete");
+  EXPECT_EQ(Query(host() / "DatabaseUpdate" / "a.mdb", "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(NothingBeside(target()), "");
+
+  CreateDatabase(target(), "PRAGMA journal_mode=WAL;");
+  const std::string bytes = FileBytes(target());
+  Run();
+  EXPECT_EQ(FileBytes(target()), bytes);
+  EXPECT_EQ(Query(target(), "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(NothingBeside(target()), "");
+}
+
+// Another program's database (or one that no longer is the product's: no version table) in the
+// place of a product database: told in one line, and left to the byte, whatever its journal mode,
+// while the other database takes its patches.
+TEST_F(SmallInstallation, AStrangersDatabaseIsToldInOneLineAndLeftByteEqual) {
+  const fs::path base = host() / "MirelBase.mdb";
+  ConfigureRulesAndBase();
+  AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Parts',0,0,0),(2,'MirelBase','P10','Parts',0,0,1)",
+           "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (3,'three');");
+  AddProjectPatch(testing::kUpdateTableSql);
+  const struct {
+    fs::path file;
+    const char* name;
+    const char* journalMode;
+  } cases[] = {{target(), "MirelRules", "DELETE"}, {base, "MirelBase", "WAL"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path product = c.file == base ? target() : base;
+    for (const fs::path& file : {target(), base}) fs::remove(file);
+    CreateDatabase(product, testing::VersionTableSql(9, 0, 0, 1) + testing::MetadataTablesSql() +
+                                "CREATE TABLE Parts ([ID] INTEGER NOT NULL, [Name] VARCHAR(20), PRIMARY KEY ([ID]));");
+    CreateDatabase(c.file, std::string("PRAGMA journal_mode=") + c.journalMode +
+                               "; CREATE TABLE Orders (No INTEGER PRIMARY KEY, Client TEXT); INSERT INTO Orders VALUES (1, 'Smith');");
+    const std::string bytes = FileBytes(c.file);
+    testing::CapturedReports reports;
+    Run();
+    EXPECT_EQ(FileBytes(c.file), bytes);
+    EXPECT_EQ(NothingBeside(c.file), "");
+    std::vector<std::string> aboutIt;
+    for (const std::string& line : reports.Lines())
+      if (line.find(c.name) != std::string::npos) aboutIt.push_back(line);
+    EXPECT_EQ(aboutIt, std::vector<std::string>{std::string(c.name) + " database, file " + c.file.string() +
+                                                ": it is not (or no longer) the product's database: it has no table \"VlkVersion\""});
+    EXPECT_EQ(Query(product, "SELECT Value FROM VlkVersion WHERE Attribute='MajorNumber'"), "10");
+    EXPECT_EQ(Query(product, "SELECT count(*) FROM VlkProjectsVersion"), "1");
+  }
+}
+
+// A copy of MirelBase, older than the patches, renamed over it while the launcher patches it (left
+// in the write-ahead log by an earlier version): between two patches, or in the middle of one.
+// Nothing of the launcher's writes lies beside the copy afterwards, and the copy reads its own
+// version; the replacement is told once.
+TEST_F(SmallInstallation, ADatabaseRestoredByRenameDuringPatchingKeepsItsOwnVersionAndNothingBesideIt) {
+  const fs::path base = host() / "MirelBase.mdb";
+  ConfigureRulesAndBase();
+  AddPatch("a.mdb", 10, "(1,'MirelBase','P10','Notes',0,0,0)", "CREATE TABLE P10 ([ID] INTEGER); INSERT INTO P10 VALUES (10);");
+  AddPatch("b.mdb", 11, "(1,'MirelBase','P11','Notes',0,0,0)", "CREATE TABLE P11 ([ID] INTEGER); INSERT INTO P11 VALUES (11);");
+  AddProjectPatch(testing::kUpdateTableSql);
+  const fs::path copy = host() / "MirelBase-backup.mdb";
+  const auto restore = [&] { fs::rename(copy, base); };
+  for (const bool inTheMiddle : {false, true}) {
+    SCOPED_TRACE(inTheMiddle ? "in the middle of a patch" : "between two patches");
+    fs::remove(base);
+    CreateDatabase(base, "PRAGMA journal_mode=WAL;" + testing::VersionTableSql(9, 0, 0, 1) + testing::MetadataTablesSql() +
+                             "CREATE TABLE Notes ([ID] INTEGER);");
+    fs::copy_file(base, copy);
+    std::vector<std::string> lines;
+    {
+      const ScopedReportSink sink([&](const MrvString& text) {
+        lines.push_back(text.ToUtf8());
+        if (!inTheMiddle && lines.back() == "Patch a.mdb applied to MirelBase database.") restore();
+      });
+      std::optional<RenameAtFirstChange> rename;
+      if (inTheMiddle) rename.emplace(base, restore);
+      Run();
+    }
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_EQ(NothingBeside(base), "");
+    EXPECT_EQ(Query(base, "SELECT Value FROM VlkVersion WHERE Attribute='MajorNumber'"), "9");
+    EXPECT_EQ(Query(base, "SELECT count(*) FROM Notes"), "0");
+    EXPECT_EQ(Query(base, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "MirelBase database, file " + base.string() + ": it was moved or deleted while it was open"), 1)
+        << ::testing::PrintToString(lines);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Patch b.mdb applied to MirelBase database."), 0);
+  }
 }
 
 TEST_F(SmallInstallation, AFailureInTheMiddleOfAPatchLeavesTheDatabaseAsItWasAndRetriesLater) {
@@ -212,39 +358,44 @@ TEST_F(SmallInstallation, ADatabaseLockedByAnotherProgramIsSkippedNotTakenForVer
 }
 
 // Another program holds the write lock of a product database for the whole run: the first write
-// waits the driver's timeout and is refused; the database is then named once, in the words the
-// suite's programs use, and nothing more is tried on it (no further patch, no emptying of its
-// log), each of which would wait as long again. The other work of the run goes on.
+// waits the driver's timeout and is refused (a file an earlier version left in the write-ahead log
+// cannot even leave it, which SQLite says at once); the database is then named once, in the words
+// the suite's programs use, and nothing more is tried on it (no further patch), each of which
+// would wait as long again. The other work of the run goes on.
 TEST_F(SmallInstallation, ADatabaseHeldByAnotherProgramIsWaitedForOnceAndToldOnce) {
-  CreateDatabase(target(), "PRAGMA journal_mode=WAL;");
   AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Fresh',0,0,1),(2,'MirelRules','P10','Parts',0,0,0)",
            "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (3,'three');");
   AddPatch("b.mdb", 11, "(1,'MirelRules','P10','Parts',0,0,0)",
            "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (4,'four');");
   AddProjectPatch(testing::kUpdateTableSql);
-  const std::string before = State();
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(target().c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
-  testing::CapturedReports reports;
-  const auto start = std::chrono::steady_clock::now();
-  Run();
-  const auto waited = std::chrono::steady_clock::now() - start;
-  sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
-  EXPECT_EQ(State(), before);
-  // The other sixteen databases are not configured here, and the keys of a table still to be
-  // made are not found, held or not.
-  std::vector<std::string> aboutTheTarget;
-  for (const std::string& line : reports.Lines())
-    if ((line.find("MirelRules") != std::string::npos || line.find(" database") == std::string::npos) &&
-        line.rfind("Unable to read PrimaryKey", 0) != 0)
-      aboutTheTarget.push_back(line);
-  EXPECT_EQ(aboutTheTarget, (std::vector<std::string>{
-                                "MirelRules database, file " + target().string() + ": it is in use by another program",
-                                "Patch a.mdb was not applied to MirelRules database; it is tried again at the next start."}));
-  // One wait of 5 s; each further write would wait as long again (three more before the change).
-  EXPECT_LT(waited, std::chrono::seconds(12));
+  for (const char* mode : {"DELETE", "WAL"}) {
+    SCOPED_TRACE(mode);
+    CreateDatabase(target(), std::string("PRAGMA journal_mode=") + mode);
+    const std::string before = State();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(target().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    testing::CapturedReports reports;
+    const auto start = std::chrono::steady_clock::now();
+    Run();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(Query(target(), "PRAGMA journal_mode"), mode == std::string("WAL") ? "wal" : "delete");
+    // The other sixteen databases are not configured here, and the keys of a table still to be
+    // made are not found, held or not.
+    std::vector<std::string> aboutTheTarget;
+    for (const std::string& line : reports.Lines())
+      if ((line.find("MirelRules") != std::string::npos || line.find(" database") == std::string::npos) &&
+          line.rfind("Unable to read PrimaryKey", 0) != 0)
+        aboutTheTarget.push_back(line);
+    EXPECT_EQ(aboutTheTarget, (std::vector<std::string>{
+                                  "MirelRules database, file " + target().string() + ": it is in use by another program",
+                                  "Patch a.mdb was not applied to MirelRules database; it is tried again at the next start."}));
+    // One wait of 5 s; each further write would wait as long again (three more before the change).
+    EXPECT_LT(waited, std::chrono::seconds(12));
+  }
 }
 
 // Another file renamed over a product database while the launcher has it open: the driver would
@@ -446,13 +597,12 @@ TEST_F(SmallInstallation, AFullDiskStopsThePatchAtOnceNamesTheErrorOnceAndKeepsN
   }
 }
 
-// A patch that fails after its rows spilled into the write-ahead log: the log is emptied before
-// the next database is patched, so that on a full disk its space is free again for them.
-TEST_F(SmallInstallation, AFailedPatchEmptiesTheWriteAheadLogBeforeTheNextDatabase) {
+// A patch that fails after its rows spilled out of memory (into the journal, or the write-ahead log
+// an earlier version left the file in): nothing of it lies beside the database when the next one
+// is patched, so that on a full disk its space is free again for them.
+TEST_F(SmallInstallation, AFailedPatchLeavesNothingBesideTheDatabaseBeforeTheNextOne) {
   const fs::path base = host() / "MirelBase.mdb";
-  WriteFile(host() / "Configuration" / "DatabaseConfiguration.xml",
-            "<KelvianSteel>\n  <DataSource Platform=\"x64\" Name=\"MirelRules\" Value=\"DBQ=" + target().string() +
-                "\" />\n  <DataSource Platform=\"x64\" Name=\"MirelBase\" Value=\"DBQ=" + base.string() + "\" />\n</KelvianSteel>\n");
+  ConfigureRulesAndBase();
   CreateDatabase(base, testing::VersionTableSql(9, 0, 0, 1) + testing::MetadataTablesSql() + "CREATE TABLE Notes ([ID] INTEGER);");
   CreateDatabase(target(), "PRAGMA journal_mode=WAL;"
                            "CREATE TRIGGER Stop BEFORE INSERT ON Parts WHEN NEW.ID = 20000 BEGIN SELECT RAISE(ABORT, 'stopped'); END;");
@@ -461,18 +611,13 @@ TEST_F(SmallInstallation, AFailedPatchEmptiesTheWriteAheadLogBeforeTheNextDataba
            "WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)"
            " INSERT INTO Many SELECT i, printf('%0200d', i) FROM n;"
            "CREATE TABLE N ([ID] INTEGER); INSERT INTO N VALUES (1);");
-  const fs::path log = fs::path(target()).concat("-wal");
-  std::optional<std::uintmax_t> logWhenTheNextWasPatched;
+  std::optional<std::string> besideWhenTheNextWasPatched;
   const ScopedReportSink sink([&](const MrvString& text) {
-    if (text.ToUtf8() == "Patch a.mdb applied to MirelBase database.") {
-      std::error_code absent;
-      logWhenTheNextWasPatched = fs::file_size(log, absent);
-      if (absent) logWhenTheNextWasPatched = 0;
-    }
+    if (text.ToUtf8() == "Patch a.mdb applied to MirelBase database.") besideWhenTheNextWasPatched = NothingBeside(target());
   });
   Run();
-  ASSERT_TRUE(logWhenTheNextWasPatched) << "MirelBase was not patched";
-  EXPECT_EQ(*logWhenTheNextWasPatched, 0u);
+  ASSERT_TRUE(besideWhenTheNextWasPatched) << "MirelBase was not patched";
+  EXPECT_EQ(*besideWhenTheNextWasPatched, "");
   EXPECT_EQ(Query(target(), "SELECT count(*) FROM Parts"), "2");
 }
 

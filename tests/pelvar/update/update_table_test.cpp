@@ -25,7 +25,7 @@ class UpdateTableTest : public ::testing::Test {
     CreateDatabase(dir_ / "patch.mdb", std::string(kUpdateTableSql) +
         "CREATE TABLE Prof1 (a INTEGER); CREATE TABLE Prof2 (a INTEGER); CREATE TABLE Sections (a INTEGER);"
         "CREATE TABLE SectionsOld (a INTEGER); CREATE TABLE ABC (a INTEGER);");
-    CreateDatabase(dir_ / "target.mdb", "CREATE TABLE Prof1 (a INTEGER); CREATE TABLE Prof2 (a INTEGER);"
+    CreateDatabase(dir_ / "target.mdb", testing::VersionTableSql(9, 0, 0, 1) + "CREATE TABLE Prof1 (a INTEGER); CREATE TABLE Prof2 (a INTEGER);"
                                         "CREATE TABLE PROF3 (a INTEGER); CREATE TABLE InfoTableRelations (a INTEGER);");
   }
   UpdateTableRows Select(const std::string& rows) {

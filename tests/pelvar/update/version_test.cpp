@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "pelvar/update/mrv_database.h"
+#include "pelvar/update/mrv_patch_database.h"
 #include "tests/pelvar/update/fixture_databases.h"
 #include "tests/support/temp_dir.h"
 
@@ -19,6 +20,12 @@ class VersionTest : public ::testing::Test {
     const auto file = dir_ / (name + ".mdb");
     CreateDatabase(file, sql);
     return std::make_unique<MrvDatabase>(HostConnection(file), MrvString::FromUtf8(name), 9);
+  }
+  // A project patch: its projects version table and whatever else `sql` makes.
+  std::unique_ptr<MrvPatchDatabase> OpenProjectPatch(const std::string& sql) {
+    const auto file = dir_ / "project.mdb";
+    CreateDatabase(file, sql);
+    return std::make_unique<MrvPatchDatabase>(HostConnection(file), u"project.mdb", 9);
   }
   std::unique_ptr<MrvDatabase> OpenVersion(const std::string& name, int major, int minor, int sp, int build) {
     return Open(name, testing::VersionTableSql(major, minor, sp, build));
@@ -95,12 +102,12 @@ TEST_F(VersionTest, StampingAddsMissingRowsSoThePatchIsNotAppliedAgain) {
 }
 
 TEST_F(VersionTest, ProjectVersionsAreDueWhenMissingOrHigherAndStampedAsParameters) {
-  const auto project = Open("project", "CREATE TABLE VlkProjectsVersion ([Attribute] VARCHAR(255), [Value] VARCHAR(255));"
+  const auto project = OpenProjectPatch("CREATE TABLE VlkProjectsVersion ([Attribute] VARCHAR(255), [Value] VARCHAR(255));"
                                        "INSERT INTO VlkProjectsVersion VALUES ('Steel''s','5'),('Bolts','3'),('','9');");
-  auto lower = Open("lower", "CREATE TABLE VlkProjectsVersion ([Attribute] VARCHAR(255) PRIMARY KEY NOT NULL, [Value] VARCHAR(255) NOT NULL);"
+  auto lower = Open("lower", testing::VersionTableSql(9, 0, 0, 1) + "CREATE TABLE VlkProjectsVersion ([Attribute] VARCHAR(255) PRIMARY KEY NOT NULL, [Value] VARCHAR(255) NOT NULL);"
                              "INSERT INTO VlkProjectsVersion VALUES ('STEEL''S','7'),('Bolts','3');");
   EXPECT_FALSE(lower->NeedsProjectPatch(*project));
-  auto missing = Open("missing", "CREATE TABLE Other (a INTEGER);");
+  auto missing = Open("missing", testing::VersionTableSql(9, 0, 0, 1) + "CREATE TABLE Other (a INTEGER);");
   EXPECT_TRUE(missing->NeedsProjectPatch(*project));
   EXPECT_TRUE(missing->StampProjectsVersion(*project));
   EXPECT_EQ(Query(dir_ / "missing.mdb", "SELECT Attribute, Value FROM VlkProjectsVersion ORDER BY Attribute"),
@@ -108,9 +115,9 @@ TEST_F(VersionTest, ProjectVersionsAreDueWhenMissingOrHigherAndStampedAsParamete
 }
 
 TEST_F(VersionTest, AnAttributeNewToAnExistingTableCostsOneReportedUpdate) {
-  const auto project = Open("project", "CREATE TABLE VlkProjectsVersion ([Attribute] VARCHAR(255), [Value] VARCHAR(255));"
+  const auto project = OpenProjectPatch("CREATE TABLE VlkProjectsVersion ([Attribute] VARCHAR(255), [Value] VARCHAR(255));"
                                        "INSERT INTO VlkProjectsVersion VALUES ('Steel','5'),('Bolt''s','4');");
-  auto target = Open("target", "CREATE TABLE VlkProjectsVersion ([Attribute] VARCHAR(255) PRIMARY KEY NOT NULL, [Value] VARCHAR(255) NOT NULL);"
+  auto target = Open("target", testing::VersionTableSql(9, 0, 0, 1) + "CREATE TABLE VlkProjectsVersion ([Attribute] VARCHAR(255) PRIMARY KEY NOT NULL, [Value] VARCHAR(255) NOT NULL);"
                                "INSERT INTO VlkProjectsVersion VALUES ('Steel','3');");
   testing::CapturedReports reports;
   EXPECT_TRUE(target->StampProjectsVersion(*project));

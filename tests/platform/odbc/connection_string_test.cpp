@@ -50,6 +50,18 @@ class Connection {
     SQLFreeHandle(SQL_HANDLE_ENV, env_);
   }
   bool connected() const { return connected_; }
+  // The first column of the statement's first row, as text; empty when there is none.
+  std::string scalar(const std::u16string& sql) {
+    SQLHSTMT st;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &st);
+    char value[64] = {};
+    SQLLEN length = 0;
+    if (!SQL_SUCCEEDED(SQLExecDirectW(st, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(sql.c_str())), SQL_NTS)) ||
+        !SQL_SUCCEEDED(SQLFetch(st)) || !SQL_SUCCEEDED(SQLGetData(st, 1, SQL_C_CHAR, value, sizeof value, &length)))
+      value[0] = 0;
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    return value;
+  }
   bool exec(const std::u16string& sql) {
     SQLHSTMT st;
     SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &st);
@@ -76,7 +88,7 @@ TEST(OdbcConnectionString, HostStringsBecomeSqliteDriverStrings) {
   };
   for (const auto& [host, file] : cases) {
     const DriverConnection adapted = adaptConnectionString(U16(host));
-    EXPECT_EQ(Utf8(adapted.connectionString), "Driver=" + Utf8(sqliteDriver()) + ";Database=" + file + ";NoCreat=1;StepAPI=1;Timeout=5000")
+    EXPECT_EQ(Utf8(adapted.connectionString), "Driver=" + Utf8(sqliteDriver()) + ";Database=" + file + ";NoCreat=1;StepAPI=1;Timeout=5000;SyncPragma=FULL")
         << host;
     EXPECT_EQ(adapted.family, DriverFamily::Sqlite3);
     EXPECT_EQ(Utf8(adapted.file), file);
@@ -148,6 +160,9 @@ TEST(OdbcConnectionString, MissingFilesAreNeverCreatedAndHostPathsIgnoreCase) {
   sqlite3_close(db);
   Connection connection(u"DRIVER={Kelvian ODBC Driver};DBQ=" + U16(dir.path().string()) + u"\\RULES.MDB");
   ASSERT_TRUE(connection.connected());
+  // Commits are synced as SQLite's default does; the file's journal mode is its own.
+  EXPECT_EQ(connection.scalar(u"PRAGMA synchronous"), "2");
+  EXPECT_EQ(connection.scalar(u"PRAGMA journal_mode"), "delete");
   // Wide text reaches the file as UTF-8 whatever the user's locale.
   EXPECT_TRUE(connection.exec(u"INSERT INTO T VALUES ('Опорная плита')"));
   ASSERT_EQ(sqlite3_open((dir / "Rules.mdb").c_str(), &db), SQLITE_OK);
