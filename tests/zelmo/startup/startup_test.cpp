@@ -258,7 +258,7 @@ TEST_F(StartupTest, AnEmptyRuleDatabaseEndsTheStartUpNamingWhy) {
 // saying so in one sentence that names the file once, and leaves the file as it found it.
 TEST_F(StartupTest, AStrangersDatabaseInThePlaceOfOneOfOursEndsTheStartUpUntouched) {
   platform::ui::ScriptedUi& ui = platform::ui::ScriptedUi::install();
-  for (const char* name : {"MirelRules.mdb", "MirelBase.mdb", "MirelSettings.mdb"}) {
+  for (const char* name : {"MirelRules.mdb", "MirelBase.mdb", "MirelSettings.mdb", "MirelControlStructure.mdb", "MirelZelmo.mdb"}) {
     SCOPED_TRACE(name);
     ui.clear();
     const fs::path place = database(name), product = dataDir_ / name;
