@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "platform/automation/automation.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/guarded.h"
 #include "tarsel/model/write_back.h"
 #include "tarsel/link/model_read.h"
@@ -298,6 +299,14 @@ bool AcadCommands::TBreadmdbClick() {
   if (!state.ADOConProf) {
     ShowInfo(QStringLiteral("База профилей не открыта: модель не может быть считана"));
     return false;
+  }
+
+  // The read writes the file, and opens it anew for the grid afterwards: a file another program
+  // holds would be waited for at the first write and again at the opening, and the grid left
+  // closed. The write lock is taken and let go first, so that such a file is waited for once and
+  // told before anything is closed.
+  if (state.ADOCmdb) {
+    const platform::db::Transaction probe(*state.ADOCmdb);
   }
 
   setReadEnabled(false);

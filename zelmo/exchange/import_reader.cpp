@@ -148,6 +148,18 @@ QString homeTableLookAlike(const Connection& home, const QString& table, const Q
   return known.isEmpty() ? QString() : QStringLiteral("the name looks like %1, a table of %2.").arg(shownName(known), dataSource);
 }
 
+void requireHomeDatabase(const Connection& home, const QString& dataSource) {
+  // The table the programs read from each database; the others are known by the version table
+  // that every database of the product carries for the launcher's update.
+  static const QHash<QString, QString> ownTables = {
+      {QStringLiteral("mirelrules"), QStringLiteral("RulesNew")},
+      {QStringLiteral("mirelbase"), QStringLiteral("ModelRole")},
+      {QStringLiteral("mirelsettings"), QStringLiteral("Default_STR")},
+      {QStringLiteral("mirelprofiles"), QStringLiteral("ProfileMasterTable")},
+  };
+  home.requireOwnTable(ownTables.value(dataSource.toLower(), QStringLiteral("VlkVersion")));
+}
+
 namespace {
 
 // The rules of an exchange file, read in the same order every time: the list and the rules
@@ -379,6 +391,7 @@ QList<ImportTableEntry> readImportTables(const QString& exchangePath,
       ImportTableEntry entry{table, dataSource, false};
       try {
         const Connection home = Connection::openReadOnly(path);
+        requireHomeDatabase(home, dataSource);
         if (const QString problem = homeTableLookAlike(home, table, dataSource); !problem.isEmpty()) {
           refused.append(QStringLiteral("%1: %2").arg(shownName(table), problem));
           continue;

@@ -125,4 +125,9 @@ QHash<QString, QString> lookAlikeFileTables(const QStringList& tables);
 // (LookAlikeNames).
 QString homeTableLookAlike(const platform::db::Connection& home, const QString& table, const QString& dataSource);
 
+// Refuses a home database that is not (or no longer) the product's database of that data source,
+// such as another file put in its place, before anything is written into it: DbError
+// (kNotProgramsDatabase) when it lacks the table the programs know that database by.
+void requireHomeDatabase(const platform::db::Connection& home, const QString& dataSource);
+
 }  // namespace zelmo::exchange

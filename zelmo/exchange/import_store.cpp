@@ -74,6 +74,7 @@ QStringList importTables(const QString& exchangePath, const QList<ImportTableEnt
     if (!tableNameProblem(entry.table).isEmpty() || lookAlikes.contains(entry.table)) continue;
     try {
       Connection home(databasePath(entry.dataSource));
+      requireHomeDatabase(home, entry.dataSource);
       if (const QString problem = homeTableLookAlike(home, entry.table, entry.dataSource); !problem.isEmpty()) {
         failures.append(QStringLiteral("%1: %2").arg(shownName(entry.table), problem));
         continue;
@@ -81,6 +82,8 @@ QStringList importTables(const QString& exchangePath, const QList<ImportTableEnt
       const QString existing = home.findTable(entry.table);
       if (!existing.isEmpty() && !(confirmReplace && confirmReplace(entry))) continue;
       const QString failure = inTransaction(home, entry.table, [&] {
+        // Another file may have been copied into its place while the user was asked.
+        requireHomeDatabase(home, entry.dataSource);
         if (!existing.isEmpty()) home.execute(QStringLiteral("DROP TABLE %1").arg(platform::db::quoteIdentifier(existing)));
         writeTableDefinition(file, home, entry.table, entry.table);
         copyRows(file, entry.table, home, entry.table);

@@ -62,8 +62,9 @@ std::unique_ptr<MainWindow> startUp(ZelmoContext& context, SplashWindow* splash,
   step(splash, QStringLiteral("Loading Language Support"));
   try {
     mutableTexts().fill(readErrorMessageRows(context.connections.get(db_names::kControlStructure)));
-  } catch (const std::exception&) {
-    throw StartupFailure(textLoadFailureText(), TextTables::defaultMessage(51));
+  } catch (const std::exception& e) {
+    // Followed by why, as a database the later steps cannot read is: the user learns what to mend.
+    throw StartupFailure(textLoadFailureText() + QStringLiteral("\n\n") + QString::fromUtf8(e.what()), TextTables::defaultMessage(51));
   }
   try {
     context.settings.saveSetting(language::kSettingsApp, "Color", "QforDesigner", "0");

@@ -44,6 +44,7 @@
 #include "tests/support/database_states.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/sample_installation.h"
+#include "tests/support/stranger_database.h"
 
 using namespace tarsel;
 
@@ -414,21 +415,24 @@ TEST(TarselHeldDatabase, TheCatalogueSaysWhyTheProgramsDatabaseIsNotOpen) {
 
 // Another valid database in the place of vorek.mdb (one without Tarsel's tables): start-up says
 // once, in one Russian sentence naming the file once, that it is not the program's database, and
-// the program does not use it; no SQL is shown.
+// the program does not use it: no SQL is shown, and the file keeps its bytes, through the end of
+// the program too.
 TEST(TarselMovedDatabase, AnotherDatabaseInItsPlaceIsToldOnceWithoutSql) {
   testing_support::SampleInstallation sample;
   platform::ui::ScriptedUi::install();
-  const auto vorek = sample.hostRoot() / "Tavrina/Data/vorek.mdb";
-  std::filesystem::remove(vorek);
-  platform::db::Connection::create(vorek).execute("CREATE TABLE unrelated (x)");
-  TFall window(platform::registry::Registry::fromEnvironment(),
-               QString::fromStdString((sample.hostRoot() / "Tavrina/Bin").string()) + '/');
-  EXPECT_FALSE(window.state().ownDatabaseOpen());
-  const QString all = window.state().problems().join('\n');
-  EXPECT_EQ(window.state().ownDatabaseFailure, all);
-  EXPECT_EQ(all.count("vorek.mdb"), 1) << all.toStdString();
-  EXPECT_TRUE(all.contains(": это не (или уже не) база данных программы: в ней нет таблицы \"categs\"")) << all.toStdString();
-  for (const char* sql : {"SELECT", "DELETE", "no table", "no such table"}) EXPECT_FALSE(all.contains(sql)) << sql;
+  const testing_support::StrangerDatabase stranger(sample.hostRoot() / "Tavrina/Data/vorek.mdb");
+  {
+    TFall window(platform::registry::Registry::fromEnvironment(),
+                 QString::fromStdString((sample.hostRoot() / "Tavrina/Bin").string()) + '/');
+    EXPECT_FALSE(window.state().ownDatabaseOpen());
+    const QString all = window.state().problems().join('\n');
+    EXPECT_EQ(window.state().ownDatabaseFailure, all);
+    EXPECT_EQ(all.count("vorek.mdb"), 1) << all.toStdString();
+    EXPECT_TRUE(all.contains(": это не (или уже не) база данных программы: в ней нет таблицы \"categs\"")) << all.toStdString();
+    for (const char* sql : {"SELECT", "DELETE", "no table", "no such table"}) EXPECT_FALSE(all.contains(sql)) << sql;
+    EXPECT_EQ(stranger.changes(), "");
+  }
+  EXPECT_EQ(stranger.changes(), "");
 }
 
 // Grouping that the database refuses leaves the grouping button up, as nothing was grouped.

@@ -30,6 +30,7 @@
 #include "tarsel/model/grid_model.h"
 #include "tarsel/model/grid_view.h"
 #include "tarsel/model/main_window.h"
+#include "tests/support/database_states.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/sample_installation.h"
 
@@ -193,6 +194,33 @@ TEST(TarselLinkWindow, TheRefreshFindsACadhostStartedAgain) {
   EXPECT_TRUE(s.shownTexts().isEmpty()) << s.shownTexts().join('\n').toStdString();
   EXPECT_EQ(s.allmRows(), 20);
   EXPECT_EQ(s.window.statusPanels[0]->text(), " Типов отпр. марок: 8");
+}
+
+// A read while another program holds vorek.mdb waits for it once, says once that the file is in
+// use, and leaves the last read as it was: its rows, the grid and the commands on it.
+TEST(TarselLinkWindow, AReadWhileAnotherProgramHoldsTheDatabaseWaitsOnceAndKeepsTheLastRead) {
+  Session s;
+  s.window.command("TBreadmdb")->trigger();
+  ASSERT_EQ(s.allmRows(), 20);
+  const int shown = s.window.gridModel()->rowCount();
+  ASSERT_GT(shown, 0);
+  int waits = 0;
+  platform::db::setLockWaitHooks({[&waits] { ++waits; }, {}, {}});
+  {
+    testing_support::HeldDatabase held(s.sample.hostRoot() / "Tavrina/Data/vorek.mdb");
+    s.window.command("TBreadmdb")->trigger();
+  }
+  platform::db::setLockWaitHooks({});
+  EXPECT_EQ(waits, 1);
+  const QStringList texts = s.shownTexts();
+  ASSERT_EQ(texts.size(), 1) << texts.join("\n--\n").toStdString();
+  EXPECT_TRUE(texts[0].contains("vorek.mdb: файл занят другой программой")) << texts[0].toStdString();
+  EXPECT_EQ(texts[0].count("vorek.mdb"), 1) << texts[0].toStdString();
+  EXPECT_EQ(s.allmRows(), 20);
+  EXPECT_TRUE(s.window.state().ownDatabaseOpen());
+  EXPECT_EQ(s.window.gridModel()->rowCount(), shown);
+  EXPECT_TRUE(s.window.command("TBreadmdb")->isEnabled());
+  EXPECT_TRUE(s.window.command("TBmake_tsm")->isEnabled());
 }
 
 TEST(TarselLinkWindow, EditsWithoutAutoCadAreRefusedOrUndone) {

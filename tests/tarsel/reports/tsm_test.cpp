@@ -6,9 +6,11 @@
 #include "platform/ui/guarded.h"
 #include "platform/ui/scripted_ui.h"
 #include "platform/ui/vorek2_progress.h"
+#include "tarsel/model/messages.h"
 #include "tarsel/model/zs56.h"
 #include "tarsel/reports/profile_designation.h"
 #include "tarsel/reports/tsm_report.h"
+#include "tests/support/database_states.h"
 #include "tests/tarsel/reports/cad_fixture.h"
 #include "tests/tarsel/reports/own_database.h"
 
@@ -373,6 +375,31 @@ TEST(TsmCommand, RefusalsLeaveNothingBehind) {
     EXPECT_TRUE(c.f.drawing().selectionSets.empty()) << k.name;
     EXPECT_FALSE(platform::ui::progressState().open) << k.name;
   }
+}
+
+// While another program holds vorek.mdb (in the middle of its commit), the statement waits for it
+// once, says once that the file is in use, and draws nothing.
+TEST(TsmCommand, AHeldDatabaseIsWaitedForOnceAndToldOnce) {
+  Command c;
+  c.f.drawing().requireLayer("Mine");
+  c.f.drawing().activeLayer = "Mine";
+  int waits = 0;
+  platform::db::setLockWaitHooks({[&waits] { ++waits; }, {}, {}});
+  platform::ui::setErrorText([](const std::exception& e) { return tarsel::errorText(e); });  // as the main window words them
+  {
+    testing_support::HeldDatabase held(c.db.file);
+    c.run();
+  }
+  platform::ui::setErrorText({});
+  platform::db::setLockWaitHooks({});
+  EXPECT_EQ(waits, 1);
+  ASSERT_EQ(c.ui.shown().size(), 1u);
+  const QString told = c.ui.shown()[0].text;
+  EXPECT_TRUE(told.contains("vorek.mdb: файл занят другой программой")) << told.toStdString();
+  EXPECT_EQ(told.count("vorek.mdb"), 1) << told.toStdString();
+  EXPECT_TRUE(c.f.textsOn("ZS_TSM").isEmpty());
+  EXPECT_EQ(c.f.drawing().activeLayer, "Mine");
+  EXPECT_EQ(c.log.back(), "grid on");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/db/reader.h"
 #include "tests/support/database_states.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/stranger_database.h"
 #include "tests/zelmo/exchange/sample_databases.h"
 #include "zelmo/language/token_rows.h"
 #include "zelmo/rulebase/rule_base_loader.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sqlite3.h>
 
 namespace zelmo::exchange {
@@ -451,6 +453,64 @@ TEST_F(ImportTest, TablesAreCopiedAndExistingOnesReplacedOnlyWhenConfirmed) {
   EXPECT_EQ(sqlite3(path("MirelDetails").toStdString(), "SELECT count(*) FROM StiffenerTypes"), "0");
   EXPECT_TRUE(importTables(fileName(), entries, databasePath, [](const ImportTableEntry&) { return true; }).isEmpty());
   EXPECT_EQ(sqlite3(path("MirelDetails").toStdString(), "SELECT count(*) FROM StiffenerTypes"), sqlite3(file(), "SELECT count(*) FROM StiffenerTypes"));
+}
+
+// Another program's database in the place of MirelBase.mdb is not offered a table; one put there
+// after the list was read, or while the user is asked to replace a table, gets none either: the
+// import says so in one line naming the file once, and leaves the file as it found it.
+TEST_F(ImportTest, AStrangersDatabaseInTheHomePlaceGetsNoTable) {
+  enum class When { Listed, BeforeTheImport, ReplacedWhileAsked, CopiedOverWhileAsked };
+  const struct {
+    const char* what;
+    When when;
+    const char* cause;
+  } cases[] = {
+      {"there when listed", When::Listed, "MirelBase.mdb: it is not (or no longer) this program's database: it has no table \"ModelRole\""},
+      {"put there before the import", When::BeforeTheImport, "MirelBase.mdb: it is not (or no longer) this program's database"},
+      {"put there while asked", When::ReplacedWhileAsked, "MirelBase.mdb: it was moved or deleted while it was open"},
+      {"copied over while asked", When::CopiedOverWhileAsked, "MirelBase.mdb: it is not (or no longer) this program's database"},
+  };
+  Connection(Connection::openFile(file())).executeScript(
+      "CREATE TABLE Material (a); INSERT INTO Material VALUES ('from the file');"
+      "INSERT INTO PozitionOfExpTable VALUES ('Material', 'MirelBase');");
+  const auto databasePath = [this](const QString& name) { return path(name); };
+  const fs::path home = path("MirelBase").toStdString();
+  const fs::path product = out.path() / "product.mdb";
+  fs::copy_file(home, product);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::copy_file(product, home, fs::copy_options::overwrite_existing);
+    std::optional<testing_support::StrangerDatabase> stranger;
+    if (c.when == When::Listed) stranger.emplace(home);
+    QStringList refused;
+    const QList<ImportTableEntry> entries = readImportTables(fileName(), databasePath, {"MirelBase", "MirelDetails"}, refused);
+    QStringList told = refused;
+    if (c.when == When::Listed) {
+      ASSERT_EQ(entries.size(), 1);
+      EXPECT_EQ(entries[0].table, "StiffenerTypes");
+    } else {
+      ASSERT_EQ(entries.size(), 2);
+      EXPECT_EQ(entries[1].table, "Material");
+      EXPECT_TRUE(entries[1].exists);
+      if (c.when == When::BeforeTheImport) stranger.emplace(home);
+      testing_support::StrangerDatabase copied(out.path() / "stranger.mdb");
+      told = importTables(fileName(), entries.mid(1), databasePath, [&](const ImportTableEntry&) {
+        if (c.when == When::ReplacedWhileAsked) stranger.emplace(home);
+        if (c.when == When::CopiedOverWhileAsked) copied.copyOver(home);
+        return true;
+      });
+      if (c.when == When::CopiedOverWhileAsked) {
+        EXPECT_EQ(copied.changesAt(home), "");
+      }
+    }
+    ASSERT_EQ(told.size(), 1) << told.join("\n").toStdString();
+    EXPECT_TRUE(told[0].startsWith("Material: cannot ")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(c.cause)) << told[0].toStdString();
+    EXPECT_EQ(told[0].count("MirelBase.mdb"), 1) << told[0].toStdString();
+    if (stranger) {
+      EXPECT_EQ(stranger->changes(), "");
+    }
+  }
 }
 
 TEST_F(ImportTest, HostileFileImportsNothingItMustNot) {

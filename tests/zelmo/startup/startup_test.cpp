@@ -5,7 +5,9 @@
 
 #include "platform/db/db.h"
 #include "platform/ui/scripted_ui.h"
+#include "tests/support/database_states.h"
 #include "tests/support/sample_installation.h"
+#include "tests/support/stranger_database.h"
 #include "zelmo/shell/band_strip.h"
 #include "zelmo/shell/main_window.h"
 #include "zelmo/shell/panes.h"
@@ -250,6 +252,63 @@ TEST_F(StartupTest, AnEmptyRuleDatabaseEndsTheStartUpNamingWhy) {
     EXPECT_TRUE(failure.text().endsWith(QStringLiteral("it is empty"))) << failure.text().toStdString();
   }
   EXPECT_EQ(fs::file_size(rules), 0u);
+}
+
+// Another program's database in the place of one that the start-up reads: the start-up ends
+// saying so in one sentence that names the file once, and leaves the file as it found it.
+TEST_F(StartupTest, AStrangersDatabaseInThePlaceOfOneOfOursEndsTheStartUpUntouched) {
+  platform::ui::ScriptedUi& ui = platform::ui::ScriptedUi::install();
+  for (const char* name : {"MirelRules.mdb", "MirelBase.mdb", "MirelSettings.mdb", "MirelControlStructure.mdb", "MirelZelmo.mdb"}) {
+    SCOPED_TRACE(name);
+    ui.clear();
+    const fs::path place = database(name), product = dataDir_ / name;
+    fs::copy_file(place, product);
+    {
+      const testing_support::StrangerDatabase stranger(place);
+      ZelmoContext context(Registry::fromEnvironment());
+      QStringList told;
+      try {
+        starting::startUp(context, nullptr);
+        ADD_FAILURE() << "the start-up must fail";
+      } catch (const StartupFailure& failure) {
+        if (!failure.text().isEmpty()) told.append(failure.text());
+      }
+      for (const auto& shown : ui.shown()) told.append(shown.text);  // the boxes a step shows itself
+      const QString all = told.join("\n--\n");
+      ASSERT_EQ(told.size(), 1) << all.toStdString();
+      EXPECT_EQ(all.count(QString::fromLatin1(name)), 1) << all.toStdString();
+      EXPECT_TRUE(all.contains(": it is not (or no longer) this program's database: it has no table ")) << all.toStdString();
+      for (const char* sql : {"select", "SELECT", "no such table"}) EXPECT_FALSE(all.contains(sql)) << sql;
+      EXPECT_EQ(stranger.changes(), "");
+    }
+    fs::copy_file(product, place, fs::copy_options::overwrite_existing);
+  }
+}
+
+// A start while another program holds the whole rule database (in the middle of its commit) waits
+// once, then ends saying in one box that the file is in use.
+TEST_F(StartupTest, AHeldRuleDatabaseIsWaitedForOnceAndNamedInOneBox) {
+  platform::ui::ScriptedUi& ui = platform::ui::ScriptedUi::install();
+  int waits = 0;
+  platform::db::setLockWaitHooks({[&waits] { ++waits; }, {}, {}});
+  QStringList told;
+  {
+    testing_support::HeldDatabase held(database("MirelRules.mdb"));
+    ZelmoContext context(Registry::fromEnvironment());
+    try {
+      starting::startUp(context, nullptr);
+      ADD_FAILURE() << "the start-up must fail";
+    } catch (const StartupFailure& failure) {
+      if (!failure.text().isEmpty()) told.append(failure.text());
+    }
+  }
+  platform::db::setLockWaitHooks({});
+  for (const auto& shown : ui.shown()) told.append(shown.text);
+  const QString all = told.join("\n--\n");
+  EXPECT_EQ(waits, 1);
+  ASSERT_EQ(told.size(), 1) << all.toStdString();
+  EXPECT_TRUE(all.contains("MirelRules.mdb: it is in use by another program")) << all.toStdString();
+  EXPECT_EQ(all.count("MirelRules.mdb"), 1) << all.toStdString();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/db/db.h"
 #include "platform/db/transaction.h"
+#include "tests/support/database_states.h"
 #include "tests/support/temp_dir.h"
 #include "zelmo/language/host_databases.h"
 
@@ -112,6 +113,27 @@ TEST_F(RuleWindowsTest, SaveAllIntoAHeldRuleDatabaseWaitsOnceForAllWindowsAndSay
   held.letGo();
   EXPECT_EQ(held.count("RulesNew"), rules);
   for (RuleWindow* w : windows().openWindows()) EXPECT_TRUE(w->isModified());
+}
+
+// Opening a rule from the tree while another program holds the whole rule database (in the middle
+// of its commit): one wait, one box that says so, and no window that stands for the rule.
+TEST_F(RuleWindowsTest, OpeningARuleFromAHeldRuleDatabaseWaitsOnceAndOpensNoWindow) {
+  const QString file = platform::db::databasePathFromConnectionString(context_.connections.get(db_names::kRules));
+  const auto open = windows().openWindows().size();
+  int waits = 0;
+  platform::db::setLockWaitHooks({[&waits] { ++waits; }, {}, {}});
+  {
+    testing_support::HeldDatabase held(file.toStdString());
+    click(window_->treePane()->trees().comRul, "ComRul_BC_FinPlate", true);
+  }
+  platform::db::setLockWaitHooks({});
+  EXPECT_EQ(waits, 1);
+  const QStringList boxes = messageBoxes(*ui_);
+  ASSERT_EQ(boxes.size(), 1) << boxes.join("\n--\n").toStdString();
+  EXPECT_TRUE(boxes[0].contains("MirelRules.mdb: it is in use by another program")) << boxes[0].toStdString();
+  EXPECT_EQ(boxes[0].count("MirelRules.mdb"), 1) << boxes[0].toStdString();
+  EXPECT_EQ(windows().openWindows().size(), open);
+  EXPECT_EQ(windows().findOpen(editor::WindowKind::Complete, "BC_FinPlate"), nullptr);
 }
 
 }  // namespace

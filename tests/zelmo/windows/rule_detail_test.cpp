@@ -2,6 +2,7 @@
 // installation: descriptions, author and category change the window only, Cancel changes
 // nothing, and the save brings each to the rule database; the delete question.
 #include "tests/support/modal_answer.h"
+#include "tests/support/stranger_database.h"
 #include "tests/zelmo/windows/main_window_fixture.h"
 
 #include "platform/db/db.h"
@@ -19,6 +20,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <filesystem>
+#include <functional>
 
 namespace zelmo::shell {
 namespace {
@@ -373,6 +376,53 @@ TEST_F(RuleDetailTest, NamesTypedInTheDialogsAreRefusedAsAnImportRefusesThem) {
   }
   EXPECT_EQ(stored(), before);
   EXPECT_EQ(context_.ruleBase.findCategory(QString::fromUtf8("Brac\u200Bing")), -1);
+}
+
+// Another program's database moved into the place of MirelRules.mdb while Zelmo runs: Save and
+// Rename say so in one box naming the file once, write nothing into it, and keep the window as it
+// was.
+TEST_F(RuleDetailTest, SaveAndRenameLeaveAStrangersDatabaseInThePlaceOfTheRulesAsTheyFoundIt) {
+  const struct {
+    const char* what;
+    std::function<void()> command;
+  } cases[] = {
+      {"save", [this] { save(); }},
+      {"rename",
+       [this] {
+         whenModalShown("SaveAsDB", [](QWidget& d) {
+           child<QLineEdit>(d, "txtSaveAs")->setText("Renamed");
+           child<QAbstractButton>(d, "btnOK")->click();
+           if (d.isVisible()) qobject_cast<QDialog*>(&d)->reject();
+         });
+         run("mnuRenamingRule");
+       }},
+  };
+  const std::filesystem::path rules =
+      platform::db::databasePathFromConnectionString(context_.connections.get("MirelRules")).toStdString();
+  const std::filesystem::path product = dataDir_ / "product.mdb";
+  std::filesystem::copy_file(rules, product);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RuleWindow* w = windows().openCompleteRule("BC_FinPlate");
+    ASSERT_NE(w, nullptr);
+    w->editor(0)->insert("i1 ");
+    ASSERT_TRUE(w->isModified());
+    {
+      const testing_support::StrangerDatabase stranger(rules);
+      ui_->clear();
+      c.command();
+      QStringList boxes;
+      for (const auto& shown : ui_->shown())
+        if (shown.kind == platform::ui::ScriptedUi::Kind::Message) boxes.append(shown.text);
+      ASSERT_EQ(boxes.size(), 1) << boxes.join("\n--\n").toStdString();
+      EXPECT_EQ(boxes[0].count("MirelRules.mdb"), 1) << boxes[0].toStdString();
+      EXPECT_TRUE(boxes[0].contains(": it is not (or no longer) this program's database")) << boxes[0].toStdString();
+      EXPECT_EQ(stranger.changes(), "");
+      EXPECT_EQ(w->ruleId(), "BC_FinPlate");
+      EXPECT_TRUE(w->isModified());
+    }
+    std::filesystem::copy_file(product, rules, std::filesystem::copy_options::overwrite_existing);
+  }
 }
 
 }  // namespace
