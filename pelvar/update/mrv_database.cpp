@@ -268,6 +268,11 @@ bool MrvDatabase::LeaveWriteAheadLog() {
   if (statement.IsValid() && Succeeded(statement.ExecDirect(u"PRAGMA journal_mode=DELETE")) && row.Next() &&
       SameText(row.Text(mode), u"delete")) {
     inRollbackJournal_ = true;
+    // SQLite keeps the pages this connection cached under the log across the switch, and from
+    // then on tells another program's change only by the counter on page 1, which a write into the
+    // log leaves as it was unless it changed page 1: a page another program committed into the log
+    // since this connection read it would be written over with the old one. They are dropped.
+    OdbcStatement(connection_).ExecDirect(u"PRAGMA shrink_memory");
     return true;
   }
   if (IsHeld()) return false;
@@ -279,6 +284,10 @@ bool MrvDatabase::LeaveWriteAheadLog() {
 
 bool MrvDatabase::BeginTransaction() {
   if (!connected_ || !StillAtItsPath() || !LeaveWriteAheadLog()) return false;
+  // A patch keeps its pages in memory until the commit, rather than write some into the file
+  // before: SQLite journals page 1 first at the commit, so the journal of a patch killed at any
+  // moment tells the file it began on, and is never played into an older copy put in its place.
+  if (Dialect().IsSqlite()) OdbcStatement(connection_).ExecDirect(u"PRAGMA cache_spill=OFF");
   return Succeeded(SQLSetConnectAttrW(connection_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
 }
 
