@@ -29,8 +29,8 @@ class ExitSteps {
 bool saveSessionOnExit(ExitSteps& steps,
                        const std::function<void(const QString& step, const QString& error)>& onFailure = {});
 
-// Compacts the rule database named by the "MirelRules" connection string into a fresh copy
-// beside it and swaps it in atomically; throws when it cannot (the file is then unchanged).
+// Compacts the rule database named by the "MirelRules" connection string in place, through its
+// journal; throws when it cannot (the file is then unchanged).
 void compactRuleDatabase(const ConnectionStringLookup& connectionString);
 
 }  // namespace zelmo::shell
