@@ -26,8 +26,7 @@ const detail::TemporaryKind kCompactedCopy{QStringLiteral("compact"), QStringLit
 void compactDatabase(const std::filesystem::path& file) {
   const QString what = QStringLiteral("cannot compact database %1").arg(displayPath(file));
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec))
-    throw DbError(what + QStringLiteral(": file not found"));
+  if (!std::filesystem::is_regular_file(file, ec)) throw DbError(what + QStringLiteral(": file not found"));
   detail::removeStaleTemporaries(file, kCompactedCopy);
   try {
     Connection source = Connection::openFile(file);

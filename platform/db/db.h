@@ -44,8 +44,9 @@ inline constexpr int kDamagedFile = 11;
 // kForeignJournal, a file in write-ahead-log mode that is not opened for a rollback journal
 // beside it that is another database's (SQLITE_CANTOPEN); kDamagingLog and kDamagingJournal, a
 // file that is not opened for a write-ahead log or a rollback journal beside it that is not its
-// own, as its page 1 shows or as a copy of the file it was played into shows (SQLITE_CANTOPEN); kNotProgramsDatabase, a statement that names a table the file
-// lacks, as a file that is not (or no longer) the program's database lacks it (SQLITE_ERROR).
+// own, as its page 1 shows or as a copy of the file it was played into shows (SQLITE_CANTOPEN);
+// kNotProgramsDatabase, a statement that names a table the file lacks, as a file that is not (or
+// no longer) the program's database lacks it (SQLITE_ERROR).
 inline constexpr int kEmptyFile = kDamagedFile | (64 << 8);
 inline constexpr int kSpecialFileBeside = 14 | (64 << 8);
 inline constexpr int kForeignJournal = 14 | (65 << 8);

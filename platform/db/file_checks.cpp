@@ -49,9 +49,12 @@ FilesState stateOf(const fs::path& file) {
   for (std::size_t i = 0; i < state.size(); ++i) {
     struct stat status {};
     if (::stat(companionOf(file, suffixes[i]).c_str(), &status) == 0)
-      state[i] = {std::int64_t(status.st_dev), std::int64_t(status.st_ino), std::int64_t(status.st_size),
+      state[i] = {std::int64_t(status.st_dev),
+                  std::int64_t(status.st_ino),
+                  std::int64_t(status.st_size),
                   std::int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
-                  std::int64_t(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec, 1};
+                  std::int64_t(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec,
+                  1};
   }
   return state;
 }
@@ -74,7 +77,8 @@ Belongs journalBelongs(const std::string& journalledPageOne, const DatabaseFile&
   const std::uint32_t began = changeCounter(journalledPageOne), counter = bigEndian(header, 24);
   const std::string pageOne = database.read(0, journalledPageOne.size());
   if (counter == began) return pageOne == journalledPageOne ? Belongs::Yes : Belongs::No;
-  if (counter != began + 1 || bigEndian(header, 92) != counter || pageOne.size() != journalledPageOne.size()) return Belongs::No;
+  if (counter != began + 1 || bigEndian(header, 92) != counter || pageOne.size() != journalledPageOne.size())
+    return Belongs::No;
   return pageOne.compare(100, std::string::npos, journalledPageOne, 100) == 0 ? Belongs::Yes : Belongs::CannotTell;
 }
 
@@ -85,7 +89,8 @@ Belongs journalBelongs(const std::string& journalledPageOne, const DatabaseFile&
 bool putsBackWhatIsThere(const JournalContent& content, const CompanionFile& journal, const DatabaseFile& database) {
   if (std::uint64_t(content.pagesBefore) * content.pageSize != database.size()) return false;
   return std::all_of(content.played.begin(), content.played.end(), [&](const JournalContent::Played& played) {
-    return journal.read(played.offset, content.pageSize) == database.read(std::uint64_t(played.page - 1) * content.pageSize, content.pageSize);
+    return journal.read(played.offset, content.pageSize) ==
+           database.read(std::uint64_t(played.page - 1) * content.pageSize, content.pageSize);
   });
 }
 

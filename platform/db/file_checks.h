@@ -56,8 +56,9 @@ class CompanionFile;
 // them: a journal that restores the schema its transaction began on may drop a table), or one that names
 // the folders and the room they lack, or the system's words, when no copy can be made; nullopt when
 // SQLite may play it into the file itself. The program's lock-wait hooks are told meanwhile.
-std::optional<Refusal> tryPlayback(const DatabaseFile& database, const CompanionFile& companion, const std::filesystem::path& companionPath,
-                                   const char* suffix, int code, bool tablesMustStay = true);
+std::optional<Refusal> tryPlayback(const DatabaseFile& database, const CompanionFile& companion,
+                                   const std::filesystem::path& companionPath, const char* suffix, int code,
+                                   bool tablesMustStay = true);
 
 // Removes, once in a process, the trial copies in the temporary folder whose makers were killed
 // during a trial (tryPlayback removes those of the folder it copies into before each trial).

@@ -22,7 +22,9 @@ void useRollbackJournalBeforeWriting(sqlite3* db) {
     Statement statement(db, QLatin1String(sql));
     return statement.step() ? statement.column(0).toString() : QString();
   };  // each ended before the switch: SQLite switches only while no statement of the connection runs
-  if (pragma("PRAGMA main.journal_mode") != QLatin1String("wal") || pragma("PRAGMA main.locking_mode") != QLatin1String("normal")) return;
+  if (pragma("PRAGMA main.journal_mode") != QLatin1String("wal") ||
+      pragma("PRAGMA main.locking_mode") != QLatin1String("normal"))
+    return;
   // Another connection with the file open in that mode keeps it there whatever the wait, so
   // there is none; nor can SQLite leave the log while a statement of this connection reads.
   sqlite3_busy_handler(db, nullptr, nullptr);
@@ -33,8 +35,7 @@ void useRollbackJournalBeforeWriting(sqlite3* db) {
     // log leaves as it was unless it changed page 1: a page another program committed into the
     // log since this connection read it would be written over with the old one, its change lost.
     sqlite3_db_release_memory(db);
-  } catch (const DbError&) {
-  }
+  } catch (const DbError&) {}
   sqlite3_busy_handler(db, &waitForLock, nullptr);
 }
 

@@ -31,7 +31,8 @@ JournalContent playedContent(const CompanionFile& journal) {
   const std::string first = journal.read(0, kHeaderFields);
   if (first.size() < kHeaderFields || !startsWithJournalMagic(first)) return content;
   const std::uint32_t sectorSize = bigEndian(first, 20), pageSize = bigEndian(first, 24);
-  if (!powerOfTwoIn(pageSize, 512, 65536) || !powerOfTwoIn(sectorSize, 32, 65536) || journal.size() < sectorSize) return content;
+  if (!powerOfTwoIn(pageSize, 512, 65536) || !powerOfTwoIn(sectorSize, 32, 65536) || journal.size() < sectorSize)
+    return content;
   content.taken = true;
   content.pageSize = pageSize;
   content.pagesBefore = bigEndian(first, 16);

@@ -26,15 +26,15 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <fcntl.h>
-#include <mutex>
-#include <set>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <set>
 
 namespace platform::db::detail {
 
@@ -99,8 +99,10 @@ QString copyInto(const Source& source, const fs::path& target, LongWork& work) {
     if (bytes.empty()) break;
     for (std::size_t written = 0; written < bytes.size() && !error;) {
       const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-      if (n > 0) written += std::size_t(n);
-      else if (n == 0 || errno != EINTR) error = n == 0 ? ENOSPC : errno;
+      if (n > 0)
+        written += std::size_t(n);
+      else if (n == 0 || errno != EINTR)
+        error = n == 0 ? ENOSPC : errno;
     }
   }
   if (::close(fd) != 0 && !error) error = errno;
@@ -152,11 +154,14 @@ bool playsWhole(const fs::path& copy, const std::set<QString>& tablesBefore) {
 
 Refusal cannotTry(const fs::path& companionPath, const QString& why, const QString& whyRussian) {
   const QString name = QFile::decodeName(companionPath.filename().c_str());
-  return Refusal{0,
-                 QStringLiteral("%1 beside it holds writes that are tried on a copy before they are played into it, and no copy "
-                                "could be made: %2").arg(name, why),
-                 QStringLiteral("%1 рядом с файлом содержит записи, которые сначала проверяются на копии, а копию сделать не "
-                                "удалось: %2").arg(name, whyRussian)};
+  return Refusal{
+      0,
+      QStringLiteral("%1 beside it holds writes that are tried on a copy before they are played into it, and no copy "
+                     "could be made: %2")
+          .arg(name, why),
+      QStringLiteral("%1 рядом с файлом содержит записи, которые сначала проверяются на копии, а копию сделать не "
+                     "удалось: %2")
+          .arg(name, whyRussian)};
 }
 
 QString shown(const fs::path& path) { return QFile::decodeName(path.c_str()); }
@@ -184,7 +189,9 @@ void sweepTrialFolders(const fs::path& parent) {
   std::error_code ec;
   for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code statEc;
-    if (!name.match(QFile::decodeName(it->path().filename().c_str())).hasMatch() || !it->is_directory(statEc) || it->is_symlink(statEc)) continue;
+    if (!name.match(QFile::decodeName(it->path().filename().c_str())).hasMatch() || !it->is_directory(statEc) ||
+        it->is_symlink(statEc))
+      continue;
     const auto written = fs::last_write_time(it->path(), statEc);
     if (statEc || fs::file_time_type::clock::now() - written < kSettledAfter || !makerGone(it->path())) continue;
     fs::remove_all(it->path(), statEc);
@@ -234,13 +241,16 @@ fs::path temporaryFolder() {
 std::pair<QString, QString> noRoomIn(const fs::path& folder, std::uint64_t bytes) {
   std::error_code ec;
   if (!fs::exists(folder, ec))
-    return {QStringLiteral("the folder %1 does not exist").arg(shown(folder)), QStringLiteral("папка %1 не существует").arg(shown(folder))};
+    return {QStringLiteral("the folder %1 does not exist").arg(shown(folder)),
+            QStringLiteral("папка %1 не существует").arg(shown(folder))};
   if (!fs::is_directory(folder, ec))
     return {QStringLiteral("%1 is no folder").arg(shown(folder)), QStringLiteral("%1 — не папка").arg(shown(folder))};
   const fs::space_info space = fs::space(folder, ec);
   if (ec || space.available >= bytes) return {};
-  return {QStringLiteral("%1 has %2 MB free, and the copy needs %3 MB").arg(shown(folder), megabytes(space.available), megabytes(bytes)),
-          QStringLiteral("в %1 свободно %2 МБ, а для копии нужно %3 МБ").arg(shown(folder), megabytes(space.available), megabytes(bytes))};
+  return {QStringLiteral("%1 has %2 MB free, and the copy needs %3 MB")
+              .arg(shown(folder), megabytes(space.available), megabytes(bytes)),
+          QStringLiteral("в %1 свободно %2 МБ, а для копии нужно %3 МБ")
+              .arg(shown(folder), megabytes(space.available), megabytes(bytes))};
 }
 
 void sweepTemporaryFolderOnce() {
@@ -250,8 +260,9 @@ void sweepTemporaryFolderOnce() {
 
 }  // namespace
 
-std::optional<Refusal> tryPlayback(const DatabaseFile& database, const CompanionFile& companion, const std::filesystem::path& companionPath,
-                                   const char* suffix, int code, bool tablesMustStay) {
+std::optional<Refusal> tryPlayback(const DatabaseFile& database, const CompanionFile& companion,
+                                   const std::filesystem::path& companionPath, const char* suffix, int code,
+                                   bool tablesMustStay) {
   LongWork work;
   // Playing the companion into the copy may add as much again to it.
   const std::uint64_t bytes = database.size() + 2 * companion.size() + (1 << 20);
@@ -259,18 +270,21 @@ std::optional<Refusal> tryPlayback(const DatabaseFile& database, const Companion
   const auto inTemporary = noRoomIn(temporaryFolder(), bytes);
   const auto inOwn = inTemporary.first.isEmpty() ? inTemporary : noRoomIn(databaseFolder, bytes);
   if (!inOwn.first.isEmpty())
-    return cannotTry(companionPath, inTemporary.first + QStringLiteral("; ") + inOwn.first, inTemporary.second + QStringLiteral("; ") + inOwn.second);
+    return cannotTry(companionPath, inTemporary.first + QStringLiteral("; ") + inOwn.first,
+                     inTemporary.second + QStringLiteral("; ") + inOwn.second);
   const fs::path parent = inTemporary.first.isEmpty() ? temporaryFolder() : databaseFolder;
   sweepTrialFolders(parent);
   const TrialFolder folder(parent, parent == databaseFolder ? kHiddenTrialPrefix : kTrialPrefix);
   const auto failedIn = [&](const QString& why) {
-    return cannotTry(companionPath, QStringLiteral("%1: %2").arg(shown(parent), why), QStringLiteral("%1: %2").arg(shown(parent), why));
+    return cannotTry(companionPath, QStringLiteral("%1: %2").arg(shown(parent), why),
+                     QStringLiteral("%1: %2").arg(shown(parent), why));
   };
   if (folder.error()) return failedIn(systemWords(folder.error()));
   const fs::path copy = folder.path() / "trial.mdb";
   if (const QString error = copyInto(database, copy, work); !error.isEmpty()) return failedIn(error);
   const std::set<QString> tablesBefore = tablesMustStay ? tablesOfTheFileAlone(copy) : std::set<QString>();
-  if (const QString error = copyInto(companion, fs::path(copy).concat(suffix), work); !error.isEmpty()) return failedIn(error);
+  if (const QString error = copyInto(companion, fs::path(copy).concat(suffix), work); !error.isEmpty())
+    return failedIn(error);
   work.tick();
   if (playsWhole(copy, tablesBefore)) return std::nullopt;
   return companionRefusal(companionPath, code);
@@ -288,7 +302,8 @@ std::optional<Refusal> damagingLog(const std::filesystem::path& file) {
   if (content.committedFrames == 0) return std::nullopt;
   const DatabaseFile database(companionOf(file, ""));
   if (!database) return std::nullopt;
-  if (!logContinuesFile(content, log, database.read(0, content.pageSize))) return companionRefusal(logPath, kDamagingLog);
+  if (!logContinuesFile(content, log, database.read(0, content.pageSize)))
+    return companionRefusal(logPath, kDamagingLog);
   return tryPlayback(database, log, logPath, "-wal", kDamagingLog);
 }
 

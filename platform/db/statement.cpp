@@ -1,8 +1,8 @@
 // Prepared statements: QVariant parameters in, QVariant cells out, SQLite errors as DbError.
 #include "platform/db/statement.h"
 
-#include "platform/db/lock_wait.h"
 #include "platform/db/journal_mode.h"
+#include "platform/db/lock_wait.h"
 
 #include <QDate>
 #include <QDateTime>

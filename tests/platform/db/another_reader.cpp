@@ -22,7 +22,8 @@ AnotherReader::~AnotherReader() {
 void AnotherReader::readUntilAWaitEnds() {
   EXPECT_EQ(sqlite3_step(reading_), SQLITE_ROW);
   rounds_ = 0;
-  platform::db::setLockWaitHooks({{}, [this] {
+  platform::db::setLockWaitHooks({{},
+                                  [this] {
                                     if (++rounds_ == 3) sqlite3_reset(reading_);
                                   },
                                   {}});
@@ -31,7 +32,8 @@ void AnotherReader::readUntilAWaitEnds() {
 std::string AnotherReader::reads(const char* sql) {
   sqlite3_stmt* statement = nullptr;
   sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
-  const std::string found = sqlite3_step(statement) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)) : "";
+  const std::string found =
+      sqlite3_step(statement) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)) : "";
   sqlite3_finalize(statement);
   return found;
 }

@@ -35,9 +35,10 @@ QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 // A database with `rows` rows, as the suite keeps it (rollback journal), or as an earlier version
 // kept it (write-ahead log).
 fs::path database(const fs::path& file, int rows, const char* journalMode = "DELETE") {
-  return makeDatabase(file, std::string("PRAGMA journal_mode=") + journalMode + "; CREATE TABLE t (a INTEGER, b TEXT);"
-                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) +
-                                ") INSERT INTO t SELECT i, hex(randomblob(40)) FROM n;");
+  return makeDatabase(file, std::string("PRAGMA journal_mode=") + journalMode +
+                                "; CREATE TABLE t (a INTEGER, b TEXT);"
+                                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                std::to_string(rows) + ") INSERT INTO t SELECT i, hex(randomblob(40)) FROM n;");
 }
 fs::path walDatabase(const fs::path& file, int rows) { return database(file, rows, "WAL"); }
 
@@ -306,10 +307,10 @@ TEST(DbChangedUnderneath, ALinkBesideTheFileAndALoopOfLinksAreToldForWhatTheyAre
     const char* english;
     const char* russian;
   } links[] = {
-      {"symbolic", [](const fs::path& to, const fs::path& link) { fs::create_symlink(to, link); }, "is a symbolic link, not a regular file",
-       "это символическая ссылка, а не обычный файл"},
-      {"hard", [](const fs::path& to, const fs::path& link) { fs::create_hard_link(to, link); }, "is a hard link, one name of a file that has others too",
-       "это жёсткая ссылка, одно из нескольких имён файла"},
+      {"symbolic", [](const fs::path& to, const fs::path& link) { fs::create_symlink(to, link); },
+       "is a symbolic link, not a regular file", "это символическая ссылка, а не обычный файл"},
+      {"hard", [](const fs::path& to, const fs::path& link) { fs::create_hard_link(to, link); },
+       "is a hard link, one name of a file that has others too", "это жёсткая ссылка, одно из нескольких имён файла"},
   };
   for (const auto& link : links) {
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
@@ -320,8 +321,11 @@ TEST(DbChangedUnderneath, ALinkBesideTheFileAndALoopOfLinksAreToldForWhatTheyAre
         Connection c(q(file));
         ADD_FAILURE() << "opened";
       } catch (const DbError& e) {
-        EXPECT_EQ(e.message().toStdString(), "cannot open database " + file.string() + ": x.mdb" + suffix + " beside it " + link.english);
-        EXPECT_TRUE(e.message(Language::Russian).endsWith(QStringLiteral("x.mdb%1 рядом с файлом: %2").arg(suffix, QString::fromUtf8(link.russian))))
+        EXPECT_EQ(e.message().toStdString(),
+                  "cannot open database " + file.string() + ": x.mdb" + suffix + " beside it " + link.english);
+        EXPECT_TRUE(
+            e.message(Language::Russian)
+                .endsWith(QStringLiteral("x.mdb%1 рядом с файлом: %2").arg(suffix, QString::fromUtf8(link.russian))))
             << e.message(Language::Russian).toStdString();
       }
       EXPECT_EQ(readAll(other), before);

@@ -42,23 +42,23 @@ std::filesystem::path makeBloatedDatabase(const std::filesystem::path& file, con
 
 TEST(DbCompact, KeepsContentAndShrinksTheFile) {
   for (const char* mode : {"DELETE", "WAL"}) {
-  SCOPED_TRACE(mode);
-  TempDir dir;
-  const auto file = makeBloatedDatabase(dir / "MirelRules.mdb", mode);
-  std::filesystem::permissions(file, std::filesystem::perms(0640));
-  const std::string before = query(file, "SELECT Key, JointID, Contents FROM RulesNew ORDER BY Key");
-  const auto sizeBefore = std::filesystem::file_size(file);
+    SCOPED_TRACE(mode);
+    TempDir dir;
+    const auto file = makeBloatedDatabase(dir / "MirelRules.mdb", mode);
+    std::filesystem::permissions(file, std::filesystem::perms(0640));
+    const std::string before = query(file, "SELECT Key, JointID, Contents FROM RulesNew ORDER BY Key");
+    const auto sizeBefore = std::filesystem::file_size(file);
 
-  compactDatabase(file);
+    compactDatabase(file);
 
-  EXPECT_LT(std::filesystem::file_size(file), sizeBefore / 4);
-  EXPECT_EQ(query(file, "SELECT Key, JointID, Contents FROM RulesNew ORDER BY Key"), before);
-  EXPECT_EQ(query(file, "PRAGMA integrity_check"), "ok");
-  EXPECT_EQ(query(file, "PRAGMA journal_mode"), "delete");
-  EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0640));
-  EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"MirelRules.mdb"});
-  Connection c(QString::fromStdString(file.string()));
-  EXPECT_EQ(c.scalar("SELECT count(*) FROM RulesNew").toInt(), 10);
+    EXPECT_LT(std::filesystem::file_size(file), sizeBefore / 4);
+    EXPECT_EQ(query(file, "SELECT Key, JointID, Contents FROM RulesNew ORDER BY Key"), before);
+    EXPECT_EQ(query(file, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(query(file, "PRAGMA journal_mode"), "delete");
+    EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"MirelRules.mdb"});
+    Connection c(QString::fromStdString(file.string()));
+    EXPECT_EQ(c.scalar("SELECT count(*) FROM RulesNew").toInt(), 10);
   }
 }
 

@@ -102,9 +102,11 @@ TEST(DbConcurrentOpen, SeveralProcessesOpenAndWriteTheSameFilesAtOnce) {
       std::vector<std::filesystem::path> files;
       for (int i = 0; i < kFiles; ++i) {
         const std::string name = "Base" + std::to_string(i) + ".mdb";
-        files.push_back(kind.leave(db_test::makeDatabase(dir / name, std::string("PRAGMA journal_mode=") + kind.journal +
-                                                                        "; CREATE TABLE Roles(Name TEXT); INSERT INTO Roles VALUES ('Beam');"),
-                                   dir / ("left" + std::to_string(i))));
+        files.push_back(
+            kind.leave(db_test::makeDatabase(dir / name,
+                                             std::string("PRAGMA journal_mode=") + kind.journal +
+                                                 "; CREATE TABLE Roles(Name TEXT); INSERT INTO Roles VALUES ('Beam');"),
+                       dir / ("left" + std::to_string(i))));
       }
       RoundResult result = openFromSeveralProcessesAtOnce(files);
       for (const auto& file : files)

@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/types.h>
+#include <unistd.h>
 #include <functional>
 #include <optional>
 #include <set>
-#include <sys/types.h>
-#include <unistd.h>
 
 using namespace platform::db;
 using db_test::besideOf;
@@ -36,7 +36,9 @@ QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 struct LeftBehind {
   std::string file;
   std::optional<std::string> journal;
-  bool operator<(const LeftBehind& other) const { return std::tie(file, journal) < std::tie(other.file, other.journal); }
+  bool operator<(const LeftBehind& other) const {
+    return std::tie(file, journal) < std::tie(other.file, other.journal);
+  }
 };
 
 // Takes the bytes of a database and its journal before every system call of SQLite's unix layer
@@ -70,8 +72,12 @@ class KillPoints {
     states_.insert({readAll(database_), fs::exists(journal) ? std::optional(readAll(journal)) : std::nullopt});
   }
   static ssize_t write(int fd, const void* bytes, size_t count) { return take(), realWrite_(fd, bytes, count); }
-  static ssize_t pwrite(int fd, const void* bytes, size_t count, off_t at) { return take(), realPwrite_(fd, bytes, count, at); }
-  static ssize_t pwrite64(int fd, const void* bytes, size_t count, off_t at) { return take(), realPwrite64_(fd, bytes, count, at); }
+  static ssize_t pwrite(int fd, const void* bytes, size_t count, off_t at) {
+    return take(), realPwrite_(fd, bytes, count, at);
+  }
+  static ssize_t pwrite64(int fd, const void* bytes, size_t count, off_t at) {
+    return take(), realPwrite64_(fd, bytes, count, at);
+  }
   static int truncate(int fd, off_t size) { return take(), realTruncate_(fd, size); }
   static int unlink(const char* path) { return take(), realUnlink_(path); }
 
@@ -85,7 +91,8 @@ class KillPoints {
   static inline ssize_t (*realPwrite64_)(int, const void*, size_t, off_t) = nullptr;
 };
 
-constexpr const char* kRows = "PRAGMA integrity_check; SELECT count(*), sum(a), group_concat(b) FROM (SELECT a, b FROM t ORDER BY a)";
+constexpr const char* kRows =
+    "PRAGMA integrity_check; SELECT count(*), sum(a), group_concat(b) FROM (SELECT a, b FROM t ORDER BY a)";
 
 // The rows as another program reads them, or the failure to read them.
 std::string rowsOf(const fs::path& file) {
@@ -141,9 +148,10 @@ const Write kWrites[] = {
 // No index: pages of another state of the file read as a sound table, so that only the journal
 // itself can tell whether it belongs to the file.
 fs::path database(const fs::path& file) {
-  return makeDatabase(file, "CREATE TABLE t (a INTEGER, b TEXT);"
-                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
-                            " INSERT INTO t SELECT i, hex(randomblob(100)) FROM n;");
+  return makeDatabase(file,
+                      "CREATE TABLE t (a INTEGER, b TEXT);"
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
+                      " INSERT INTO t SELECT i, hex(randomblob(100)) FROM n;");
 }
 
 fs::path laidOut(const fs::path& folder, const std::string& file, const std::optional<std::string>& journal) {
@@ -188,7 +196,8 @@ TEST(DbKilledWrite, EveryStateAKillLeavesOpensWholeAndAnOlderBackupKeepsItsOwnRo
       } catch (const DbError& e) {
         ++refused;
         EXPECT_EQ(e.sqliteCode(), kDamagingJournal) << e.what();
-        EXPECT_TRUE(e.message().contains("MirelRules.mdb-journal beside it is not this database's journal")) << e.what();
+        EXPECT_TRUE(e.message().contains("MirelRules.mdb-journal beside it is not this database's journal"))
+            << e.what();
         EXPECT_TRUE(readAll(restored) == backup);
         EXPECT_TRUE(readAll(besideOf(restored, "-journal")) == *state.journal);
         continue;

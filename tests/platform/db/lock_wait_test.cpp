@@ -45,8 +45,10 @@ TEST(LockWait, AHeldFileIsWaitedForOnceWithTheHooksToldAndThenRefusedAsInUse) {
     const char* sql;
     const char* action;
   } cases[] = {
-      {"a write while another program writes", "BEGIN IMMEDIATE", "INSERT INTO t VALUES (1)", "cannot write to database "},
-      {"a read while another program holds the file", "BEGIN EXCLUSIVE", "SELECT count(*) FROM t", "cannot read database "},
+      {"a write while another program writes", "BEGIN IMMEDIATE", "INSERT INTO t VALUES (1)",
+       "cannot write to database "},
+      {"a read while another program holds the file", "BEGIN EXCLUSIVE", "SELECT count(*) FROM t",
+       "cannot read database "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

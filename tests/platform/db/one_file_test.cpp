@@ -41,9 +41,10 @@ constexpr const char* kRows = "SELECT count(*), count(DISTINCT b), sum(a) FROM t
 
 // A database as the suite keeps it, in rollback-journal mode, with `rows` rows of an index.
 fs::path database(const fs::path& file, int rows) {
-  return makeDatabase(file, "CREATE TABLE t (a INTEGER, b TEXT); CREATE INDEX t_b ON t(b);"
-                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) +
-                                ") INSERT INTO t SELECT i, hex(randomblob(40)) FROM n;");
+  return makeDatabase(file,
+                      "CREATE TABLE t (a INTEGER, b TEXT); CREATE INDEX t_b ON t(b);"
+                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                          std::to_string(rows) + ") INSERT INTO t SELECT i, hex(randomblob(40)) FROM n;");
 }
 
 // The companions of a file as a program of an earlier version, or another tool, leaves them when
@@ -97,8 +98,8 @@ TEST(DbOneFile, ACommittedChangeStaysWithItsFileWhenACopyIsPutAtThePath) {
   for (const Restore how : {Restore::RenamedOver, Restore::DeletedThenCopied}) {
     for (const bool closed : {false, true}) {
       for (const Write write : {Write::Statement, Write::Transaction, Write::WhileReading, Write::WhileAnotherReads}) {
-        SCOPED_TRACE(std::string(how == Restore::RenamedOver ? "renamed over" : "deleted and copied back") + (closed ? ", closed" : ", held") +
-                     named(write));
+        SCOPED_TRACE(std::string(how == Restore::RenamedOver ? "renamed over" : "deleted and copied back") +
+                     (closed ? ", closed" : ", held") + named(write));
         TempDir dir;
         const fs::path file = database(dir / "MirelRules.mdb", 300);
         const fs::path backup = dir / "backup.mdb";
@@ -119,8 +120,10 @@ TEST(DbOneFile, ACommittedChangeStaysWithItsFileWhenACopyIsPutAtThePath) {
           if (write == Write::WhileAnotherReads) other.readUntilAWaitEnds();
           connection->execute("UPDATE t SET b = 'changed', a = -a WHERE a > 100");
         }
-        EXPECT_EQ(other.reads("SELECT count(*) FROM t WHERE b = 'changed'"), write == Write::Transaction ? "100" : "200");
-        for (const char* suffix : {"-journal", "-wal", "-shm"}) EXPECT_FALSE(fs::exists(besideOf(file, suffix))) << suffix;
+        EXPECT_EQ(other.reads("SELECT count(*) FROM t WHERE b = 'changed'"),
+                  write == Write::Transaction ? "100" : "200");
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+          EXPECT_FALSE(fs::exists(besideOf(file, suffix))) << suffix;
         restore(backup, file, how);
         if (closed) connection.reset();
         EXPECT_EQ(shows(file, kRows), own);

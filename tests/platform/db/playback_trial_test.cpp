@@ -7,14 +7,14 @@
 #include "tests/support/database_states.h"
 #include "tests/support/temp_dir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <algorithm>
-#include <chrono>
-#include <fcntl.h>
-#include <functional>
 #include <sys/file.h>
 #include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <functional>
 
 using namespace platform::db;
 using db_test::besideOf;
@@ -33,7 +33,8 @@ QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 struct DuringTheTrial {
   int rounds = 0;
   explicit DuringTheTrial(std::function<void()> during) {
-    setLockWaitHooks({{}, [this, during] {
+    setLockWaitHooks({{},
+                      [this, during] {
                         ++rounds;
                         during();
                       },
@@ -45,14 +46,16 @@ struct DuringTheTrial {
 std::vector<std::string> trialFoldersIn(const fs::path& folder) {
   std::vector<std::string> found;
   for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.path().filename().string().find("playback-trial-") != std::string::npos) found.push_back(entry.path().filename().string());
+    if (entry.path().filename().string().find("playback-trial-") != std::string::npos)
+      found.push_back(entry.path().filename().string());
   return found;
 }
 
 // A database whose own write a program of an earlier version left in its log: tried on a copy.
 fs::path databaseWithItsOwnLog(const fs::path& folder) {
   fs::create_directories(folder);
-  const fs::path file = makeDatabase(folder / "source.mdb", "CREATE TABLE Roles (Name TEXT); INSERT INTO Roles VALUES ('Beam');");
+  const fs::path file =
+      makeDatabase(folder / "source.mdb", "CREATE TABLE Roles (Name TEXT); INSERT INTO Roles VALUES ('Beam');");
   return testing_support::copyWithUnfoldedLog(file, folder / "left");
 }
 
@@ -112,7 +115,8 @@ TEST(DbPlaybackTrial, TheNextTrialRemovesTheCopiesOfKilledTrials) {
 TEST(DbPlaybackTrial, ACompanionAnotherProgramPlaysMeanwhileIsNotRefused) {
   TempDir dir;
   const auto rows = [](int count) {
-    return "CREATE TABLE t (a INTEGER, b TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+    return "CREATE TABLE t (a INTEGER, b TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i "
+           "< " +
            std::to_string(count) + ") INSERT INTO t SELECT i, hex(randomblob(40)) FROM n;";
   };
   const fs::path other = makeDatabase(dir / "other.mdb", rows(600));
