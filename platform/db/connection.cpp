@@ -94,12 +94,12 @@ sqlite3* openDatabase(const std::filesystem::path& file, int flags, detail::File
     detail::retryWhileLocked([db, journal, action] {
       // Reading the schema is what tells an SQLite file from any other file.
       Statement(db, QStringLiteral("PRAGMA schema_version")).run();
-      // A shared file left in the write-ahead log is switched back at its first write
-      // (useRollbackJournalBeforeWriting): until then it is only read, and may yet turn out to be
-      // no database of the program's.
-      // A transaction keeps its changed pages in memory until it commits, rather than write some
-      // into the file before: SQLite journals page 1 before anything else at the commit, so the
-      // journal of a write killed at any moment tells the file it began on (file_checks.cpp).
+      // A shared file is not switched here: one left in the write-ahead log goes back to the
+      // rollback journal at its first write (useRollbackJournalBeforeWriting), for until then it is
+      // only read and may yet turn out to be no database of the program's. A transaction keeps its
+      // changed pages in memory until it commits, rather than write some into the file before:
+      // SQLite journals page 1 before anything else at the commit, so the journal of a write
+      // killed at any moment tells the file it began on (file_checks.cpp).
       if (journal == Journal::Shared) Statement(db, QStringLiteral("PRAGMA cache_spill=OFF")).run();
       if (journal == Journal::Private) {
         // The file stays in rollback-journal mode: one self-contained file.

@@ -38,9 +38,9 @@ std::uintmax_t linkCount(const fs::path& file) {
   return ec ? 1 : count;
 }
 
-// The file and its journal and log as the system describes them: what changes when anyone writes,
-// replaces or removes one of them.
-using FileState = std::array<std::int64_t, 6>;
+// The file and its journal and log as the system describes them (all zero for one that is not
+// there): what changes when anyone writes, replaces or removes one of them.
+using FileState = std::array<std::int64_t, 5>;
 using FilesState = std::array<FileState, 3>;
 
 FilesState stateOf(const fs::path& file) {
@@ -53,8 +53,7 @@ FilesState stateOf(const fs::path& file) {
                   std::int64_t(status.st_ino),
                   std::int64_t(status.st_size),
                   std::int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
-                  std::int64_t(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec,
-                  1};
+                  std::int64_t(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec};
   }
   return state;
 }

@@ -51,9 +51,9 @@ class LongWork {
 
 // Runs `step` again while it fails on another connection's lock, until the busy timeout is spent.
 // Most lock waits are SQLite's own (the busy timeout), but where waiting could deadlock SQLite
-// reports "database is locked" at once: so it does when two programs switch a file from its
-// rollback journal to the write-ahead log at the same moment (each holds a read lock and wants to
-// write; one must let go). The one that lets go finds the file switched when it tries again.
+// reports "database is locked" at once: so it does while another program sets up the index of a
+// file left in the write-ahead log, or takes such a file back to the rollback journal. The one
+// that waits finds the file ready when it tries again.
 template <typename Step>
 void retryWhileLocked(Step&& step) {
   using Clock = std::chrono::steady_clock;

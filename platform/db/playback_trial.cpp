@@ -20,6 +20,7 @@
 #include "platform/db/lock_wait.h"
 #include "platform/db/log_frames.h"
 #include "platform/db/raw_files.h"
+#include "platform/db/stale_temporaries.h"
 #include "platform/db/statement.h"
 
 #include <QDir>
@@ -171,8 +172,6 @@ QString megabytes(std::uint64_t bytes) { return QString::number((bytes + (1 << 2
 constexpr const char* kTrialPrefix = "playback-trial-";
 constexpr const char* kHiddenTrialPrefix = ".playback-trial-";
 constexpr const char* kMakerLock = "maker.lock";
-// A folder younger than this may be one whose maker has not taken its lock yet.
-constexpr auto kSettledAfter = std::chrono::minutes(1);
 
 // True when no process holds the lock of the folder's maker: a folder from a trial cut short.
 bool makerGone(const fs::path& folder) {
@@ -193,7 +192,7 @@ void sweepTrialFolders(const fs::path& parent) {
         it->is_symlink(statEc))
       continue;
     const auto written = fs::last_write_time(it->path(), statEc);
-    if (statEc || fs::file_time_type::clock::now() - written < kSettledAfter || !makerGone(it->path())) continue;
+    if (statEc || fs::file_time_type::clock::now() - written < kStaleAfter || !makerGone(it->path())) continue;
     fs::remove_all(it->path(), statEc);
   }
 }
@@ -253,11 +252,6 @@ std::pair<QString, QString> noRoomIn(const fs::path& folder, std::uint64_t bytes
               .arg(shown(folder), megabytes(space.available), megabytes(bytes))};
 }
 
-void sweepTemporaryFolderOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { sweepTrialFolders(temporaryFolder()); });
-}
-
 }  // namespace
 
 std::optional<Refusal> tryPlayback(const DatabaseFile& database, const CompanionFile& companion,
@@ -290,7 +284,10 @@ std::optional<Refusal> tryPlayback(const DatabaseFile& database, const Companion
   return companionRefusal(companionPath, code);
 }
 
-void sweepTrialsLeftBehind() { sweepTemporaryFolderOnce(); }
+void sweepTrialsLeftBehind() {
+  static std::once_flag once;
+  std::call_once(once, [] { sweepTrialFolders(temporaryFolder()); });
+}
 
 std::optional<Refusal> damagingLog(const std::filesystem::path& file) {
   // SQLite plays a log beside the file whatever its header says. Most files have none: the file

@@ -15,9 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A write in progress keeps its file locked and written to; one left alone this long is over.
-constexpr auto kStaleAfter = std::chrono::minutes(1);
-
 // True when another process holds a lock on any part of the file (SQLite locks the database
 // files it has open). The file is opened for the test only: this process holds no temporary of
 // the target open while it sweeps them (it sweeps before it makes its own), so closing the

@@ -3,9 +3,14 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <filesystem>
 
 namespace platform::db::detail {
+
+// A write in progress keeps its files locked and written to; one left alone this long is over (and
+// a folder made a moment ago may be one whose maker has not locked it yet).
+inline constexpr auto kStaleAfter = std::chrono::minutes(1);
 
 // A kind of temporary file: the word its names carry ("new", "compact") and the form of the
 // random part that makes each name unique, a regular expression matching exactly what the

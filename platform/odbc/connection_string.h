@@ -23,7 +23,8 @@ struct DriverConnection {
 // it is missing, results read row by row (not loaded whole), a busy database waited for a few
 // seconds only, and each commit synced to the disk as SQLite does by default (the driver sets
 // NORMAL otherwise, with which a power cut in the middle of a commit in the rollback journal can
-// damage the file). The file's journal mode is left as it is: the driver switches none unless told. It gives the empty string, with the reason in `refusal`, for a file that is no
+// damage the file). The file's journal mode is left as it is: the driver switches none unless
+// told. It gives the empty string, with the reason in `refusal`, for a file that is no
 // existing database (platform::db::existingDatabaseRefusal: missing, a folder, a named pipe the
 // driver would wait on for as long as nothing writes into it, an empty file it would write
 // into, a named pipe beside it as its journal) and for a path that holds ";" (the driver cannot
