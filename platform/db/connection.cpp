@@ -1,11 +1,11 @@
 // Connections to database files: opening with the settings concurrent programs need,
 // statements with bound parameters, transactions and schema lookups.
 #include "common/hostpath.h"
-#include "common/read_file.h"
 #include "platform/db/connection_string.h"
 #include "platform/db/file_checks.h"
 #include "platform/db/journal_mode.h"
 #include "platform/db/lock_wait.h"
+#include "platform/db/raw_files.h"
 #include "platform/db/statement.h"
 
 #include <QFile>
@@ -50,6 +50,9 @@ QString openFailure(const DbError& e) {
 
 // The failure of opening or attaching a file, from the failure met on the way.
 DbError openFailed(detail::FileAction action, const std::filesystem::path& file, const DbError& e) {
+  if ((e.sqliteCode() & 0xff) == SQLITE_CANTOPEN)
+    return detail::fileFailure(action, displayPath(file), e.sqliteCode(), openFailure(e),
+                               detail::cannotOpenCause(file, Language::English), detail::cannotOpenCause(file, Language::Russian));
   return detail::fileFailure(action, displayPath(file), e.sqliteCode(), openFailure(e), openFailure(e));
 }
 
@@ -75,7 +78,7 @@ void refuseWhatLiesBeside(const std::filesystem::path& file, detail::FileAction 
 sqlite3* openDatabase(const std::filesystem::path& file, int flags, detail::FileAction action,
                       Journal journal = Journal::Shared, const QByteArray& uri = {}) {
   openOnlyRegularFiles();
-  detail::sweepTrialsLeftBehind();
+  detail::sweepTrialsLeftBehind(file);
   // SQLite would refuse a special file too, but could only say that it cannot open something;
   // and it would play another file's journal back without a word.
   refuseWhatLiesBeside(file, action);
@@ -100,7 +103,18 @@ sqlite3* openDatabase(const std::filesystem::path& file, int flags, detail::File
       // changed pages in memory until it commits, rather than write some into the file before:
       // SQLite journals page 1 before anything else at the commit, so the journal of a write
       // killed at any moment tells the file it began on (file_checks.cpp).
-      if (journal == Journal::Shared) Statement(db, QStringLiteral("PRAGMA cache_spill=OFF")).run();
+      if (journal == Journal::Shared) {
+        Statement(db, QStringLiteral("PRAGMA cache_spill=OFF")).run();
+        // A commit ends when its journal is deleted; only EXTRA syncs the folder after that, so
+        // that a power cut right after the commit cannot bring the journal back for the next open
+        // to play, undoing the commit. Setting it reads the schema: a damaged one is told by the
+        // first statement that reads, as before.
+        try {
+          Statement(db, QStringLiteral("PRAGMA synchronous=EXTRA")).run();
+        } catch (const DbError& e) {
+          if ((e.sqliteCode() & 0xff) != SQLITE_CORRUPT) throw;
+        }
+      }
       if (journal == Journal::Private) {
         // The file stays in rollback-journal mode: one self-contained file.
         Statement(db, QStringLiteral("PRAGMA journal_mode=MEMORY")).run();
@@ -165,13 +179,13 @@ Connection Connection::openReadOnly(const QString& connectionStringOrPath) {
 
 namespace {
 
-// A file in write-ahead-log mode says so in its header: file format numbers 2 (bytes 18 and 19).
-// The file may have been swapped for a named pipe since it was looked at: the open cannot wait.
+// A file in write-ahead-log mode says so in its header. It is read through SQLite, which keeps the
+// locks this process holds on the file when it closes it (a descriptor of our own would drop
+// them all) and opens no named pipe swapped in meanwhile; one it cannot read fails again, as it
+// should, where it is opened for the caller.
 bool inWalMode(const std::filesystem::path& file) {
-  QFile f;
-  if (!common::openRegularFile(f, displayPath(file))) return false;  // opening it for SQLite fails as it should
-  const QByteArray header = f.read(20);
-  return header.size() == 20 && (header[18] == 2 || header[19] == 2);
+  const detail::DatabaseFile database(file);
+  return database && detail::headerSaysLog(database.read(0, 20));
 }
 
 }  // namespace
@@ -393,6 +407,7 @@ QString Connection::requireOwnTable(const QString& name) const {
     throw detail::fileFailure(detail::FileAction::Read, displayPath(file_), kNotProgramsDatabase, english, english,
                               detail::namingCause(kNotProgramsDatabase, name, Language::Russian));
   }
+  detail::useRollbackJournalNow(db_);
   return found;
 }
 

@@ -45,14 +45,22 @@ inline constexpr int kDamagedFile = 11;
 // beside it that is another database's (SQLITE_CANTOPEN); kDamagingLog and kDamagingJournal, a
 // file that is not opened for a write-ahead log or a rollback journal beside it that is not its
 // own, as its page 1 shows or as a copy of the file it was played into shows (SQLITE_CANTOPEN);
-// kNotProgramsDatabase, a statement that names a table the file lacks, as a file that is not (or
-// no longer) the program's database lacks it (SQLITE_ERROR).
+// kCutShortJournal, a file that is not opened for a rollback journal beside it that holds another
+// program's change cut short and cannot show the file it began on (SQLITE_CANTOPEN); kUnprovenLog,
+// a file that is not opened for a write-ahead log beside it whose committed changes cannot be shown
+// to continue it (SQLITE_CANTOPEN); kNotProgramsDatabase, a statement that names a table the file
+// lacks, as a file that is not (or no longer) the program's database lacks it (SQLITE_ERROR);
+// kHeldInLog, a write refused because the file is still in an earlier version's write-ahead log,
+// which another connection keeps open, and no write goes into such a log (SQLITE_BUSY).
 inline constexpr int kEmptyFile = kDamagedFile | (64 << 8);
 inline constexpr int kSpecialFileBeside = 14 | (64 << 8);
 inline constexpr int kForeignJournal = 14 | (65 << 8);
 inline constexpr int kDamagingLog = 14 | (66 << 8);
 inline constexpr int kDamagingJournal = 14 | (67 << 8);
+inline constexpr int kCutShortJournal = 14 | (68 << 8);
+inline constexpr int kUnprovenLog = 14 | (69 << 8);
 inline constexpr int kNotProgramsDatabase = 1 | (64 << 8);
+inline constexpr int kHeldInLog = 5 | (64 << 8);
 
 // The result code of a file that was moved or deleted while it was open (SQLite's
 // SQLITE_READONLY_DBMOVED), for a check of a caller's own that finds one: a write then would go
@@ -101,7 +109,9 @@ class DbError : public std::runtime_error {
   };
   // sqliteWords: SQLite's own message on the failure, when SQLite worded it; for a cause this
   // layer finds before SQLite opens a file, its words.
-  DbError(const QString& message, int sqliteCode = 0, const QString& sqliteWords = {}, Russian russian = {});
+  // englishReason: the reason in English where the caller words it itself (reason()).
+  DbError(const QString& message, int sqliteCode = 0, const QString& sqliteWords = {}, Russian russian = {},
+          const QString& englishReason = {});
   QString message() const { return QString::fromUtf8(what()); }
   // The message in a language: a failure in a file names the file once and the cause
   // ("Не удалось записать в базу данных <file>: файл занят другой программой"); one this layer
@@ -128,6 +138,7 @@ class DbError : public std::runtime_error {
   int code_;
   QString sqliteWords_;
   Russian russian_;
+  QString englishReason_;
 };
 
 // ADO DataTypeEnum codes, derived from a column's declared type.
@@ -162,7 +173,10 @@ class Connection {
   // may write the file meanwhile, or read it while this one would write; the open itself waits as
   // long for other programs' locks. The file keeps SQLite's rollback journal (one left in the
   // write-ahead log by an earlier version is switched back at its first write): between writes, a
-  // database is one file that people may copy, restore or delete as they always have.
+  // database is one file that people may copy, restore or delete as they always have. Nothing is
+  // written into a log: while another connection keeps the file in one, a write is refused at once
+  // (DbError kHeldInLog, inUse()). Each commit is synced with the folder, so that a power cut right
+  // after it cannot bring its deleted journal back and undo it.
   explicit Connection(const QString& connectionStringOrPath);
   // Opens a file by its path as it is (no connection-string parsing); same checks as above.
   static Connection openFile(const std::filesystem::path& file);
@@ -235,7 +249,10 @@ class Connection {
   // As findTable, but throws DbError("no table ...") when the table is absent.
   QString requireTable(const QString& name) const;
   // As requireTable, for a table the program's own file must hold: a file without it is not (or
-  // no longer) the program's database (DbError kNotProgramsDatabase, worded in Russian too).
+  // no longer) the program's database (DbError kNotProgramsDatabase, worded in Russian too). One
+  // that has it and that an earlier version left in the write-ahead log is switched back to the
+  // rollback journal now, while the program is most likely alone with it (a connection opened
+  // later, and one of another program, would keep it there, and every write would be refused).
   QString requireOwnTable(const QString& name) const;
 
   // Attaches another database file under a schema name, opened for reading only (nothing

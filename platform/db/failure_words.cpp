@@ -9,15 +9,17 @@ namespace platform::db {
 static_assert(kDamagedFile == SQLITE_CORRUPT && kMovedFile == SQLITE_READONLY_DBMOVED);
 static_assert((kEmptyFile & 0xff) == SQLITE_CORRUPT && (kSpecialFileBeside & 0xff) == SQLITE_CANTOPEN &&
               (kForeignJournal & 0xff) == SQLITE_CANTOPEN && (kDamagingLog & 0xff) == SQLITE_CANTOPEN &&
-              (kDamagingJournal & 0xff) == SQLITE_CANTOPEN && (kNotProgramsDatabase & 0xff) == SQLITE_ERROR);
+              (kDamagingJournal & 0xff) == SQLITE_CANTOPEN && (kCutShortJournal & 0xff) == SQLITE_CANTOPEN &&
+              (kUnprovenLog & 0xff) == SQLITE_CANTOPEN && (kNotProgramsDatabase & 0xff) == SQLITE_ERROR &&
+              (kHeldInLog & 0xff) == SQLITE_BUSY);
 
 namespace {
 
 // The causes a user can act on. A new cause is one more value and one more row of kCauses.
 enum class Cause {
-  None, UnfinishedWrite, FolderReadOnly, Moved, InUse, ReadOnly, CannotOpen, Damaged, NotADatabase,
+  None, UnfinishedWrite, FolderReadOnly, Moved, InUse, ReadOnly, CannotOpen, Unreadable, Damaged, NotADatabase,
   DiskFull, DiskFailed, NoMemory, NotPermitted, NotFound, Empty, SpecialFileBeside, ForeignJournal, DamagingLog,
-  DamagingJournal, NotProgramsDatabase,
+  DamagingJournal, CutShortJournal, UnprovenLog, NotProgramsDatabase, HeldInLog,
 };
 
 // The words of a cause; a cause that names a file or a table has them twice: as they read with
@@ -39,6 +41,7 @@ constexpr CauseWords kCauses[] = {
     {Cause::ReadOnly, "it is read-only", "файл доступен только для чтения"},
     {Cause::CannotOpen, "this user may not read it, or its folder is read-only",
      "у пользователя нет права читать файл, или его папка доступна только для чтения"},
+    {Cause::Unreadable, "this user may not read it", "у пользователя нет права читать файл"},
     {Cause::Damaged, "it is damaged", "файл повреждён"},
     {Cause::NotADatabase, "not an SQLite database", "это не база данных"},
     {Cause::DiskFull, "the disk is full", "диск переполнен"},
@@ -71,9 +74,42 @@ constexpr CauseWords kCauses[] = {
      "if the database is known to be good",
      "%1 рядом с файлом — не журнал этой базы данных, и его воспроизведение испортило бы её: переместите %1 в "
      "другую папку или удалите его, если база данных исправна"},
+    // Another program's large change writes pages into the file before its journal holds page 1:
+    // killed so, its journal cannot show the file it began on, and a copy cannot tell pages of
+    // the same shape apart (a backup of the same database put back meanwhile takes them whole).
+    // The program that made it plays it back as its own.
+    {Cause::CutShortJournal,
+     "the journal beside it holds another program's change that was cut short, and it cannot show that the change "
+     "began on this file",
+     "рядом с файлом лежит журнал прерванного изменения другой программы, и по нему нельзя установить, что это "
+     "изменение начиналось в этом файле",
+     "%1 beside it holds another program's change that was cut short, and it cannot show that the change began on "
+     "this file, so it is not played back: to finish the change, open the file once with the program that made it",
+     "%1 рядом с файлом содержит прерванное изменение другой программы, и по нему нельзя установить, что оно "
+     "начиналось в этом файле, поэтому оно не воспроизводится: чтобы завершить изменение, откройте файл один раз "
+     "программой, которая его вносила"},
+    // A left-over log without page 1 (an earlier version's write killed before it folded its log)
+    // holds committed changes that prove nothing of the file they belong to.
+    {Cause::UnprovenLog,
+     "the write-ahead log beside it holds committed changes that cannot be shown to belong to this file",
+     "рядом с файлом лежит журнал упреждающей записи с подтверждёнными изменениями, принадлежность которых этому "
+     "файлу нельзя установить",
+     "%1 beside it holds committed changes that cannot be shown to belong to this file, so they are not played "
+     "into it; they stay in %1 as they are: to keep them, keep a copy of the file together with %1, or open the "
+     "file with the program that wrote them",
+     "%1 рядом с файлом содержит подтверждённые изменения, принадлежность которых этому файлу нельзя установить, "
+     "поэтому они в него не воспроизводятся; они остаются в %1 как есть: чтобы сохранить их, сохраните копию файла "
+     "вместе с %1 или откройте файл программой, которая их записала"},
     {Cause::NotProgramsDatabase, "it is not (or no longer) this program's database", "это не (или уже не) база данных программы",
      "it is not (or no longer) this program's database: it has no table \"%1\"",
      "это не (или уже не) база данных программы: в ней нет таблицы \"%1\""},
+    // A write into the log would leave committed changes beside the file that a later open
+    // cannot show to be its own, and that a copy restored over the file would take.
+    {Cause::HeldInLog,
+     "it is still in an earlier version's write-ahead log, which another program (or another window of this one) "
+     "keeps open, and nothing is written into that log: close the other program and try again",
+     "файл ещё ведёт журнал упреждающей записи прежней версии, который держит открытым другая программа (или другое "
+     "окно этой), а в этот журнал ничего не записывается: закройте другую программу и повторите"},
 };
 
 QString words(Cause cause, Language language, const QString& name = {}) {
@@ -102,7 +138,10 @@ Cause causeOf(int sqliteCode) {
     case kForeignJournal: return Cause::ForeignJournal;
     case kDamagingLog: return Cause::DamagingLog;
     case kDamagingJournal: return Cause::DamagingJournal;
+    case kCutShortJournal: return Cause::CutShortJournal;
+    case kUnprovenLog: return Cause::UnprovenLog;
     case kNotProgramsDatabase: return Cause::NotProgramsDatabase;
+    case kHeldInLog: return Cause::HeldInLog;
     default: break;
   }
   switch (sqliteCode & 0xff) {
@@ -149,6 +188,19 @@ QString detail::openFailureCause(int code, Language language) {
 
 QString detail::notFoundCause(Language language) { return words(Cause::NotFound, language); }
 
+QString detail::cannotOpenCause(const std::filesystem::path& file, Language language) {
+  // Asked of SQLite's own system layer, which answers as it opened the file and its journal.
+  sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  const auto holds = [vfs](const std::filesystem::path& path, int flags) {
+    int yes = 1;
+    return vfs->xAccess(vfs, path.c_str(), flags, &yes) != SQLITE_OK || yes != 0;
+  };
+  if (holds(file, SQLITE_ACCESS_EXISTS) && !holds(file, SQLITE_ACCESS_READ)) return words(Cause::Unreadable, language);
+  const std::filesystem::path folder = std::filesystem::absolute(file).parent_path();
+  if (holds(file, SQLITE_ACCESS_READ) && !holds(folder, SQLITE_ACCESS_READWRITE)) return words(Cause::FolderReadOnly, language);
+  return words(Cause::CannotOpen, language);
+}
+
 QString detail::namingCause(int code, const QString& name, Language language) { return words(causeOf(code), language, name); }
 
 DbError detail::fileFailure(FileAction action, const QString& files, int code, const QString& sqliteWords,
@@ -158,7 +210,7 @@ DbError detail::fileFailure(FileAction action, const QString& files, int code, c
   QString russian = !russianCause.isEmpty() ? russianCause : openFailureCause(code, Language::Russian);
   if (russian.isEmpty()) russian = englishReason;
   return DbError(actionWords(action, files, Language::English) + QStringLiteral(": ") + englishReason, code, sqliteWords,
-                 {actionWords(action, files, Language::Russian) + QStringLiteral(": ") + russian, russian});
+                 {actionWords(action, files, Language::Russian) + QStringLiteral(": ") + russian, russian}, englishCause);
 }
 
 QString detail::failureBeside(const QString& name, common::FileKind kind, Language language) {
@@ -169,15 +221,17 @@ QString detail::failureBeside(const QString& name, common::FileKind kind, Langua
   return QStringLiteral("%1 beside it: %2").arg(name, reason);
 }
 
-DbError::DbError(const QString& message, int sqliteCode, const QString& sqliteWords, Russian russian)
-    : std::runtime_error(message.toStdString()), code_(sqliteCode), sqliteWords_(sqliteWords), russian_(std::move(russian)) {}
+DbError::DbError(const QString& message, int sqliteCode, const QString& sqliteWords, Russian russian, const QString& englishReason)
+    : std::runtime_error(message.toStdString()), code_(sqliteCode), sqliteWords_(sqliteWords), russian_(std::move(russian)),
+      englishReason_(englishReason) {}
 
 QString DbError::reason() const {
+  if (!englishReason_.isEmpty()) return englishReason_;
   if (sqliteWords_.isEmpty()) return message();
   const QString words = cause();
   // Words that name a file or a table are the caller's, kept whole.
   const bool naming = code_ == kSpecialFileBeside || code_ == kForeignJournal || code_ == kDamagingLog || code_ == kDamagingJournal ||
-                      code_ == kNotProgramsDatabase;
+                      code_ == kCutShortJournal || code_ == kUnprovenLog || code_ == kNotProgramsDatabase;
   return words.isEmpty() || naming ? sqliteWords_ : words;
 }
 

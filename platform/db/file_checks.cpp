@@ -129,10 +129,13 @@ std::optional<Refusal> foreignJournal(const std::filesystem::path& file) {
   if (!content.pageOne && putsBackWhatIsThere(content, journal, database)) return std::nullopt;
   if (belongs == Belongs::No || logMode) return companionRefusal(journalFile, code);
   // Another program's large transaction writes pages into the file before it journals page 1 (this
-  // layer's connections keep theirs in memory until the commit), and one that changed the schema
-  // leaves another page 1 in the file: such a journal is tried on a copy. One without page 1
-  // changed no schema either, so the copy must keep every table the file has.
-  return tryPlayback(database, journal, journalFile, "-journal", code, !content.pageOne);
+  // layer's connections keep theirs in memory until the commit): such a journal cannot show the
+  // file it began on, and a copy cannot tell either, for pages of an older backup of the same
+  // database, or of another of the same shape, take the journal's as their own and read whole.
+  // The program that made the change plays it back as its own.
+  if (!content.pageOne) return companionRefusal(journalFile, kCutShortJournal);
+  // One that changed the schema leaves another page 1 in the file: it is tried on a copy.
+  return tryPlayback(database, journal, journalFile, "-journal", code, false);
 }
 
 Refusal companionRefusal(const std::filesystem::path& companionPath, int code) {

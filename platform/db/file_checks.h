@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,16 +36,18 @@ std::optional<Refusal> specialFileBeside(const std::filesystem::path& file);
 // transaction began on, and the file holds that counter (and then that very page 1) or the next
 // (and then the same schema). Any other is another file's: kDamagingJournal, "x.mdb-journal beside
 // it is not this database's journal ...", or kForeignJournal beside a file whose header says it
-// keeps a write-ahead log. One that cannot tell (a large transaction writes pages into the file
-// before it journals page 1; one that changed the schema leaves another page 1) is tried first
-// (tryPlayback).
+// keeps a write-ahead log. One without page 1 (another program's large transaction writes pages
+// into the file before it journals page 1) cannot show its file: kCutShortJournal, unless it puts
+// back only what the file holds. One that changed the schema leaves another page 1 in the file
+// and is tried first (tryPlayback).
 std::optional<Refusal> foreignJournal(const std::filesystem::path& file);
 
 // A write-ahead log beside the file that SQLite would play into it when it opens it (no program
 // uses it): played only when it proves by its page 1 that it continues the file
 // (logContinuesFile) and then plays whole into a copy (tryPlayback); else kDamagingLog, "x.mdb-wal
 // beside it is not this database's write-ahead log ...": the log of another file, or one left by a
-// program of an earlier version beside an older copy restored over its file.
+// program of an earlier version beside an older copy restored over its file. A log whose committed
+// changes hold no page 1 proves nothing either way: kUnprovenLog, which says how to keep them.
 std::optional<Refusal> damagingLog(const std::filesystem::path& file);
 
 class DatabaseFile;
@@ -60,9 +63,15 @@ std::optional<Refusal> tryPlayback(const DatabaseFile& database, const Companion
                                    const std::filesystem::path& companionPath, const char* suffix, int code,
                                    bool tablesMustStay = true);
 
-// Removes, once in a process, the trial copies in the temporary folder whose makers were killed
-// during a trial (tryPlayback removes those of the folder it copies into before each trial).
-void sweepTrialsLeftBehind();
+// A size as people read room on a disk: "64 KB" below a megabyte, else "16 MB" ("64 КБ", "16 МБ"),
+// rounded down for room that is free and up (roundUp) for room that is needed, so that the two
+// never read as equal when the room is short.
+QString roomSize(std::uint64_t bytes, bool roundUp, Language language);
+
+// Removes, once in a process for each folder, the trial copies whose makers were killed during a
+// trial: in the temporary folder, and hidden in the folder of the database file about to be opened
+// (tryPlayback removes those of the folder it copies into before each trial).
+void sweepTrialsLeftBehind(const std::filesystem::path& databaseFile);
 
 // The refusal coded `code` (kForeignJournal, kDamagingLog, ...) of the companion at that path.
 Refusal companionRefusal(const std::filesystem::path& companionPath, int code);

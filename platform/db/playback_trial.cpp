@@ -58,8 +58,10 @@ constexpr std::size_t kCopyChunk = 1 << 20;
 // reaps it.
 bool logInUse(const fs::path& index) {
   if (::access(index.c_str(), F_OK) != 0) return false;
+  // Untold, the log counts as in use: SQLite then plays nothing, and the program that uses it
+  // would find its own log refused.
   int answer[2];
-  if (::pipe2(answer, O_CLOEXEC) != 0) return false;  // untold: the log is tried, which harms nothing
+  if (::pipe2(answer, O_CLOEXEC) != 0) return true;
   const pid_t child = ::fork();
   if (child == 0) {
     // Only calls that are safe in the child of a program with threads.
@@ -74,7 +76,7 @@ bool logInUse(const fs::path& index) {
     ::_exit(0);
   }
   ::close(answer[1]);
-  char inUse = '0';
+  char inUse = '1';
   if (child > 0)
     while (::read(answer[0], &inUse, 1) < 0 && errno == EINTR) {
     }
@@ -166,7 +168,18 @@ Refusal cannotTry(const fs::path& companionPath, const QString& why, const QStri
 }
 
 QString shown(const fs::path& path) { return QFile::decodeName(path.c_str()); }
-QString megabytes(std::uint64_t bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); }
+}  // namespace
+
+QString roomSize(std::uint64_t bytes, bool roundUp, Language language) {
+  const bool kilobytes = bytes < (1u << 20);
+  const int shift = kilobytes ? 10 : 20;
+  const std::uint64_t units = roundUp ? (bytes + (std::uint64_t(1) << shift) - 1) >> shift : bytes >> shift;
+  const bool russian = language == Language::Russian;
+  return QString::number(units) + (kilobytes ? (russian ? QStringLiteral(" КБ") : QStringLiteral(" KB"))
+                                             : (russian ? QStringLiteral(" МБ") : QStringLiteral(" MB")));
+}
+
+namespace {
 
 // The names of trial folders: in the temporary folder, and hidden in a database's own folder.
 constexpr const char* kTrialPrefix = "playback-trial-";
@@ -246,10 +259,10 @@ std::pair<QString, QString> noRoomIn(const fs::path& folder, std::uint64_t bytes
     return {QStringLiteral("%1 is no folder").arg(shown(folder)), QStringLiteral("%1 — не папка").arg(shown(folder))};
   const fs::space_info space = fs::space(folder, ec);
   if (ec || space.available >= bytes) return {};
-  return {QStringLiteral("%1 has %2 MB free, and the copy needs %3 MB")
-              .arg(shown(folder), megabytes(space.available), megabytes(bytes)),
-          QStringLiteral("в %1 свободно %2 МБ, а для копии нужно %3 МБ")
-              .arg(shown(folder), megabytes(space.available), megabytes(bytes))};
+  return {QStringLiteral("%1 has %2 free, and the copy needs %3")
+              .arg(shown(folder), roomSize(space.available, false, Language::English), roomSize(bytes, true, Language::English)),
+          QStringLiteral("в %1 свободно %2, а для копии нужно %3")
+              .arg(shown(folder), roomSize(space.available, false, Language::Russian), roomSize(bytes, true, Language::Russian))};
 }
 
 }  // namespace
@@ -284,9 +297,20 @@ std::optional<Refusal> tryPlayback(const DatabaseFile& database, const Companion
   return companionRefusal(companionPath, code);
 }
 
-void sweepTrialsLeftBehind() {
-  static std::once_flag once;
-  std::call_once(once, [] { sweepTrialFolders(temporaryFolder()); });
+void sweepTrialsLeftBehind(const std::filesystem::path& databaseFile) {
+  // Once in a process for each folder: a folder's own hidden trials are made only by trials there,
+  // which sweep it again first.
+  static std::mutex mutex;
+  static std::set<fs::path> swept;
+  std::error_code ec;
+  const fs::path databaseFolder = fs::absolute(databaseFile, ec).parent_path();
+  std::vector<fs::path> folders;
+  {
+    const std::lock_guard lock(mutex);
+    for (const fs::path& folder : {temporaryFolder(), databaseFolder})
+      if (!folder.empty() && swept.insert(folder).second) folders.push_back(folder);
+  }
+  for (const fs::path& folder : folders) sweepTrialFolders(folder);
 }
 
 std::optional<Refusal> damagingLog(const std::filesystem::path& file) {
@@ -299,6 +323,7 @@ std::optional<Refusal> damagingLog(const std::filesystem::path& file) {
   if (content.committedFrames == 0) return std::nullopt;
   const DatabaseFile database(companionOf(file, ""));
   if (!database) return std::nullopt;
+  if (content.pageOneOffsets.empty()) return companionRefusal(logPath, kUnprovenLog);
   if (!logContinuesFile(content, log, database.read(0, content.pageSize)))
     return companionRefusal(logPath, kDamagingLog);
   return tryPlayback(database, log, logPath, "-wal", kDamagingLog);

@@ -91,8 +91,13 @@ void Statement::fail(int code) const {
     throw DbError(QStringLiteral("cannot run \"%1\": SQLite undid its transaction after an earlier failure, "
                                  "and nothing is written until that transaction ends").arg(shortSql(sql_)), code);
   // A failure that lies in a file is told by the file: the statement that met it means nothing to a user.
-  if (!failureCause(code).isEmpty())
+  if (!failureCause(code).isEmpty()) {
+    const char* file = sqlite3_db_filename(db_, "main");
+    if ((code & 0xff) == SQLITE_CANTOPEN && file && *file)
+      throw fileFailure(reads() ? FileAction::Read : FileAction::Write, filesOf(db_), code, QString::fromUtf8(sqlite3_errmsg(db_)),
+                        cannotOpenCause(file, Language::English), cannotOpenCause(file, Language::Russian));
     throw fileFailure(reads() ? FileAction::Read : FileAction::Write, filesOf(db_), code, QString::fromUtf8(sqlite3_errmsg(db_)));
+  }
   // A table the program's statement names and the file lacks: the file is not the program's
   // database (another one was put in its place, say), which its user can act on; SQL cannot help.
   if (const auto missing = missingTable(db_, code)) {

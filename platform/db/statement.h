@@ -60,6 +60,10 @@ DbError fileFailure(FileAction action, const QString& files, int code, const QSt
 QString openFailureCause(int code, Language language);
 // The cause of a missing file, in a language.
 QString notFoundCause(Language language);
+// The cause of SQLITE_CANTOPEN met on a file, as its state now tells it: "this user may not read
+// it", "its folder is read-only" (where its journal would be made), or both in one sentence when
+// neither shows.
+QString cannotOpenCause(const std::filesystem::path& file, Language language);
 // The cause of a result code whose words name a file or a table (kForeignJournal,
 // kNotProgramsDatabase), with that name, in a language.
 QString namingCause(int code, const QString& name, Language language);

@@ -17,10 +17,13 @@ struct ReadOnlyDatabase::Layer {
   Media media;
 
   static Layer& of(sqlite3_vfs* vfs) { return *static_cast<Layer*>(vfs->pAppData); }
-  bool isFile(const char* name) const { return name && file == name; }
+  bool isFile(const char* name) const { return name && media != Media::Folder && file == name; }
   // A journal or write-ahead log of the file.
   bool isBeside(const char* name) const {
-    return media == Media::Whole && name && std::string(name).rfind(file + '-', 0) == 0;
+    return media != Media::File && name && std::string(name).rfind(file + '-', 0) == 0;
+  }
+  bool isFolder(const char* name) const {
+    return media == Media::Folder && name && std::filesystem::path(file).parent_path() == std::filesystem::path(name).lexically_normal();
   }
 
   static int open(sqlite3_vfs* vfs, const char* name, sqlite3_file* out, int flags, int* outFlags) {
@@ -41,7 +44,8 @@ struct ReadOnlyDatabase::Layer {
   static int access(sqlite3_vfs* vfs, const char* name, int what, int* result) {
     Layer& layer = of(vfs);
     const int rc = layer.below->xAccess(layer.below, name, what, result);
-    if (rc == SQLITE_OK && what == SQLITE_ACCESS_READWRITE && (layer.isFile(name) || layer.isBeside(name))) *result = 0;
+    if (rc == SQLITE_OK && what == SQLITE_ACCESS_READWRITE && (layer.isFile(name) || layer.isBeside(name) || layer.isFolder(name)))
+      *result = 0;
     return rc;
   }
 };

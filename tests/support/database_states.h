@@ -14,10 +14,12 @@ namespace testing_support {
 // While it lives, SQLite in this process opens `file` for reading only, as it opens a file
 // without write permission (Media::File), or one on read-only media (Media::Whole: no file
 // beside it, such as a journal or a write-ahead log, can be made or removed either, and those
-// there open for reading only). Connections opened meanwhile must be closed before it ends.
+// there open for reading only). Media::Folder: the file itself may be written, but its folder is
+// read-only, so that nothing beside it can be made or removed. Connections opened meanwhile must
+// be closed before it ends.
 class ReadOnlyDatabase {
  public:
-  enum class Media { File, Whole };
+  enum class Media { File, Whole, Folder };
   ReadOnlyDatabase(const std::filesystem::path& file, Media media);
   ~ReadOnlyDatabase();
   ReadOnlyDatabase(const ReadOnlyDatabase&) = delete;

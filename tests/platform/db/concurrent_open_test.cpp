@@ -21,17 +21,28 @@ namespace {
 constexpr int kProcesses = 4;
 constexpr int kFiles = 3;
 
+// A child's exit code: kRefusedWrites plus the number of writes refused because another process
+// kept the file in the write-ahead log (nothing is written into a log), when no other failure came.
+constexpr int kRefusedWrites = 10;
+
 // In a forked child: waits until the parent lets every child go at once, opens each file and
-// reads it as a program does at start-up; a failure goes to `report` and ends the child with 1.
+// reads it as a program does at start-up, then writes a row; a failure goes to `report` and ends
+// the child with 1.
 [[noreturn]] void openAllAsChild(const std::vector<std::filesystem::path>& files, int start, int report) {
   char go;
   while (read(start, &go, 1) < 0) {
   }
+  int refused = 0;
   try {
     for (const auto& file : files) {
       Connection connection = Connection::openFile(file);
       connection.scalar(QStringLiteral("SELECT count(*) FROM Roles"));
-      connection.execute(QStringLiteral("INSERT INTO Roles VALUES ('Column')"));
+      try {
+        connection.execute(QStringLiteral("INSERT INTO Roles VALUES ('Column')"));
+      } catch (const DbError& e) {
+        if (e.sqliteCode() != kHeldInLog) throw;
+        ++refused;
+      }
     }
   } catch (const std::exception& e) {
     const std::string message = std::string(e.what()) + "\n";
@@ -40,11 +51,12 @@ constexpr int kFiles = 3;
   } catch (...) {
     _exit(2);
   }
-  _exit(0);
+  _exit(kRefusedWrites + refused);
 }
 
 struct RoundResult {
   int failed = 0;
+  int refused = 0;
   std::string messages;
 };
 
@@ -70,7 +82,8 @@ RoundResult openFromSeveralProcessesAtOnce(const std::vector<std::filesystem::pa
   for (const pid_t pid : children) {
     int status = 0;
     waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++result.failed;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) < kRefusedWrites) ++result.failed;
+    else result.refused += WEXITSTATUS(status) - kRefusedWrites;
     if (WIFSIGNALED(status)) result.messages += "a child ended by signal " + std::to_string(WTERMSIG(status)) + "\n";
   }
   char buffer[4096];
@@ -81,10 +94,10 @@ RoundResult openFromSeveralProcessesAtOnce(const std::vector<std::filesystem::pa
 
 TEST(DbConcurrentOpen, SeveralProcessesOpenAndWriteTheSameFilesAtOnce) {
   // Files in rollback-journal mode, as the installation leaves them, and in the write-ahead log,
-  // as an earlier version left them: the first writer switches them back while the others read
-  // or write. Files with what a killed write left beside them, a journal or an earlier version's
-  // log: the first opener plays it and writes on while the others look at it. Each race is short,
-  // so it is run many times.
+  // as an earlier version left them: a writer alone with such a file switches it back, one that
+  // meets another process with it open in the log is refused, writing nothing. Files with what a
+  // killed write left beside them, a journal or an earlier version's log: the first opener plays
+  // it and writes on while the others look at it. Each race is short, so it is run many times.
   struct Kind {
     const char* name;
     const char* journal;
@@ -109,12 +122,17 @@ TEST(DbConcurrentOpen, SeveralProcessesOpenAndWriteTheSameFilesAtOnce) {
                        dir / ("left" + std::to_string(i))));
       }
       RoundResult result = openFromSeveralProcessesAtOnce(files);
-      for (const auto& file : files)
-        if (const std::string found = db_test::query(file, "PRAGMA integrity_check; SELECT count(*) FROM Roles");
-            found != "ok\n" + std::to_string(1 + kProcesses)) {
-          ++result.failed;
-          result.messages += file.filename().string() + " holds: " + found + "\n";
-        }
+      // Only a file left in the log can be held in it by another process.
+      const bool mayRefuse = std::string(kind.journal) == "WAL" || kind.leave == &testing_support::copyWithUnfoldedLog;
+      if (result.refused > 0 && !mayRefuse) ++result.failed;
+      int rows = 0;
+      for (const auto& file : files) {
+        const std::string found = db_test::query(file, "PRAGMA integrity_check; SELECT count(*) FROM Roles");
+        if (found.rfind("ok\n", 0) == 0) rows += std::stoi(found.substr(3)) - 1;
+        else ++result.failed;
+        result.messages += file.filename().string() + " holds: " + found + "\n";
+      }
+      if (rows + result.refused != kProcesses * kFiles) ++result.failed;
       if (result.failed == 0) continue;
       ++failedRounds;
       if (firstMessages.empty()) firstMessages = result.messages;

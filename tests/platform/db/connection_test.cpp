@@ -253,27 +253,33 @@ TEST(DbConnection, KeepsTheRollbackJournalAndCreatesOnlyNewFiles) {
             std::string::npos);
 
   // A file an earlier version left in write-ahead-log mode is switched back by the first write,
-  // not by reading it; while another connection keeps it open in that mode, a write goes into
-  // the log without waiting, and the first write after that connection ended switches it. A row
-  // another program wrote into the log after this connection had read the table is kept.
+  // not by reading it; while another connection keeps it open in that mode, a write is refused
+  // without waiting, writing nothing, and the first write after that connection ended switches it.
+  // A row another program wrote into the log after this connection had read the table is kept.
   const auto old = makeDatabase(dir / "old.mdb", "PRAGMA journal_mode=WAL; CREATE TABLE t(x);");
   enum class Other { KeepsItOpen, WroteAndEnded };
   for (const Other other : {Other::KeepsItOpen, Other::WroteAndEnded}) {
     SCOPED_TRACE(other == Other::KeepsItOpen ? "kept open elsewhere" : "written meanwhile");
-    std::optional<Connection> elsewhere(std::in_place, q(old));
-    elsewhere->scalar("SELECT count(*) FROM t");
+    sqlite3* elsewhere = nullptr;  // another program of an earlier version
+    ASSERT_EQ(sqlite3_open_v2(old.c_str(), &elsewhere, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(elsewhere, "SELECT count(*) FROM t", nullptr, nullptr, nullptr), SQLITE_OK);
     Connection opened(q(old));
     const int before = opened.scalar("SELECT count(*) FROM t").toInt();
     EXPECT_EQ(opened.scalar("PRAGMA journal_mode").toString(), "wal");
     if (other == Other::WroteAndEnded) {
-      elsewhere->execute("INSERT INTO t VALUES ('elsewhere')");
-      elsewhere.reset();
+      ASSERT_EQ(sqlite3_exec(elsewhere, "INSERT INTO t VALUES ('elsewhere')", nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close_v2(elsewhere);
+      opened.execute("INSERT INTO t VALUES (1)");
+      EXPECT_EQ(opened.scalar("PRAGMA journal_mode").toString(), "delete");
+      EXPECT_EQ(opened.scalar("SELECT count(*) FROM t").toInt(), before + 2);
+    } else {
+      EXPECT_NE(errorOf([&] { opened.execute("INSERT INTO t VALUES (1)"); }).find("earlier version's write-ahead log"), std::string::npos);
+      sqlite3_close_v2(elsewhere);
+      EXPECT_EQ(opened.scalar("PRAGMA journal_mode").toString(), "wal");
+      EXPECT_EQ(opened.scalar("SELECT count(*) FROM t").toInt(), before);
     }
-    opened.execute("INSERT INTO t VALUES (1)");
-    EXPECT_EQ(opened.scalar("PRAGMA journal_mode").toString(), other == Other::KeepsItOpen ? "wal" : "delete");
-    EXPECT_EQ(opened.scalar("SELECT count(*) FROM t").toInt(), before + (other == Other::KeepsItOpen ? 1 : 2));
   }
-  EXPECT_EQ(query(old, "PRAGMA journal_mode; SELECT count(*) FROM t"), "delete\n3");
+  EXPECT_EQ(query(old, "PRAGMA journal_mode; SELECT count(*) FROM t"), "delete\n2");
   EXPECT_FALSE(std::filesystem::exists(dir / "old.mdb-wal"));
 }
 

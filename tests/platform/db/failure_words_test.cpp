@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <cstdlib>
 
 using namespace platform::db;
 using db_test::makeDatabase;
@@ -54,6 +55,7 @@ TEST(DbFailureWords, FailuresInTheFileNameItAndTheCauseWithoutTheStatement) {
          Connection(q(file)).execute("UPDATE t SET a = ?", {2});
        },
        "cannot write to database " + fs::absolute(file).string() + ": it is read-only", "it is read-only"},
+
       {"unfinished write", [&] { Connection::openReadOnly(q(unfinished)); },
        "cannot open database " + unfinished.string() + ": an unfinished write lies beside it, left by the program that wrote it",
        "an unfinished write lies beside it, left by the program that wrote it"},
@@ -69,6 +71,17 @@ TEST(DbFailureWords, FailuresInTheFileNameItAndTheCauseWithoutTheStatement) {
       EXPECT_EQ(e.cause(), c.cause) << c.what;
       EXPECT_EQ(e.reason(), c.cause) << c.what;
     }
+  }
+  // The file can be read and written, but no journal can be made beside it: the folder's case alone.
+  try {
+    ReadOnlyDatabase readOnly(file, ReadOnlyDatabase::Media::Folder);
+    Connection(q(file)).execute("UPDATE t SET a = ?", {2});
+    ADD_FAILURE() << "written without a journal";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.what(), "cannot write to database " + fs::absolute(file).string() + ": its folder is read-only");
+    EXPECT_EQ(e.reason(), "its folder is read-only");
+    EXPECT_EQ(e.message(Language::Russian).toStdString(),
+              "Не удалось записать в базу данных " + fs::absolute(file).string() + ": папка файла доступна только для чтения");
   }
   // A statement SQLite refuses is no failure of the file: told with SQLite's own words.
   try {
@@ -187,6 +200,21 @@ TEST(DbOpenUntouched, LeavesNothingBesideTheFile) {
     EXPECT_EQ(e.cause(), "an unfinished write lies beside it, left by the program that wrote it");
   }
   EXPECT_EQ(folderEntries(dir / "copy"), (std::vector<std::string>{"in.rul", "in.rul-wal"}));
+}
+
+// Looking at a file from outside keeps the locks this process holds on it (closing a descriptor of
+// a file drops them all): a read under way here still keeps another program from writing it.
+TEST(DbOpenUntouched, KeepsTheLocksThisProcessHoldsOnTheFile) {
+  TempDir dir;
+  const fs::path file = makeDatabase(dir / "in.rul", "CREATE TABLE t (a); INSERT INTO t VALUES (1);");
+  sqlite3* reading = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &reading, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reading, "BEGIN; SELECT count(*) FROM t;", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(Connection::openUntouched(q(file)).scalar("SELECT count(*) FROM t").toInt(), 1);
+  const std::string write = "sqlite3 '" + file.string() + "' 'PRAGMA busy_timeout=0; INSERT INTO t VALUES (2);' 2>/dev/null";
+  EXPECT_NE(std::system(write.c_str()), 0) << "another program wrote during the read";
+  sqlite3_close_v2(reading);
+  EXPECT_EQ(db_test::query(file, "SELECT count(*) FROM t"), "1");
 }
 
 }  // namespace

@@ -143,6 +143,12 @@ const Write kWrites[] = {
        c.execute("UPDATE t SET b = upper(b) WHERE a IN (5, 200, 395)");
        t.commit();
      }},
+    // The rebuilt file is copied back through the journal, page 1 first.
+    {"a compaction",
+     [](Connection& c, const fs::path& file) {
+       c.execute("DELETE FROM t WHERE a % 4 = 0");
+       compactDatabase(file);
+     }},
 };
 
 // No index: pages of another state of the file read as a sound table, so that only the journal

@@ -2,6 +2,7 @@
 // leaves and who removes it, the program's hooks told meanwhile, and a companion that another
 // program plays meanwhile.
 #include "platform/db/db.h"
+#include "platform/db/file_checks.h"
 #include "tests/platform/db/beside_files.h"
 #include "tests/platform/db/plain_sqlite.h"
 #include "tests/support/database_states.h"
@@ -109,31 +110,72 @@ TEST(DbPlaybackTrial, TheNextTrialRemovesTheCopiesOfKilledTrials) {
   EXPECT_EQ(left, (std::vector<std::string>{"playback-trial-cccccc", "playback-trial-dddddd", "unrelated-aaaaaa"}));
 }
 
-// A journal that cannot tell its file (no page 1: the large write of another database, cut short)
-// would be refused after the trial; but another program plays it meanwhile and writes on (it
-// opened the file at the same moment): nothing is refused, for nothing of it lies there any more.
+// Rows rewritten at the same length, in a transaction that also changed the schema: a cache of two
+// pages writes them into the file before the commit, and the journal beside it holds page 1 first.
+// Returns that journal, as a program killed there leaves it.
+std::string journalOfASchemaChangeCutShort(const fs::path& file) {
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  sqlite3_exec(db, "PRAGMA cache_size=2; BEGIN; CREATE TABLE made (x); UPDATE t SET b = hex(randomblob(40));", nullptr,
+               nullptr, nullptr);
+  std::string journal = readAll(besideOf(file, "-journal"));
+  sqlite3_close(db);
+  return journal;
+}
+
+std::string rowsScript(int count) {
+  return "CREATE TABLE t (a INTEGER, b TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+         std::to_string(count) + ") INSERT INTO t SELECT i, hex(randomblob(40)) FROM n;";
+}
+
+// A trial folder that a killed trial left hidden in a database's own folder goes at the first open
+// of a database there, not only at a later trial there.
+TEST(DbPlaybackTrial, TheFirstOpenInAFolderRemovesTheCopiesKilledTrialsLeftThere) {
+  TempDir dir;
+  const fs::path left = dir / ".playback-trial-eeeeee";
+  fs::create_directories(left);
+  db_test::writeBytes(left / "trial.mdb", std::string(4096, 'x'));
+  fs::last_write_time(left, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+  Connection(q(makeDatabase(dir / "MirelBase.mdb", "CREATE TABLE t (a);")));
+  EXPECT_FALSE(fs::exists(left));
+}
+
+// The room a trial lacks reads as people read it: kilobytes below a megabyte, never "1 MB free"
+// for 64 KB, and free room never rounded up to what is needed.
+TEST(DbPlaybackTrial, RoomIsToldInKilobytesBelowAMegabyte) {
+  const struct {
+    std::uint64_t bytes;
+    bool needed;
+    const char* english;
+    const char* russian;
+  } cases[] = {
+      {64 * 1024, false, "64 KB", "64 КБ"},
+      {64 * 1024 + 1, true, "65 KB", "65 КБ"},
+      {(1 << 20) + (1 << 19), false, "1 MB", "1 МБ"},
+      {(1 << 20) + (1 << 19), true, "2 MB", "2 МБ"},
+      {16u << 20, true, "16 MB", "16 МБ"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(detail::roomSize(c.bytes, c.needed, Language::English).toStdString(), c.english);
+    EXPECT_EQ(detail::roomSize(c.bytes, c.needed, Language::Russian).toStdString(), c.russian);
+  }
+}
+
+// A journal that cannot tell its file by page 1 alone (it began one change before the file, which
+// changed its schema meanwhile: a copy of the same database that took another way) would be refused
+// after the trial, for it damages the copy; but another program plays it meanwhile and writes on
+// (it opened the file at the same moment): nothing is refused, for nothing of it lies there any more.
 TEST(DbPlaybackTrial, ACompanionAnotherProgramPlaysMeanwhileIsNotRefused) {
   TempDir dir;
-  const auto rows = [](int count) {
-    return "CREATE TABLE t (a INTEGER, b TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i "
-           "< " +
-           std::to_string(count) + ") INSERT INTO t SELECT i, hex(randomblob(40)) FROM n;";
-  };
-  const fs::path other = makeDatabase(dir / "other.mdb", rows(600));
-  // Rows rewritten at the same length leave page 1 alone; a cache of two pages writes them into
-  // the file before the commit, with the journal that undoes them beside it.
-  std::string journal;
-  {
-    sqlite3* db = nullptr;
-    sqlite3_open(other.c_str(), &db);
-    sqlite3_exec(db, "PRAGMA cache_size=2; BEGIN; UPDATE t SET b = hex(randomblob(40));", nullptr, nullptr, nullptr);
-    journal = readAll(besideOf(other, "-journal"));
-    sqlite3_close(db);
-  }
+  const fs::path other = makeDatabase(dir / "other.mdb", rowsScript(600));
+  const std::string otherBefore = readAll(other);
+  const std::string journal = journalOfASchemaChangeCutShort(other);
   ASSERT_FALSE(journal.empty());
   for (const bool playedMeanwhile : {false, true}) {
     SCOPED_TRACE(playedMeanwhile ? "played meanwhile" : "left there");
-    const fs::path file = makeDatabase(dir / (playedMeanwhile ? "played.mdb" : "left.mdb"), rows(900));
+    const fs::path file = dir / (playedMeanwhile ? "played.mdb" : "left.mdb");
+    db_test::writeBytes(file, otherBefore);
+    db_test::runScript(file, "BEGIN; CREATE TABLE other (y); DELETE FROM t WHERE a > 30; COMMIT;");
     db_test::writeBytes(besideOf(file, "-journal"), journal);
     const std::string before = readAll(file);
     const DuringTheTrial trial([&] {
@@ -149,6 +191,48 @@ TEST(DbPlaybackTrial, ACompanionAnotherProgramPlaysMeanwhileIsNotRefused) {
       EXPECT_TRUE(readAll(besideOf(file, "-journal")) == journal);
     }
     EXPECT_GT(trial.rounds, 0);
+  }
+}
+
+// Another program's large change writes pages into the file before its journal holds page 1; killed
+// so, its journal cannot show the file it began on, and a copy cannot tell either: beside an older
+// backup of the same database, or beside another database of the same shape, it is refused by name
+// with both files kept, in words that say how to finish the change. One that puts back only what
+// the file holds plays nothing and is let through.
+TEST(DbPlaybackTrial, AJournalWithoutPageOneIsRefusedByNameWithBothFilesKept) {
+  TempDir dir;
+  const fs::path file = makeDatabase(dir / "MirelBase.mdb", rowsScript(300));
+  const std::string backup = readAll(file);
+  db_test::runScript(file, "UPDATE t SET b = lower(b) WHERE a % 7 = 0");
+  std::string journal;
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA cache_size=2; BEGIN; UPDATE t SET b = hex(randomblob(40));", nullptr, nullptr, nullptr);
+    journal = readAll(besideOf(file, "-journal"));
+    sqlite3_close(db);
+  }
+  ASSERT_FALSE(journal.empty());
+  const fs::path stranger = makeDatabase(dir / "stranger.mdb", rowsScript(300));
+  for (const auto& [what, bytes] : {std::pair{"an older backup", backup}, std::pair{"another database", readAll(stranger)}}) {
+    SCOPED_TRACE(what);
+    const fs::path restored = dir / what / "MirelBase.mdb";
+    fs::create_directories(restored.parent_path());
+    db_test::writeBytes(restored, bytes);
+    db_test::writeBytes(besideOf(restored, "-journal"), journal);
+    try {
+      Connection(q(restored)).scalar("SELECT count(*) FROM t");
+      ADD_FAILURE() << "played";
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.sqliteCode(), kCutShortJournal);
+      EXPECT_TRUE(e.message().contains("MirelBase.mdb-journal beside it holds another program's change that was cut short"))
+          << e.what();
+      EXPECT_TRUE(e.message().contains("open the file once with the program that made it")) << e.what();
+      EXPECT_TRUE(e.message(Language::Russian).contains("MirelBase.mdb-journal рядом с файлом содержит прерванное изменение"))
+          << e.message(Language::Russian).toStdString();
+    }
+    EXPECT_TRUE(readAll(restored) == bytes);
+    EXPECT_TRUE(readAll(besideOf(restored, "-journal")) == journal);
   }
 }
 

@@ -1,0 +1,224 @@
+// A database an earlier version left in the write-ahead log: it goes back to the rollback journal
+// where the program is alone with it; while another connection keeps it in the log, a write is
+// refused at once with nothing written, for nothing is ever committed into a log; and a left-over
+// log whose changes hold no page 1 is refused in words that keep them.
+#include "platform/db/db.h"
+#include "platform/db/transaction.h"
+#include "tests/platform/db/beside_files.h"
+#include "tests/platform/db/plain_sqlite.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+using namespace platform::db;
+using db_test::besideOf;
+using db_test::makeDatabase;
+using testing_support::readAll;
+using testing_support::TempDir;
+namespace fs = std::filesystem;
+
+namespace earlier_log_test {
+namespace {
+
+QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+// A database as the last version left it: in write-ahead-log mode, folded, nothing beside it.
+fs::path leftInTheLog(const fs::path& file) {
+  return makeDatabase(file, "PRAGMA journal_mode=WAL; CREATE TABLE Rules (Name TEXT); INSERT INTO Rules VALUES ('BC_EndPlate');");
+}
+
+// Another program that keeps the file open in the log's mode, reading nothing now: a child process,
+// which answers once it has the file open and closes it when told.
+class AnotherProgram {
+ public:
+  explicit AnotherProgram(const fs::path& file) {
+    int ready[2], done[2];
+    if (::pipe(ready) != 0 || ::pipe(done) != 0) throw std::runtime_error("no pipe");
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::close(done[1]);  // so that the parent's close ends the read below
+      ::close(ready[0]);
+      sqlite3* db = nullptr;
+      sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+      sqlite3_exec(db, "SELECT count(*) FROM Rules", nullptr, nullptr, nullptr);
+      char c = 1;
+      [[maybe_unused]] ssize_t n = ::write(ready[1], &c, 1);
+      n = ::read(done[0], &c, 1);
+      sqlite3_close(db);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    char c = 0;
+    [[maybe_unused]] const ssize_t n = ::read(ready[0], &c, 1);
+    ::close(ready[0]);
+    done_ = done[1];
+  }
+  ~AnotherProgram() {
+    ::close(done_);
+    ::waitpid(child_, nullptr, 0);
+  }
+
+ private:
+  pid_t child_ = -1;
+  int done_ = -1;
+};
+
+std::string rulesOf(const fs::path& file) { return db_test::query(file, "SELECT group_concat(Name) FROM Rules"); }
+
+// A one-row save while another connection keeps the file in the log's mode, in this program or in
+// another: refused once, at once, in words that say why and what to do, with no row written into
+// the file or its log; once the other is gone, the next save goes into the file, which is then in
+// the rollback journal with nothing beside it.
+TEST(DbEarlierLog, ASaveWhileAnotherConnectionKeepsTheFileInTheLogIsRefusedWithNothingWritten) {
+  const struct {
+    const char* what;
+    std::function<std::shared_ptr<void>(const fs::path&)> keep;
+  } others[] = {
+      {"another connection of this program", [](const fs::path& file) { return std::make_shared<Connection>(q(file)); }},
+      {"another program", [](const fs::path& file) { return std::make_shared<AnotherProgram>(file); }},
+  };
+  const struct {
+    const char* what;
+    std::function<void(Connection&)> save;
+  } saves[] = {
+      {"a statement", [](Connection& c) { c.execute("INSERT INTO Rules VALUES (?)", {QStringLiteral("saved")}); }},
+      {"a transaction",
+       [](Connection& c) {
+         Transaction t(c);
+         c.execute("INSERT INTO Rules VALUES (?)", {QStringLiteral("saved")});
+         t.commit();
+       }},
+  };
+  for (const auto& other : others) {
+    for (const auto& save : saves) {
+      SCOPED_TRACE(std::string(other.what) + ", " + save.what);
+      TempDir dir;
+      const fs::path file = leftInTheLog(dir / "MirelRules.mdb");
+      std::shared_ptr<void> keeping = other.keep(file);
+      Connection own(q(file));
+      try {
+        save.save(own);
+        ADD_FAILURE() << "committed into the log";
+      } catch (const DbError& e) {
+        EXPECT_EQ(e.sqliteCode(), kHeldInLog);
+        EXPECT_TRUE(e.inUse());
+        EXPECT_TRUE(e.message().contains("it is still in an earlier version's write-ahead log")) << e.what();
+        EXPECT_TRUE(e.message().contains("close the other program and try again")) << e.what();
+        EXPECT_TRUE(e.message(Language::Russian).contains("закройте другую программу")) << e.message(Language::Russian).toStdString();
+      }
+      EXPECT_FALSE(own.inTransaction());
+      EXPECT_EQ(own.scalar("SELECT count(*) FROM Rules").toInt(), 1);
+      EXPECT_LE(fs::file_size(besideOf(file, "-wal")), 0u) << "no frame in the log";
+      keeping.reset();
+      save.save(own);
+      EXPECT_EQ(rulesOf(file), "BC_EndPlate,saved");
+      EXPECT_EQ(readAll(file).at(18), 1) << "back in the rollback journal";
+      for (const char* suffix : {"-journal", "-wal", "-shm"}) EXPECT_FALSE(fs::exists(besideOf(file, suffix))) << suffix;
+    }
+  }
+}
+
+// The program's check that the file is its own takes it back to the rollback journal while the
+// program is alone with it, so that the connections it opens later (a dialog's) all write.
+TEST(DbEarlierLog, TheProgramsOwnFileGoesBackToTheRollbackJournalOnceKnownToBeItsOwn) {
+  TempDir dir;
+  const fs::path file = leftInTheLog(dir / "vorek.mdb");
+  Connection first(q(file));
+  first.requireOwnTable("rules");
+  EXPECT_EQ(readAll(file).at(18), 1);
+  Connection dialog(q(file));
+  dialog.execute("INSERT INTO Rules VALUES ('from a dialog')");
+  first.execute("INSERT INTO Rules VALUES ('from the window')");
+  EXPECT_EQ(rulesOf(file), "BC_EndPlate,from a dialog,from the window");
+}
+
+// Committed changes of an earlier version's killed write, with no page 1 among them (a one-rule
+// save), prove nothing of the file they belong to: refused by name, in words that say what is known
+// and how to keep them, advising nothing that loses them; both files stay as they were.
+TEST(DbEarlierLog, ALeftOverLogWithoutPageOneIsRefusedInWordsThatKeepItsChanges) {
+  TempDir dir;
+  const fs::path file = leftInTheLog(dir / "MirelRules.mdb");
+  std::string log;
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0; UPDATE Rules SET Name = 'saved once'", nullptr, nullptr, nullptr), SQLITE_OK);
+    log = readAll(besideOf(file, "-wal"));
+    sqlite3_close_v2(db);  // folds the log; it is put back below, as a kill leaves it
+  }
+  db_test::runScript(file, "UPDATE Rules SET Name = 'BC_EndPlate'");  // the file as it was before the save
+  db_test::writeBytes(besideOf(file, "-wal"), log);
+  fs::remove(besideOf(file, "-shm"));
+  const std::string before = readAll(file);
+  try {
+    Connection connection(q(file));
+    ADD_FAILURE() << "played";
+  } catch (const DbError& e) {
+    EXPECT_EQ(e.sqliteCode(), kUnprovenLog);
+    const QString words = e.message();
+    EXPECT_TRUE(words.contains("MirelRules.mdb-wal beside it holds committed changes that cannot be shown to belong to this file"))
+        << e.what();
+    EXPECT_TRUE(words.contains("keep a copy of the file together with MirelRules.mdb-wal")) << e.what();
+    EXPECT_FALSE(words.contains("delete")) << e.what();
+    EXPECT_FALSE(e.message(Language::Russian).contains("удалите")) << e.message(Language::Russian).toStdString();
+  }
+  EXPECT_TRUE(readAll(file) == before);
+  EXPECT_TRUE(readAll(besideOf(file, "-wal")) == log);
+}
+
+// Opens /dev/null into every free descriptor but `spare` and gives them back when it ends.
+class FewDescriptors {
+ public:
+  explicit FewDescriptors(int spare) {
+    ::getrlimit(RLIMIT_NOFILE, &limit_);
+    rlimit low = limit_;
+    low.rlim_cur = 256;
+    ::setrlimit(RLIMIT_NOFILE, &low);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken_.push_back(fd);
+    for (int i = 0; i < spare && !taken_.empty(); ++i) {
+      ::close(taken_.back());
+      taken_.pop_back();
+    }
+  }
+  ~FewDescriptors() {
+    for (const int fd : taken_) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &limit_);
+  }
+
+ private:
+  rlimit limit_{};
+  std::vector<int> taken_;
+};
+
+// A log another program uses is that program's to play: when the look at its lock cannot be made
+// (no pipe, no child process), the log counts as in use, not as one left behind to refuse.
+TEST(DbEarlierLog, ALogWhoseLockCannotBeLookedAtCountsAsInUse) {
+  TempDir dir;
+  const fs::path file = leftInTheLog(dir / "MirelRules.mdb");
+  sqlite3* writing = nullptr;  // another program, with a change of one page in its log, unfolded
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &writing, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writing, "PRAGMA wal_autocheckpoint=0; UPDATE Rules SET Name = 'being saved'", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(existingDatabaseRefusal(file), "") << "a log in use";
+  QString refusal;
+  {
+    // One descriptor for the log, none for the pipe to the child that looks at its lock.
+    const FewDescriptors few(2);
+    refusal = existingDatabaseRefusal(file);
+  }
+  sqlite3_close_v2(writing);
+  EXPECT_EQ(refusal, "");
+}
+
+}  // namespace
+}  // namespace earlier_log_test
