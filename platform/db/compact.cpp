@@ -9,6 +9,7 @@
 #include "platform/db/stale_temporaries.h"
 #include "platform/db/statement.h"
 
+#include <functional>
 #include <system_error>
 
 namespace platform::db {
@@ -21,19 +22,54 @@ namespace {
 // killed compaction left behind is removed.
 const detail::TemporaryKind kCompactedCopy{QStringLiteral("compact"), QStringLiteral("[A-Za-z0-9]{6}")};
 
-}  // namespace
+// A room in words a user reads at a glance: kilobytes below a megabyte, megabytes above, each
+// rounded up so that a need is never shown smaller than it is.
+QString roomInWords(std::uintmax_t bytes) {
+  constexpr std::uintmax_t kKilobyte = 1 << 10, kMegabyte = 1 << 20;
+  if (bytes < kMegabyte) return QStringLiteral("%1 KB").arg((bytes + kKilobyte - 1) / kKilobyte);
+  return QStringLiteral("%1 MB").arg((bytes + kMegabyte - 1) / kMegabyte);
+}
 
-void compactDatabase(const std::filesystem::path& file) {
+// VACUUM journals the pages it rewrites and rebuilds the file: a folder without room for both
+// would fail it half way, after a long wait, with the disk full for every other program meanwhile.
+void requireRoomToCompact(const std::filesystem::path& file, std::uintmax_t fileSize) {
+  const std::filesystem::path folder = std::filesystem::absolute(file).parent_path();
+  std::error_code ec;
+  const std::filesystem::space_info space = std::filesystem::space(folder, ec);
+  const std::uintmax_t needed = 2 * fileSize;
+  if (ec || space.available >= needed) return;  // where the room cannot be told, SQLite's own failure tells
+  throw DbError(QStringLiteral("its folder %1 has %2 free, and compacting it needs %3 for its journal and the rebuilt file; "
+                               "it is left as it was")
+                    .arg(displayPath(folder), roomInWords(space.available), roomInWords(needed)));
+}
+
+void compact(const std::filesystem::path& file, const std::function<void(Connection&)>& acceptFile) {
   const QString what = QStringLiteral("cannot compact database %1").arg(displayPath(file));
   std::error_code ec;
   if (!std::filesystem::is_regular_file(file, ec)) throw DbError(what + QStringLiteral(": file not found"));
   detail::removeStaleTemporaries(file, kCompactedCopy);
   try {
     Connection source = Connection::openFile(file);
+    if (acceptFile) acceptFile(source);
+    requireRoomToCompact(file, std::filesystem::file_size(file, ec));
+    // A file put in the place of this one since it was accepted is not written: the statement
+    // refuses to write once the file it opened is gone from its path.
     source.execute(QStringLiteral("VACUUM"));
   } catch (const DbError& e) {
     throw DbError(what + QStringLiteral(": ") + e.reason(), e.sqliteCode());
   }
+}
+
+}  // namespace
+
+void compactDatabase(const std::filesystem::path& file) { compact(file, {}); }
+
+void compactOwnDatabase(const std::filesystem::path& file, const QString& ownTable, const FileIdentity& opened) {
+  compact(file, [&](Connection& source) {
+    source.requireOwnTable(ownTable);
+    if (fileIdentity(file) != opened)
+      throw DbError(QStringLiteral("another file was put in the place of the one opened at the start, and it is left as it was"));
+  });
 }
 
 }  // namespace platform::db

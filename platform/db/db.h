@@ -398,4 +398,33 @@ QByteArrayView foldCaseUtf8(QByteArrayView utf8, QByteArray& buffer);
 // foldCase's result in UTF-8.
 QByteArray foldCaseToUtf8(const QString& text);
 
+// ---- The file a program opened, compacted only while it is still that one; a file's first bytes ----
+
+// What tells a file from another put at its path meanwhile (renamed over it, restored from a
+// backup, copied in after the old one was deleted): the device and the inode it lies on.
+// No file has the identity of zeros, which a path with nothing at it gets.
+struct FileIdentity {
+  quint64 device = 0;
+  quint64 inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// The identity of the file at a path now (after the link a path may be).
+FileIdentity fileIdentity(const std::filesystem::path& file);
+
+// Compacts as compactDatabase does, but only the database a program opened as its own: the file
+// at that path must still be `opened` and hold the table `ownTable`, looked at through the
+// connection that compacts it, right before. Another file in its place (another program's
+// database, a copy) is left byte for byte as it is: DbError naming the file and why
+// (kNotProgramsDatabase for one without the table).
+// Either compaction needs room in the file's folder for the journal and the rebuilt file, about
+// twice the file: where the folder has less, it is not begun (DbError naming the folder, the room
+// it has and the room needed), and the file stays as it is.
+void compactOwnDatabase(const std::filesystem::path& file, const QString& ownTable, const FileIdentity& opened);
+
+// Up to `count` bytes from the start of a file, read as SQLite reads a database file: closing
+// it again drops none of the locks this process holds on that file (closing a descriptor of its
+// own, as QFile or std::ifstream do, would drop every one). A named pipe or another file that
+// is not a regular file is not read, nor waited for; empty when nothing can be read.
+QByteArray readFileStart(const std::filesystem::path& file, qsizetype count);
+
 }  // namespace platform::db

@@ -390,7 +390,10 @@ QList<ImportTableEntry> readImportTables(const QString& exchangePath,
       }
       ImportTableEntry entry{table, dataSource, false};
       try {
-        const Connection home = Connection::openReadOnly(path);
+        // A write of its own cut short leaves a journal that a connection which may write plays
+        // back at its first read, as the import's own write would a moment later; a connection
+        // for reading only cannot, and would refuse the table for it.
+        const Connection home(path);
         requireHomeDatabase(home, dataSource);
         if (const QString problem = homeTableLookAlike(home, table, dataSource); !problem.isEmpty()) {
           refused.append(QStringLiteral("%1: %2").arg(shownName(table), problem));

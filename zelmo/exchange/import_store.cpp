@@ -7,9 +7,11 @@
 #include "platform/db/utf8_texts.h"
 #include "platform/db/transaction.h"
 #include "zelmo/exchange/exchange_file.h"
+#include "zelmo/language/token_rows.h"
 #include "zelmo/rulebase/look_alike_names.h"
 #include "zelmo/rulebase/name_rules.h"
 #include "zelmo/rulebase/rule_base_loader.h"
+#include "zelmo/rulebase/stored_form.h"
 
 #include <QSet>
 #include <algorithm>
@@ -58,12 +60,23 @@ QString newCategoryProblem(const rulebase::LookAlikeNames& categories, const QSt
   return known.isEmpty() ? QString() : rulebase::categoryLookAlikeProblem(known);
 }
 
+// Why a rule cannot be stored for a part longer than the rule database keeps, in the words a
+// save gives: stored all the same, it could never be saved again ("" when every part fits).
+QString tooLongPart(const ImportRow& row) {
+  for (size_t part = 0; part < row.storedTexts.size(); ++part) {
+    const QString& name = language::kPartNames[static_cast<qsizetype>(part)];
+    if (QString problem = rulebase::tooLongProblem(rulebase::storedPartForm(row.storedTexts[part], name), name); !problem.isEmpty())
+      return problem;
+  }
+  return {};
+}
+
 }  // namespace
 
 QStringList importTables(const QString& exchangePath, const QList<ImportTableEntry>& tables,
                          const std::function<QString(const QString&)>& databasePath,
                          const std::function<bool(const ImportTableEntry&)>& confirmReplace,
-                         const std::function<void(int)>& progress) {
+                         const std::function<void(int)>& progress, QStringList* stored) {
   QStringList failures;
   Connection file = openExchangeFile(exchangePath);
   const QHash<QString, QString> lookAlikes = lookAlikeFileTables(file.tableNames());
@@ -89,6 +102,7 @@ QStringList importTables(const QString& exchangePath, const QList<ImportTableEnt
         copyRows(file, entry.table, home, entry.table);
       });
       if (!failure.isEmpty()) failures.append(failure);
+      else if (stored) stored->append(entry.table);
     } catch (const DbError& e) {
       if (e.inUse()) throw;
       failures.append(QStringLiteral("%1: %2").arg(entry.table, itemFailure(e)));
@@ -488,6 +502,10 @@ StoreResult storeInBatches(const std::function<QList<const ImportRow*>()>& nextR
         }
         if (const QString known = knownIds.lookAlikeOf(row->id()); !known.isEmpty()) {
           result.failures.append(rulebase::refusalLine(row->id(), rulebase::ruleLookAlikeProblem(known)));
+          continue;
+        }
+        if (const QString problem = tooLongPart(*row); !problem.isEmpty()) {
+          result.failures.append(QStringLiteral("%1: %2").arg(row->id(), problem));
           continue;
         }
         if (row->subtypename.trimmed().isEmpty()) {

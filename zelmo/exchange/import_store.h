@@ -16,11 +16,12 @@ namespace zelmo::exchange {
 
 // Copies each chosen table into its home database, replacing one of that name in the same
 // transaction. Tables that exist are replaced only when confirmReplace says yes. Returns the
-// failures, one line each.
+// failures, one line each; `stored`, when given, receives the tables written, so that nobody is
+// told of tables stored where none was.
 QStringList importTables(const QString& exchangePath, const QList<ImportTableEntry>& tables,
                          const std::function<QString(const QString& dataSource)>& databasePath,
                          const std::function<bool(const ImportTableEntry&)>& confirmReplace,
-                         const std::function<void(int done)>& progress = {});
+                         const std::function<void(int done)>& progress = {}, QStringList* stored = nullptr);
 
 // Copies the dialog texts of the file (prompt and caption rows: classes "GUI" and "UPS", type
 // "PRP") into the control-structure database, each replacing every row of the same class and

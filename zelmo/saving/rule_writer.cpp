@@ -6,7 +6,7 @@
 #include "platform/db/reader.h"
 #include "platform/db/transaction.h"
 #include "zelmo/language/function_names.h"
-#include "zelmo/saving/stored_form.h"
+#include "zelmo/rulebase/stored_form.h"
 
 #include <algorithm>
 #include <optional>
@@ -37,7 +37,7 @@ using StoredParts = std::array<QVariant, 10>;
 // laid out: a save rewrites only what was changed.
 QVariant partValue(const QString& part, const QVariant& stored, const QString& partName) {
   QVariant value = formValue(part);
-  if (stored.isValid() && formValue(storedPartForm(stored.toString(), partName).text) == value) return stored;
+  if (stored.isValid() && formValue(rulebase::storedPartForm(stored.toString(), partName).text) == value) return stored;
   return value;
 }
 

@@ -8,10 +8,10 @@
 #include "zelmo/rulebase/look_alike_names.h"
 #include "zelmo/rulebase/name_rules.h"
 #include "zelmo/rulebase/rule_version.h"
+#include "zelmo/rulebase/stored_form.h"
 #include "zelmo/saving/category_move.h"
 #include "zelmo/saving/rule_writer.h"
 #include "zelmo/saving/save_checks.h"
-#include "zelmo/saving/stored_form.h"
 
 #include <QHash>
 #include <QSet>
@@ -69,11 +69,9 @@ std::optional<RuleSaveRecord> collectRecord(const WindowRule& rule, QString& pro
   const int partCount = rule.complete ? 10 : 1;
   for (int part = 0; part < partCount; ++part) {
     const QString& name = language::kPartNames[part];
-    const StoredPart stored = storedPartForm(rule.parts[part], name);
+    const rulebase::StoredPart stored = rulebase::storedPartForm(rule.parts[part], name);
     if (!stored.fits()) {
-      problem = QStringLiteral("Part %1 is too long: its last %2 rows do not fit.\nRule was not Save !")
-                    .arg(name)
-                    .arg(stored.rowsLeftOver);
+      problem = rulebase::tooLongProblem(stored, name) + QStringLiteral("\nRule was not Save !");
       return std::nullopt;
     }
     record.parts[part] = stored.text;

@@ -206,13 +206,17 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
     if (choice.table[i]) chosenTables.append(tables[i]);
   // Rules are stored first, so that a window shows "saved" only for a rule really in the database.
   QStringList stored;
+  QStringList storedTables;  // only these are followed and told as stored
   QString stopped;  // why the import ended before its last step
   try {
     if (!chosenTables.isEmpty())
-      failures += exchange::importTables(*file, chosenTables, databasePath, [](const exchange::ImportTableEntry& t) {
-        return ui().messageBox(QStringLiteral("The table %1 exists in %2. Replace it with the table of the exchange file?").arg(t.table, t.dataSource),
-                               capText(107), Buttons::YesNo, Icon::Question) == platform::ui::MessageResult::Yes;
-      });
+      failures += exchange::importTables(
+          *file, chosenTables, databasePath,
+          [](const exchange::ImportTableEntry& t) {
+            return ui().messageBox(QStringLiteral("The table %1 exists in %2. Replace it with the table of the exchange file?").arg(t.table, t.dataSource),
+                                   capText(107), Buttons::YesNo, Icon::Question) == platform::ui::MessageResult::Yes;
+          },
+          {}, &storedTables);
     if (choice.messages) failures += exchange::importMessages(*file, databasePath(QStringLiteral("MIRELCONTROLSTRUCTURE")));
     // The categories go with the rules, in one transaction: both are stored, or neither.
     const bool categories = choice.open.contains(true);
@@ -247,7 +251,7 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
     stopped = exchange::importStoppedReport(e.message());
   }
   // Before the rules open, so that they are checked and run against what the databases now hold.
-  followImport(!chosenTables.isEmpty(), choice.messages, choice.save.contains(true) || choice.open.contains(true));
+  followImport(!storedTables.isEmpty(), choice.messages, choice.save.contains(true) || choice.open.contains(true));
   // Told before the rule windows are built, which takes a while.
   QStringList told;
   if (!stopped.isEmpty()) told.append(stopped);

@@ -436,7 +436,7 @@ class MainWindow::Exit : public ExitSteps {
     }
     store(bands);
   }
-  void compactRuleDatabase() override { shell::compactRuleDatabase(w_.context_.lookup()); }
+  void compactRuleDatabase() override { shell::compactRuleDatabase(w_.context_.lookup(), w_.context_.openedRules); }
   void processEvents() override { platform::ui::processEvents(); }
 
  private:

@@ -36,10 +36,10 @@ bool saveSessionOnExit(ExitSteps& steps, const std::function<void(const QString&
   return cancelled;
 }
 
-void compactRuleDatabase(const ConnectionStringLookup& connectionString) {
+void compactRuleDatabase(const ConnectionStringLookup& connectionString, const platform::db::FileIdentity& opened) {
   const QString path = platform::db::databasePathFromConnectionString(connectionString(db_names::kRules));
   if (path.isEmpty()) throw std::runtime_error("the rule database has no file");
-  platform::db::compactDatabase(path.toStdString());
+  platform::db::compactOwnDatabase(path.toStdString(), QStringLiteral("RulesNew"), opened);
 }
 
 }  // namespace zelmo::shell

@@ -3,6 +3,7 @@
 // one before it failed.
 #pragma once
 
+#include "platform/db/db.h"
 #include "zelmo/language/host_databases.h"
 
 #include <QString>
@@ -30,7 +31,9 @@ bool saveSessionOnExit(ExitSteps& steps,
                        const std::function<void(const QString& step, const QString& error)>& onFailure = {});
 
 // Compacts the rule database named by the "MirelRules" connection string in place, through its
-// journal; throws when it cannot (the file is then unchanged).
-void compactRuleDatabase(const ConnectionStringLookup& connectionString);
+// journal, while it is still the file Zelmo opened at its start (`opened`) and holds the rule
+// table: another file put in its place, another program's database or a copy, is left byte for
+// byte as it is. Throws when it does not compact (the file is then unchanged).
+void compactRuleDatabase(const ConnectionStringLookup& connectionString, const platform::db::FileIdentity& opened);
 
 }  // namespace zelmo::shell

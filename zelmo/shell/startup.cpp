@@ -94,6 +94,9 @@ std::unique_ptr<MainWindow> startUp(ZelmoContext& context, SplashWindow* splash,
     throw databaseMissing(e.database(), e);
   }
 
+  // Taken before the rules are read: a file put in its place later is one the start never read.
+  context.openedRules = platform::db::fileIdentity(
+      platform::db::databasePathFromConnectionString(context.connections.get(db_names::kRules)).toStdString());
   rulebase::RuleBaseLoader loader(context.lookup(), context.ruleBase);
   QProgressBar* bar = splash ? splash->progress() : nullptr;
   auto progress = [bar](int position, int count) {

@@ -2,6 +2,7 @@
 // connection-string service, the reference lists and the rule base.
 #pragma once
 
+#include "platform/db/db.h"
 #include "platform/registry/registry.h"
 #include "platform/settings/settings.h"
 #include "zelmo/language/reference_lists.h"
@@ -36,6 +37,8 @@ struct ZelmoContext {
   ConnectionStringService connections;
   language::ReferenceLists references;
   rulebase::RuleBase ruleBase;
+  // The rule database as the start found it: the exit compacts that file and no other.
+  platform::db::FileIdentity openedRules;
 };
 
 // The host databases of the Browser menu: each with the file after the last "DBQ=" of its

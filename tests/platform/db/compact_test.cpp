@@ -5,6 +5,7 @@
 #include "tests/platform/db/plain_sqlite.h"
 #include "tests/support/temp_dir.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <fstream>
 #include <iterator>
@@ -129,6 +130,29 @@ TEST(DbCompact, FailureLeavesTheOriginalIntact) {
   // Only the header's journal flags and change counter may differ.
   EXPECT_EQ(after.substr(100), bytes.substr(100));
   EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"MirelRules.mdb"});
+}
+
+// A folder without room for the journal and the rebuilt file, about twice the file: the compaction
+// is not begun, the words name the folder, its free room and the need, and the file stays.
+TEST(DbCompact, AFolderWithoutRoomForTwiceTheFileIsNamedAndTheFileStays) {
+  TempDir dir;
+  const auto file = makeBloatedDatabase(dir / "MirelRules.mdb");
+  const std::string before = bytesOf(file);
+  // Bytes past the database's last page, which SQLite leaves alone, make the file as large as the
+  // room left; as a hole in the file they take none of it.
+  std::filesystem::resize_file(file, std::filesystem::space(dir.path()).available);
+  try {
+    compactDatabase(file);
+    FAIL() << "compacted";
+  } catch (const DbError& e) {
+    const QString message = e.message();
+    EXPECT_TRUE(message.contains(QStringLiteral("its folder %1 has ").arg(QString::fromStdString(dir.path().string()))) &&
+                message.contains(QRegularExpression(" has \\d+ MB free, and compacting it needs \\d+ MB ")))
+        << e.what();
+  }
+  EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"MirelRules.mdb"});
+  std::filesystem::resize_file(file, before.size());
+  EXPECT_EQ(bytesOf(file), before);
 }
 
 }  // namespace

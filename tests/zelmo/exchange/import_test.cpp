@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sqlite3.h>
@@ -184,6 +185,21 @@ TEST_F(ImportTest, TheRulesChosenAreReadAgainInFull) {
     // The first rule, written before the change showed, is undone with the rest.
     EXPECT_EQ(sqlite3(path("MirelRules").toStdString(), "SELECT JointID, P FROM RulesNew ORDER BY rowid"), storedRules);
   }
+}
+
+// A rule with a part longer than the rule database keeps is refused in the words a save gives,
+// for once stored it could never be saved again; the other rules are stored.
+TEST_F(ImportTest, ARuleWithAPartTooLongToSaveIsNotStored) {
+  const QString before = sqlite3(path("MirelRules").toStdString(), "SELECT P FROM RulesNew WHERE JointID = 'BB_Notched'");
+  Connection::openFile(file()).execute("UPDATE RulesNew SET P = ? WHERE JointID = 'BB_Notched'",
+                                       {QStringLiteral("i1 fAIDOUBLE\r\n").repeated(3000)});
+  QList<ImportRow> rows = read();
+  const StoreResult result = storeImportedRules({&rows[0], &rows[2]}, lookup()("MirelRules"), base);
+  EXPECT_EQ(result.stored, QStringList{"BC_EndPlate"});
+  ASSERT_EQ(result.failures.size(), 1);
+  EXPECT_TRUE(QRegularExpression("^BB_Notched: Part P is too long: its last \\d+ rows do not fit\\.$").match(result.failures[0]).hasMatch())
+      << result.failures[0].toStdString();
+  EXPECT_EQ(sqlite3(path("MirelRules").toStdString(), "SELECT P FROM RulesNew WHERE JointID = 'BB_Notched'"), before);
 }
 
 TEST_F(ImportTest, StoringRestoresTheRuleAndFollowsInMemory) {
@@ -453,6 +469,53 @@ TEST_F(ImportTest, TablesAreCopiedAndExistingOnesReplacedOnlyWhenConfirmed) {
   EXPECT_EQ(sqlite3(path("MirelDetails").toStdString(), "SELECT count(*) FROM StiffenerTypes"), "0");
   EXPECT_TRUE(importTables(fileName(), entries, databasePath, [](const ImportTableEntry&) { return true; }).isEmpty());
   EXPECT_EQ(sqlite3(path("MirelDetails").toStdString(), "SELECT count(*) FROM StiffenerTypes"), sqlite3(file(), "SELECT count(*) FROM StiffenerTypes"));
+}
+
+// A program killed after its commit wrote the file and before it removed the journal: the file
+// holds the write, and beside it lies the journal that undoes it, as the next open does.
+class KilledBeforeTheJournalWent {
+ public:
+  // Runs `write` on `file` with plain SQLite and leaves the file and journal as such a kill would.
+  KilledBeforeTheJournalWent(const fs::path& file, const char* write) {
+    file_ = file;
+    sqlite3_vfs* unix = sqlite3_vfs_find("unix");
+    realUnlink_ = reinterpret_cast<int (*)(const char*)>(unix->xGetSystemCall(unix, "unlink"));
+    unix->xSetSystemCall(unix, "unlink", reinterpret_cast<sqlite3_syscall_ptr>(&keepingUnlink));
+    ::sqlite3* db = nullptr;
+    sqlite3_open(file.string().c_str(), &db);
+    const int rc = sqlite3_exec(db, write, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    unix->xSetSystemCall(unix, "unlink", nullptr);
+    if (rc != SQLITE_OK || !fs::exists(kept(""))) throw std::runtime_error("the write did not commit through a journal");
+    for (const char* suffix : {"", "-journal"}) fs::rename(kept(suffix), file.string() + suffix);
+  }
+
+ private:
+  static fs::path kept(const char* suffix) { return file_.string() + ".kept" + suffix; }
+  static int keepingUnlink(const char* path) {
+    if (path == file_.string() + "-journal")
+      for (const char* suffix : {"", "-journal"}) fs::copy_file(file_.string() + suffix, kept(suffix), fs::copy_options::overwrite_existing);
+    return realUnlink_(path);
+  }
+  static inline fs::path file_;
+  static inline int (*realUnlink_)(const char*) = nullptr;
+};
+
+// A write to MirelDetails.mdb cut short leaves its journal beside it: listing the tables plays it
+// back, as the import's own write would, and offers the table rather than refusing it.
+TEST_F(ImportTest, AHomeDatabaseWithItsOwnUnfinishedWriteIsRecoveredBeforeItsTablesAreListed) {
+  const fs::path home = path("MirelDetails").toStdString();
+  const QString rows = sqlite3(home, "SELECT count(*) FROM StiffenerTypes");
+  KilledBeforeTheJournalWent killed(home, "DELETE FROM StiffenerTypes");
+  ASSERT_TRUE(fs::exists(home.string() + "-journal"));
+  QStringList refused;
+  const QList<ImportTableEntry> entries =
+      readImportTables(fileName(), [this](const QString& name) { return path(name); }, {"MirelDetails"}, refused);
+  EXPECT_TRUE(refused.isEmpty()) << refused.join("\n").toStdString();
+  ASSERT_EQ(entries.size(), 1);
+  EXPECT_EQ(entries[0].table, "StiffenerTypes");
+  EXPECT_FALSE(fs::exists(home.string() + "-journal"));
+  EXPECT_EQ(sqlite3(home, "SELECT count(*) FROM StiffenerTypes"), rows);
 }
 
 // Another program's database in the place of MirelBase.mdb is not offered a table; one put there

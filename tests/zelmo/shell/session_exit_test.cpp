@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 
 namespace zelmo::shell {
@@ -36,7 +38,8 @@ class RecordingSteps : public ExitSteps {
   void writeToolbarBands() override { run("toolbar bands"); }
   void compactRuleDatabase() override {
     run("compaction");
-    shell::compactRuleDatabase(lookup_);
+    shell::compactRuleDatabase(lookup_, platform::db::fileIdentity(
+        platform::db::databasePathFromConnectionString(lookup_(QStringLiteral("MirelRules"))).toStdString()));
   }
   void processEvents() override { run("repaint"); }
 
@@ -111,14 +114,59 @@ TEST(SessionExit, FailedCompactionLeavesTheOriginalUntouched) {
   const QString connection = "DBQ=" + QString::fromStdString(file.string());
   const bool refused = ::access(dir.path().c_str(), W_OK) != 0;  // root may write anyway
   if (refused) {
-    EXPECT_ANY_THROW(compactRuleDatabase([&](const QString&) { return connection; }));
+    EXPECT_ANY_THROW(compactRuleDatabase([&](const QString&) { return connection; }, platform::db::fileIdentity(file)));
   }
   fs::permissions(dir.path(), fs::perms::owner_all);
   EXPECT_TRUE(integrityOk(file));
   if (refused) {
     EXPECT_EQ(fs::file_size(file), before);
   }
-  EXPECT_ANY_THROW(compactRuleDatabase([](const QString&) { return QStringLiteral("DBQ=/no/such/MirelRules.mdb"); }));
+  EXPECT_ANY_THROW(compactRuleDatabase([](const QString&) { return QStringLiteral("DBQ=/no/such/MirelRules.mdb"); }, {}));
+}
+
+std::string bytesOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Another file moved into the place of the rule database while Zelmo runs is not compacted: the
+// exit tells why in its one line and leaves the file byte for byte as it is.
+TEST(SessionExit, AFileMovedIntoThePlaceOfTheRuleDatabaseIsLeftAsItIs) {
+  struct Case {
+    const char* name;
+    const char* strangerScript;  // made with sqlite3; none: a copy of the rule database itself
+    const char* told;
+  };
+  const Case cases[] = {
+      {"another program's database", "CREATE TABLE unrelated (x); INSERT INTO unrelated VALUES ('kept');", "RulesNew"},
+      {"another program's database in write-ahead-log mode",
+       "PRAGMA journal_mode=WAL; CREATE TABLE unrelated (x); INSERT INTO unrelated VALUES ('kept');", "RulesNew"},
+      {"a copy of the rule database", nullptr, "another file was put in the place"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    const fs::path file = makeRuleDatabase(dir);
+    const platform::db::FileIdentity opened = platform::db::fileIdentity(file);
+    const fs::path replacement = dir / "replacement.mdb";
+    if (c.strangerScript) {
+      ASSERT_EQ(QProcess::execute("sqlite3", {QString::fromStdString(replacement.string()), c.strangerScript}), 0);
+      fs::rename(file, dir / "moved away.mdb");
+    } else {
+      fs::copy_file(file, replacement);
+    }
+    fs::rename(replacement, file);
+    const std::string before = bytesOf(file);
+    const QString connection = "DBQ=" + QString::fromStdString(file.string());
+    try {
+      compactRuleDatabase([&](const QString&) { return connection; }, opened);
+      ADD_FAILURE() << "compacted";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.told), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(bytesOf(file), before);
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) EXPECT_FALSE(fs::exists(file.string() + suffix)) << suffix;
+  }
 }
 
 }  // namespace

@@ -11,12 +11,15 @@
 #include "tests/support/named_pipe.h"
 #include "zelmo/exchange/import_choice.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/stranger_database.h"
 #include "tests/support/temp_dir.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
+#include <optional>
 
 namespace zelmo::shell {
 namespace {
@@ -139,6 +142,57 @@ TEST_F(RuleWindowsTest, OpeningANamedPipeAnswersAtOnce) {
     ASSERT_EQ(boxes.size(), 1) << file;
     EXPECT_EQ(boxes[0], QString::fromStdString(file.string()) + " cannot be read: it is a named pipe, not a regular file.");
   }
+}
+
+// Another program's database moved into the place of MirelBase.mdb gets no table of an import:
+// put there before File › Open, the table is not offered and a box says why; put there while the
+// import dialog is shown, the box says that the table was not stored and why, and no box says
+// that tables were stored. The file keeps its bytes.
+TEST_F(RuleWindowsTest, AStrangersDatabaseInThePlaceOfTheBaseIsToldThatNoTableWasStored) {
+  testing_support::TempDir dir;
+  const QString file = QString::fromStdString((dir / "table.rul").string());
+  {
+    platform::db::Connection exchange = platform::db::Connection::create(dir / "table.rul");
+    exchange.executeScript(
+        "CREATE TABLE RulesNew (JointID, Subtypename, JointName, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, Contents,"
+        " OwnerText, BitmapKey, Version);"
+        "CREATE TABLE PozitionOfExpTable (NameTable VARCHAR(255), ODBCTable VARCHAR(255));"
+        "INSERT INTO PozitionOfExpTable VALUES ('ImportedPlates', 'MirelBase');"
+        "CREATE TABLE ImportedPlates (Plate TEXT); INSERT INTO ImportedPlates VALUES ('PL10');");
+  }
+  const std::filesystem::path base = sample_.hostRoot() / "Tavrina" / "Data" / "MirelBase.mdb";
+  const std::filesystem::path product = dir / "product.mdb";
+  std::filesystem::copy_file(base, product);
+  for (const bool beforeTheDialog : {true, false}) {
+    SCOPED_TRACE(beforeTheDialog ? "before File > Open" : "while the dialog is shown");
+    std::filesystem::copy_file(product, base, std::filesystem::copy_options::overwrite_existing);
+    std::optional<testing_support::StrangerDatabase> stranger;
+    if (beforeTheDialog) stranger.emplace(base);
+    ui_->clear();
+    ui_->answerText(file);
+    bool offered = false;
+    testing_support::whenModalShown("OpenListTXT", [&](QWidget& dialog) {
+      offered = dialog.findChildren<QTableWidget*>().size() > 0 &&
+                !dialog.findChildren<QTableWidget*>().first()->findItems("ImportedPlates", Qt::MatchExactly).isEmpty();
+      if (!stranger) stranger.emplace(base);
+      for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == "OK") button->click();
+    });
+    window_->menuCommand("mnuOpen")->trigger();
+    QStringList boxes;
+    for (const auto& shown : ui_->shown())
+      if (shown.kind == platform::ui::ScriptedUi::Kind::Message) boxes.append(shown.text);
+    const QString told = boxes.join("\n--\n");
+    EXPECT_EQ(offered, !beforeTheDialog);
+    ASSERT_EQ(boxes.size(), 1) << told.toStdString();
+    EXPECT_FALSE(told.contains("are stored")) << told.toStdString();
+    EXPECT_TRUE(told.contains(beforeTheDialog ? "Not offered for import" : "1 item was not imported")) << told.toStdString();
+    EXPECT_TRUE(told.contains("ImportedPlates")) << told.toStdString();
+    EXPECT_TRUE(told.contains("MirelBase.mdb: it is not (or no longer) this program's database")) << told.toStdString();
+    ASSERT_TRUE(stranger);
+    EXPECT_EQ(stranger->changes(), "");
+  }
+  std::filesystem::copy_file(product, base, std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace

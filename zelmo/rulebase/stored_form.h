@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace zelmo::saving {
+namespace zelmo::rulebase {
 
 // The longest stored part, counted with the blank after every token.
 inline constexpr int kMaxStoredPartLength = 32768;
@@ -19,4 +19,8 @@ struct StoredPart {
 // rows one after the other, and drops the trailing blanks; line breaks never survive.
 StoredPart storedPartForm(const QString& text, const QString& partName);
 
-}  // namespace zelmo::saving
+// Why a part cannot be stored, in the words a save and an import give alike: "Part P is too long:
+// its last N rows do not fit." ("" when it fits).
+QString tooLongProblem(const StoredPart& stored, const QString& partName);
+
+}  // namespace zelmo::rulebase

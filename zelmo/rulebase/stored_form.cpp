@@ -1,11 +1,11 @@
 // The stored one-line form of a rule part.
-#include "zelmo/saving/stored_form.h"
+#include "zelmo/rulebase/stored_form.h"
 
 #include "zelmo/language/token_rows.h"
 
 #include <algorithm>
 
-namespace zelmo::saving {
+namespace zelmo::rulebase {
 
 StoredPart storedPartForm(const QString& text, const QString& partName) {
   StoredPart result;
@@ -32,4 +32,9 @@ StoredPart storedPartForm(const QString& text, const QString& partName) {
   return result;
 }
 
-}  // namespace zelmo::saving
+QString tooLongProblem(const StoredPart& stored, const QString& partName) {
+  if (stored.fits()) return {};
+  return QStringLiteral("Part %1 is too long: its last %2 rows do not fit.").arg(partName).arg(stored.rowsLeftOver);
+}
+
+}  // namespace zelmo::rulebase

@@ -1,10 +1,10 @@
 // The stored one-line form of parts and the rewrite of doubled function letters.
-#include "zelmo/saving/stored_form.h"
+#include "zelmo/rulebase/stored_form.h"
 #include "zelmo/language/function_names.h"
 
 #include <gtest/gtest.h>
 
-namespace zelmo::saving {
+namespace zelmo::rulebase {
 namespace {
 
 TEST(StoredForm, OneLineWithOneBlankBetweenTokens) {
@@ -61,4 +61,4 @@ TEST(TokenRewrite, DoubledFunctionLettersAfterABlankOrAtTheStart) {
 }
 
 }  // namespace
-}  // namespace zelmo::saving
+}  // namespace zelmo::rulebase
