@@ -6,6 +6,7 @@
 // it over the file, as this did once, needs to know that no other program has the file open, for
 // such a program would go on with the old file; in rollback-journal mode a program that has the
 // file open and reads nothing holds no lock by which it could be known.
+#include "platform/db/file_checks.h"
 #include "platform/db/stale_temporaries.h"
 #include "platform/db/statement.h"
 
@@ -22,14 +23,6 @@ namespace {
 // killed compaction left behind is removed.
 const detail::TemporaryKind kCompactedCopy{QStringLiteral("compact"), QStringLiteral("[A-Za-z0-9]{6}")};
 
-// A room in words a user reads at a glance: kilobytes below a megabyte, megabytes above, each
-// rounded up so that a need is never shown smaller than it is.
-QString roomInWords(std::uintmax_t bytes) {
-  constexpr std::uintmax_t kKilobyte = 1 << 10, kMegabyte = 1 << 20;
-  if (bytes < kMegabyte) return QStringLiteral("%1 KB").arg((bytes + kKilobyte - 1) / kKilobyte);
-  return QStringLiteral("%1 MB").arg((bytes + kMegabyte - 1) / kMegabyte);
-}
-
 // VACUUM journals the pages it rewrites and rebuilds the file: a folder without room for both
 // would fail it half way, after a long wait, with the disk full for every other program meanwhile.
 void requireRoomToCompact(const std::filesystem::path& file, std::uintmax_t fileSize) {
@@ -40,7 +33,8 @@ void requireRoomToCompact(const std::filesystem::path& file, std::uintmax_t file
   if (ec || space.available >= needed) return;  // where the room cannot be told, SQLite's own failure tells
   throw DbError(QStringLiteral("its folder %1 has %2 free, and compacting it needs %3 for its journal and the rebuilt file; "
                                "it is left as it was")
-                    .arg(displayPath(folder), roomInWords(space.available), roomInWords(needed)));
+                    .arg(displayPath(folder), detail::roomSize(space.available, false, Language::English),
+                         detail::roomSize(needed, true, Language::English)));
 }
 
 void compact(const std::filesystem::path& file, const std::function<void(Connection&)>& acceptFile) {

@@ -398,7 +398,7 @@ QByteArrayView foldCaseUtf8(QByteArrayView utf8, QByteArray& buffer);
 // foldCase's result in UTF-8.
 QByteArray foldCaseToUtf8(const QString& text);
 
-// ---- The file a program opened, compacted only while it is still that one; a file's first bytes ----
+// ---- The file a program opened, compacted only while it is still that one ----
 
 // What tells a file from another put at its path meanwhile (renamed over it, restored from a
 // backup, copied in after the old one was deleted): the device and the inode it lies on.
@@ -420,11 +420,5 @@ FileIdentity fileIdentity(const std::filesystem::path& file);
 // twice the file: where the folder has less, it is not begun (DbError naming the folder, the room
 // it has and the room needed), and the file stays as it is.
 void compactOwnDatabase(const std::filesystem::path& file, const QString& ownTable, const FileIdentity& opened);
-
-// Up to `count` bytes from the start of a file, read as SQLite reads a database file: closing
-// it again drops none of the locks this process holds on that file (closing a descriptor of its
-// own, as QFile or std::ifstream do, would drop every one). A named pipe or another file that
-// is not a regular file is not read, nor waited for; empty when nothing can be read.
-QByteArray readFileStart(const std::filesystem::path& file, qsizetype count);
 
 }  // namespace platform::db
