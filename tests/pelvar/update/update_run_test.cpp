@@ -19,6 +19,7 @@
 #include <csignal>
 
 #include "pelvar/update/database_updater.h"
+#include "pelvar/update/mrv_database.h"
 #include "platform/registry/registry.h"
 #include "tests/pelvar/update/fixture_databases.h"
 #include "tests/support/named_pipe.h"
@@ -792,6 +793,27 @@ TEST_F(SmallInstallation, AFailedPatchLeavesNothingBesideTheDatabaseBeforeTheNex
   Run();
   ASSERT_TRUE(besideWhenTheNextWasPatched) << "MirelBase was not patched";
   EXPECT_EQ(*besideWhenTheNextWasPatched, "");
+  EXPECT_EQ(Query(target(), "SELECT count(*) FROM Parts"), "2");
+}
+
+// A commit the full disk refuses ends its transaction in SQLite, which the driver does not see:
+// the next transaction on the connection is still one, holding its change until it ends and
+// leaving nothing of it when it is rolled back.
+TEST_F(SmallInstallation, AfterACommitTheDiskRefusedTheNextTransactionIsStillOne) {
+  const testing::CapturedReports quiet;
+  MrvDatabase database(testing::HostConnection(target()), u"MirelRules", 9);
+  const MrvString bigRows(u"WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 1500)"
+                          u" INSERT INTO Parts SELECT i, printf('%0200d', i) FROM n");
+  ASSERT_TRUE(database.BeginTransaction());
+  ASSERT_TRUE(database.ExecuteSql(bigRows));
+  {
+    const FileSizeLimit full(fs::file_size(target()) + 64 * 1024);
+    ASSERT_EQ(database.EndTransaction(true), TransactionEnd::NotCommitted);
+  }
+  ASSERT_TRUE(database.BeginTransaction());
+  ASSERT_TRUE(database.ExecuteSql(u"INSERT INTO Parts VALUES (7, 'seven')"));
+  EXPECT_EQ(Query(target(), "SELECT count(*) FROM Parts"), "2");  // not yet committed
+  EXPECT_EQ(database.EndTransaction(false), TransactionEnd::NotCommitted);
   EXPECT_EQ(Query(target(), "SELECT count(*) FROM Parts"), "2");
 }
 
