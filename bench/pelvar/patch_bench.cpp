@@ -106,7 +106,9 @@ MrvString Connection(const fs::path& file) {
 void ApplyDirectly(const fs::path& patchFile, const fs::path& targetFile) {
   sqlite3* target = nullptr;
   sqlite3_open(targetFile.c_str(), &target);
-  // SQLite's own synchronous setting (FULL), which the ODBC connections are given too.
+  // The synchronous setting the ODBC connections are given: each commit synced, and the folder
+  // after the journal's deletion.
+  Exec(target, "PRAGMA synchronous=EXTRA");
   Exec(target, "ATTACH DATABASE '" + patchFile.string() + "' AS patch");
   Exec(target, "BEGIN");
   sqlite3_stmt *select = nullptr, *update = nullptr, *insert = nullptr;
@@ -154,7 +156,8 @@ void BM_PatchThroughOdbc(benchmark::State& state) {
       pelvar::update::MrvPatchDatabase patch(Connection(fixture.patch()), u"patch.mdb", 9);
       pelvar::update::MrvDatabase product(Connection(target), u"MirelBase", 9);
       const bool applied = product.BeginTransaction() && patch.ApplyTo(&product);
-      if (!product.EndTransaction(applied) || !applied) state.SkipWithError("the patch failed");
+      if (product.EndTransaction(applied) != pelvar::update::TransactionEnd::Committed || !applied)
+        state.SkipWithError("the patch failed");
     }
     const double odbc = Seconds(start);
     state.SetIterationTime(odbc);

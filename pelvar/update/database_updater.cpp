@@ -126,28 +126,39 @@ bool DatabaseUpdater::CheckOutdated() {
 
 bool DatabaseUpdater::ApplyPatch(MrvPatchDatabase& patch, MrvDatabase& target, bool projectPatch) {
   if (!target.BeginTransaction()) {
-    // Held by another program, the database could not leave the write-ahead log of an earlier
-    // version: told as a refused commit is.
-    if (target.IsHeld()) return NotApplied(patch, target);
+    // Held by another program (the database could not leave the write-ahead log of an earlier
+    // version), or replaced: told as a refused commit is, or told already.
+    if (target.IsHeld() || target.IsReplaced()) return NotApplied(patch, target);
     ReportMessage(MrvString().Format(u"Unable to start a transaction in %s database.", target.GetName()));
     return false;
   }
   const bool applied = patch.ApplyTo(&target) &&
                        (projectPatch ? target.StampProjectsVersion(patch) : target.StampVersion(patch));
-  if (applied && target.EndTransaction(true)) {
-    ReportMessage(MrvString().Format(u"Patch %s applied to %s database.", ShownInReport(patch.GetName()), target.GetName()));
-    return true;
+  switch (target.EndTransaction(applied)) {
+    case TransactionEnd::Committed:
+      ReportMessage(MrvString().Format(u"Patch %s applied to %s database.", ShownInReport(patch.GetName()), target.GetName()));
+      return true;
+    case TransactionEnd::CommittedIntoMovedFile:
+      ReportMessage(MrvString().Format(
+          u"Patch %s was applied to the file %s database had before it was moved or deleted, not to the file now at %s;"
+          u" it is tried again on that one at the next start.",
+          ShownInReport(patch.GetName()), target.GetName(), ShownInReport(target.GetFile())));
+      return false;
+    case TransactionEnd::NotCommitted:
+      break;
   }
-  target.EndTransaction(false);
   return NotApplied(patch, target);
 }
 
 bool DatabaseUpdater::NotApplied(const MrvPatchDatabase& patch, const MrvDatabase& target) {
-  // Another program holds the database: said once, and the database takes no further patch in
-  // this run, for each statement would wait for that program again.
-  if (target.IsHeld()) ReportMessage(target.HeldReport());
-  ReportMessage(MrvString().Format(u"Patch %s was not applied to %s database; it is tried again at the next start.",
-                                   ShownInReport(patch.GetName()), target.GetName()));
+  // Another program holds the database: said once, with what becomes of its patches, and the
+  // database takes no further patch in this run, for each statement would wait for that program
+  // again. One replaced was told when it was found.
+  if (target.IsHeld())
+    ReportMessage(target.HeldReport());
+  else if (!target.IsReplaced())
+    ReportMessage(MrvString().Format(u"Patch %s was not applied to %s database; it is tried again at the next start.",
+                                     ShownInReport(patch.GetName()), target.GetName()));
   return false;
 }
 

@@ -40,8 +40,9 @@ class DatabaseUpdater {
   // Applies one patch to one product database in one transaction with its stamp; false (and
   // the database left as it was) when anything failed.
   bool ApplyPatch(MrvPatchDatabase& patch, MrvDatabase& target, bool projectPatch);
-  // Tells that the patch was not applied to the database (and why, when another program held
-  // it); returns false.
+  // Tells that the patch was not applied to the database, or, when another program holds it,
+  // that its patches are tried again at the next start; nothing more of one replaced, which was
+  // told when it was found. Returns false.
   static bool NotApplied(const MrvPatchDatabase& patch, const MrvDatabase& target);
   // The version pass, then the project pass.
   bool ApplyPatches();

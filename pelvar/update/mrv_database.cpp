@@ -22,6 +22,9 @@ namespace {
 
 constexpr int kNameWidth = 255;
 
+// What becomes of a database's patches when it can take none more in this run.
+constexpr char16_t kPatchesTriedAgain[] = u"; its patches are tried again at the next start";
+
 }  // namespace
 
 namespace {
@@ -126,13 +129,15 @@ void MrvDatabase::ReportConnectFailure(const platform::odbc::DriverConnection& d
     ReportMessage(MrvString().Format(u"%s database, file %s: %s", name_, ShownInReport(MrvString(driver.file)), reason));
 }
 
-MrvString MrvDatabase::ConnectionDiagnostic() const {
+MrvString MrvDatabase::ConnectionDiagnostic(SQLINTEGER* nativeError) const {
   SQLWCHAR state[6] = {}, message[1024] = {};
-  SQLINTEGER nativeError = 0;
+  SQLINTEGER code = 0;
   SQLSMALLINT length = 0;
+  if (nativeError) *nativeError = 0;
   if (connection_ == SQL_NULL_HDBC ||
-      !Succeeded(SQLGetDiagRecW(SQL_HANDLE_DBC, connection_, 1, state, &nativeError, message, 1024, &length)))
+      !Succeeded(SQLGetDiagRecW(SQL_HANDLE_DBC, connection_, 1, state, &code, message, 1024, &length)))
     return MrvString();
+  if (nativeError) *nativeError = code;
   return MrvString(reinterpret_cast<const char16_t*>(message));
 }
 
@@ -250,7 +255,8 @@ bool MrvDatabase::StillAtItsPath() {
   // over it, say): nobody would see the write again.
   if (file_.IsEmpty() || FileIdentity(file_.ToUtf8()) == fileIdentity_) return true;
   replaced_ = true;
-  ReportMessage(AboutTheFile(MrvString::FromUtf8(platform::db::failureCause(platform::db::kMovedFile).toStdString())));
+  ReportMessage(AboutTheFile(MrvString::FromUtf8(platform::db::failureCause(platform::db::kMovedFile).toStdString()) +
+                             kPatchesTriedAgain));
   return false;
 }
 
@@ -291,25 +297,56 @@ bool MrvDatabase::BeginTransaction() {
   return Succeeded(SQLSetConnectAttrW(connection_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
 }
 
-bool MrvDatabase::EndTransaction(bool commit) {
-  if (!connected_) return false;
+TransactionEnd MrvDatabase::EndTransaction(bool commit) {
+  if (!connected_) return TransactionEnd::NotCommitted;
   // A file renamed over it while the patch ran: the commit would go into the file nobody opens.
-  const bool moved = commit && !StillAtItsPath();
-  if (moved) commit = false;
-  const bool ended = Succeeded(SQLEndTran(SQL_HANDLE_DBC, connection_, commit ? SQL_COMMIT : SQL_ROLLBACK));
-  if (!ended && commit && IsLockRefusal(ConnectionDiagnostic())) NoteLockRefusal(connection_);
-  if (!ended && commit && !IsHeld()) {
-    // A commit writes what the statements kept in memory: a full disk may first show here.
-    const MrvString reason = ConnectionDiagnostic();
-    ReportMessage(MrvString().Format(u"Unable to commit in %s database: %s", name_, reason.IsEmpty() ? MrvString(u"unknown error") : reason));
+  if (commit && !StillAtItsPath()) commit = false;
+  const bool committed = commit && Succeeded(SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_COMMIT));
+  if (commit && !committed) {
+    SQLINTEGER nativeError = 0;
+    const MrvString reason = ConnectionDiagnostic(&nativeError);
+    if (IsLockRefusal(reason, nativeError)) {
+      NoteLockRefusal(connection_);
+    } else if (!IsHeld()) {
+      // A commit writes what the statements kept in memory: a full disk may first show here.
+      ReportMessage(MrvString().Format(u"Unable to commit in %s database: %s", name_, reason.IsEmpty() ? MrvString(u"unknown error") : reason));
+    }
+  }
+  // SQLite keeps a refused commit's transaction open to be tried again, and the driver commits an
+  // open transaction when autocommit is set again: it is rolled back first, or that commit (and,
+  // once it has failed, the next patch's) would carry it in after all.
+  if (!committed && !RollBack()) {
+    const MrvString reason = PlainReason(ConnectionDiagnostic());
+    ReportMessage(AboutTheFile(MrvString().Format(u"unable to roll back a patch (%s); it is not patched further in this run",
+                                                  reason.IsEmpty() ? MrvString(u"unknown error") : reason)));
+    connected_ = false;  // still in the transaction: autocommit stays off, and nothing more runs on it
+    return TransactionEnd::NotCommitted;
   }
   SQLSetConnectAttrW(connection_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-  return ended && !moved;
+  if (!committed) return TransactionEnd::NotCommitted;
+  if (file_.IsEmpty() || FileIdentity(file_.ToUtf8()) == fileIdentity_) return TransactionEnd::Committed;
+  // Renamed over, or moved away, while the commit wrote (or right after it): the commit is in the
+  // file the driver opened, which nobody at the path sees. The caller tells it.
+  replaced_ = true;
+  return TransactionEnd::CommittedIntoMovedFile;
+}
+
+bool MrvDatabase::RollBack() {
+  if (Succeeded(SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_ROLLBACK))) return true;
+  // SQLite ends a transaction itself when a commit fails on an I/O error or a full disk, which the
+  // driver does not see: it would go on taking the connection as inside one, and run the next
+  // patch's statements each as a transaction of its own. One begun behind it, its rollback ends
+  // both. (Held or not: this statement waits for no lock.)
+  OdbcStatement begin(connection_);
+  return begin.IsValid() && Succeeded(SQLExecDirectW(begin.Handle(), Wide(u"BEGIN"), SQL_NTS)) &&
+         Succeeded(SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_ROLLBACK));
 }
 
 bool MrvDatabase::IsHeld() const { return connection_ != SQL_NULL_HDBC && LockRefused(connection_); }
 
-MrvString MrvDatabase::HeldReport() const { return AboutTheFile(kInUseByAnotherProgram); }
+MrvString MrvDatabase::HeldReport() const {
+  return AboutTheFile(MrvString(kInUseByAnotherProgram) + kPatchesTriedAgain + u" (close that program before then)");
+}
 
 MrvString MrvDatabase::AboutTheFile(const MrvString& cause) const {
   if (file_.IsEmpty()) return MrvString().Format(u"%s database: %s", name_, cause);

@@ -23,6 +23,11 @@
 
 namespace pelvar::update {
 
+// How a transaction ended: committed into the file at the database's path; committed into the
+// file the connection opened after another took its path (or it was deleted) during the commit;
+// or not committed, and rolled back.
+enum class TransactionEnd { Committed, CommittedIntoMovedFile, NotCommitted };
+
 class MrvDatabase {
  public:
   // Connects (reporting the step that fails; a failed connect with the database's name, its
@@ -37,6 +42,8 @@ class MrvDatabase {
 
   bool IsConnected() const { return connected_; }
   const MrvString& GetName() const { return name_; }
+  // The file the driver opened; empty when the connection names none.
+  const MrvString& GetFile() const { return file_; }
   const SqlDialect& Dialect() const { return *dialect_; }
   SQLHDBC ConnectionHandle() const { return connected_ ? connection_ : SQL_NULL_HDBC; }
 
@@ -65,21 +72,24 @@ class MrvDatabase {
   // Another program held the database through the driver's whole wait: nothing more is run on
   // it in this run (each statement would wait again), and the failure is told once (HeldReport).
   bool IsHeld() const;
-  // "<name> database, file <file>: it is in use by another program".
+  // "<name> database, file <file>: it is in use by another program; its patches are tried again
+  // at the next start (close that program before then)".
   MrvString HeldReport() const;
   // "<name> database, file <file>: <cause>" (without the file when the connection names none).
   MrvString AboutTheFile(const MrvString& cause) const;
 
   // Another file has taken the database's path since it was connected (a copy renamed over it):
-  // the first transaction refused says so, and nothing more is run on it in this run.
+  // the first transaction refused says so, once, and nothing more is run on it in this run.
   bool IsReplaced() const { return replaced_; }
 
   // Everything between Begin and End is one transaction: committed, or rolled back entirely.
   // Begin first takes a file an earlier version left in the write-ahead log back to the rollback
   // journal (false, and IsHeld, when another program has it open); a database replaced since it
-  // was connected is told once and refused, at Begin and again at a commit.
+  // was connected is told once and refused, at Begin and again at a commit. A commit another
+  // program's lock refuses makes the database held; one that went into a file moved away during
+  // it makes it replaced. A rollback that fails is told, and nothing more runs on the database.
   bool BeginTransaction();
-  bool EndTransaction(bool commit);
+  TransactionEnd EndTransaction(bool commit);
 
   // Version numbers (see version_stamping.cpp).
   int GetMajorNumber() const;
@@ -106,7 +116,8 @@ class MrvDatabase {
  private:
   void Open(const MrvString& connectionString, Role role, const MrvString& noConnectionReason);
   // The driver's first diagnostic record of the connection; empty when there is none.
-  MrvString ConnectionDiagnostic() const;
+  // `nativeError`, when given, receives the database's own error code (0 when there is none).
+  MrvString ConnectionDiagnostic(SQLINTEGER* nativeError = nullptr) const;
   // A failed connect in one line, which says all: which database, its file and why.
   void ReportConnectFailure(const platform::odbc::DriverConnection& driver, Role role,
                             const MrvString& noConnectionReason) const;
@@ -115,6 +126,8 @@ class MrvDatabase {
   // Whether the file at the connected path is still the one the driver opened; the first time it
   // is not, says so and marks the database replaced.
   bool StillAtItsPath();
+  // Rolls the transaction back; true when SQLite and the driver are then both out of it.
+  bool RollBack();
   // Puts the connection in the rollback journal, once: a commit then leaves nothing beside the
   // file, and SQLite refuses a write into a file renamed or deleted since it was opened.
   bool LeaveWriteAheadLog();

@@ -22,15 +22,18 @@ void ForgetConnection(SQLHDBC connection) { heldConnections().erase(connection);
 
 // The SQLite driver ends its messages with SQLite's result code: " (5)" is SQLITE_BUSY, " (6)"
 // SQLITE_LOCKED, and their extended codes keep these in their low byte.
-bool IsLockRefusal(const MrvString& diagnostic) {
+bool IsLockRefusal(const MrvString& diagnostic, SQLINTEGER nativeError) {
   const std::u16string_view text = diagnostic.View();
+  if (text.find(u"[SQLite]") == std::u16string_view::npos) return false;
+  const auto locked = [](SQLINTEGER code) { return (code & 0xff) == 5 || (code & 0xff) == 6; };
+  if (locked(nativeError)) return true;
   const std::size_t open = text.rfind(u" (");
-  if (text.find(u"[SQLite]") == std::u16string_view::npos || open == std::u16string_view::npos || !text.ends_with(u')')) return false;
+  if (open == std::u16string_view::npos || !text.ends_with(u')')) return false;
   const std::u16string_view digits = text.substr(open + 2, text.size() - open - 3);
   if (digits.empty() || digits.size() > 6 || digits.find_first_not_of(u"0123456789") != std::u16string_view::npos) return false;
   int code = 0;
   for (const char16_t digit : digits) code = code * 10 + (digit - u'0');
-  return (code & 0xff) == 5 || (code & 0xff) == 6;
+  return locked(code);
 }
 
 OdbcStatement::OdbcStatement(SQLHDBC connection) : connection_(connection) {

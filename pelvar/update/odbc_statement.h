@@ -67,8 +67,9 @@ class OdbcStatement {
 inline constexpr char16_t kInUseByAnotherProgram[] = u"it is in use by another program";
 
 // A driver's diagnostic that says another program holds the database's lock: SQLite's
-// "database is locked (5)" or "database table is locked (6)".
-bool IsLockRefusal(const MrvString& diagnostic);
+// "database is locked (5)" or "database table is locked (6)". The SQLite driver's refused commit
+// or rollback gives SQLite's code only as the record's native error (`nativeError`).
+bool IsLockRefusal(const MrvString& diagnostic, SQLINTEGER nativeError = 0);
 
 // Whether a statement of the connection was refused for another program's lock; noted by
 // OdbcStatement and by NoteLockRefusal, forgotten when the connection is freed (ForgetConnection).

@@ -104,7 +104,7 @@ DriverConnection adaptConnectionString(std::u16string_view hostConnectionString)
   if (const QString refusal = platform::db::existingDatabaseRefusal(QFile::encodeName(resolved).toStdString()); !refusal.isEmpty())
     return {std::u16string(), DriverFamily::Sqlite3, path, toU16(refusal)};
   std::u16string adapted = u"Driver=" + sqliteDriver() + u";Database=" + path + u";NoCreat=1;StepAPI=1;Timeout=" +
-                           toU16(QString::number(kBusyTimeoutMs)) + u";SyncPragma=FULL";
+                           toU16(QString::number(kBusyTimeoutMs)) + u";SyncPragma=EXTRA";
   return {std::move(adapted), DriverFamily::Sqlite3, path, {}};
 }
 

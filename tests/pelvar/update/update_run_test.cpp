@@ -8,7 +8,10 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -16,6 +19,7 @@
 #include <csignal>
 
 #include "pelvar/update/database_updater.h"
+#include "pelvar/update/mrv_database.h"
 #include "platform/registry/registry.h"
 #include "tests/pelvar/update/fixture_databases.h"
 #include "tests/support/named_pipe.h"
@@ -49,41 +53,95 @@ std::string NothingBeside(const fs::path& file) {
   return found;
 }
 
-// While it lives, the first row any connection of this process changes in the database file (the
-// ODBC driver's included, which shares the process's SQLite) runs `act` first: a file renamed
-// over it in the middle of a transaction, say.
-class RenameAtFirstChange {
+// While it lives, the first row any connection of this process changes in the database file, or
+// the first commit of a changed row (the ODBC driver's included, which shares the process's
+// SQLite), runs `act` first: a file renamed over it in the middle of a transaction, or while the
+// commit writes, say.
+class RenameAt {
  public:
-  RenameAtFirstChange(const fs::path& file, std::function<void()> act) {
-    State() = {file, std::move(act)};
+  enum class Moment { FirstChange, Commit };
+  RenameAt(Moment moment, const fs::path& file, std::function<void()> act) {
+    State() = {moment, file, std::move(act)};
     sqlite3_auto_extension(Entry());
   }
-  ~RenameAtFirstChange() {
+  ~RenameAt() {
     sqlite3_cancel_auto_extension(Entry());
     State() = {};
   }
-  RenameAtFirstChange(const RenameAtFirstChange&) = delete;
-  RenameAtFirstChange& operator=(const RenameAtFirstChange&) = delete;
+  RenameAt(const RenameAt&) = delete;
+  RenameAt& operator=(const RenameAt&) = delete;
 
  private:
   struct Watch {
+    Moment moment = Moment::FirstChange;
     fs::path file;
     std::function<void()> act;
+    bool changed = false;
   };
   static Watch& State() {
     static Watch watch;
     return watch;
   }
-  static void Changed(void*, int, const char*, const char*, sqlite3_int64) {
+  static void Act() {
     if (const std::function<void()> act = std::exchange(State().act, nullptr)) act();
+  }
+  static void Changed(void*, int, const char*, const char*, sqlite3_int64) {
+    State().changed = true;
+    if (State().moment == Moment::FirstChange) Act();
+  }
+  // A switch out of the write-ahead log commits a change of the file's header, which is no row.
+  static int Committing(void*) {
+    if (State().changed) Act();
+    return 0;  // the commit goes on
   }
   static int Hook(sqlite3* db, char**, const void*) {
     const char* name = sqlite3_db_filename(db, "main");
     std::error_code error;
-    if (name && *name && fs::equivalent(name, State().file, error)) sqlite3_update_hook(db, &Changed, nullptr);
+    if (!name || !*name || !fs::equivalent(name, State().file, error)) return SQLITE_OK;
+    sqlite3_update_hook(db, &Changed, nullptr);
+    if (State().moment == Moment::Commit) sqlite3_commit_hook(db, &Committing, nullptr);
     return SQLITE_OK;
   }
   static void (*Entry())() { return reinterpret_cast<void (*)()>(&Hook); }
+};
+
+// While it lives, SQLite in this process (the ODBC driver's included) deletes files through a
+// layer over its default file layer that notes, for each journal deleted, whether the folder is
+// to be synced after the deletion: without that a power cut can bring the journal back, and the
+// next open plays it, undoing the commit it ended.
+class JournalDeletions {
+ public:
+  JournalDeletions() {
+    Below() = sqlite3_vfs_find(nullptr);
+    vfs_ = *Below();
+    vfs_.zName = "journal-deletions";
+    vfs_.xDelete = &Delete;
+    Synced().clear();
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  ~JournalDeletions() {
+    sqlite3_vfs_unregister(&vfs_);
+    sqlite3_vfs_register(Below(), 1);
+  }
+  JournalDeletions(const JournalDeletions&) = delete;
+  JournalDeletions& operator=(const JournalDeletions&) = delete;
+  // For each journal deleted, in order, whether its folder was to be synced after.
+  const std::vector<bool>& FolderSynced() const { return Synced(); }
+
+ private:
+  static sqlite3_vfs*& Below() {
+    static sqlite3_vfs* below = nullptr;
+    return below;
+  }
+  static std::vector<bool>& Synced() {
+    static std::vector<bool> synced;
+    return synced;
+  }
+  static int Delete(sqlite3_vfs*, const char* path, int syncFolder) {
+    if (std::string_view(path).ends_with("-journal")) Synced().push_back(syncFolder != 0);
+    return Below()->xDelete(Below(), path, syncFolder);
+  }
+  sqlite3_vfs vfs_{};
 };
 
 // A host data folder with a configuration naming one product database, MirelRules.
@@ -109,6 +167,21 @@ class SmallInstallation : public ::testing::Test {
               "<KelvianSteel>\n  <DataSource Platform=\"x64\" Name=\"MirelRules\" Value=\"DBQ=" + target().string() +
                   "\" />\n  <DataSource Platform=\"x64\" Name=\"MirelBase\" Value=\"DBQ=" + (host() / "MirelBase.mdb").string() +
                   "\" />\n</KelvianSteel>\n");
+  }
+  fs::path base() const { return host() / "MirelBase.mdb"; }
+  // MirelBase beside MirelRules, of version 9 with an empty table Notes, and patches for it: a.mdb
+  // (version 10) and b.mdb (11) each add a row to Notes, and the project patch p.mdb.
+  void ConfigureBaseWithPatches() {
+    ConfigureRulesAndBase();
+    AddPatch("a.mdb", 10, "(1,'MirelBase','P10','Notes',0,0,0)", "CREATE TABLE P10 ([ID] INTEGER); INSERT INTO P10 VALUES (10);");
+    AddPatch("b.mdb", 11, "(1,'MirelBase','P11','Notes',0,0,0)", "CREATE TABLE P11 ([ID] INTEGER); INSERT INTO P11 VALUES (11);");
+    AddProjectPatch(testing::kUpdateTableSql);
+  }
+  // A fresh MirelBase of version 9 with an empty table Notes, in the journal mode given.
+  void CreateBase(const std::string& journalMode) const {
+    fs::remove(base());
+    CreateDatabase(base(), "PRAGMA journal_mode=" + journalMode + ";" + testing::VersionTableSql(9, 0, 0, 1) +
+                               testing::MetadataTablesSql() + "CREATE TABLE Notes ([ID] INTEGER);");
   }
   // A version patch: its version, its UpdateTable rows, and its tables.
   void AddPatch(const std::string& file, int major, const std::string& rows, const std::string& tables) {
@@ -218,31 +291,39 @@ TEST_F(SmallInstallation, AStrangersDatabaseIsToldInOneLineAndLeftByteEqual) {
 }
 
 // A copy of MirelBase, older than the patches, renamed over it while the launcher patches it (left
-// in the write-ahead log by an earlier version): between two patches, or in the middle of one.
-// Nothing of the launcher's writes lies beside the copy afterwards, and the copy reads its own
-// version; the replacement is told once.
+// in the write-ahead log by an earlier version): between two patches, in the middle of one, or
+// while its commit writes. Nothing of the launcher's writes lies beside the copy afterwards, and
+// the copy reads its own version; the replacement is told once, in one line that says what became
+// of the patch: not applied, or applied to the file moved away and not to the copy.
 TEST_F(SmallInstallation, ADatabaseRestoredByRenameDuringPatchingKeepsItsOwnVersionAndNothingBesideIt) {
-  const fs::path base = host() / "MirelBase.mdb";
-  ConfigureRulesAndBase();
-  AddPatch("a.mdb", 10, "(1,'MirelBase','P10','Notes',0,0,0)", "CREATE TABLE P10 ([ID] INTEGER); INSERT INTO P10 VALUES (10);");
-  AddPatch("b.mdb", 11, "(1,'MirelBase','P11','Notes',0,0,0)", "CREATE TABLE P11 ([ID] INTEGER); INSERT INTO P11 VALUES (11);");
-  AddProjectPatch(testing::kUpdateTableSql);
+  const fs::path base = this->base();
+  ConfigureBaseWithPatches();
   const fs::path copy = host() / "MirelBase-backup.mdb";
   const auto restore = [&] { fs::rename(copy, base); };
-  for (const bool inTheMiddle : {false, true}) {
-    SCOPED_TRACE(inTheMiddle ? "in the middle of a patch" : "between two patches");
-    fs::remove(base);
-    CreateDatabase(base, "PRAGMA journal_mode=WAL;" + testing::VersionTableSql(9, 0, 0, 1) + testing::MetadataTablesSql() +
-                             "CREATE TABLE Notes ([ID] INTEGER);");
+  const std::string moved = "MirelBase database, file " + base.string() +
+                            ": it was moved or deleted while it was open; its patches are tried again at the next start";
+  enum class When { BetweenTwoPatches, InTheMiddle, WhileTheCommitWrites };
+  const std::pair<When, std::vector<std::string>> cases[] = {
+      {When::BetweenTwoPatches, {"Patch a.mdb applied to MirelBase database.", moved}},
+      {When::InTheMiddle, {moved}},
+      {When::WhileTheCommitWrites,
+       {"Patch a.mdb was applied to the file MirelBase database had before it was moved or deleted, not to the file now at " +
+        base.string() + "; it is tried again on that one at the next start."}},
+  };
+  for (const auto& [when, told] : cases) {
+    SCOPED_TRACE(static_cast<int>(when));
+    CreateBase("WAL");
     fs::copy_file(base, copy);
-    std::vector<std::string> lines;
+    std::vector<std::string> aboutTheBase;
     {
       const ScopedReportSink sink([&](const MrvString& text) {
-        lines.push_back(text.ToUtf8());
-        if (!inTheMiddle && lines.back() == "Patch a.mdb applied to MirelBase database.") restore();
+        const std::string line = text.ToUtf8();
+        if (line.find("MirelBase") != std::string::npos) aboutTheBase.push_back(line);
+        if (when == When::BetweenTwoPatches && line == "Patch a.mdb applied to MirelBase database.") restore();
       });
-      std::optional<RenameAtFirstChange> rename;
-      if (inTheMiddle) rename.emplace(base, restore);
+      std::optional<RenameAt> rename;
+      if (when == When::InTheMiddle) rename.emplace(RenameAt::Moment::FirstChange, base, restore);
+      if (when == When::WhileTheCommitWrites) rename.emplace(RenameAt::Moment::Commit, base, restore);
       Run();
     }
     EXPECT_FALSE(fs::exists(copy));
@@ -250,9 +331,7 @@ TEST_F(SmallInstallation, ADatabaseRestoredByRenameDuringPatchingKeepsItsOwnVers
     EXPECT_EQ(Query(base, "SELECT Value FROM VlkVersion WHERE Attribute='MajorNumber'"), "9");
     EXPECT_EQ(Query(base, "SELECT count(*) FROM Notes"), "0");
     EXPECT_EQ(Query(base, "PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "MirelBase database, file " + base.string() + ": it was moved or deleted while it was open"), 1)
-        << ::testing::PrintToString(lines);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Patch b.mdb applied to MirelBase database."), 0);
+    EXPECT_EQ(aboutTheBase, told);
   }
 }
 
@@ -357,11 +436,15 @@ TEST_F(SmallInstallation, ADatabaseLockedByAnotherProgramIsSkippedNotTakenForVer
   EXPECT_EQ(aboutTheTarget[0], "The version of MirelRules database cannot be read (it is in use by another program); it is not updated in this run.");
 }
 
+// What the launcher says of a database another program holds, after its file.
+constexpr const char* kHeld =
+    ": it is in use by another program; its patches are tried again at the next start (close that program before then)";
+
 // Another program holds the write lock of a product database for the whole run: the first write
 // waits the driver's timeout and is refused (a file an earlier version left in the write-ahead log
-// cannot even leave it, which SQLite says at once); the database is then named once, in the words
-// the suite's programs use, and nothing more is tried on it (no further patch), each of which
-// would wait as long again. The other work of the run goes on.
+// cannot even leave it, which SQLite says at once); the database is then named in one line, in the
+// words the suite's programs use, and nothing more is tried on it (no further patch), each of
+// which would wait as long again. The other work of the run goes on.
 TEST_F(SmallInstallation, ADatabaseHeldByAnotherProgramIsWaitedForOnceAndToldOnce) {
   AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Fresh',0,0,1),(2,'MirelRules','P10','Parts',0,0,0)",
            "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (3,'three');");
@@ -390,17 +473,110 @@ TEST_F(SmallInstallation, ADatabaseHeldByAnotherProgramIsWaitedForOnceAndToldOnc
       if ((line.find("MirelRules") != std::string::npos || line.find(" database") == std::string::npos) &&
           line.rfind("Unable to read PrimaryKey", 0) != 0)
         aboutTheTarget.push_back(line);
-    EXPECT_EQ(aboutTheTarget, (std::vector<std::string>{
-                                  "MirelRules database, file " + target().string() + ": it is in use by another program",
-                                  "Patch a.mdb was not applied to MirelRules database; it is tried again at the next start."}));
+    EXPECT_EQ(aboutTheTarget, (std::vector<std::string>{"MirelRules database, file " + target().string() + kHeld}));
     // One wait of 5 s; each further write would wait as long again (three more before the change).
     EXPECT_LT(waited, std::chrono::seconds(12));
   }
 }
 
+// Another program reads MirelBase (a read transaction left open) through the commit of its first
+// patch, which is refused after the driver's wait. The refused commit's transaction is rolled back
+// at once, before anything else: when the reader ends right after the refusal, nothing of the patch
+// is carried into the file by a later commit, and while it reads on, nothing waits again. One line
+// says so, and what the file holds agrees with the lines; the next run applies the patches in order.
+TEST_F(SmallInstallation, ACommitRefusedForAnotherProgramsReadIsRolledBackAndToldInOneLine) {
+  const fs::path base = this->base();
+  ConfigureBaseWithPatches();
+  for (const bool readerEndsAtTheRefusal : {true, false}) {
+    SCOPED_TRACE(readerEndsAtTheRefusal ? "the reader ends at the refusal" : "the reader reads on");
+    CreateBase("DELETE");
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(base.c_str(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM Notes;", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::vector<std::string> aboutTheBase;
+    int writableWhenTold = -1;  // whether another program could begin a write when the base was first named
+    const auto start = std::chrono::steady_clock::now();
+    {
+      const ScopedReportSink sink([&](const MrvString& text) {
+        const std::string line = text.ToUtf8();
+        if (line.find("MirelBase") == std::string::npos) return;
+        aboutTheBase.push_back(line);
+        if (writableWhenTold >= 0) return;
+        sqlite3* writer = nullptr;
+        sqlite3_open(base.c_str(), &writer);
+        writableWhenTold = sqlite3_exec(writer, "BEGIN IMMEDIATE; ROLLBACK;", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(writer);
+        if (readerEndsAtTheRefusal) sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr);
+      });
+      Run();
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    EXPECT_EQ(aboutTheBase, (std::vector<std::string>{"MirelBase database, file " + base.string() + kHeld}));
+    EXPECT_EQ(writableWhenTold, 1);
+    EXPECT_EQ(Query(base, "SELECT Value FROM VlkVersion WHERE Attribute='MajorNumber'"), "9");
+    EXPECT_EQ(Query(base, "SELECT count(*) FROM Notes"), "0");
+    EXPECT_EQ(Query(base, "SELECT count(*) FROM sqlite_master WHERE name = 'VlkProjectsVersion'"), "0");
+    EXPECT_EQ(NothingBeside(base), "");
+    // The refused commit waits the driver's timeout (twice 5 s: SQLite's and the driver's own);
+    // the switch back to autocommit would have waited as long again, and the project patch's commit.
+    EXPECT_LT(waited, std::chrono::seconds(16));
+
+    testing::CapturedReports reports;
+    Run();
+    std::vector<std::string> applied;
+    for (const std::string& line : reports.Lines())
+      if (line.find("MirelBase") != std::string::npos) applied.push_back(line);
+    EXPECT_EQ(applied, (std::vector<std::string>{"Patch a.mdb applied to MirelBase database.",
+                                                 "Patch b.mdb applied to MirelBase database.",
+                                                 "Patch p.mdb applied to MirelBase database."}));
+    EXPECT_EQ(Query(base, "SELECT ID FROM Notes ORDER BY ID"), "10\n11");
+  }
+}
+
+// Another program keeps a product database open in the write-ahead log, as an earlier version
+// left it: the launcher cannot take it back to the rollback journal, and writes nothing, into the
+// file or into its log. One line names it and says to close that program.
+TEST_F(SmallInstallation, ADatabaseAnotherProgramKeepsInTheWriteAheadLogIsLeftAsItWasAndToldToCloseIt) {
+  AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Parts',0,0,0)",
+           "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (3,'three');");
+  AddProjectPatch(testing::kUpdateTableSql);
+  CreateDatabase(target(), "PRAGMA journal_mode=WAL");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(target().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "SELECT count(*) FROM Parts;", nullptr, nullptr, nullptr), SQLITE_OK);
+  const fs::path log = fs::path(target()).concat("-wal");
+  const std::string fileBefore = FileBytes(target()), logBefore = FileBytes(log);
+  ASSERT_TRUE(fs::exists(log));
+  testing::CapturedReports reports;
+  Run();
+  EXPECT_EQ(FileBytes(log), logBefore);
+  EXPECT_EQ(FileBytes(target()), fileBefore);
+  sqlite3_close(other);
+  std::vector<std::string> aboutTheTarget;
+  for (const std::string& line : reports.Lines())
+    if (line.find("MirelRules") != std::string::npos) aboutTheTarget.push_back(line);
+  EXPECT_EQ(aboutTheTarget, (std::vector<std::string>{"MirelRules database, file " + target().string() + kHeld}));
+  EXPECT_EQ(Query(target(), "SELECT Value FROM VlkVersion WHERE Attribute='MajorNumber'"), "9");
+}
+
+// A patch's commit ends with the deletion of its journal, and the folder is synced after it: a
+// power cut right after the commit cannot bring the journal back for the next open to play.
+TEST_F(SmallInstallation, APatchsCommitSyncsTheFolderAfterDeletingItsJournal) {
+  AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Parts',0,0,0)",
+           "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (3,'three');");
+  const JournalDeletions deletions;
+  Run();
+  EXPECT_EQ(State(), "1|one\n2|two\n3|three/10");
+  EXPECT_FALSE(deletions.FolderSynced().empty());
+  EXPECT_EQ(std::count(deletions.FolderSynced().begin(), deletions.FolderSynced().end(), false), 0);
+}
+
 // Another file renamed over a product database while the launcher has it open: the driver would
 // write into the file it opened, which nobody sees again. The first transaction is refused; the
-// database is named once with why, and neither a later patch nor the project pass tries it again.
+// database is named in one line with why and what becomes of its patches, and neither a later
+// patch nor the project pass tries it again.
 TEST_F(SmallInstallation, ADatabaseReplacedDuringTheRunIsToldOnceAndLeftAlone) {
   AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Parts',0,0,0)",
            "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (3,'three');");
@@ -416,9 +592,8 @@ TEST_F(SmallInstallation, ADatabaseReplacedDuringTheRunIsToldOnceAndLeftAlone) {
   std::vector<std::string> aboutTheTarget;
   for (const std::string& line : reports.Lines())
     if (line.find("MirelRules") != std::string::npos) aboutTheTarget.push_back(line);
-  EXPECT_EQ(aboutTheTarget, (std::vector<std::string>{
-                                "MirelRules database, file " + target().string() + ": it was moved or deleted while it was open",
-                                "Unable to start a transaction in MirelRules database."}));
+  EXPECT_EQ(aboutTheTarget, (std::vector<std::string>{"MirelRules database, file " + target().string() +
+                                                      ": it was moved or deleted while it was open; its patches are tried again at the next start"}));
 }
 
 // A named pipe, or a link to one, as a patch file, a product database or the database
@@ -592,7 +767,7 @@ TEST_F(SmallInstallation, AFullDiskStopsThePatchAtOnceNamesTheErrorOnceAndKeepsN
     ASSERT_FALSE(failures.empty());
     EXPECT_LE(failures.size(), 2u) << failures.size() << " lines, the last: " << failures.back();
     // A full disk, or (past a file size limit, as here) a failed write: either is the disk's.
-    EXPECT_NE(failures.back().find("disk"), std::string::npos) << failures.back();
+    EXPECT_NE(failures.back().find("disk"), std::string::npos) << ::testing::PrintToString(failures);
     EXPECT_TRUE(reports.Contains("Patch a.mdb was not applied to MirelRules database; it is tried again at the next start."));
   }
 }
@@ -618,6 +793,27 @@ TEST_F(SmallInstallation, AFailedPatchLeavesNothingBesideTheDatabaseBeforeTheNex
   Run();
   ASSERT_TRUE(besideWhenTheNextWasPatched) << "MirelBase was not patched";
   EXPECT_EQ(*besideWhenTheNextWasPatched, "");
+  EXPECT_EQ(Query(target(), "SELECT count(*) FROM Parts"), "2");
+}
+
+// A commit the full disk refuses ends its transaction in SQLite, which the driver does not see:
+// the next transaction on the connection is still one, holding its change until it ends and
+// leaving nothing of it when it is rolled back.
+TEST_F(SmallInstallation, AfterACommitTheDiskRefusedTheNextTransactionIsStillOne) {
+  const testing::CapturedReports quiet;
+  MrvDatabase database(testing::HostConnection(target()), u"MirelRules", 9);
+  const MrvString bigRows(u"WITH RECURSIVE n(i) AS (SELECT 3 UNION ALL SELECT i + 1 FROM n WHERE i < 1500)"
+                          u" INSERT INTO Parts SELECT i, printf('%0200d', i) FROM n");
+  ASSERT_TRUE(database.BeginTransaction());
+  ASSERT_TRUE(database.ExecuteSql(bigRows));
+  {
+    const FileSizeLimit full(fs::file_size(target()) + 64 * 1024);
+    ASSERT_EQ(database.EndTransaction(true), TransactionEnd::NotCommitted);
+  }
+  ASSERT_TRUE(database.BeginTransaction());
+  ASSERT_TRUE(database.ExecuteSql(u"INSERT INTO Parts VALUES (7, 'seven')"));
+  EXPECT_EQ(Query(target(), "SELECT count(*) FROM Parts"), "2");  // not yet committed
+  EXPECT_EQ(database.EndTransaction(false), TransactionEnd::NotCommitted);
   EXPECT_EQ(Query(target(), "SELECT count(*) FROM Parts"), "2");
 }
 

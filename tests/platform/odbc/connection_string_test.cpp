@@ -88,7 +88,7 @@ TEST(OdbcConnectionString, HostStringsBecomeSqliteDriverStrings) {
   };
   for (const auto& [host, file] : cases) {
     const DriverConnection adapted = adaptConnectionString(U16(host));
-    EXPECT_EQ(Utf8(adapted.connectionString), "Driver=" + Utf8(sqliteDriver()) + ";Database=" + file + ";NoCreat=1;StepAPI=1;Timeout=5000;SyncPragma=FULL")
+    EXPECT_EQ(Utf8(adapted.connectionString), "Driver=" + Utf8(sqliteDriver()) + ";Database=" + file + ";NoCreat=1;StepAPI=1;Timeout=5000;SyncPragma=EXTRA")
         << host;
     EXPECT_EQ(adapted.family, DriverFamily::Sqlite3);
     EXPECT_EQ(Utf8(adapted.file), file);
@@ -160,8 +160,9 @@ TEST(OdbcConnectionString, MissingFilesAreNeverCreatedAndHostPathsIgnoreCase) {
   sqlite3_close(db);
   Connection connection(u"DRIVER={Kelvian ODBC Driver};DBQ=" + U16(dir.path().string()) + u"\\RULES.MDB");
   ASSERT_TRUE(connection.connected());
-  // Commits are synced as SQLite's default does; the file's journal mode is its own.
-  EXPECT_EQ(connection.scalar(u"PRAGMA synchronous"), "2");
+  // Commits are synced with the folder after the journal's deletion; the file's journal mode is
+  // its own.
+  EXPECT_EQ(connection.scalar(u"PRAGMA synchronous"), "3");
   EXPECT_EQ(connection.scalar(u"PRAGMA journal_mode"), "delete");
   // Wide text reaches the file as UTF-8 whatever the user's locale.
   EXPECT_TRUE(connection.exec(u"INSERT INTO T VALUES ('Опорная плита')"));
