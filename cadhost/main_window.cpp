@@ -1,11 +1,12 @@
 // Window layout and the user's commands of the CAD stand-in.
 #include "cadhost/main_window.h"
 
+#include "cadhost/closing.h"
 #include "cadhost/drawing_render.h"
 #include "cadhost/drawing_view.h"
-#include "platform/cad/dxf.h"
 #include "platform/ui/file_dialogs.h"
 
+#include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -42,7 +43,7 @@ MainWindow::MainWindow(HostApplication& app, QWidget* parent) : QMainWindow(pare
   file->addAction("&Save", QKeySequence::Save, this, &MainWindow::save);
   file->addAction("Save &As...", QKeySequence::SaveAs, this, &MainWindow::saveAs);
   file->addAction("&Close", QKeySequence::Close, this, [this] {
-    if (auto* doc = app_.session().active()) app_.session().close(doc->id);
+    if (auto* doc = app_.session().active()) closeDrawing(app_.session(), *doc, platform::ui::current(), questionTitle());
   });
   file->addAction("Export &PNG...", this, [this] { exportActive("png"); });
   file->addAction("Export S&VG...", this, [this] { exportActive("svg"); });
@@ -74,6 +75,13 @@ QString MainWindow::autoCadCaption() const {
   auto* doc = app_.session().active();
   const QString product = HostApplication::productName(app_.release());
   return doc ? product + " - [" + doc->name + "]" : product;
+}
+
+QString MainWindow::questionTitle() const { return HostApplication::productName(app_.release()); }
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (mayCloseAllDrawings(app_.session(), platform::ui::current(), questionTitle())) event->accept();
+  else event->ignore();
 }
 
 void MainWindow::refreshTabs() {
@@ -140,39 +148,11 @@ void MainWindow::openDrawings() {
 }
 
 void MainWindow::save() {
-  auto* doc = app_.session().active();
-  if (!doc) return;
-  if (doc->drawing->path.isEmpty()) saveAs();
-  else saveTo(doc->drawing->path);
+  if (auto* doc = app_.session().active()) saveDrawing(app_.session(), *doc, platform::ui::current());
 }
 
 void MainWindow::saveAs() {
-  auto* doc = app_.session().active();
-  if (!doc) return;
-  const QString start = doc->drawing->path.isEmpty() ? doc->name : doc->drawing->path;
-  QString file = chooseFileToWrite(this, "Save drawing as", start, "DXF drawings (*.dxf)");
-  if (file.isEmpty()) return;
-  if (QFileInfo(file).suffix().isEmpty()) file += ".dxf";
-  if (!saveTo(file)) return;
-  // Named after its new file, as the session names drawings: ":2" and on when the name is taken.
-  const QString base = QFileInfo(file).fileName();
-  QString name = base;
-  for (int n = 2; app_.session().byName(name) && app_.session().byName(name) != doc; ++n) name = base + ':' + QString::number(n);
-  doc->name = name;
-  app_.session().notifyChanged();
-}
-
-bool MainWindow::saveTo(const QString& file) {
-  auto* doc = app_.session().active();
-  try {
-    platform::cad::writeDxfFile(*doc->drawing, file);
-    doc->drawing->path = file;
-    doc->drawing->modified = false;
-    return true;
-  } catch (const std::exception& e) {
-    QMessageBox::warning(this, "Save", QString::fromUtf8(e.what()));
-    return false;
-  }
+  if (auto* doc = app_.session().active()) saveDrawingAs(app_.session(), *doc, platform::ui::current());
 }
 
 void MainWindow::exportActive(const QString& format) {

@@ -1,6 +1,7 @@
 // The CAD stand-in's main window: drawing tabs, the drawing area, the command history and the
-// command prompt, the File menu (open, save, close, export PNG/SVG), the View menu (model/paper,
-// extents) and the host product's Steel menu (import of an analysis model).
+// command prompt, the File menu (open, save, close, export PNG/SVG; closing a modified drawing or
+// the window asks whether to save it), the View menu (model/paper, extents) and the host
+// product's Steel menu (import of an analysis model).
 #pragma once
 
 #include "cadhost/host_application.h"
@@ -22,14 +23,18 @@ class MainWindow : public QMainWindow {
   // AutoCAD's caption: the product of the release played, "AutoCAD 2006 - [<active drawing>]".
   QString autoCadCaption() const;
 
+ protected:
+  // The window closing ends the program: each modified drawing is asked about first.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
+  QString questionTitle() const;
   void refreshTabs();
   void runTyped();
   void runCommand(const QString& command);
   void openDrawings();
   void save();
   void saveAs();
-  bool saveTo(const QString& file);
   void exportActive(const QString& format);
 
   HostApplication& app_;

@@ -73,7 +73,7 @@ DrawingLists ConnectAutoCad() {
   lists.versionCode = found.versionCode;
   lists.application = found.application;
   if (found.versionCode <= 0 || count < 0) {
-    lists.message = "AutoCAD не открыт или занят";
+    lists.message = autoCadNotRunningText();
     lists.application.reset();
     return lists;
   }

@@ -54,7 +54,7 @@ struct DrawingLists {
   std::vector<qint64> handles;  // the window handle of each listed drawing
   QString modelDrawingName, workDrawingName;
   qint64 modelHandle = 0, workHandle = 0;
-  QString message;  // "AutoCAD не открыт или занят" / "Не открыт файл модели или AutoCAD занят"
+  QString message;  // autoCadNotRunningText() / "Не открыт файл модели или AutoCAD занят"
   bool canRead() const { return !names.isEmpty(); }
 };
 DrawingLists ConnectAutoCad();

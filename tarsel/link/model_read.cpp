@@ -163,7 +163,7 @@ ModelReadOutcome ReadModel(const AcadApplication& app, const QString& modelDrawi
   try {
     if (!app.isQuiescent()) return {Status::Busy, "AutoCAD занят"};
   } catch (const platform::automation::Error&) {
-    return {Status::SendFailed, "AutoCAD не открыт или занят"};
+    return {Status::SendFailed, autoCadNotRunningText()};
   }
   {
     platform::db::Connection own(ownDatabase);

@@ -98,14 +98,14 @@ QString AcadCommands::waitUntilIdle() const {
 
 QString AcadCommands::TmdbBeforeEdit(GridModel& model, int row, const QString& field) {
   if (!lists_.application) {
-    ShowInfo(QStringLiteral("AutoCAD не открыт или занят"));
+    ShowInfo(autoCadNotRunningText());
     return {};
   }
   bool idle = false;
   try {
     idle = lists_.application->isQuiescent();
   } catch (const platform::automation::Error&) {
-    ShowInfo(QStringLiteral("AutoCAD не открыт или занят"));
+    ShowInfo(autoCadNotRunningText());
     return {};
   }
   if (!idle) {
@@ -284,7 +284,7 @@ bool AcadCommands::TBreadmdbClick() {
   if (lists_.modelDrawingName.isEmpty()) return false;
   ProgramState& state = window_.state();
   if (!lists_.application) {
-    ShowInfo(QStringLiteral("AutoCAD не открыт или занят"));
+    ShowInfo(autoCadNotRunningText());
     return false;
   }
   try {
@@ -293,7 +293,7 @@ bool AcadCommands::TBreadmdbClick() {
       return false;
     }
   } catch (const platform::automation::Error&) {
-    ShowInfo(QStringLiteral("AutoCAD не открыт или занят"));
+    ShowInfo(autoCadNotRunningText());
     return false;
   }
   if (!state.ADOConProf) {
@@ -303,14 +303,18 @@ bool AcadCommands::TBreadmdbClick() {
 
   // The read writes the file, and opens it anew for the grid afterwards: a file another program
   // holds would be waited for at the first write and again at the opening, and the grid left
-  // closed. The write lock is taken and let go first, so that such a file is waited for once and
-  // told before anything is closed.
+  // closed. The read's first write, emptying allm, is made here before anything is closed, so
+  // that such a file is waited for once and told while the last read, the grid and its commands
+  // stay. A write lock refuses it at its begin; another program's read, under the rollback
+  // journal, only at its commit, so taking the write lock alone would not find it.
+  if (GridView* view = gridView()) view->finishEdit();
   if (state.ADOCmdb) {
-    const platform::db::Transaction probe(*state.ADOCmdb);
+    platform::db::Transaction clear(*state.ADOCmdb);
+    state.ADOCmdb->execute(QStringLiteral("DELETE FROM allm"));
+    clear.commit();
   }
 
   setReadEnabled(false);
-  if (GridView* view = gridView()) view->finishEdit();
   UnhighlightAll(0);
   releaseStructureAndGrouping(window_.commandContext());
   closeModel();
@@ -361,7 +365,7 @@ void AcadCommands::TBpart2recClick() {
   ProgramState& state = window_.state();
   if (!model || !model->isOpen() || !state.ADOCmdb) return;
   if (!lists_.application) {
-    ShowInfo(QStringLiteral("AutoCAD не открыт или занят"));
+    ShowInfo(autoCadNotRunningText());
     return;
   }
   GridView& view = *gridView();

@@ -5,6 +5,7 @@
 #include "platform/ui/guarded.h"
 #include "tarsel/model/messages.h"
 #include "tarsel/model/record_strings.h"
+#include "tarsel/model/text_limits.h"
 #include "tarsel/model/zs56.h"
 
 #include <algorithm>
@@ -139,6 +140,7 @@ void GridModel::open(Connection& own) {
                                        platform::db::LockType::Optimistic);
   fieldIndexes_.clear();
   awaitingRead_.clear();
+  textLengths_ = declaredTextLengths(own, QStringLiteral("allm"));
   loadRoles(own);
   structureFilter_ = false;
   sortMode_ = SortNone;
@@ -326,10 +328,37 @@ bool GridModel::postEdit(int row, const QVariantHash& values, const PostedEdit& 
   return true;
 }
 
+// What refuses a text longer than its column holds, naming the column and its limit; empty when
+// every text fits.
+QString GridModel::overlongText(std::span<const RowEdit> edits) const {
+  for (const RowEdit& e : edits) {
+    for (auto it = e.values.begin(); it != e.values.end(); ++it) {
+      const int limit = textLengths_.value(it.key().toUpper());
+      if (limit <= 0 || it.value().typeId() != QMetaType::QString || it.value().toString().size() <= limit) continue;
+      QString caption = it.key();
+      for (const GridColumn& c : gridColumns())
+        if (!c.caption.isEmpty() && c.field.compare(it.key(), Qt::CaseInsensitive) == 0) {
+          caption = c.caption;
+          break;
+        }
+      return QStringLiteral("Поле \"%1\" вмещает не более %2 символов, а в значении \"%3\" их %4.")
+          .arg(caption)
+          .arg(limit)
+          .arg(it.value().toString())
+          .arg(it.value().toString().size());
+    }
+  }
+  return {};
+}
+
 bool GridModel::storeEdits(std::span<RowEdit> edits, const QString& unstored) {
   if (!table_) return false;
   for (const RowEdit& e : edits)
     if (e.row < 0 || e.row >= table_->recordCount()) return false;
+  if (const QString overlong = overlongText(edits); !overlong.isEmpty()) {
+    ShowInfo(overlong + QLatin1Char('\n') + unstored);
+    return false;
+  }
   for (RowEdit& e : edits) {
     table_->setPosition(e.row);
     e.edit.oldValues.clear();

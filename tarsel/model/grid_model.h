@@ -174,8 +174,9 @@ class GridModel : public QAbstractTableModel {
     PostedEdit edit;  // its oldValues are filled when stored
   };
   // Writes the edits all or none (one transaction). True when stored; else every row keeps what
-  // is stored and a box says why, then what it means (unstored). The write-back hears of none:
-  // announce() tells it of each.
+  // is stored and a box says why, then what it means (unstored): another program holds the
+  // database, or a text is longer than its column holds (the box names the limit). The
+  // write-back hears of none: announce() tells it of each.
   bool storeEdits(std::span<RowEdit> edits, const QString& unstored = QStringLiteral("Ничего не сохранено."));
   void announce(const RowEdit& edit);
   // Write-backs that failed since the model was made (programmatic edits compare it).
@@ -203,10 +204,12 @@ class GridModel : public QAbstractTableModel {
   void renumberSortt(const std::vector<int>& rows, const std::vector<int>& oldSortt);
   void reopenTable();
   void noteClearedMass(int row, const QVariantHash& values);
+  QString overlongText(std::span<const RowEdit> edits) const;
 
   platform::db::Connection* own_ = nullptr;
   std::unique_ptr<platform::db::Recordset> table_;
   mutable QHash<QString, int> fieldIndexes_;  // recordset field of a name, -1 when absent
+  QHash<QString, int> textLengths_;           // allm's declared text lengths (text_limits.h)
   QHash<QString, QString> roleByKey_;
   QStringList roleKeys_, roleNames_;
   QHash<QString, QString> materialByKey_;

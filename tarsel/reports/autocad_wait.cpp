@@ -2,6 +2,7 @@
 #include "tarsel/reports/autocad_wait.h"
 
 #include "platform/ui/events.h"
+#include "tarsel/model/messages.h"
 
 #include <QApplication>
 #include <QProgressDialog>
@@ -20,7 +21,7 @@ bool WaitForAutoCad::cancelled() {
   if (cancelled_) return cancelled_();
   if (!window_ && clock_.elapsed() >= kQuietMilliseconds && qobject_cast<QApplication*>(QCoreApplication::instance())) {
     window_ = std::make_unique<QProgressDialog>(QStringLiteral("Ожидание AutoCAD..."), QStringLiteral("Отмена"), 0, 0);
-    window_->setWindowTitle(QStringLiteral("Tarsel"));
+    window_->setWindowTitle(applicationTitle());  // as every other window and box of the program
     window_->setMinimumDuration(0);
     window_->show();
   }

@@ -100,7 +100,7 @@ Tspecparams ReportFrame::startParameters() const {
 }
 
 const AcadApplication& ReportFrame::acad() const {
-  if (!context_.acad) throw std::runtime_error("AutoCAD не открыт или занят");
+  if (!context_.acad) throw std::runtime_error(autoCadNotRunningText().toStdString());
   return *context_.acad;
 }
 

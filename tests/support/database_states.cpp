@@ -127,7 +127,12 @@ fs::path copyInTheMiddle(const fs::path& file, const fs::path& folder, const cha
 
 HeldDatabase::HeldDatabase(const std::filesystem::path& file, Hold hold) : db_(openPlain(file)) {
   try {
-    run(db_, hold == Hold::Everything ? "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE;" : "BEGIN IMMEDIATE;");
+    switch (hold) {
+      case Hold::Everything: run(db_, "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE;"); break;
+      case Hold::Writing: run(db_, "BEGIN IMMEDIATE;"); break;
+      // The read's lock stays until its transaction ends.
+      case Hold::Reading: run(db_, "BEGIN; SELECT count(*) FROM sqlite_master;"); break;
+    }
   } catch (...) {
     sqlite3_close(db_);
     throw;

@@ -34,10 +34,11 @@ class ReadOnlyDatabase {
 // Another program's connection that holds a database file locked until it ends: in
 // rollback-journal mode, so that nobody else reads it (Hold::Everything); or, in whatever mode
 // the file is kept, in the middle of a write of its own, so that others read it but cannot write
-// it (Hold::Writing).
+// it (Hold::Writing); or in the middle of a read, as a database browser holds one, so that under
+// the rollback journal others read it and begin writes, but cannot commit them (Hold::Reading).
 class HeldDatabase {
  public:
-  enum class Hold { Everything, Writing };
+  enum class Hold { Everything, Writing, Reading };
   explicit HeldDatabase(const std::filesystem::path& file, Hold hold = Hold::Everything);
   ~HeldDatabase();
   HeldDatabase(const HeldDatabase&) = delete;

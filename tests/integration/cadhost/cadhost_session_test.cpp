@@ -19,6 +19,10 @@ using namespace tarsel;
 
 namespace {
 
+// What every command says when no AutoCAD runs, with the way to find one started later.
+const QString kNotRunning =
+    QStringLiteral("AutoCAD не открыт или занят.\nКогда AutoCAD будет запущен, обновите список чертежей кнопкой \"...\".");
+
 QString hostFile(const testing_support::SampleInstallation& inst, const char* rel) {
   return QString::fromStdString((inst.hostRoot() / rel).string());
 }
@@ -134,10 +138,10 @@ TEST(CadhostSession, TarselReadsTheSampleModelAndWritesBack) {
   cadhost.process().waitForFinished(5000);
   QElapsedTimer clock;
   clock.start();
-  EXPECT_EQ(ConnectAutoCad().message, "AutoCAD не открыт или занят");
+  EXPECT_EQ(ConnectAutoCad().message, kNotRunning);
   const ModelReadOutcome gone = ReadModel(*lists.application, lists.modelDrawingName, own, catalogue);
   EXPECT_FALSE(gone.ok());
-  EXPECT_EQ(gone.message, "AutoCAD не открыт или занят");
+  EXPECT_EQ(gone.message, kNotRunning);
   EXPECT_LT(clock.elapsed(), 10000);
 
   // A new cadhost takes over the registration the killed one left behind.

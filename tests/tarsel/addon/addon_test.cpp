@@ -62,6 +62,7 @@ TEST(AddonSetprop, ValuesComeBackInTheNextReadWhateverTheyHold) {
   const QString handles = f.columns.join(':');
   const QString hostile = "x\" (command \"_erase\" \"_all\" \"\") \"; см. узел 5";
   const size_t before = f.doc->drawing->entities().size();
+  f.doc->drawing->modified = false;  // as saved
   f.send("_setprop " + handles + " \"annot\" " + quoteCommandInput("К 1 (нов.)") + "\r");
   f.send("_setprop " + handles + " \"note\" " + quoteCommandInput(hostile) + "\r");
   f.send("_setprop " + handles + " \"mnq\" (" + quoteCommandInput("1.5") + " " + quoteCommandInput("-2") + " " +
@@ -70,6 +71,7 @@ TEST(AddonSetprop, ValuesComeBackInTheNextReadWhateverTheyHold) {
   f.send("_setprop " + handles + " \"profmat\" " + quoteCommandInput("[I26020Б#@§@#30Б1]") + " " + quoteCommandInput("С345") + " " +
          quoteCommandInput("Dvutavr") + "\r");
   EXPECT_EQ(f.doc->drawing->entities().size(), before);  // nothing erased, nothing ran
+  EXPECT_TRUE(f.doc->drawing->modified);                 // closing the drawing asks to save the edits
   EXPECT_TRUE(f.line.quiescent());
   f.send("_aimdb\r");
   EXPECT_EQ(rows(f.paths.ownDatabase, "SELECT mname, NOTE, USILM, USILN, USILQ, COVER, PROFCLASS, ZSPROFNAME, MATER FROM allm WHERE ismp = '1' AND typ = 'Column'"),

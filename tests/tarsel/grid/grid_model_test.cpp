@@ -2,6 +2,7 @@
 // renumbers sortt, the structure filter, grouping and the support-force edits.
 #include <gtest/gtest.h>
 
+#include "platform/ui/scripted_ui.h"
 #include "tarsel/model/command_table.h"
 #include "tarsel/model/grid_model.h"
 #include "tests/tarsel/reports/own_database.h"
@@ -225,6 +226,52 @@ TEST(GridModel, SupportForcesForAMarkSharingItsNumberWithItsNeighbours) {
   Fixture f(kMarksSharingANumber);
   f.model.setForceForBlock(4, true);  // a part of К1
   EXPECT_EQ(f.column("USILM"), (QStringList{"", "", "", "*", "*", "*", "*", "*", "", "", ""}));
+}
+
+// A text longer than its column of allm declares (VARCHAR(n)) is refused with a box naming the
+// column and the limit, and nothing is written; a text of the full length is stored. Each text
+// column the grid edits by typing.
+TEST(GridModel, TextsLongerThanTheirColumnAreRefusedWithTheLimit) {
+  struct Column {
+    const char* field;
+    const char* caption;
+    int limit;
+  };
+  const Column columns[] = {{"mname", "Марка", 30},    {"KMNAME", "Марка КМ", 30},  {"NOTE", "Примечание", 50},
+                            {"LIST_NUMB", "№ листа", 5}, {"GRKONSTR", "Гр.к.", 5}, {"USILN", "N, тс", 255}};
+  auto& ui = platform::ui::ScriptedUi::install();
+  Fixture f;
+  for (const Column& c : columns) {
+    SCOPED_TRACE(c.field);
+    ui.clear();
+    const QModelIndex cell = f.model.index(0, f.model.columnOfField(c.field));
+    const QString before = f.model.text(0, c.field);
+    EXPECT_FALSE(f.model.setData(cell, QString(c.limit + 1, QChar(0x0416))));
+    EXPECT_EQ(f.own->scalar(QString("SELECT ifnull(%1, '') FROM allm WHERE sortt = 1").arg(c.field)).toString(), before);
+    EXPECT_EQ(f.model.text(0, c.field), before);
+    ASSERT_EQ(ui.shown().size(), 1u);
+    EXPECT_TRUE(ui.shown()[0].text.contains(QString("\"%1\" вмещает не более %2 символов").arg(c.caption).arg(c.limit)))
+        << ui.shown()[0].text.toStdString();
+
+    ui.clear();
+    EXPECT_TRUE(f.model.setData(cell, QString(c.limit, QChar(0x0416))));
+    EXPECT_EQ(f.own->scalar(QString("SELECT %1 FROM allm WHERE sortt = 1").arg(c.field)).toString().size(), c.limit);
+    EXPECT_TRUE(ui.shown().empty());
+  }
+}
+
+// A program's edits of several rows (auto-marking) are refused all together when one text is too
+// long for its column: no row is written, one box names the limit.
+TEST(GridModel, ProgramEditsWithATooLongTextStoreNothing) {
+  auto& ui = platform::ui::ScriptedUi::install();
+  Fixture f;
+  std::vector<GridModel::RowEdit> edits = {{0, {{"mname", "М1"}}, {}}, {4, {{"KMNAME", QString(40, 'K')}}, {}}};
+  EXPECT_FALSE(f.model.storeEdits(edits, "Автомаркировка не выполнена."));
+  EXPECT_EQ(f.column("mname")[0], "К10");
+  EXPECT_EQ(f.own->scalar("SELECT count(*) FROM allm WHERE mname = 'М1' OR length(KMNAME) > 30").toInt(), 0);
+  ASSERT_EQ(ui.shown().size(), 1u);
+  EXPECT_TRUE(ui.shown()[0].text.contains("\"Марка КМ\" вмещает не более 30 символов")) << ui.shown()[0].text.toStdString();
+  EXPECT_TRUE(ui.shown()[0].text.endsWith("Автомаркировка не выполнена."));
 }
 
 // The controls a read model enables, named independently of the command table.

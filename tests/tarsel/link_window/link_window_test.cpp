@@ -39,6 +39,10 @@ using platform::ui::ScriptedUi;
 
 namespace {
 
+// What every command says when no AutoCAD runs, with the way to find one started later.
+const QString kNotRunning =
+    QStringLiteral("AutoCAD не открыт или занят.\nКогда AutoCAD будет запущен, обновите список чертежей кнопкой \"...\".");
+
 // cadhost showing the sample model until the end of the test.
 class Cadhost {
  public:
@@ -156,7 +160,7 @@ TEST(TarselLinkWindow, ReadAfterCadhostWentAwayIsReportedNotCounted) {
   s.cadhost.stop();
   s.window.command("MIreadm")->trigger();
   ASSERT_EQ(s.ui.shown().size(), 1u);
-  EXPECT_EQ(s.ui.shown().front().text, "AutoCAD не открыт или занят");
+  EXPECT_EQ(s.ui.shown().front().text, kNotRunning);
   EXPECT_EQ(s.window.statusPanels[0]->text(), " Типов отпр. марок:");
   EXPECT_FALSE(s.window.command("TBmake_tsm")->isEnabled());
   EXPECT_TRUE(s.window.command("TBreadmdb")->isEnabled());
@@ -166,7 +170,7 @@ TEST(TarselLinkWindow, ReadAfterCadhostWentAwayIsReportedNotCounted) {
   s.ui.clear();
   s.window.Button2->click();
   ASSERT_EQ(s.ui.shown().size(), 1u);
-  EXPECT_EQ(s.ui.shown().front().text, "AutoCAD не открыт или занят");
+  EXPECT_EQ(s.ui.shown().front().text, kNotRunning);
   EXPECT_EQ(s.window.CBmodels->count(), 0);
   EXPECT_EQ(s.window.CBwdraw->count(), 0);
 }
@@ -180,7 +184,7 @@ TEST(TarselLinkWindow, TheRefreshFindsACadhostStartedAgain) {
   s.cadhost.stop();
   s.ui.clear();
   s.window.Button2->click();
-  EXPECT_EQ(s.shownTexts(), QStringList{"AutoCAD не открыт или занят"});
+  EXPECT_EQ(s.shownTexts(), QStringList{kNotRunning});
   EXPECT_EQ(s.window.CBmodels->count(), 0);
 
   Cadhost again{s.hostFile("Projects/frame.dxf")};
@@ -197,30 +201,39 @@ TEST(TarselLinkWindow, TheRefreshFindsACadhostStartedAgain) {
 }
 
 // A read while another program holds vorek.mdb waits for it once, says once that the file is in
-// use, and leaves the last read as it was: its rows, the grid and the commands on it.
+// use, and leaves the last read as it was: its rows, the grid, its counts and the commands on it.
+// The other program may hold the file whole, or only read it: under the rollback journal a read
+// lets the write begin and refuses it at its commit.
 TEST(TarselLinkWindow, AReadWhileAnotherProgramHoldsTheDatabaseWaitsOnceAndKeepsTheLastRead) {
+  using Hold = testing_support::HeldDatabase::Hold;
   Session s;
   s.window.command("TBreadmdb")->trigger();
   ASSERT_EQ(s.allmRows(), 20);
   const int shown = s.window.gridModel()->rowCount();
   ASSERT_GT(shown, 0);
-  int waits = 0;
-  platform::db::setLockWaitHooks({[&waits] { ++waits; }, {}, {}});
-  {
-    testing_support::HeldDatabase held(s.sample.hostRoot() / "Tavrina/Data/vorek.mdb");
-    s.window.command("TBreadmdb")->trigger();
+  const QString counts = s.window.statusPanels[0]->text() + s.window.statusPanels[1]->text();
+  for (const Hold hold : {Hold::Everything, Hold::Reading}) {
+    SCOPED_TRACE(hold == Hold::Everything ? "held whole" : "read");
+    s.ui.clear();
+    int waits = 0;
+    platform::db::setLockWaitHooks({[&waits] { ++waits; }, {}, {}});
+    {
+      testing_support::HeldDatabase held(s.sample.hostRoot() / "Tavrina/Data/vorek.mdb", hold);
+      s.window.command("TBreadmdb")->trigger();
+    }
+    platform::db::setLockWaitHooks({});
+    EXPECT_EQ(waits, 1);
+    const QStringList texts = s.shownTexts();
+    ASSERT_EQ(texts.size(), 1) << texts.join("\n--\n").toStdString();
+    EXPECT_TRUE(texts[0].contains("vorek.mdb: файл занят другой программой")) << texts[0].toStdString();
+    EXPECT_EQ(texts[0].count("vorek.mdb"), 1) << texts[0].toStdString();
+    EXPECT_EQ(s.allmRows(), 20);
+    EXPECT_TRUE(s.window.state().ownDatabaseOpen());
+    EXPECT_EQ(s.window.gridModel()->rowCount(), shown);
+    EXPECT_EQ(s.window.statusPanels[0]->text() + s.window.statusPanels[1]->text(), counts);
+    EXPECT_TRUE(s.window.command("TBreadmdb")->isEnabled());
+    EXPECT_TRUE(s.window.command("TBmake_tsm")->isEnabled());
   }
-  platform::db::setLockWaitHooks({});
-  EXPECT_EQ(waits, 1);
-  const QStringList texts = s.shownTexts();
-  ASSERT_EQ(texts.size(), 1) << texts.join("\n--\n").toStdString();
-  EXPECT_TRUE(texts[0].contains("vorek.mdb: файл занят другой программой")) << texts[0].toStdString();
-  EXPECT_EQ(texts[0].count("vorek.mdb"), 1) << texts[0].toStdString();
-  EXPECT_EQ(s.allmRows(), 20);
-  EXPECT_TRUE(s.window.state().ownDatabaseOpen());
-  EXPECT_EQ(s.window.gridModel()->rowCount(), shown);
-  EXPECT_TRUE(s.window.command("TBreadmdb")->isEnabled());
-  EXPECT_TRUE(s.window.command("TBmake_tsm")->isEnabled());
 }
 
 TEST(TarselLinkWindow, EditsWithoutAutoCadAreRefusedOrUndone) {
@@ -239,7 +252,7 @@ TEST(TarselLinkWindow, EditsWithoutAutoCadAreRefusedOrUndone) {
   EXPECT_FALSE(model.setData(cell, "новое"));
   EXPECT_EQ(model.text(0, "NOTE"), before);
   ASSERT_EQ(s.ui.shown().size(), 1u);
-  EXPECT_EQ(s.ui.shown()[0].text, "AutoCAD не открыт или занят");
+  EXPECT_EQ(s.ui.shown()[0].text, kNotRunning);
 
   // A program's edit passes no guard; its failed write-back is told and the row goes back.
   s.ui.clear();

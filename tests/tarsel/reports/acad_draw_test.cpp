@@ -5,8 +5,14 @@
 
 #include "platform/excel/excel.h"
 #include "platform/ui/scripted_ui.h"
+#include "tarsel/model/messages.h"
 #include "tarsel/reports/acad_draw.h"
+#include "tarsel/reports/autocad_wait.h"
 #include "tests/tarsel/reports/cad_fixture.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+#include <QThread>
 
 #include <cmath>
 
@@ -409,6 +415,21 @@ TEST(MyAcadDrawPlacement, GivingUpTheWaitEndsThePlacementInAutoCad) {
   EXPECT_EQ(f.commands[1], QString(QChar(0x1b)));
   EXPECT_FALSE(f.busy);
   EXPECT_EQ(f.textsOn(QStringLiteral("ZS_TST")), QStringList{QStringLiteral("x")});  // the table stays
+}
+
+// The window that tells a long wait for AutoCAD is titled as every other window of the program.
+TEST(MyAcadDrawPlacement, TheWaitingWindowCarriesTheProgramsTitle) {
+  tarsel::setApplicationTitle(QStringLiteral("ЛУ.Металл"));
+  {
+    WaitForAutoCad wait;
+    QThread::msleep(1600);  // the window appears only once a wait lasts
+    EXPECT_FALSE(wait.cancelled());
+    QStringList titles;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QProgressDialog*>(w)) titles << w->windowTitle();
+    EXPECT_EQ(titles, QStringList{QStringLiteral("ЛУ.Металл")});
+  }
+  tarsel::setApplicationTitle(QString());
 }
 
 }  // namespace
