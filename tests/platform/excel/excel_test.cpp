@@ -147,7 +147,7 @@ TEST(ExcelWorkbook, CellsReadBackWithOpenpyxl) {
   excel::Application::resetForTesting();
 }
 
-// Issue 61: a new session beside the workbooks of an earlier one takes the first free
+// A new session beside the workbooks of an earlier one takes the first free
 // "КнигаN.xlsx", as the README says, not "Книга1 (1).xlsx"; it overwrites none of them.
 TEST(ExcelWorkbook, ANewSessionTakesTheFirstFreeBookNumber) {
   TempDir dir;

@@ -198,7 +198,7 @@ TEST(TarselAutoMarking, DialogOpensWithTheLastChoiceOfTheRun) {
   }
 }
 
-// Issue 61: a kind that is cleared keeps its prefix choice. With "Префикс ЛУМеталл" for КМД,
+// A kind that is cleared keeps its prefix choice. With "Префикс ЛУМеталл" for КМД,
 // "Марки КМ" ticked and "Марки КМД" cleared, spec.ini keeps kmdprac=1 and the dialog opens again
 // with "Префикс ЛУМеталл" chosen; likewise for КМ with "Префикс Kelvian" when it is cleared.
 TEST(TarselAutoMarking, AClearedKindKeepsItsPrefixChoice) {

@@ -387,7 +387,7 @@ TEST(TarselMovedDatabase, CategoriesSayToRestartRatherThanToCloseAgain) {
     EXPECT_TRUE(t.ui.shown()[0].text.contains("перезапустите программу")) << box;
     EXPECT_FALSE(t.ui.shown()[0].text.contains("ещё раз")) << box;
     EXPECT_EQ(t.ui.shown()[0].text.count("vorek.mdb"), 1) << box;
-    // Issue 61: the file now at the path is spoken of only when there is one; a deleted file
+    // The file now at the path is spoken of only when there is one; a deleted file
     // is told as gone, with how to get it back.
     EXPECT_EQ(t.ui.shown()[0].text.contains("который теперь находится по этому пути"), replaced) << box;
     EXPECT_EQ(t.ui.shown()[0].text.contains("файла базы данных по этому пути больше нет"), !replaced) << box;
@@ -488,7 +488,7 @@ TEST(TarselHeldDatabase, RefusedAutoMarkingShowsItsBoxWithoutTheHourglass) {
   EXPECT_EQ(window.gridModel()->text(0, "mname"), "Б9");
 }
 
-// Issue 61: a refusal that reaches a handler's guard (a button of the auto-marking dialog, the
+// A refusal that reaches a handler's guard (a button of the auto-marking dialog, the
 // read at Считать) is titled "ЛУ.Металл" as every other box of Tarsel, not by the program's file
 // name.
 TEST(TarselHeldDatabase, ARefusalReachingAGuardIsTitledAsEveryOtherBox) {

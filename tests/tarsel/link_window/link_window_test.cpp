@@ -175,7 +175,7 @@ TEST(TarselLinkWindow, ReadAfterCadhostWentAwayIsReportedNotCounted) {
   EXPECT_EQ(s.window.CBwdraw->count(), 0);
 }
 
-// Issue 61: cadhost ended and started again (as Pelvar starts it): "..." finds the new one in the
+// cadhost ended and started again (as Pelvar starts it): "..." finds the new one in the
 // same Tarsel, and Считать then reads the model from it.
 TEST(TarselLinkWindow, TheRefreshFindsACadhostStartedAgain) {
   Session s;

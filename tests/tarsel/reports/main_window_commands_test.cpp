@@ -49,7 +49,7 @@ TEST(ReportCommands, InstalledOnTheMainWindow) {
   view->gridModel()->open(*window.state().ADOCmdb);
   tsm->trigger();
   ASSERT_EQ(ui.shown().size(), 1u);
-  // Issue 61: no AutoCAD runs, so not "AutoCAD занят": it is not running, and the list can be
+  // No AutoCAD runs, so not "AutoCAD занят": it is not running, and the list can be
   // refreshed once it runs.
   const QString notRunning = "AutoCAD не открыт или занят.\nКогда AutoCAD будет запущен, обновите список чертежей кнопкой \"...\".";
   EXPECT_EQ(ui.shown()[0].text, notRunning);
