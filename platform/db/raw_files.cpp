@@ -2,6 +2,8 @@
 // opens them.
 #include "platform/db/raw_files.h"
 
+#include "platform/db/db.h"
+
 #include "platform/db/statement.h"
 
 #include <QFile>
@@ -40,6 +42,8 @@ std::string CompanionFile::read(std::uint64_t offset, std::size_t count) const {
 }
 
 DatabaseFile::DatabaseFile(const std::filesystem::path& file) {
+  // A named pipe swapped in for the file is refused by SQLite's open, not waited on.
+  openOnlyRegularFiles();
   if (sqlite3_open_v2(QFile::encodeName(displayPath(std::filesystem::absolute(file))).constData(), &db_,
                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK)
     sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file_);
