@@ -25,10 +25,12 @@ namespace platform::db::detail {
 
 namespace {
 
+// The value a pragma answers, its statement ended at once: SQLite switches the journal only while
+// no statement of the connection runs.
 QString pragmaValue(sqlite3* db, const char* sql) {
   Statement statement(db, QLatin1String(sql));
   return statement.step() ? statement.column(0).toString() : QString();
-}  // each ended before the switch: SQLite switches only while no statement of the connection runs
+}
 
 bool keepsLog(sqlite3* db) {
   return sqlite3_db_readonly(db, "main") == 0 && pragmaValue(db, "PRAGMA main.journal_mode") == QLatin1String("wal") &&

@@ -33,7 +33,8 @@ class CompanionFile {
 
 // The database file read through a connection of SQLite's own that reads nothing else (it plays
 // no journal back until a statement reads the database): SQLite keeps the locks this process
-// holds on the file when it closes it, where a descriptor of our own would drop them.
+// holds on the file when it closes it, where a descriptor of our own would drop them. SQLite opens
+// only regular files from then on (openOnlyRegularFiles), so a named pipe swapped in is not waited on.
 class DatabaseFile {
  public:
   explicit DatabaseFile(const std::filesystem::path& file);
