@@ -3,7 +3,6 @@
 #include "pelvar/update/mrv_database.h"
 
 #include <sqlext.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <optional>
@@ -24,17 +23,6 @@ constexpr int kNameWidth = 255;
 
 // What becomes of a database's patches when it can take none more in this run.
 constexpr char16_t kPatchesTriedAgain[] = u"; its patches are tried again at the next start";
-
-}  // namespace
-
-namespace {
-
-// The device and inode of the file at a path, links followed; nullopt when there is none.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> FileIdentity(const std::string& file) {
-  struct stat status {};
-  if (::stat(file.c_str(), &status) != 0) return std::nullopt;
-  return std::make_pair(std::uint64_t(status.st_dev), std::uint64_t(status.st_ino));
-}
 
 }  // namespace
 
@@ -104,7 +92,7 @@ void MrvDatabase::Open(const MrvString& connectionString, Role role, const MrvSt
     return ReportConnectFailure(driver, role, noConnectionReason);
   dialect_ = &SqlDialect::For(driver.family);
   file_ = MrvString(driver.file);
-  if (const auto identity = FileIdentity(file_.ToUtf8())) fileIdentity_ = *identity;
+  fileIdentity_ = platform::db::fileIdentity(file_.ToUtf8());
   SQLWCHAR escape[8] = {};
   SQLSMALLINT escapeLength = 0;
   if (Succeeded(SQLGetInfoW(connection_, SQL_SEARCH_PATTERN_ESCAPE, escape, sizeof escape, &escapeLength)))
@@ -253,7 +241,7 @@ bool MrvDatabase::StillAtItsPath() {
   if (replaced_) return false;
   // The driver would write into the file it opened, replaced or deleted since (a copy restored
   // over it, say): nobody would see the write again.
-  if (file_.IsEmpty() || FileIdentity(file_.ToUtf8()) == fileIdentity_) return true;
+  if (file_.IsEmpty() || platform::db::fileIdentity(file_.ToUtf8()) == fileIdentity_) return true;
   replaced_ = true;
   ReportMessage(AboutTheFile(MrvString::FromUtf8(platform::db::failureCause(platform::db::kMovedFile).toStdString()) +
                              kPatchesTriedAgain));
@@ -324,7 +312,7 @@ TransactionEnd MrvDatabase::EndTransaction(bool commit) {
   }
   SQLSetConnectAttrW(connection_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
   if (!committed) return TransactionEnd::NotCommitted;
-  if (file_.IsEmpty() || FileIdentity(file_.ToUtf8()) == fileIdentity_) return TransactionEnd::Committed;
+  if (file_.IsEmpty() || platform::db::fileIdentity(file_.ToUtf8()) == fileIdentity_) return TransactionEnd::Committed;
   // Renamed over, or moved away, while the commit wrote (or right after it): the commit is in the
   // file the driver opened, which nobody at the path sees. The caller tells it.
   replaced_ = true;

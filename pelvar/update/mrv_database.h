@@ -19,6 +19,7 @@
 #include "pelvar/update/sql_dialect.h"
 #include "pelvar/update/table_definition.h"
 #include "pelvar/update/version_tables.h"
+#include "platform/db/db.h"
 #include "platform/odbc/connection_string.h"
 
 namespace pelvar::update {
@@ -141,7 +142,7 @@ class MrvDatabase {
   // The file the driver opened (empty when the connection names none) and its identity then
   // (device and inode), to tell whether another file has taken its path since.
   MrvString file_;
-  std::pair<std::uint64_t, std::uint64_t> fileIdentity_{};
+  platform::db::FileIdentity fileIdentity_;
   bool replaced_ = false;
   bool inRollbackJournal_ = false;
   MrvString name_;

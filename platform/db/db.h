@@ -398,7 +398,7 @@ QByteArrayView foldCaseUtf8(QByteArrayView utf8, QByteArray& buffer);
 // foldCase's result in UTF-8.
 QByteArray foldCaseToUtf8(const QString& text);
 
-// ---- The file a program opened, compacted only while it is still that one ----
+// ---- Telling a file from another put at its path; compacting only the one a program opened ----
 
 // What tells a file from another put at its path meanwhile (renamed over it, restored from a
 // backup, copied in after the old one was deleted): the device and the inode it lies on.
