@@ -26,6 +26,8 @@ bool DbError::workSpent() const { return (code_ & 0xff) == SQLITE_INTERRUPT; }
 
 bool DbError::valueTooLong() const { return (code_ & 0xff) == SQLITE_TOOBIG; }
 
+bool DbError::committed() const { return code_ == kCommittedNotDurable; }
+
 QString quoteIdentifier(const QString& name) {
   if (name.contains(QChar(0)))
     throw DbError(QStringLiteral("the name \"%1\" holds a zero character").arg(name));

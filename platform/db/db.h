@@ -67,6 +67,12 @@ inline constexpr int kHeldInLog = 5 | (64 << 8);
 // into a file nobody opens again.
 inline constexpr int kMovedFile = 8 | (4 << 8);
 
+// The result code of a commit whose change is in the file, but the disk reported an error while
+// making it durable (the sync after it failed): the change is saved and reads back, yet a power
+// cut before the disk settles may still lose it. A caller tells it as saved, with that warning,
+// and never as a save that did not happen (DbError::committed()).
+inline constexpr int kCommittedNotDurable = 10 | (64 << 8);
+
 // From the first call on, SQLite in this process opens nothing that could hold it waiting: its
 // opens do not wait, and what they open is refused unless it is a file or a folder. A named
 // pipe, a device or a socket is refused by the kind of what was opened, so a file swapped for
@@ -133,6 +139,9 @@ class DbError : public std::runtime_error {
   bool workSpent() const;
   // A text or blob was longer than its connection allows (Connection::limitValueLength).
   bool valueTooLong() const;
+  // The change was committed and is in the file; only making it durable failed
+  // (kCommittedNotDurable): the work is done, and the user is told it with the disk's warning.
+  bool committed() const;
 
  private:
   int code_;

@@ -7,6 +7,7 @@
 #include "platform/db/transaction.h"
 #include "tests/support/database_states.h"
 #include "tests/support/temp_dir.h"
+#include "zelmo/editor/rule_window.h"
 #include "zelmo/language/host_databases.h"
 
 #include <QAction>
@@ -17,6 +18,8 @@
 
 namespace zelmo::shell {
 namespace {
+
+using editor::RuleWindow;
 
 // Another program holding the rule database's write lock, and the waits for it counted.
 class HeldRules {
