@@ -7,14 +7,17 @@
 #include "tarsel/link/autocad_link.h"
 #include "tarsel/link/profile_catalogue.h"
 
+#include <functional>
+
 namespace tarsel {
 
 struct ModelReadOutcome {
   enum class Status {
     Read,               // allm holds a complete read
     Busy,               // AutoCAD was not idle; nothing changed
-    DrawingNotFound,    // the model drawing is no longer open
-    SendFailed,         // AutoCAD did not take the command (or went away)
+    DrawingNotFound,    // the model drawing is no longer open; nothing changed
+    SendFailed,         // AutoCAD did not take the command (or went away); nothing changed
+    NotWritten,         // the file refused the read, or the add-on wrote nothing: the last read stays
     RenumberingNeeded,  // info.spnbad >= 1: the model must be renumbered first
     Empty,              // the read gave no rows
   };
@@ -25,8 +28,15 @@ struct ModelReadOutcome {
   bool ok() const { return status == Status::Read; }
 };
 
-// The whole read of one drawing into the own database file. Only a send that AutoCAD took
-// counts as a read: busy, missing drawing and failed sends come back with their message.
+// The whole read of one drawing into the own database file. AutoCAD and the drawing are looked
+// for, and the file is checked to take a write, before anything is written: the add-on then
+// replaces the rows of the last read with the new ones in one transaction, so that a refusal at
+// any step up to there leaves the last read in the file. `replaced` runs once the new read is in
+// the file, before it is completed: the caller lets go of what it shows of the last read there.
+// A failure after that (the completion refused) passes to the caller as DbError.
+ModelReadOutcome ReadModel(const AcadApplication& app, const QString& modelDrawingName, platform::db::Connection& own,
+                           ProfileCatalogue& catalogue, const std::function<void()>& replaced = {});
+// The same on a connection of its own to the file.
 ModelReadOutcome ReadModel(const AcadApplication& app, const QString& modelDrawingName, const QString& ownDatabase,
                            ProfileCatalogue& catalogue);
 

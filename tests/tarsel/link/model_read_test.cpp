@@ -2,6 +2,7 @@
 // catalogue, the renumbering check, failed sends, and the completion rules on hand-made rows.
 #include "tarsel/link/model_read.h"
 #include "tarsel/link/model_to_list.h"
+#include "tests/support/database_states.h"
 #include "tests/tarsel/addon/addon_fixture.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,48 @@ TEST(ModelRead, StopsOnRenumberingAndOnFailedSends) {
   out = ReadModel(app, f.doc->name, f.paths.ownDatabase, catalogue);
   EXPECT_EQ(out.status, ModelReadOutcome::Status::RenumberingNeeded);
   EXPECT_EQ(out.message, "Необходимо произвести перенумерацию (код=13.2)");
+}
+
+// A read refused before the add-on's rows are in the file leaves the last read whole and lets
+// the caller keep showing it: the model drawing closed in AutoCAD, or another program's read
+// begun as the add-on writes (its commit waits out the read and is refused, so its whole
+// transaction goes).
+TEST(ModelRead, ARefusedReadKeepsTheLastRead) {
+  addon_testing::AddonFixture f;
+  const auto app = AcadApplication::inProcess(f.session);
+  platform::db::Connection profiles(f.paths.profileDatabase);
+  ProfileCatalogue catalogue(profiles);
+  platform::db::Connection own(f.paths.ownDatabase);
+  ASSERT_TRUE(ReadModel(app, f.doc->name, own, catalogue).ok());
+  const char* sql = "SELECT sortt, mprefix_mpn, PROFILE, WEIGHT FROM allm ORDER BY sortt";
+  const QStringList last = rows(f.paths.ownDatabase, sql);
+  ASSERT_EQ(last.size(), 5);
+  bool replaced = false;
+  const auto letGo = [&] { replaced = true; };
+
+  ModelReadOutcome out = ReadModel(app, "gone.dxf", own, catalogue, letGo);
+  EXPECT_EQ(out.status, ModelReadOutcome::Status::DrawingNotFound);
+  EXPECT_EQ(rows(f.paths.ownDatabase, sql), last);
+
+  const auto run = f.session.runCommand;
+  f.session.runCommand = [&](platform::cad::OpenDocument& doc, const QString& text) {
+    testing_support::HeldDatabase browser(f.paths.ownDatabase.toStdString(),
+                                          testing_support::HeldDatabase::Hold::Reading);
+    run(doc, text);
+  };
+  out = ReadModel(app, f.doc->name, own, catalogue, letGo);
+  EXPECT_EQ(out.status, ModelReadOutcome::Status::NotWritten);
+  EXPECT_TRUE(out.message.endsWith("Модель не считана: остаётся последняя считанная модель. Повторите команду."))
+      << out.message.toStdString();
+  EXPECT_TRUE(f.history.last().startsWith("aimdb: ")) << f.history.last().toStdString();
+  EXPECT_FALSE(replaced);
+  EXPECT_EQ(rows(f.paths.ownDatabase, sql), last);
+
+  // Once the other program lets go, the read goes through.
+  f.session.runCommand = run;
+  EXPECT_TRUE(ReadModel(app, f.doc->name, own, catalogue, letGo).ok());
+  EXPECT_TRUE(replaced);
+  EXPECT_EQ(rows(f.paths.ownDatabase, sql), last);
 }
 
 TEST(ModelRead, CompletionRulesOnHandMadeRows) {
