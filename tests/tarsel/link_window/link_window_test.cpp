@@ -282,6 +282,11 @@ TEST(TarselLinkWindow, EditsWithoutAutoCadAreRefusedOrUndone) {
   EXPECT_EQ(model.writeBackFailures, 1);
   ASSERT_EQ(s.ui.shown().size(), 1u);
   EXPECT_TRUE(s.ui.shown()[0].text.endsWith("Изменение не записано в модель.")) << s.ui.shown()[0].text.toStdString();
+
+  // Model->List says what every other command says.
+  s.ui.clear();
+  s.window.command("TBpart2rec")->trigger();
+  EXPECT_EQ(s.shownTexts(), QStringList{kNotRunning});
 }
 
 namespace {
