@@ -262,6 +262,15 @@ TEST(TarselAutoMarking, RunNamesTheGridsMarks) {
   EXPECT_EQ(grid.text(2, "mname"), "Б2");
   EXPECT_EQ(grid.text(4, "mname"), "К1");
   EXPECT_EQ(grid.text(0, "KMNAME"), "Б1");
+  // Every row of a renamed mark carries its new names at once, in the grid and in allm.
+  EXPECT_EQ(grid.text(1, "mname"), "Б1");
+  QStringList km;
+  for (int row = 0; row < grid.rowCount(); ++row) km << grid.text(row, "KMNAME");
+  EXPECT_EQ(km, (QStringList{"Б1", "Б1", "Б2", "Б2", "К1"}));
+  EXPECT_EQ(s.state.ADOCmdb
+                ->scalar("SELECT group_concat(mname || '/' || KMNAME, ',') FROM (SELECT * FROM allm ORDER BY sortt)")
+                .toString(),
+            "Б1/Б1,Б1/Б1,Б2/Б2,/Б2,К1/К1");
   EXPECT_EQ(grid.text(1, "USILM"), "*");
   EXPECT_EQ(grid.text(3, "USILM"), "");  // it carries a force
   EXPECT_EQ(posted, (QStringList{"MNAME:A1", "KMNAME:A1", "MNQ:A1", "MNQ:A2", "KMNAME:B1", "MNQ:B1", "MNAME:C1", "KMNAME:C1", "MNQ:C1"}));
