@@ -347,11 +347,7 @@ QString GridModel::overlongText(std::span<const RowEdit> edits) const {
           caption = c.caption;
           break;
         }
-      return QStringLiteral("Поле \"%1\" вмещает не более %2 символов, а в значении \"%3\" их %4.")
-          .arg(caption)
-          .arg(limit)
-          .arg(it.value().toString())
-          .arg(it.value().toString().size());
+      return overlongTextMessage(caption, limit, it.value().toString());
     }
   }
   return {};

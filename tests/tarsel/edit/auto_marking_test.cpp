@@ -149,6 +149,31 @@ TEST(TarselAutoMarking, DialogRules) {
   dialog.ToolButton2Click();
 }
 
+// A prefix longer than its column holds is refused with the limit, and nothing is written:
+// stored, it would be cut to the column, and the marks' numbers after it. Ten characters leave
+// room for the number in a mark name of 15.
+TEST(TarselAutoMarking, APrefixLongerThanItsColumnIsRefusedWithTheLimit) {
+  Sample s;
+  TFautomnew dialog(s.state);
+  RecordTableModel& prefixes = dialog.prefixes();
+  const auto stored = [&] {
+    return s.state.ADOCmdb->scalar("SELECT group_concat(PREFIX || '/' || PREFIXkm, ';') FROM funcpref").toString();
+  };
+  const QString before = stored();
+  const QString tooLong = "БалкаПерекрытияВОсяхАБВГДЕЖЗИКЛМНОПРС";
+  ASSERT_EQ(tooLong.size(), 37);
+  for (const auto& [field, caption] : {std::pair{"PREFIX", "ПрефиксКМД"}, std::pair{"PREFIXkm", "ПрефиксКМ"}}) {
+    s.ui.clear();
+    EXPECT_FALSE(prefixes.setData(prefixes.index(1, prefixes.columnOf(field)), tooLong));
+    ASSERT_EQ(s.ui.shown().size(), 1u) << field;
+    EXPECT_TRUE(s.ui.shown()[0].text.startsWith(QString("Поле \"%1\" вмещает не более 10 символов").arg(caption)))
+        << s.ui.shown()[0].text.toStdString();
+  }
+  EXPECT_EQ(stored(), before);
+  EXPECT_TRUE(prefixes.setData(prefixes.index(1, prefixes.columnOf("PREFIXkm")), "Балка12345"));
+  EXPECT_EQ(s.state.ADOCmdb->scalar("SELECT count(*) FROM funcpref WHERE PREFIXkm = 'Балка12345'").toInt(), 1);
+}
+
 TEST(TarselAutoMarking, RoleOfAPrefixChangesOnlyByAChoice) {
   Sample s;
   TFautomnew dialog(s.state);
