@@ -5,6 +5,7 @@
 #include "tarsel/link/row_writer.h"
 
 #include <cmath>
+#include <optional>
 
 namespace tarsel {
 namespace {
@@ -31,15 +32,16 @@ std::vector<int> bands(const std::vector<QString>& ismp) {
   return out;
 }
 
-// Writes new values into allm rows by rowid (first column "id"), in one transaction: the rows go
-// to a temporary table and one UPDATE takes them over.
+// Writes new values into allm rows by rowid (first column "id"), inside the transaction open on
+// `own`, else in one of its own: the rows go to a temporary table and one UPDATE takes them over.
 void updateAllm(platform::db::Connection& own, const QStringList& columns, const std::vector<QVariantList>& rows) {
   QStringList defs, sets;
   for (const auto& c : columns.mid(1)) {
     defs << platform::db::quoteIdentifier(c);
     sets << platform::db::quoteIdentifier(c) + " = d." + platform::db::quoteIdentifier(c);
   }
-  platform::db::Transaction transaction(own);
+  std::optional<platform::db::Transaction> transaction;
+  if (!own.inTransaction()) transaction.emplace(own);
   own.execute("DROP TABLE IF EXISTS temp.allm_done");
   own.execute("CREATE TEMP TABLE allm_done (id INTEGER PRIMARY KEY, " + defs.join(", ") + ")");
   {
@@ -48,7 +50,7 @@ void updateAllm(platform::db::Connection& own, const QStringList& columns, const
   }
   own.execute("UPDATE allm SET " + sets.join(", ") + " FROM temp.allm_done AS d WHERE allm.rowid = d.id");
   own.execute("DROP TABLE temp.allm_done");
-  transaction.commit();
+  if (transaction) transaction->commit();
 }
 
 }  // namespace
@@ -190,7 +192,7 @@ const QString kLastReadKept = QStringLiteral("Модель не считана: 
 }  // namespace
 
 ModelReadOutcome ReadModel(const AcadApplication& app, const QString& modelDrawingName, platform::db::Connection& own,
-                           ProfileCatalogue& catalogue, const std::function<void()>& replaced) {
+                           const std::function<void()>& replaced) {
   using Status = ModelReadOutcome::Status;
   try {
     if (!app.isQuiescent()) return {Status::Busy, QStringLiteral("AutoCAD занят")};
@@ -232,15 +234,14 @@ ModelReadOutcome ReadModel(const AcadApplication& app, const QString& modelDrawi
     out.markTypes = info.value(QStringLiteral("mtypqty")).toInt();
     out.marks = info.value(QStringLiteral("mqty")).toInt();
   }
-  out.rows = CompleteModel(own, catalogue);
+  out.rows = own.scalar(QStringLiteral("SELECT count(*) FROM allm")).toInt();
   if (out.rows == 0) out.status = Status::Empty;
   return out;
 }
 
-ModelReadOutcome ReadModel(const AcadApplication& app, const QString& modelDrawingName, const QString& ownDatabase,
-                           ProfileCatalogue& catalogue) {
+ModelReadOutcome ReadModel(const AcadApplication& app, const QString& modelDrawingName, const QString& ownDatabase) {
   platform::db::Connection own(ownDatabase);
-  return ReadModel(app, modelDrawingName, own, catalogue);
+  return ReadModel(app, modelDrawingName, own);
 }
 
 }  // namespace tarsel

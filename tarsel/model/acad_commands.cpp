@@ -296,11 +296,6 @@ bool AcadCommands::TBreadmdbClick() {
     ShowInfo(autoCadNotRunningText());
     return false;
   }
-  if (!state.ADOConProf) {
-    ShowInfo(QStringLiteral("База профилей не открыта: модель не может быть считана"));
-    return false;
-  }
-
   if (!state.ADOCmdb && !state.openOwnDatabase()) {
     ShowInfo(state.ownDatabaseFailure);
     return false;
@@ -329,29 +324,17 @@ bool AcadCommands::TBreadmdbClick() {
     setReadEnabled(true);
   };
   ModelReadOutcome outcome;
-  QString incomplete;
   {
     Hourglass hourglass;
-    ProfileCatalogue catalogue(*state.ADOConProf);
     try {
-      outcome = ReadModel(*lists_.application, lists_.modelDrawingName, *state.ADOCmdb, catalogue, letGoOfLastRead);
-    } catch (const platform::db::DbError& e) {
-      reopen();
-      if (!replaced) throw;
-      // The add-on's rows are in the file, but not completed: only a new read makes them whole.
-      incomplete = e.message(platform::db::Language::Russian) +
-                   QStringLiteral("\nМодель считана не полностью. Считайте модель заново.");
+      outcome = ReadModel(*lists_.application, lists_.modelDrawingName, *state.ADOCmdb, letGoOfLastRead);
     } catch (...) {
       reopen();
       throw;
     }
     window_.raise();
     window_.activateWindow();
-    if (incomplete.isEmpty()) reopen();
-  }
-  if (!incomplete.isEmpty()) {
-    ShowInfo(incomplete);
-    return false;
+    reopen();
   }
 
   using Status = ModelReadOutcome::Status;

@@ -14,9 +14,7 @@ using addon_testing::rows;
 TEST(ModelRead, CompletesProfilesWeightsAssemblyWeightsSketchesAndBands) {
   addon_testing::AddonFixture f;
   const auto app = AcadApplication::inProcess(f.session);
-  platform::db::Connection profiles(f.paths.profileDatabase);
-  ProfileCatalogue catalogue(profiles);
-  const ModelReadOutcome out = ReadModel(app, f.doc->name, f.paths.ownDatabase, catalogue);
+  const ModelReadOutcome out = ReadModel(app, f.doc->name, f.paths.ownDatabase);
   ASSERT_TRUE(out.ok()) << out.message.toStdString();
   EXPECT_EQ(out.markTypes, 2);
   EXPECT_EQ(out.marks, 3);
@@ -29,15 +27,13 @@ TEST(ModelRead, CompletesProfilesWeightsAssemblyWeightsSketchesAndBands) {
 TEST(ModelRead, StopsOnRenumberingAndOnFailedSends) {
   addon_testing::AddonFixture f;
   const auto app = AcadApplication::inProcess(f.session);
-  platform::db::Connection profiles(f.paths.profileDatabase);
-  ProfileCatalogue catalogue(profiles);
 
-  ModelReadOutcome out = ReadModel(app, "gone.dxf", f.paths.ownDatabase, catalogue);
+  ModelReadOutcome out = ReadModel(app, "gone.dxf", f.paths.ownDatabase);
   EXPECT_EQ(out.status, ModelReadOutcome::Status::DrawingNotFound);
   EXPECT_EQ(out.message, "Чертеж gone.dxf не найден. Пожалуйста, обновите список чертежей");
 
   f.send("_SpecPlace\r");
-  out = ReadModel(app, f.doc->name, f.paths.ownDatabase, catalogue);
+  out = ReadModel(app, f.doc->name, f.paths.ownDatabase);
   EXPECT_EQ(out.status, ModelReadOutcome::Status::Busy);
   EXPECT_EQ(out.message, "AutoCAD занят");
   f.line.cancel();
@@ -46,7 +42,7 @@ TEST(ModelRead, StopsOnRenumberingAndOnFailedSends) {
   loose.kind = "beam";
   loose.mhandle = f.columns[0];
   f.add(loose);
-  out = ReadModel(app, f.doc->name, f.paths.ownDatabase, catalogue);
+  out = ReadModel(app, f.doc->name, f.paths.ownDatabase);
   EXPECT_EQ(out.status, ModelReadOutcome::Status::RenumberingNeeded);
   EXPECT_EQ(out.message, "Необходимо произвести перенумерацию (код=13.2)");
 }
@@ -58,17 +54,15 @@ TEST(ModelRead, StopsOnRenumberingAndOnFailedSends) {
 TEST(ModelRead, ARefusedReadKeepsTheLastRead) {
   addon_testing::AddonFixture f;
   const auto app = AcadApplication::inProcess(f.session);
-  platform::db::Connection profiles(f.paths.profileDatabase);
-  ProfileCatalogue catalogue(profiles);
   platform::db::Connection own(f.paths.ownDatabase);
-  ASSERT_TRUE(ReadModel(app, f.doc->name, own, catalogue).ok());
+  ASSERT_TRUE(ReadModel(app, f.doc->name, own).ok());
   const char* sql = "SELECT sortt, mprefix_mpn, PROFILE, WEIGHT FROM allm ORDER BY sortt";
   const QStringList last = rows(f.paths.ownDatabase, sql);
   ASSERT_EQ(last.size(), 5);
   bool replaced = false;
   const auto letGo = [&] { replaced = true; };
 
-  ModelReadOutcome out = ReadModel(app, "gone.dxf", own, catalogue, letGo);
+  ModelReadOutcome out = ReadModel(app, "gone.dxf", own, letGo);
   EXPECT_EQ(out.status, ModelReadOutcome::Status::DrawingNotFound);
   EXPECT_EQ(rows(f.paths.ownDatabase, sql), last);
 
@@ -78,7 +72,7 @@ TEST(ModelRead, ARefusedReadKeepsTheLastRead) {
                                           testing_support::HeldDatabase::Hold::Reading);
     run(doc, text);
   };
-  out = ReadModel(app, f.doc->name, own, catalogue, letGo);
+  out = ReadModel(app, f.doc->name, own, letGo);
   EXPECT_EQ(out.status, ModelReadOutcome::Status::NotWritten);
   EXPECT_TRUE(out.message.endsWith("Модель не считана: остаётся последняя считанная модель. Повторите команду."))
       << out.message.toStdString();
@@ -88,7 +82,7 @@ TEST(ModelRead, ARefusedReadKeepsTheLastRead) {
 
   // Once the other program lets go, the read goes through.
   f.session.runCommand = run;
-  EXPECT_TRUE(ReadModel(app, f.doc->name, own, catalogue, letGo).ok());
+  EXPECT_TRUE(ReadModel(app, f.doc->name, own, letGo).ok());
   EXPECT_TRUE(replaced);
   EXPECT_EQ(rows(f.paths.ownDatabase, sql), last);
 }
