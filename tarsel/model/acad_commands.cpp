@@ -367,7 +367,15 @@ void AcadCommands::TBpart2recClick() {
   }
   GridView& view = *gridView();
   view.finishEdit();
-  const SelectedRow row = LocateSelectedObject(*lists_.application, *state.ADOCmdb);
+  SelectedRow row;
+  try {
+    row = LocateSelectedObject(*lists_.application, *state.ADOCmdb);
+  } catch (const platform::automation::Error& e) {
+    // AutoCAD ended since: told as every command tells it.
+    if (e.code() != platform::automation::kNotRunning && e.code() != platform::automation::kDisconnected) throw;
+    ShowInfo(autoCadNotRunningText());
+    return;
+  }
   if (row.found()) {
     UnhighlightAll(0);
     view.selectRow(model->rowOfSortt(row.sortt));

@@ -283,10 +283,11 @@ TEST(TarselLinkWindow, EditsWithoutAutoCadAreRefusedOrUndone) {
   ASSERT_EQ(s.ui.shown().size(), 1u);
   EXPECT_TRUE(s.ui.shown()[0].text.endsWith("Изменение не записано в модель.")) << s.ui.shown()[0].text.toStdString();
 
-  // Model->List says what every other command says.
+  // Model->List says what every other command says, in the same box.
   s.ui.clear();
   s.window.command("TBpart2rec")->trigger();
   EXPECT_EQ(s.shownTexts(), QStringList{kNotRunning});
+  EXPECT_EQ(s.ui.shown()[0].icon, platform::ui::Icon::Information);
 }
 
 namespace {
