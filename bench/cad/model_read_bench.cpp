@@ -1,5 +1,5 @@
 // The model read for a model of about 100,000 objects — the add-on's "aimdb" writing the own
-// tables and Tarsel's completion from the profile catalogue, in process — against plain SQLite
+// tables and completing them from the profile catalogue, in process — against plain SQLite
 // inserting and selecting the same rows. The counter "ratio" is model read / plain SQLite.
 #include "cadhost/command_line.h"
 #include "cadhost/sample_model/frame_model.h"
@@ -90,13 +90,11 @@ void BM_ModelReadVsPlainSqlite(benchmark::State& state) {
   options.marksPerFrame = true;
   auto& doc = session.open(cadhost::samples::buildFrameModel(options));
   const auto cad = tarsel::AcadApplication::inProcess(session);
-  platform::db::Connection profiles(paths.profileDatabase);
 
   int run = 0;
   for (auto _ : state) {
-    tarsel::ProfileCatalogue catalogue(profiles);
     const auto start = std::chrono::steady_clock::now();
-    const auto out = tarsel::ReadModel(cad, doc.name, paths.ownDatabase, catalogue);
+    const auto out = tarsel::ReadModel(cad, doc.name, paths.ownDatabase);
     const double read = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!out.ok()) state.SkipWithError(out.message.toUtf8().constData());
     platform::db::Connection own(paths.ownDatabase);

@@ -5,9 +5,10 @@
 #include "common/cp1251.h"
 #include "platform/db/transaction.h"
 #include "tarsel/addon/model_export.h"
-#include "tarsel/link/row_writer.h"
 #include "tarsel/addon/set_property.h"
 #include "tarsel/addon/sketch_table.h"
+#include "tarsel/link/model_read.h"
+#include "tarsel/link/row_writer.h"
 
 #include <QFile>
 #include <QHash>
@@ -32,6 +33,17 @@ platform::db::Connection openOwn(const AddonState& s) {
     return platform::db::Connection(s.paths.ownDatabase);
   } catch (const platform::db::DbError& e) {
     throw CommandError("Tarsel's database: " + e.message());
+  }
+}
+
+// The host profile catalogue the read completes its rows from, for reading only.
+platform::db::Connection openProfiles(const AddonState& s) {
+  if (s.paths.profileDatabase.isEmpty())
+    throw CommandError("The host profile catalogue is unknown: no connection to it in the registry");
+  try {
+    return platform::db::Connection::openReadOnly(s.paths.profileDatabase);
+  } catch (const platform::db::DbError& e) {
+    throw CommandError("The host profile catalogue: " + e.message());
   }
 }
 
@@ -178,8 +190,11 @@ void install(cadhost::CommandLine& line, const AddonPaths& paths) {
 
   line.define("AIMDB", [state](CommandRun& run) {
     auto own = openOwn(*state);
+    auto profiles = openProfiles(*state);
     try {
-      const ExportCounts c = exportModel(run.drawing(), own, state->paths.target);
+      ProfileCatalogue catalogue(profiles);
+      const ExportCounts c =
+          exportModel(run.drawing(), own, state->paths.target, [&] { CompleteModel(own, catalogue); });
       run.echo(QString("%1 marks, %2 assemblies, %3 rows").arg(c.marks).arg(c.assemblies).arg(c.allm));
     } catch (const platform::db::DbError& e) {
       throw CommandError("aimdb: " + e.message());

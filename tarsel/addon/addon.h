@@ -2,7 +2,9 @@
 // the host product's model and write Tarsel's own tables and exchange files before the send
 // returns.
 //
-//   aimdb               model → own tables allm, all_1, info, bolts (model_export.h)
+//   aimdb               model → own tables allm, all_1, info, bolts (model_export.h), the rows
+//                       completed from the host profile catalogue (model_read.h) in the same
+//                       transaction
 //   setprop             one property into the named objects (set_property.h)
 //   GetLabels 1|2       mark labels of the drawing → dwgmarks (labels.h)
 //   _SaveCategs         reads categs

@@ -153,7 +153,8 @@ QVariantList allmRow(int sortt, size_t parts, const SteelObject& main, const Ste
 
 }  // namespace
 
-ExportCounts exportModel(const platform::cad::Drawing& drawing, platform::db::Connection& own, int target) {
+ExportCounts exportModel(const platform::cad::Drawing& drawing, platform::db::Connection& own, int target,
+                         const std::function<void()>& complete) {
   std::vector<Placed> objects;
   objects.reserve(drawing.entities().size());
   for (const auto& e : drawing.entities())
@@ -242,6 +243,7 @@ ExportCounts exportModel(const platform::cad::Drawing& drawing, platform::db::Co
     counts.bolts = int(bolts.size());
   }
   own.execute("INSERT INTO info (spnbad, mtypqty, mqty) VALUES (?, ?, ?)", {counts.badParts, counts.marks, counts.assemblies});
+  if (complete) complete();
   transaction.commit();
   return counts;
 }

@@ -18,11 +18,14 @@
 // - info: spnbad = parts without a main-part or part number (they are left out), mtypqty =
 //   marks, mqty = assemblies.
 // - bolts: one row per bolt group.
-// allm, all_1, info and bolts are replaced in one transaction.
+// allm, all_1, info and bolts are replaced in one transaction; `complete` runs in it after the
+// rows are written, so that a read completed there replaces the last one whole or not at all.
 #pragma once
 
 #include "platform/cad/drawing.h"
 #include "platform/db/db.h"
+
+#include <functional>
 
 namespace tarsel::addon {
 
@@ -30,7 +33,8 @@ struct ExportCounts {
   int allm = 0, all1 = 0, bolts = 0, marks = 0, assemblies = 0, badParts = 0;
 };
 
-ExportCounts exportModel(const platform::cad::Drawing& drawing, platform::db::Connection& own, int target);
+ExportCounts exportModel(const platform::cad::Drawing& drawing, platform::db::Connection& own, int target,
+                         const std::function<void()>& complete = {});
 
 // The weld object type of all_1 for a host release.
 inline int weldObjectType(int target) { return target > 8 ? 20015 : 10015; }

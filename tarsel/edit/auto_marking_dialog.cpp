@@ -22,6 +22,7 @@
 #include "tarsel/model/messages.h"
 #include "tarsel/model/pick_list_delegate.h"
 #include "tarsel/model/program_state.h"
+#include "tarsel/model/text_limits.h"
 
 namespace tarsel {
 
@@ -66,9 +67,16 @@ TFautomnew::TFautomnew(ProgramState& state, QWidget* parent) : QDialog(parent), 
   // funcpref on a connection of its own.
   own_ = std::make_unique<platform::db::Connection>(state_.Zs56->ownConnection());
   prefixes_->open(*own_, QStringLiteral("SELECT * FROM funcpref ORDER BY key, rowid"));
-  prefixes_->validate = [](int, const QString& field, const QVariant& value) {
-    return field == QLatin1String("PREFIX") && value.toString().trimmed().isEmpty() ? QStringLiteral("Префикс не может быть пустым")
-                                                                                   : QString();
+  // A prefix longer than its column would be cut in the table and cut the marks' numbers off.
+  prefixes_->validate = [this, lengths = declaredTextLengths(*own_, QStringLiteral("funcpref"))](
+                            int, const QString& field, const QVariant& value) {
+    const QString text = value.toString();
+    if (field == QLatin1String("PREFIX") && text.trimmed().isEmpty())
+      return QStringLiteral("Префикс не может быть пустым");
+    const int limit = lengths.value(field.toUpper());
+    if (limit <= 0 || text.size() <= limit) return QString();
+    return overlongTextMessage(prefixes_->column(prefixes_->columnOf(field)).caption.trimmed(), limit, text) +
+           QStringLiteral("\nИзменение не сохранено.");
   };
   connect(prefixes_, &RecordTableModel::refused, this, [](const QString& message) { ShowInfo(message); });
   dxDBGrid1 = new QTableView(this);

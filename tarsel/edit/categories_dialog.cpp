@@ -19,6 +19,7 @@
 #include "platform/db/db.h"
 #include "platform/ui/guarded.h"
 #include "tarsel/model/messages.h"
+#include "tarsel/model/text_limits.h"
 
 namespace tarsel {
 
@@ -84,9 +85,19 @@ class CategoryTreeWidget : public QTreeWidget {
   TFcateg* dialog_;
 };
 
+// What refuses a node longer than its column of categs holds (CATEG for a category, ROLE for a
+// role), naming the limit; empty when it fits.
+QString overlongCategoryNode(const CategoryNode& node, const QHash<QString, int>& lengths) {
+  const bool category = node.level == 0;
+  const int limit = lengths.value(QString::fromLatin1(category ? "CATEG" : "ROLE"));
+  if (limit <= 0 || node.text.size() <= limit) return {};
+  return overlongTextMessage(category ? QStringLiteral("Категория") : QStringLiteral("Назначение"), limit, node.text);
+}
+
 QTreeWidgetItem* categoryItem(const QString& text) {
   auto* item = new QTreeWidgetItem(QStringList{text});
   item->setFlags(item->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+  item->setData(0, kTextBefore, text);
   return item;
 }
 
@@ -152,6 +163,7 @@ TFcateg::TFcateg(platform::db::Connection& own, QStringList roleNames, QString t
   connect(TreeView1, &QTreeWidget::itemChanged, this,
           [this](QTreeWidgetItem* node) { platform::ui::guarded([&] { nodeRenamed(node); }); });
 
+  textLengths_ = declaredTextLengths(own_, QStringLiteral("categs"));
   LoadCategories();
   loaded_ = tree();
   if (TreeView1->topLevelItemCount() > 0) TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
@@ -189,10 +201,15 @@ void TFcateg::refreshFreeList() {
 }
 
 void TFcateg::nodeRenamed(QTreeWidgetItem* node) {
-  if (levelOf(node) != 1) return;
-  const QString text = node->text(0);
-  if (text == node->data(0, kTextBefore).toString()) return;
+  const QString text = node->text(0), before = node->data(0, kTextBefore).toString();
+  if (text == before) return;
+  if (const QString overlong = overlongCategoryNode({text, levelOf(node)}, textLengths_); !overlong.isEmpty()) {
+    node->setText(0, before);
+    ShowInfo(overlong + QStringLiteral("\nИзменение не сохранено."));
+    return;
+  }
   node->setData(0, kTextBefore, text);
+  if (levelOf(node) != 1) return;
   if (hostBase_ && !roleNames_.contains(text)) {
     const QString key = appendModelRole(*hostBase_, text);
     if (!key.isEmpty()) {
@@ -262,6 +279,13 @@ bool TFcateg::moveBefore(QTreeWidgetItem* node, QTreeWidgetItem* target) {
 
 void TFcateg::accept() {
   if (save && changed()) {
+    // A template may bring names longer than categs holds.
+    for (const CategoryNode& node : tree()) {
+      if (const QString overlong = overlongCategoryNode(node, textLengths_); !overlong.isEmpty()) {
+        ShowInfo(overlong + QStringLiteral("\nКатегории не сохранены. Сократите название и закройте окно снова."));
+        return;
+      }
+    }
     try {
       save(tree());
     } catch (const std::exception& e) {

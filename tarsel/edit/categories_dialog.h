@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 
 #include <functional>
 
@@ -62,7 +63,8 @@ class TFcateg : public QDialog {
 
  private:
   void refreshFreeList();
-  // A node's text changed in place: a role of a new name joins the host's roles.
+  // A node's text changed in place: one longer than its column is refused and put back; a role
+  // of a new name joins the host's roles.
   void nodeRenamed(QTreeWidgetItem* node);
   void updatePopup();
 
@@ -72,6 +74,7 @@ class TFcateg : public QDialog {
   platform::db::Connection* hostBase_;
   QStringList addedRoles_;
   CategoryTree loaded_;
+  QHash<QString, int> textLengths_;  // of categs's columns
 };
 
 }  // namespace tarsel

@@ -111,12 +111,12 @@ TFrazm::TFrazm(SettingsList& settings, QWidget* parent) : QDialog(parent), setti
 QString TFrazm::typedSoe() const {
   QStringList widths;
   for (const QLineEdit* e : Edit) {
-    const std::optional<QString> n = typedNumber(e->text());
-    if (!n) {
-      ShowInfo(notANumberMessage(QStringLiteral("Размеры спецификаций"), e->text()));
+    if (const QString refusal = numberRefusal(QStringLiteral("Размеры спецификаций"), e->text(), kLargestColumnWidth);
+        !refusal.isEmpty()) {
+      ShowInfo(refusal);
       return {};
     }
-    widths << *n;
+    widths << *typedNumber(e->text());
   }
   return joinSoe(widths);
 }
@@ -156,18 +156,20 @@ QCheckBox* TFconfig::flagBox(const QString& caption, const char* key) {
   return box;
 }
 
-QLineEdit* TFconfig::numberBox(const QString& label, const char* key) {
+QLineEdit* TFconfig::numberBox(const QString& label, const char* key, int largestSize) {
   auto* box = new QLineEdit(edit_.value(QString::fromLatin1(key)), this);
   box->setMaximumWidth(80);
   const QString name = QString::fromLatin1(key);
   connect(box, &QLineEdit::textEdited, this, [this, name](const QString& text) {
     if (!edit_.setNumber(name, text)) edit_.set(name, text);  // kept as typed until it is corrected
   });
-  connect(box, &QLineEdit::editingFinished, this, [this, box, label] {
+  connect(box, &QLineEdit::editingFinished, this, [this, box, label, largestSize] {
     // The box that tells takes the focus away, which finishes the edit once more.
-    if (warning_ || typedNumber(box->text())) return;
+    if (warning_) return;
+    const QString refusal = numberRefusal(label, box->text(), largestSize);
+    if (refusal.isEmpty()) return;
     warning_ = true;
-    platform::ui::guarded([&] { ShowInfo(notANumberMessage(label, box->text())); });
+    platform::ui::guarded([&] { ShowInfo(refusal); });
     warning_ = false;
   });
   return box;
@@ -189,8 +191,8 @@ void TFconfig::FormCreate(const std::function<std::optional<QString>()>& acadFol
   CBflat->addItems({"_", "-"});
   CBflat->setCurrentIndex(CBflat->findText(edit_.value(QStringLiteral("flat"))));
   CBfont = new QComboBox(this);
-  Esize1 = numberBox(QStringLiteral("Размер шрифта для заголовков"), "FontSize1");
-  Esize2 = numberBox(QStringLiteral("Размер шрифта для содержания"), "FontSize2");
+  Esize1 = numberBox(QStringLiteral("Размер шрифта для заголовков"), "FontSize1", kLargestFontSize);
+  Esize2 = numberBox(QStringLiteral("Размер шрифта для содержания"), "FontSize2", kLargestFontSize);
   formatForm->addRow(QStringLiteral("Точность отдельных масс"), CBprec1);
   formatForm->addRow(QStringLiteral("Точность общей массы"), CBprec9);
   formatForm->addRow(QStringLiteral("Префикс для пластин"), CBflat);

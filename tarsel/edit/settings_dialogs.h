@@ -86,7 +86,8 @@ class TFconfig : public QDialog {
  private:
   void FormCreate(const std::function<std::optional<QString>()>& acadFolder);
   QCheckBox* flagBox(const QString& caption, const char* key);
-  QLineEdit* numberBox(const QString& label, const char* key);
+  // A box for a number; one for a size (largestSize above 0) takes only sizes that can be drawn.
+  QLineEdit* numberBox(const QString& label, const char* key, int largestSize = 0);
   bool checkNumbers();
   void showHighlightColour(const QColor& colour);
 

@@ -62,19 +62,37 @@ QString notANumberMessage(const QString& label, const QString& typed) {
   return QStringLiteral("\"%1\": \"%2\" не является числом. Введите число, например 2.5").arg(label, typed);
 }
 
+QString numberRefusal(const QString& label, const QString& typed, int largestSize) {
+  const std::optional<QString> number = typedNumber(typed);
+  if (!number) return notANumberMessage(label, typed);
+  const double size = number->toDouble();
+  if (largestSize <= 0 || (size > 0 && size <= largestSize)) return {};
+  return QStringLiteral("\"%1\": размер \"%2\" нельзя начертить. Введите число больше 0 и не больше %3 мм")
+      .arg(label, typed.trimmed())
+      .arg(largestSize);
+}
+
 QString SettingsEdit::firstBadNumber() const {
-  const struct { const char* key; const char* label; } numbers[] = {
-      {"FontSize1", "Размер шрифта для заголовков"},
-      {"FontSize2", "Размер шрифта для содержания"},
-      {"weldproc", "Учитывать массу сварных швов для отправочных элементов"},
+  const struct {
+    const char* key;
+    const char* label;
+    int largestSize;
+  } numbers[] = {
+      {"FontSize1", "Размер шрифта для заголовков", kLargestFontSize},
+      {"FontSize2", "Размер шрифта для содержания", kLargestFontSize},
+      {"weldproc", "Учитывать массу сварных швов для отправочных элементов", 0},
   };
   for (const auto& n : numbers) {
-    const QString v = value(QString::fromLatin1(n.key));
-    if (!v.isEmpty() && !typedNumber(v)) return notANumberMessage(QString::fromUtf8(n.label), v);
+    const QString v = value(QString::fromLatin1(n.key)), label = QString::fromUtf8(n.label);
+    if (v.isEmpty()) continue;
+    if (const QString refusal = numberRefusal(label, v, n.largestSize); !refusal.isEmpty()) return refusal;
   }
   const QStringList widths = splitSoe(value(QStringLiteral("soe")));
-  for (const QString& w : widths)
-    if (!typedNumber(w) || w.contains(QLatin1Char(','))) return notANumberMessage(QStringLiteral("Размеры спецификаций"), w);
+  for (const QString& w : widths) {
+    const QString label = QStringLiteral("Размеры спецификаций");
+    if (w.contains(QLatin1Char(','))) return notANumberMessage(label, w);
+    if (const QString refusal = numberRefusal(label, w, kLargestColumnWidth); !refusal.isEmpty()) return refusal;
+  }
   return {};
 }
 

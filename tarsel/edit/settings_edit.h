@@ -60,4 +60,13 @@ class SettingsEdit {
 // The message for a typed text that is no number, naming the box by its label.
 QString notANumberMessage(const QString& label, const QString& typed);
 
+// The largest text height and specification column width the statements are drawn with, in mm:
+// larger ones do not fit on a sheet.
+inline constexpr int kLargestFontSize = 100;
+inline constexpr int kLargestColumnWidth = 1000;
+// Why a typed number is refused, naming the box by its label: no number, or for a size (a
+// largestSize above 0) one that cannot be drawn, not above 0 or above largestSize mm; empty when
+// it is taken.
+QString numberRefusal(const QString& label, const QString& typed, int largestSize = 0);
+
 }  // namespace tarsel

@@ -222,9 +222,7 @@ QString autoCadErrorText(const platform::automation::Error& error) {
   const QString refresh = QStringLiteral("обновите список чертежей кнопкой \"...\"");
   switch (error.code()) {
     case kNotRunning:
-    case kDisconnected:
-      return QStringLiteral("AutoCAD не отвечает: он закрыт или завис.\nЗапустите AutoCAD с моделью, ") + refresh +
-             QStringLiteral(" и повторите команду.");
+    case kDisconnected: return autoCadNotRunningText();  // in the words of every command's own check
     case kRejected:
       return QStringLiteral("AutoCAD занят. Завершите команду в AutoCAD и повторите.");
     default:

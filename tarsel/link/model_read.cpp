@@ -5,6 +5,7 @@
 #include "tarsel/link/row_writer.h"
 
 #include <cmath>
+#include <optional>
 
 namespace tarsel {
 namespace {
@@ -31,15 +32,16 @@ std::vector<int> bands(const std::vector<QString>& ismp) {
   return out;
 }
 
-// Writes new values into allm rows by rowid (first column "id"), in one transaction: the rows go
-// to a temporary table and one UPDATE takes them over.
+// Writes new values into allm rows by rowid (first column "id"), inside the transaction open on
+// `own`, else in one of its own: the rows go to a temporary table and one UPDATE takes them over.
 void updateAllm(platform::db::Connection& own, const QStringList& columns, const std::vector<QVariantList>& rows) {
   QStringList defs, sets;
   for (const auto& c : columns.mid(1)) {
     defs << platform::db::quoteIdentifier(c);
     sets << platform::db::quoteIdentifier(c) + " = d." + platform::db::quoteIdentifier(c);
   }
-  platform::db::Transaction transaction(own);
+  std::optional<platform::db::Transaction> transaction;
+  if (!own.inTransaction()) transaction.emplace(own);
   own.execute("DROP TABLE IF EXISTS temp.allm_done");
   own.execute("CREATE TEMP TABLE allm_done (id INTEGER PRIMARY KEY, " + defs.join(", ") + ")");
   {
@@ -48,7 +50,7 @@ void updateAllm(platform::db::Connection& own, const QStringList& columns, const
   }
   own.execute("UPDATE allm SET " + sets.join(", ") + " FROM temp.allm_done AS d WHERE allm.rowid = d.id");
   own.execute("DROP TABLE temp.allm_done");
-  transaction.commit();
+  if (transaction) transaction->commit();
 }
 
 }  // namespace
@@ -156,35 +158,90 @@ int CompleteModel(platform::db::Connection& own, ProfileCatalogue& catalogue) {
   return int(rows.size());
 }
 
-ModelReadOutcome ReadModel(const AcadApplication& app, const QString& modelDrawingName, const QString& ownDatabase,
-                           ProfileCatalogue& catalogue) {
-  using Status = ModelReadOutcome::Status;
-  ModelReadOutcome out;
+namespace {
+
+// Whether AutoCAD has a drawing open under exactly that name, the name a send addresses.
+bool drawingOpen(const AcadApplication& app, const QString& name) {
+  const auto docs = app.documents();
+  for (int i = 0, count = docs.count(); i < count; ++i)
+    if (docs.item(i).name() == name) return true;
+  return false;
+}
+
+// Why the file would refuse a write now, in Russian; empty when it takes one. The exclusive lock
+// is taken and let go, which writes nothing: under the rollback journal another program's read
+// refuses a write only at its commit, so the write lock alone would not find it.
+QString writeRefusal(platform::db::Connection& own) {
   try {
-    if (!app.isQuiescent()) return {Status::Busy, "AutoCAD занят"};
+    own.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+    own.rollback();
+    return {};
+  } catch (const platform::db::DbError& e) {
+    own.rollback();
+    return e.message(platform::db::Language::Russian);
+  }
+}
+
+// Changes with every commit another connection makes to the file.
+qint64 dataVersion(platform::db::Connection& own) {
+  return own.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+}
+
+const QString kLastReadKept = QStringLiteral("Модель не считана: остаётся последняя считанная модель.");
+
+}  // namespace
+
+ModelReadOutcome ReadModel(const AcadApplication& app, const QString& modelDrawingName, platform::db::Connection& own,
+                           const std::function<void()>& replaced) {
+  using Status = ModelReadOutcome::Status;
+  try {
+    if (!app.isQuiescent()) return {Status::Busy, QStringLiteral("AutoCAD занят")};
+    if (!drawingOpen(app, modelDrawingName))
+      return {Status::DrawingNotFound, sendFailureMessage(kNoSuchDrawing, modelDrawingName)};
   } catch (const platform::automation::Error&) {
     return {Status::SendFailed, autoCadNotRunningText()};
   }
-  {
-    platform::db::Connection own(ownDatabase);
-    own.execute("DELETE FROM allm");
-  }  // closed while the add-on writes the file
-  const int sent = SendCommandToDrawing(app, "aimdb", modelDrawingName);
-  if (sent != kSent) {
-    out.status = sent == kBusy ? Status::Busy : sent == kNoSuchDrawing ? Status::DrawingNotFound : Status::SendFailed;
-    out.message = sendFailureMessage(sent, modelDrawingName);
-    return out;
+  if (const QString refusal = writeRefusal(own); !refusal.isEmpty())
+    return {Status::NotWritten, refusal + QLatin1Char('\n') + kLastReadKept};
+
+  const qint64 before = dataVersion(own);
+  const int sent = SendCommandToDrawing(app, QStringLiteral("aimdb"), modelDrawingName);
+  // Whatever the send says, a file that changed meanwhile no longer holds the last read.
+  if (dataVersion(own) == before) {
+    if (sent != kSent) {
+      const Status status = sent == kBusy            ? Status::Busy
+                            : sent == kNoSuchDrawing ? Status::DrawingNotFound
+                                                     : Status::SendFailed;
+      return {status, sendFailureMessage(sent, modelDrawingName)};
+    }
+    // The add-on's transaction was refused or failed: it says why on AutoCAD's command line; the
+    // file's own refusal is told here when it still stands.
+    const QString refusal = writeRefusal(own);
+    return {Status::NotWritten,
+            refusal.isEmpty()
+                ? QStringLiteral("AutoCAD не записал модель в базу данных %1 (причина указана в командной строке "
+                                 "AutoCAD).\n%2 Повторите команду.")
+                      .arg(QString::fromStdString(own.file().string()), kLastReadKept)
+                : refusal + QLatin1Char('\n') + kLastReadKept};
   }
-  platform::db::Connection own(ownDatabase);
-  platform::db::Recordset info(own, "SELECT spnbad, mtypqty, mqty FROM info");
+  if (replaced) replaced();
+
+  ModelReadOutcome out;
+  platform::db::Recordset info(own, QStringLiteral("SELECT spnbad, mtypqty, mqty FROM info"));
   if (!info.eof()) {
-    if (info.value("spnbad").toInt() >= 1) return {Status::RenumberingNeeded, "Необходимо произвести перенумерацию (код=13.2)"};
-    out.markTypes = info.value("mtypqty").toInt();
-    out.marks = info.value("mqty").toInt();
+    if (info.value(QStringLiteral("spnbad")).toInt() >= 1)
+      return {Status::RenumberingNeeded, QStringLiteral("Необходимо произвести перенумерацию (код=13.2)")};
+    out.markTypes = info.value(QStringLiteral("mtypqty")).toInt();
+    out.marks = info.value(QStringLiteral("mqty")).toInt();
   }
-  out.rows = CompleteModel(own, catalogue);
+  out.rows = own.scalar(QStringLiteral("SELECT count(*) FROM allm")).toInt();
   if (out.rows == 0) out.status = Status::Empty;
   return out;
+}
+
+ModelReadOutcome ReadModel(const AcadApplication& app, const QString& modelDrawingName, const QString& ownDatabase) {
+  platform::db::Connection own(ownDatabase);
+  return ReadModel(app, modelDrawingName, own);
 }
 
 }  // namespace tarsel

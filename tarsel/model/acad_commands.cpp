@@ -10,9 +10,8 @@
 #include <QToolButton>
 
 #include "platform/automation/automation.h"
-#include "platform/db/transaction.h"
+#include "platform/db/db.h"
 #include "platform/ui/guarded.h"
-#include "tarsel/model/write_back.h"
 #include "tarsel/link/model_read.h"
 #include "tarsel/link/model_to_list.h"
 #include "tarsel/model/assembly_handles.h"
@@ -22,6 +21,7 @@
 #include "tarsel/model/main_window.h"
 #include "tarsel/model/main_window_extensions.h"
 #include "tarsel/model/messages.h"
+#include "tarsel/model/write_back.h"
 
 namespace tarsel {
 namespace {
@@ -296,47 +296,45 @@ bool AcadCommands::TBreadmdbClick() {
     ShowInfo(autoCadNotRunningText());
     return false;
   }
-  if (!state.ADOConProf) {
-    ShowInfo(QStringLiteral("База профилей не открыта: модель не может быть считана"));
+  if (!state.ADOCmdb && !state.openOwnDatabase()) {
+    ShowInfo(state.ownDatabaseFailure);
     return false;
   }
 
-  // The read writes the file, and opens it anew for the grid afterwards: a file another program
-  // holds would be waited for at the first write and again at the opening, and the grid left
-  // closed. The read's first write, emptying allm, is made here before anything is closed, so
-  // that such a file is waited for once and told while the last read, the grid and its commands
-  // stay. A write lock refuses it at its begin; another program's read, under the rollback
-  // journal, only at its commit, so taking the write lock alone would not find it.
+  // The last read, the grid and its commands stay until the add-on's new read is in the file:
+  // a read refused before (AutoCAD or the drawing gone, the file held by another program) leaves
+  // them as they are.
   if (GridView* view = gridView()) view->finishEdit();
-  if (state.ADOCmdb) {
-    platform::db::Transaction clear(*state.ADOCmdb);
-    state.ADOCmdb->execute(QStringLiteral("DELETE FROM allm"));
-    clear.commit();
-  }
-
   setReadEnabled(false);
-  UnhighlightAll(0);
-  releaseStructureAndGrouping(window_.commandContext());
-  closeModel();
-  state.closeOwnDatabase();  // the add-on writes the file meanwhile
-
+  bool replaced = false;
+  const auto letGoOfLastRead = [&] {
+    replaced = true;
+    UnhighlightAll(0);
+    releaseStructureAndGrouping(window_.commandContext());
+    closeModel();
+    loadedModelName_ = lists_.modelDrawingName;
+    setMarkCounts(window_, 0, 0);
+  };
+  // The tables of the new read are opened anew: categs and all_1 with the connection.
+  const auto reopen = [&] {
+    if (replaced) {
+      closeModel();
+      state.openOwnDatabase();
+    }
+    setReadEnabled(true);
+  };
   ModelReadOutcome outcome;
   {
     Hourglass hourglass;
-    loadedModelName_ = lists_.modelDrawingName;
-    setMarkCounts(window_, 0, 0);
-    ProfileCatalogue catalogue(*state.ADOConProf);
     try {
-      outcome = ReadModel(*lists_.application, loadedModelName_, state.Zs56->ownConnection(), catalogue);
+      outcome = ReadModel(*lists_.application, lists_.modelDrawingName, *state.ADOCmdb, letGoOfLastRead);
     } catch (...) {
-      state.openOwnDatabase();
-      setReadEnabled(true);
+      reopen();
       throw;
     }
     window_.raise();
     window_.activateWindow();
-    state.openOwnDatabase();
-    setReadEnabled(true);
+    reopen();
   }
 
   using Status = ModelReadOutcome::Status;
@@ -354,8 +352,7 @@ bool AcadCommands::TBreadmdbClick() {
       return false;
     case Status::Busy:
     case Status::SendFailed:
-      ShowInfo(outcome.message);
-      return false;
+    case Status::NotWritten: ShowInfo(outcome.message); return false;
   }
   return false;
 }
@@ -370,7 +367,15 @@ void AcadCommands::TBpart2recClick() {
   }
   GridView& view = *gridView();
   view.finishEdit();
-  const SelectedRow row = LocateSelectedObject(*lists_.application, *state.ADOCmdb);
+  SelectedRow row;
+  try {
+    row = LocateSelectedObject(*lists_.application, *state.ADOCmdb);
+  } catch (const platform::automation::Error& e) {
+    // AutoCAD ended since: told as every command tells it.
+    if (e.code() != platform::automation::kNotRunning && e.code() != platform::automation::kDisconnected) throw;
+    ShowInfo(autoCadNotRunningText());
+    return;
+  }
   if (row.found()) {
     UnhighlightAll(0);
     view.selectRow(model->rowOfSortt(row.sortt));

@@ -90,6 +90,12 @@ QColor colourOfWindowsValue(int value) { return QColor(value & 0xFF, (value >> 8
 
 namespace {
 bool isMassField(const QString& field) { return same(field, "WEIGHT") || same(field, "weight_s"); }
+// The fields every row of a mark carries from its main part, as the add-on writes them: an edit
+// of them on the main part's row is one of the whole mark.
+bool isMarkField(const QString& field) {
+  return same(field, "mname") || same(field, "KMNAME") || same(field, "GRKONSTR") || same(field, "LIST_NUMB");
+}
+bool isMainPartRow(const Recordset& r) { return r.text(QStringLiteral("ismp")).trimmed() == kMainPartFlag; }
 }  // namespace
 
 CellStyle cellStyle(const QString& field, const CellFacts& f, bool selected, const GridLook& look) {
@@ -341,11 +347,7 @@ QString GridModel::overlongText(std::span<const RowEdit> edits) const {
           caption = c.caption;
           break;
         }
-      return QStringLiteral("Поле \"%1\" вмещает не более %2 символов, а в значении \"%3\" их %4.")
-          .arg(caption)
-          .arg(limit)
-          .arg(it.value().toString())
-          .arg(it.value().toString().size());
+      return overlongTextMessage(caption, limit, it.value().toString());
     }
   }
   return {};
@@ -364,17 +366,53 @@ bool GridModel::storeEdits(std::span<RowEdit> edits, const QString& unstored) {
     e.edit.oldValues.clear();
     for (auto it = e.values.begin(); it != e.values.end(); ++it) e.edit.oldValues.insert(it.key(), table_->value(it.key()));
   }
+  return writeEdits(edits, unstored);
+}
+
+QHash<QString, QVariantHash> GridModel::markFieldsOf(std::span<const RowEdit> edits) const {
+  QHash<QString, QVariantHash> marks;
+  for (const RowEdit& e : edits) {
+    const QString mark = text(e.row, QStringLiteral("mprefix_mpn"));
+    if (mark.isEmpty() || text(e.row, QStringLiteral("ismp")).trimmed() != kMainPartFlag) continue;
+    for (auto it = e.values.begin(); it != e.values.end(); ++it)
+      if (isMarkField(it.key())) marks[mark].insert(it.key(), it.value());
+  }
+  return marks;
+}
+
+void GridModel::writeMarkRows(const QHash<QString, QVariantHash>& marks) {
+  if (marks.isEmpty()) return;
+  struct AllRows {
+    GridModel& model;
+    explicit AllRows(GridModel& m) : model(m) {
+      if (model.structureFilter_) model.table_->setFilter({});
+    }
+    ~AllRows() {
+      if (model.structureFilter_) model.table_->setFilter(isMainPartRow);
+    }
+  } allRows(*this);
+  const int mark = fieldIndexOf(QStringLiteral("mprefix_mpn")), ismp = fieldIndexOf(QStringLiteral("ismp"));
+  for (int row = 0; row < table_->recordCount(); ++row) {
+    const auto values = marks.constFind(rawValue(row, mark).toString());
+    if (values != marks.constEnd() && rawValue(row, ismp).toString().trimmed() != kMainPartFlag) writeRow(row, *values);
+  }
+}
+
+bool GridModel::writeEdits(std::span<const RowEdit> edits, const QString& outcome) {
+  const QHash<QString, QVariantHash> marks = markFieldsOf(edits);
+  const bool oneRow = edits.size() == 1 && marks.isEmpty();
   try {
-    if (edits.size() == 1) {
+    if (oneRow) {
       writeRow(edits.front().row, edits.front().values);
     } else {
       platform::db::Transaction transaction(*own_);
       for (const RowEdit& e : edits) writeRow(e.row, e.values);
+      writeMarkRows(marks);
       transaction.commit();
     }
   } catch (const platform::db::DbError& e) {
     // Rows written before the failure show values the undone transaction took back.
-    if (edits.size() > 1) {
+    if (!oneRow) {
       beginResetModel();
       table_->cancel();
       try {
@@ -384,12 +422,14 @@ bool GridModel::storeEdits(std::span<RowEdit> edits, const QString& unstored) {
       }
       endResetModel();
     }
-    tellUnstored(e, unstored);
+    tellUnstored(e, outcome);
     return false;
   }
-  for (const RowEdit& e : edits) {
-    noteClearedMass(e.row, e.values);
-    emit dataChanged(index(e.row, 0), index(e.row, columnCount() - 1));
+  for (const RowEdit& e : edits) noteClearedMass(e.row, e.values);
+  if (!marks.isEmpty()) {
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+  } else {
+    for (const RowEdit& e : edits) emit dataChanged(index(e.row, 0), index(e.row, columnCount() - 1));
   }
   return true;
 }
@@ -398,15 +438,11 @@ void GridModel::announce(const RowEdit& edit) { emit rowPosted(edit.row, edit.ed
 
 bool GridModel::restoreRow(int row, const QVariantHash& values) {
   if (!table_ || row < 0 || row >= table_->recordCount() || values.isEmpty()) return true;
-  try {
-    writeRow(row, values);
-  } catch (const platform::db::DbError& e) {
-    tellUnstored(e, QStringLiteral("Строка показывает значения, которые записаны в базе, но их нет в модели. Считайте модель заново."));
-    return false;
-  }
-  noteClearedMass(row, values);
-  emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-  return true;
+  const RowEdit restored{row, values, {}};
+  return writeEdits(
+      {&restored, 1},
+      QStringLiteral(
+          "Строка показывает значения, которые записаны в базе, но их нет в модели. Считайте модель заново."));
 }
 
 bool GridModel::awaitsRead(int row) const {
@@ -575,18 +611,14 @@ void GridModel::reopenTable() {
   fresh->beforeEdit = table_->beforeEdit;
   fresh->afterPost = table_->afterPost;
   table_ = std::move(fresh);
-  if (structureFilter_)
-    table_->setFilter([](const Recordset& r) { return r.text(QStringLiteral("ismp")).trimmed() == kMainPartFlag; });
+  if (structureFilter_) table_->setFilter(isMainPartRow);
 }
 
 void GridModel::setStructureFilter(bool on) {
   if (!table_ || on == structureFilter_) return;
   beginResetModel();
   structureFilter_ = on;
-  if (on)
-    table_->setFilter([](const Recordset& r) { return r.text(QStringLiteral("ismp")).trimmed() == kMainPartFlag; });
-  else
-    table_->setFilter({});
+  table_->setFilter(on ? std::function<bool(const Recordset&)>(isMainPartRow) : nullptr);
   endResetModel();
 }
 

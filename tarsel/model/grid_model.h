@@ -198,6 +198,14 @@ class GridModel : public QAbstractTableModel {
   bool writeField(int row, const QString& field, const QVariant& value, const QString& property);
   bool setCell(const QModelIndex& index, const QVariant& value, int role);
   void writeRow(int row, const QVariantHash& values);
+  // The mark fields of the edits on main-part rows, by mark (mprefix_mpn).
+  QHash<QString, QVariantHash> markFieldsOf(std::span<const RowEdit> edits) const;
+  // Writes the mark fields into every other row of each mark, the rows the structure filter
+  // hides included.
+  void writeMarkRows(const QHash<QString, QVariantHash>& marks);
+  // Writes the edits, and a main-part row's mark fields into the rest of its mark, all or none;
+  // false after telling what the database refused and then `outcome`.
+  bool writeEdits(std::span<const RowEdit> edits, const QString& outcome);
   void tellUnstored(const platform::db::DbError& e, const QString& outcome);
   int fieldIndexOf(const QString& field) const;
   void rebuild(const std::function<void()>& change);

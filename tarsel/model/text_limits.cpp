@@ -22,4 +22,12 @@ QHash<QString, int> declaredTextLengths(platform::db::Connection& db, const QStr
   return lengths;
 }
 
+QString overlongTextMessage(const QString& caption, int limit, const QString& text) {
+  return QStringLiteral("Поле \"%1\" вмещает не более %2 символов, а в значении \"%3\" их %4.")
+      .arg(caption)
+      .arg(limit)
+      .arg(text)
+      .arg(text.size());
+}
+
 }  // namespace tarsel

@@ -18,4 +18,8 @@ int declaredTextLength(const QString& declaredType);
 // The text columns of `table` that declare a length: upper-cased column name → characters.
 QHash<QString, int> declaredTextLengths(platform::db::Connection& db, const QString& table);
 
+// What refuses a text longer than its column holds: the field by its caption, its limit, and the
+// text with its length.
+QString overlongTextMessage(const QString& caption, int limit, const QString& text);
+
 }  // namespace tarsel

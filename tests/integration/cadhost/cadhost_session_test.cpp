@@ -94,9 +94,7 @@ TEST(CadhostSession, TarselReadsTheSampleModelAndWritesBack) {
   EXPECT_EQ(lists.workDrawingName, "frame.dxf");
   EXPECT_TRUE(lists.message.isEmpty());
 
-  platform::db::Connection profileDb(profiles);
-  ProfileCatalogue catalogue(profileDb);
-  const ModelReadOutcome out = ReadModel(*lists.application, lists.modelDrawingName, own, catalogue);
+  const ModelReadOutcome out = ReadModel(*lists.application, lists.modelDrawingName, own);
   ASSERT_TRUE(out.ok()) << out.message.toStdString();
   EXPECT_EQ(out.rows, 20);  // one row per part of one assembly of each of the 8 marks
   EXPECT_EQ(out.markTypes, 8);
@@ -113,7 +111,7 @@ TEST(CadhostSession, TarselReadsTheSampleModelAndWritesBack) {
   const QString handle = db.scalar("SELECT HANDLER FROM allm WHERE mprefix_mpn = 'Б1' AND ismp = '1'").toString();
   ASSERT_FALSE(handle.isEmpty());
   EXPECT_TRUE(SendCommandToActiveDrawing(*lists.application, "setprop " + handle + " \"note\" " + quotedValue("узел (2) \"А\"")));
-  ASSERT_TRUE(ReadModel(*lists.application, lists.modelDrawingName, own, catalogue).ok());
+  ASSERT_TRUE(ReadModel(*lists.application, lists.modelDrawingName, own).ok());
   EXPECT_EQ(db.scalar("SELECT NOTE FROM allm WHERE HANDLER = ?", {handle}).toString(), "узел (2) \"А\"");
 
   // The drawing saved by cadhost passes ezdxf's audit and keeps the edit.
@@ -139,7 +137,7 @@ TEST(CadhostSession, TarselReadsTheSampleModelAndWritesBack) {
   QElapsedTimer clock;
   clock.start();
   EXPECT_EQ(ConnectAutoCad().message, kNotRunning);
-  const ModelReadOutcome gone = ReadModel(*lists.application, lists.modelDrawingName, own, catalogue);
+  const ModelReadOutcome gone = ReadModel(*lists.application, lists.modelDrawingName, own);
   EXPECT_FALSE(gone.ok());
   EXPECT_EQ(gone.message, kNotRunning);
   EXPECT_LT(clock.elapsed(), 10000);

@@ -57,9 +57,7 @@ TEST(ShippingDocumentsOnCadhost, DrawPlaceSaveAndCheckIndependently) {
   ASSERT_TRUE(lists.application) << lists.message.toStdString();
   ASSERT_EQ(lists.workDrawingName, "sheet.dxf");
 
-  platform::db::Connection profileDb(profiles);
-  ProfileCatalogue catalogue(profileDb);
-  ASSERT_TRUE(ReadModel(*lists.application, lists.modelDrawingName, own, catalogue).ok());
+  ASSERT_TRUE(ReadModel(*lists.application, lists.modelDrawingName, own).ok());
 
   common::HostInstallation host;
   host.target = 10;

@@ -99,8 +99,7 @@ class Session {
 
     profileDb = std::make_unique<platform::db::Connection>(profiles);
     baseDb = std::make_unique<platform::db::Connection>(base);
-    ProfileCatalogue catalogue(*profileDb);
-    if (!ReadModel(*lists.application, lists.modelDrawingName, own, catalogue).ok()) throw std::runtime_error("no model");
+    if (!ReadModel(*lists.application, lists.modelDrawingName, own).ok()) throw std::runtime_error("no model");
     ownDb = std::make_unique<platform::db::Connection>(own);
 
     common::HostInstallation h;

@@ -65,9 +65,7 @@ TEST(TsmOnCadhost, DrawPlaceSaveAndReadBack) {
   while (clock.elapsed() < 30000 && !(lists = ConnectAutoCad()).canRead()) QThread::msleep(100);
   ASSERT_TRUE(lists.application) << lists.message.toStdString();
 
-  platform::db::Connection profileDb(profiles);
-  ProfileCatalogue catalogue(profileDb);
-  ASSERT_TRUE(ReadModel(*lists.application, lists.modelDrawingName, own, catalogue).ok());
+  ASSERT_TRUE(ReadModel(*lists.application, lists.modelDrawingName, own).ok());
 
   common::HostInstallation host;
   host.target = 10;

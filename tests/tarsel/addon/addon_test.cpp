@@ -23,8 +23,8 @@ TEST(AddonAimdb, WritesMarksPartsObjectsInfoAndBolts) {
   EXPECT_EQ(rows(db, "SELECT sortt, mp, ismp, typ, qty, qtyparts, PROFCLASS, PROFILE, zsprofclass, ZSPROFNAME, LENGTH, WIDTH, "
                      "THICK, BE_PL, HANDLER, MHANDLE, mprefix_mpn, SPN, WEIGHT, weight_s, mname FROM allm ORDER BY sortt"),
             (QStringList{
-                "1|1|1|Beam|1|1|I26020Б||I26020Б|I26B1|6000|0|0|beam|" + f.beam + "|" + f.beam + "|Б1|1|0||Б1",
-                "2|1|1|Column|2|4|I26020К||I26020К|I25K1|3000|0|0|beam|" + c1 + "|" + c1 + "|К1|1|0||К1",
+                "1|1|1|Beam|1|1|I26020Б|26Б1|I26020Б|I26B1|6000|0|0|beam|" + f.beam + "|" + f.beam + "|Б1|1|168|168.00|Б1",
+                "2|1|1|Column|2|4|I26020К|25К1|I26020К|I25K1|3000|0|0|beam|" + c1 + "|" + c1 + "|К1|1|187.8|187.80|К1",
                 "3|1|0|Stiffener||4|_19903|_400x20|PL19903-74|PL20|350|400|20|plate|" + QString::number(c1.toInt(nullptr, 16) + 1, 16).toUpper() + "|" + c1 + "|К1|2|21.98|21.98|К1",
                 "4|1|0|Stiffener||4|_19903|_200x10|PL19903-74|PL10|100|200|10|plate|" + QString::number(c1.toInt(nullptr, 16) + 2, 16).toUpper() + "|" + c1 + "|К1|3|1.57|1.57|К1",
                 "5|1|0|Stiffener||4|_19903|_200x10|PL19903-74|PL10|100|200|10|plate|" + QString::number(c1.toInt(nullptr, 16) + 3, 16).toUpper() + "|" + c1 + "|К1|3|1.57|1.57|К1",
@@ -44,6 +44,14 @@ TEST(AddonAimdb, WritesMarksPartsObjectsInfoAndBolts) {
   f.send("_aimdb\r");
   EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM allm"), QStringList{"5"});
   EXPECT_EQ(rows(db, "SELECT COUNT(*) FROM info"), QStringList{"1"});
+}
+
+// Without the host profile catalogue a read could not be completed: nothing is written.
+TEST(AddonAimdb, WritesNothingWithoutTheProfileCatalogue) {
+  AddonFixture f(false);
+  f.send("_aimdb\r");
+  EXPECT_TRUE(f.history.last().startsWith("The host profile catalogue is unknown")) << f.history.last().toStdString();
+  EXPECT_EQ(rows(f.paths.ownDatabase, "SELECT COUNT(*) FROM info"), QStringList{"0"});
 }
 
 TEST(AddonAimdb, PartsWithoutNumbersAskForRenumbering) {

@@ -149,6 +149,31 @@ TEST(TarselAutoMarking, DialogRules) {
   dialog.ToolButton2Click();
 }
 
+// A prefix longer than its column holds is refused with the limit, and nothing is written:
+// stored, it would be cut to the column, and the marks' numbers after it. Ten characters leave
+// room for the number in a mark name of 15.
+TEST(TarselAutoMarking, APrefixLongerThanItsColumnIsRefusedWithTheLimit) {
+  Sample s;
+  TFautomnew dialog(s.state);
+  RecordTableModel& prefixes = dialog.prefixes();
+  const auto stored = [&] {
+    return s.state.ADOCmdb->scalar("SELECT group_concat(PREFIX || '/' || PREFIXkm, ';') FROM funcpref").toString();
+  };
+  const QString before = stored();
+  const QString tooLong = "БалкаПерекрытияВОсяхАБВГДЕЖЗИКЛМНОПРС";
+  ASSERT_EQ(tooLong.size(), 37);
+  for (const auto& [field, caption] : {std::pair{"PREFIX", "ПрефиксКМД"}, std::pair{"PREFIXkm", "ПрефиксКМ"}}) {
+    s.ui.clear();
+    EXPECT_FALSE(prefixes.setData(prefixes.index(1, prefixes.columnOf(field)), tooLong));
+    ASSERT_EQ(s.ui.shown().size(), 1u) << field;
+    EXPECT_TRUE(s.ui.shown()[0].text.startsWith(QString("Поле \"%1\" вмещает не более 10 символов").arg(caption)))
+        << s.ui.shown()[0].text.toStdString();
+  }
+  EXPECT_EQ(stored(), before);
+  EXPECT_TRUE(prefixes.setData(prefixes.index(1, prefixes.columnOf("PREFIXkm")), "Балка12345"));
+  EXPECT_EQ(s.state.ADOCmdb->scalar("SELECT count(*) FROM funcpref WHERE PREFIXkm = 'Балка12345'").toInt(), 1);
+}
+
 TEST(TarselAutoMarking, RoleOfAPrefixChangesOnlyByAChoice) {
   Sample s;
   TFautomnew dialog(s.state);
@@ -262,6 +287,15 @@ TEST(TarselAutoMarking, RunNamesTheGridsMarks) {
   EXPECT_EQ(grid.text(2, "mname"), "Б2");
   EXPECT_EQ(grid.text(4, "mname"), "К1");
   EXPECT_EQ(grid.text(0, "KMNAME"), "Б1");
+  // Every row of a renamed mark carries its new names at once, in the grid and in allm.
+  EXPECT_EQ(grid.text(1, "mname"), "Б1");
+  QStringList km;
+  for (int row = 0; row < grid.rowCount(); ++row) km << grid.text(row, "KMNAME");
+  EXPECT_EQ(km, (QStringList{"Б1", "Б1", "Б2", "Б2", "К1"}));
+  EXPECT_EQ(s.state.ADOCmdb
+                ->scalar("SELECT group_concat(mname || '/' || KMNAME, ',') FROM (SELECT * FROM allm ORDER BY sortt)")
+                .toString(),
+            "Б1/Б1,Б1/Б1,Б2/Б2,/Б2,К1/К1");
   EXPECT_EQ(grid.text(1, "USILM"), "*");
   EXPECT_EQ(grid.text(3, "USILM"), "");  // it carries a force
   EXPECT_EQ(posted, (QStringList{"MNAME:A1", "KMNAME:A1", "MNQ:A1", "MNQ:A2", "KMNAME:B1", "MNQ:B1", "MNAME:C1", "KMNAME:C1", "MNQ:C1"}));

@@ -150,3 +150,62 @@ TEST(TarselCategories, RoleRenamedInPlaceJoinsTheHostsRoles) {
   EXPECT_TRUE(renameWithKeyboard("Подкос"));
   EXPECT_EQ(dialog.addedRoles(), (QStringList{"@5=Затяжка", "@6=Подкос"}));
 }
+
+// A name longer than its column of categs holds is refused with the limit and nothing is
+// written: typed in place, it is put back at once (a role's name never reaches the host's
+// roles); brought by a template, it keeps the dialog from closing. A name of the full length is
+// stored.
+TEST(TarselCategories, ANameLongerThanItsColumnIsRefusedWithTheLimit) {
+  testing_support::SampleInstallation sample;
+  platform::ui::ScriptedUi& ui = platform::ui::ScriptedUi::install();
+  platform::db::Connection own(QString::fromStdString((sample.hostRoot() / "Tavrina/Data/vorek.mdb").string()));
+  platform::db::Connection base(QString::fromStdString((sample.hostRoot() / "Tavrina/Data/MirelBase.mdb").string()));
+  const QStringList keys = {"None", "Beam"}, names = {"Нет", "Балка"};
+  rebuildCategs(own, {{"Балки", 0}, {"Балка", 1}}, keys, names);
+  const auto stored = [&] {
+    return own.scalar("SELECT group_concat(KEYY || '/' || CATEG || '/' || ROLE, ';') FROM categs").toString();
+  };
+  const QString before = stored();
+  const int hostRoles = base.scalar("SELECT count(*) FROM ModelRole").toInt();
+  TFcateg dialog(own, names, QString::fromStdString((sample.hostRoot() / "Tavrina/Support/categ_def.txt").string()),
+                 &base);
+  int saves = 0;
+  dialog.save = [&](const CategoryTree& tree) {
+    ++saves;
+    rebuildCategs(own, tree, keys, names);
+  };
+
+  const struct {
+    QTreeWidgetItem* node;
+    QString text, told;
+  } typed[] = {
+      {dialog.TreeView1->topLevelItem(0), QString(148, QChar(u'К')),
+       "Поле \"Категория\" вмещает не более 100 символов"},
+      {dialog.TreeView1->topLevelItem(0)->child(0), QString(51, QChar(u'Р')),
+       "Поле \"Назначение\" вмещает не более 50 символов"},
+  };
+  for (const auto& t : typed) {
+    ui.clear();
+    const QString was = t.node->text(0);
+    t.node->setText(0, t.text);
+    EXPECT_EQ(t.node->text(0), was);
+    ASSERT_EQ(ui.shown().size(), 1u);
+    EXPECT_TRUE(ui.shown()[0].text.startsWith(t.told)) << ui.shown()[0].text.toStdString();
+  }
+  EXPECT_FALSE(dialog.changed());
+  EXPECT_EQ(base.scalar("SELECT count(*) FROM ModelRole").toInt(), hostRoles);
+
+  ui.clear();
+  dialog.setTree({{QString(148, QChar(u'К')), 0}, {"Балка", 1}});
+  dialog.accept();
+  EXPECT_EQ(saves, 0);
+  ASSERT_EQ(ui.shown().size(), 1u);
+  EXPECT_TRUE(ui.shown()[0].text.startsWith("Поле \"Категория\" вмещает не более 100 символов"))
+      << ui.shown()[0].text.toStdString();
+  EXPECT_EQ(stored(), before);
+
+  dialog.setTree({{QString(100, QChar(u'К')), 0}, {"Балка", 1}});
+  dialog.accept();
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(stored(), "-//;Beam/" + QString(100, QChar(u'К')) + "/Балка");
+}

@@ -121,6 +121,52 @@ TEST(TarselSettings, BadNumberIsToldAndNothingApplied) {
   EXPECT_DOUBLE_EQ(s.state.settings.weldProc, before);
 }
 
+// A size that cannot be drawn is refused as a text that is no number is, in the box, by "ОК"
+// and by "Использовать по умолчанию": not above 0, or beyond the largest size, which the box
+// names. Nothing is applied, and spec.ini keeps what it held.
+TEST(TarselSettings, SizesThatCannotBeDrawnAreRefused) {
+  Settings s;
+  const SettingsList fileBefore = s.file(), runningBefore = s.state.settingsList;
+  for (const QString& typed : {QString("-5"), QString("0"), "1" + QString(40, '0')}) {
+    SCOPED_TRACE(typed.toStdString());
+    TFconfig dialog(s.state, noAutoCad);
+    s.ui.clear();
+    dialog.Esize1->setText(typed);
+    emit dialog.Esize1->textEdited(typed);
+    emit dialog.Esize1->editingFinished();
+    const QString told = QString(
+                             "\"Размер шрифта для заголовков\": размер \"%1\" нельзя начертить. Введите число больше 0 "
+                             "и не больше 100 мм")
+                             .arg(typed);
+    EXPECT_EQ(s.ui.shown().size(), 1u);
+    EXPECT_FALSE(dialog.BusedefClick());
+    EXPECT_FALSE(dialog.BokClick());
+    for (const auto& box : s.ui.shown()) EXPECT_EQ(box.text, told);
+  }
+  {
+    TFconfig dialog(s.state, noAutoCad);
+    dialog.edit().set("soe", "-3;10;7.5;7.5;35;20;15;15;12;18;30");
+    s.ui.clear();
+    EXPECT_FALSE(dialog.BusedefClick());
+    ASSERT_EQ(s.ui.shown().size(), 1u);
+    EXPECT_EQ(s.ui.shown()[0].text,
+              "\"Размеры спецификаций\": размер \"-3\" нельзя начертить. Введите число больше 0 и не больше 1000 мм");
+  }
+  {
+    TFrazm sizes(s.state.settingsList);
+    sizes.Edit[3]->setText("1001");
+    s.ui.clear();
+    EXPECT_FALSE(sizes.BcloseClick());
+    ASSERT_EQ(s.ui.shown().size(), 1u);
+    EXPECT_TRUE(s.ui.shown()[0].text.endsWith("не больше 1000 мм")) << s.ui.shown()[0].text.toStdString();
+    sizes.Edit[3]->setText("1000");
+    EXPECT_TRUE(sizes.BcloseClick());
+  }
+  EXPECT_EQ(s.file(), fileBefore);
+  EXPECT_EQ(settingValue(s.state.settingsList, "FontSize1"), settingValue(runningBefore, "FontSize1"));
+  EXPECT_TRUE(settingValue(s.state.settingsList, "soe").startsWith("15;10;7.5;1000;"));
+}
+
 TEST(TarselSettings, OpensWithTheStoredStates) {
   Settings s;
   setSettingValue(s.state.settingsList, "addmweld", "0");

@@ -228,6 +228,37 @@ TEST(GridModel, SupportForcesForAMarkSharingItsNumberWithItsNeighbours) {
   EXPECT_EQ(f.column("USILM"), (QStringList{"", "", "", "*", "*", "*", "*", "*", "", "", ""}));
 }
 
+// A mark renamed on its main part's row: every row of the mark follows at once, in the grid and
+// in allm, the rows the structure filter hides too, and so does a name put back after a failed
+// write-back. Marks sharing the main-part number stay as they are, and so does the rest of the
+// mark after an edit on a part's own row.
+TEST(GridModel, EveryRowOfARenamedMarkFollows) {
+  Fixture f(kMarksSharingANumber);
+  const auto stored = [&](const char* field) {
+    return f.own
+        ->scalar(
+            QString("SELECT group_concat(coalesce(%1, ''), ',') FROM (SELECT * FROM allm ORDER BY sortt)").arg(field))
+        .toString();
+  };
+  const int km = f.model.columnOfField("KMNAME");
+  ASSERT_TRUE(f.model.setData(f.model.index(3, km), "КМ-1"));
+  const QStringList renamed = {"", "", "", "КМ-1", "КМ-1", "КМ-1", "КМ-1", "КМ-1", "", "", ""};
+  EXPECT_EQ(f.column("KMNAME"), renamed);
+  EXPECT_EQ(stored("KMNAME"), renamed.join(','));
+
+  f.model.setStructureFilter(true);
+  ASSERT_EQ(f.column("mname"), (QStringList{"Б1", "К1", "Р1"}));
+  ASSERT_TRUE(f.model.setData(f.model.index(2, f.model.columnOfField("mname")), "Р7"));
+  f.model.setStructureFilter(false);
+  EXPECT_EQ(f.column("mname"), (QStringList{"Б1", "", "", "К1", "", "", "", "", "Р7", "Р7", "Р7"}));
+  EXPECT_EQ(stored("mname"), "Б1,,,К1,,,,,Р7,Р7,Р7");
+
+  ASSERT_TRUE(f.model.restoreRow(3, {{"KMNAME", ""}}));
+  EXPECT_EQ(stored("KMNAME"), QStringList(11, "").join(','));
+  ASSERT_TRUE(f.model.setData(f.model.index(9, km), "Р-деталь"));
+  EXPECT_EQ(stored("KMNAME"), ",,,,,,,,,Р-деталь,");
+}
+
 // A text longer than its column of allm declares (VARCHAR(n)) is refused with a box naming the
 // column and the limit, and nothing is written; a text of the full length is stored. Each text
 // column the grid edits by typing.

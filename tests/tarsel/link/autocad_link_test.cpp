@@ -74,8 +74,9 @@ TEST(AutoCadErrors, ReadInRussianWithWhatToDo) {
     Error error;
     const char* starts;
   } cases[] = {
-      {Error(platform::automation::kDisconnected, "AutoCAD.Application.16 does not answer"), "AutoCAD не отвечает"},
-      {Error(platform::automation::kNotRunning, "no running AutoCAD.Application.16"), "AutoCAD не отвечает"},
+      {Error(platform::automation::kDisconnected, "AutoCAD.Application.16 does not answer"),
+       "AutoCAD не открыт или занят."},
+      {Error(platform::automation::kNotRunning, "no running AutoCAD.Application.16"), "AutoCAD не открыт или занят."},
       {Error(platform::automation::kRejected, "busy"), "AutoCAD занят"},
       {Error(platform::automation::kFailed, "no open document sheet.dxf"), "Чертеж sheet.dxf не открыт в AutoCAD"},
       {Error(platform::automation::kFailed, "no active document"), "В AutoCAD не открыт ни один чертеж"},
@@ -85,6 +86,8 @@ TEST(AutoCadErrors, ReadInRussianWithWhatToDo) {
     const QString text = tarsel::autoCadErrorText(c.error);
     EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.starts))) << text.toStdString();
     EXPECT_FALSE(text.contains(c.error.message())) << text.toStdString();
-    EXPECT_TRUE(text.contains("повторите команду") || text.contains("повторите.")) << text.toStdString();
+    EXPECT_TRUE(text.contains("повторите команду") || text.contains("повторите.") ||
+                text.contains("обновите список чертежей"))
+        << text.toStdString();
   }
 }

@@ -2,6 +2,7 @@
 // catalogue, the renumbering check, failed sends, and the completion rules on hand-made rows.
 #include "tarsel/link/model_read.h"
 #include "tarsel/link/model_to_list.h"
+#include "tests/support/database_states.h"
 #include "tests/tarsel/addon/addon_fixture.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,7 @@ using addon_testing::rows;
 TEST(ModelRead, CompletesProfilesWeightsAssemblyWeightsSketchesAndBands) {
   addon_testing::AddonFixture f;
   const auto app = AcadApplication::inProcess(f.session);
-  platform::db::Connection profiles(f.paths.profileDatabase);
-  ProfileCatalogue catalogue(profiles);
-  const ModelReadOutcome out = ReadModel(app, f.doc->name, f.paths.ownDatabase, catalogue);
+  const ModelReadOutcome out = ReadModel(app, f.doc->name, f.paths.ownDatabase);
   ASSERT_TRUE(out.ok()) << out.message.toStdString();
   EXPECT_EQ(out.markTypes, 2);
   EXPECT_EQ(out.marks, 3);
@@ -28,15 +27,13 @@ TEST(ModelRead, CompletesProfilesWeightsAssemblyWeightsSketchesAndBands) {
 TEST(ModelRead, StopsOnRenumberingAndOnFailedSends) {
   addon_testing::AddonFixture f;
   const auto app = AcadApplication::inProcess(f.session);
-  platform::db::Connection profiles(f.paths.profileDatabase);
-  ProfileCatalogue catalogue(profiles);
 
-  ModelReadOutcome out = ReadModel(app, "gone.dxf", f.paths.ownDatabase, catalogue);
+  ModelReadOutcome out = ReadModel(app, "gone.dxf", f.paths.ownDatabase);
   EXPECT_EQ(out.status, ModelReadOutcome::Status::DrawingNotFound);
   EXPECT_EQ(out.message, "Чертеж gone.dxf не найден. Пожалуйста, обновите список чертежей");
 
   f.send("_SpecPlace\r");
-  out = ReadModel(app, f.doc->name, f.paths.ownDatabase, catalogue);
+  out = ReadModel(app, f.doc->name, f.paths.ownDatabase);
   EXPECT_EQ(out.status, ModelReadOutcome::Status::Busy);
   EXPECT_EQ(out.message, "AutoCAD занят");
   f.line.cancel();
@@ -45,9 +42,49 @@ TEST(ModelRead, StopsOnRenumberingAndOnFailedSends) {
   loose.kind = "beam";
   loose.mhandle = f.columns[0];
   f.add(loose);
-  out = ReadModel(app, f.doc->name, f.paths.ownDatabase, catalogue);
+  out = ReadModel(app, f.doc->name, f.paths.ownDatabase);
   EXPECT_EQ(out.status, ModelReadOutcome::Status::RenumberingNeeded);
   EXPECT_EQ(out.message, "Необходимо произвести перенумерацию (код=13.2)");
+}
+
+// A read refused before the add-on's rows are in the file leaves the last read whole and lets
+// the caller keep showing it: the model drawing closed in AutoCAD, or another program's read
+// begun as the add-on writes (its commit waits out the read and is refused, so its whole
+// transaction goes).
+TEST(ModelRead, ARefusedReadKeepsTheLastRead) {
+  addon_testing::AddonFixture f;
+  const auto app = AcadApplication::inProcess(f.session);
+  platform::db::Connection own(f.paths.ownDatabase);
+  ASSERT_TRUE(ReadModel(app, f.doc->name, own).ok());
+  const char* sql = "SELECT sortt, mprefix_mpn, PROFILE, WEIGHT FROM allm ORDER BY sortt";
+  const QStringList last = rows(f.paths.ownDatabase, sql);
+  ASSERT_EQ(last.size(), 5);
+  bool replaced = false;
+  const auto letGo = [&] { replaced = true; };
+
+  ModelReadOutcome out = ReadModel(app, "gone.dxf", own, letGo);
+  EXPECT_EQ(out.status, ModelReadOutcome::Status::DrawingNotFound);
+  EXPECT_EQ(rows(f.paths.ownDatabase, sql), last);
+
+  const auto run = f.session.runCommand;
+  f.session.runCommand = [&](platform::cad::OpenDocument& doc, const QString& text) {
+    testing_support::HeldDatabase browser(f.paths.ownDatabase.toStdString(),
+                                          testing_support::HeldDatabase::Hold::Reading);
+    run(doc, text);
+  };
+  out = ReadModel(app, f.doc->name, own, letGo);
+  EXPECT_EQ(out.status, ModelReadOutcome::Status::NotWritten);
+  EXPECT_TRUE(out.message.endsWith("Модель не считана: остаётся последняя считанная модель. Повторите команду."))
+      << out.message.toStdString();
+  EXPECT_TRUE(f.history.last().startsWith("aimdb: ")) << f.history.last().toStdString();
+  EXPECT_FALSE(replaced);
+  EXPECT_EQ(rows(f.paths.ownDatabase, sql), last);
+
+  // Once the other program lets go, the read goes through.
+  f.session.runCommand = run;
+  EXPECT_TRUE(ReadModel(app, f.doc->name, own, letGo).ok());
+  EXPECT_TRUE(replaced);
+  EXPECT_EQ(rows(f.paths.ownDatabase, sql), last);
 }
 
 TEST(ModelRead, CompletionRulesOnHandMadeRows) {

@@ -236,6 +236,25 @@ TEST(TarselLinkWindow, AReadWhileAnotherProgramHoldsTheDatabaseWaitsOnceAndKeeps
   }
 }
 
+// The model drawing closed in AutoCAD (File › Close): the read says it is not found, and the last
+// read stays in the file and on the screen, with its counts and the commands on it.
+TEST(TarselLinkWindow, AReadOfAClosedDrawingKeepsTheLastRead) {
+  Session s;
+  s.window.command("TBreadmdb")->trigger();
+  ASSERT_EQ(s.allmRows(), 20);
+  const int shown = s.window.gridModel()->rowCount();
+  const QString counts = s.window.statusPanels[0]->text() + s.window.statusPanels[1]->text();
+  ConnectAutoCad().application->documents().item(QStringLiteral("frame.dxf")).object().call("Close");
+  s.ui.clear();
+  s.window.command("TBreadmdb")->trigger();
+  EXPECT_EQ(s.shownTexts(), QStringList{"Чертеж frame.dxf не найден. Пожалуйста, обновите список чертежей"});
+  EXPECT_EQ(s.allmRows(), 20);
+  EXPECT_EQ(s.window.gridModel()->rowCount(), shown);
+  EXPECT_EQ(s.window.statusPanels[0]->text() + s.window.statusPanels[1]->text(), counts);
+  EXPECT_TRUE(s.window.command("TBreadmdb")->isEnabled());
+  EXPECT_TRUE(s.window.command("TBmake_tsm")->isEnabled());
+}
+
 TEST(TarselLinkWindow, EditsWithoutAutoCadAreRefusedOrUndone) {
   Session s;
   s.window.command("TBreadmdb")->trigger();
@@ -263,6 +282,12 @@ TEST(TarselLinkWindow, EditsWithoutAutoCadAreRefusedOrUndone) {
   EXPECT_EQ(model.writeBackFailures, 1);
   ASSERT_EQ(s.ui.shown().size(), 1u);
   EXPECT_TRUE(s.ui.shown()[0].text.endsWith("Изменение не записано в модель.")) << s.ui.shown()[0].text.toStdString();
+
+  // Model->List says what every other command says, in the same box.
+  s.ui.clear();
+  s.window.command("TBpart2rec")->trigger();
+  EXPECT_EQ(s.shownTexts(), QStringList{kNotRunning});
+  EXPECT_EQ(s.ui.shown()[0].icon, platform::ui::Icon::Information);
 }
 
 namespace {
