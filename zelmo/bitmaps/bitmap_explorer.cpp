@@ -1,6 +1,7 @@
 // The picture explorer window and its two small pickers.
 #include "zelmo/bitmaps/bitmap_explorer.h"
 
+#include "zelmo/bitmaps/bitmap_file.h"
 #include "zelmo/bitmaps/dll_bitmaps.h"
 #include "zelmo/bitmaps/picture_editing.h"
 #include "platform/db/db.h"
