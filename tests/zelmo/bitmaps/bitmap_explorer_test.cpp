@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtEndian>
@@ -386,6 +388,48 @@ TEST_F(ExplorerTest, ABitmapFileCutShortOrOfAnotherKindIsRefusedAndNothingIsWrit
         << ui.shown().back().text.toStdString();
     EXPECT_EQ(dump(database), before);
   }
+}
+
+// A picture larger than the window is shown whole, scaled down with its proportions kept; the
+// window keeps its size, so its OK and Cancel stay where they were.
+TEST_F(ExplorerTest, ALargePictureIsScaledDownAndTheWindowKeepsItsSize) {
+  QImage large(3000, 2000, QImage::Format_RGB32);
+  large.fill(Qt::darkGreen);
+  const int32_t key = BitmapLibrary(services().bitmapsConnection, services().libraryFolder)
+                          .write(large, "Large", "Plates",
+                                 BitmapStore(services().bitmapsConnection, services().rulesConnection).nextFreeKey());
+  BitmapExplorer explorer(services());
+  run(explorer, [&] {
+    const QSize size = explorer.size();
+    explorer.selectKey(key);
+    // The layout asks again from the splitter up to the window, a posted request a step.
+    for (int step = 0; step < 4; ++step) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(explorer.size(), size);
+    const auto* picture = explorer.findChild<QLabel*>();
+    const QSize shown = picture->pixmap().size();
+    EXPECT_TRUE(picture->contentsRect().size().expandedTo(shown) == picture->contentsRect().size())
+        << testing::PrintToString(shown);
+    EXPECT_NEAR(double(shown.width()) / shown.height(), 1.5, 0.02) << testing::PrintToString(shown);
+    for (const QPushButton* button : explorer.findChildren<QPushButton*>())
+      EXPECT_TRUE(explorer.rect().contains(QRect(button->mapTo(&explorer, QPoint()), button->size())))
+          << button->text().toStdString();
+    explorer.accept();
+  });
+  EXPECT_EQ(explorer.lKeyStart, key);
+  EXPECT_EQ(explorer.lWidth, 3002);
+}
+
+// A place saved larger than the screen (as a large picture once made the window) comes back
+// within the screen.
+TEST_F(ExplorerTest, APlaceSavedLargerThanTheScreenComesBackWithinIt) {
+  platform::settings::SettingsStore settings = platform::settings::SettingsStore::fromEnvironment();
+  for (const char* size : {"MainWidth", "MainHeight"}) settings.saveSetting("Zelmo", "Settings", size, "46455");
+  ExplorerServices s = services();
+  s.settings = &settings;
+  BitmapExplorer explorer(s);
+  const QRect room = explorer.screen()->availableGeometry();
+  EXPECT_TRUE(room.contains(explorer.geometry()))
+      << testing::PrintToString(explorer.geometry()) << " " << testing::PrintToString(room);
 }
 
 // The group picker asks its question inside the box, not only in a title bar.
