@@ -276,6 +276,14 @@ void BitmapExplorer::addFromLibrary() {
     if (!unread.isEmpty()) ui().messageBox(unread, services_.caption(309), platform::ui::Buttons::Ok, platform::ui::Icon::Critical);
     return;
   }
+  // A resource that gives no whole picture is told at once, with why, and not indexed.
+  QString broken;
+  if (readDllBitmap(*file, resource, &broken).isNull()) {
+    fail();
+    ui().messageBox(services_.message(170) + QStringLiteral("\r\n") + broken, services_.caption(309),
+                    platform::ui::Buttons::Ok);
+    return;
+  }
   const QString fileName = QFileInfo(*file).fileName();
   const QString group = fileName.left(fileName.size() - 4);
   try {

@@ -1,13 +1,12 @@
 // Pictures by key from group tables and resource libraries.
 #include "zelmo/bitmaps/bitmap_library.h"
 
-#include "zelmo/bitmaps/bitmap_file.h"
+#include "zelmo/bitmaps/dll_bitmaps.h"
 
 #include "common/hostpath.h"
 #include "platform/db/db.h"
 #include "platform/db/reader.h"
 #include "platform/db/transaction.h"
-#include "platform/pe/pe_file.h"
 
 #include <QBuffer>
 #include <optional>
@@ -76,16 +75,7 @@ QImage BitmapLibrary::read(int32_t key) const {
     }
     // A resource of a library file beside the host's programs; only its file name is stored.
     const QString file = common::hostpath::resolveCaseInsensitive(libraryFolder_ + QLatin1Char('/') + row->table + QStringLiteral(".dll"));
-    const std::optional<platform::pe::PeFile> library = platform::pe::PeFile::load(file.toStdString());
-    if (!library) return {};
-    bool number = false;
-    const uint id = row->bitmapId.toUInt(&number);
-    const platform::pe::ResourceId name = number && id <= 0xFFFF ? platform::pe::ResourceId(static_cast<uint16_t>(id))
-                                                                 : platform::pe::ResourceId(row->bitmapId.toStdU16String());
-    const std::optional<std::vector<uint8_t>> bmp = library->bitmapFile(name);
-    if (!bmp) return {};
-    return decodeBitmapFile(
-        QByteArray(reinterpret_cast<const char*>(bmp->data()), static_cast<qsizetype>(bmp->size())));
+    return readDllBitmap(file, row->bitmapId);
   } catch (const platform::db::DbError&) {
     return {};
   }

@@ -9,6 +9,7 @@
 #include "tests/support/qt_printers.h"
 #include "tests/support/sample_installation.h"
 #include "tests/support/temp_dir.h"
+#include "tests/zelmo/bitmaps/damaged_library.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -388,6 +390,37 @@ TEST_F(ExplorerTest, ABitmapFileCutShortOrOfAnotherKindIsRefusedAndNothingIsWrit
         << ui.shown().back().text.toStdString();
     EXPECT_EQ(dump(database), before);
   }
+}
+
+// A bitmap resource that is no whole picture is refused with why when it is chosen, and nothing
+// is written: the library would have been indexed for a picture of noise.
+TEST_F(ExplorerTest, ALibraryResourceCutShortIsRefusedAndNothingIsWritten) {
+  const testing_support::TempDir dir;
+  const QString library = QString::fromStdString((dir / "Damaged.dll").string());
+  ASSERT_TRUE(writeDamagedLibrary(services().libraryFolder, library));
+  const std::filesystem::path database = sample.hostRoot() / "Tavrina" / "Data" / "MirelBitmaps.mdb";
+  const QString before = dump(database);
+  ui.answerText(library);
+  QTimer chooser;  // takes the first resource the chooser lists
+  QObject::connect(&chooser, &QTimer::timeout, [] {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->findChild<QLabel*>("lblResource")) {
+      modal->findChild<QListWidget*>()->setCurrentRow(0);
+      static_cast<QDialog*>(modal)->accept();
+    }
+  });
+  chooser.start(5);
+  BitmapExplorer explorer(services());
+  run(explorer, [&] {
+    explorer.selectKey(1002);
+    explorer.command("newDLL")->trigger();
+    explorer.accept();
+  });
+  ASSERT_EQ(ui.shown().size(), 2u);
+  EXPECT_EQ(ui.shown().back().text,
+            "message 170\r\n" + library +
+                ": bitmap JOINT_A: it is cut short: its 120 by 800 pixels take 288000 bytes, it holds "
+                "28800 of them.");
+  EXPECT_EQ(dump(database), before);
 }
 
 // A picture larger than the window is shown whole, scaled down with its proportions kept; the

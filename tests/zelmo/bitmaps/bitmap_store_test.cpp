@@ -8,6 +8,7 @@
 #include "tests/support/qt_printers.h"
 #include "tests/support/sample_installation.h"
 #include "tests/support/temp_dir.h"
+#include "tests/zelmo/bitmaps/damaged_library.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -214,21 +215,19 @@ TEST_F(BitmapStoreTest, LibraryResourcesAreListedIndexedAndRead) {
 // A resource whose header claims more rows than the resource holds gives no picture, as a BMP
 // file cut short does: the rows it lacks are not made up.
 TEST_F(BitmapStoreTest, ALibraryResourceCutShortGivesNoPicture) {
-  QFile good(bin() + "/JointLibrary.dll");
-  ASSERT_TRUE(good.open(QIODevice::ReadOnly));
-  QByteArray library = good.readAll();
-  // The info headers of both pictures, 120 by 80 pixels: made 800 rows high.
-  const QByteArray header("\x28\0\0\0\x78\0\0\0\x50\0\0\0", 12);
-  ASSERT_EQ(library.count(header), 2);
-  library.replace(header, QByteArray("\x28\0\0\0\x78\0\0\0\x20\x03\0\0", 12));
-  QFile damaged(bin() + "/Damaged.dll");
-  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-  damaged.write(library);
-  damaged.close();
+  ASSERT_TRUE(writeDamagedLibrary(bin(), bin() + "/Damaged.dll"));
   BitmapStore store(bitmaps(), rules());
   const int32_t key = store.nextFreeKey();
   store.addLibraryRow(key, "JOINT_A", "Damaged");
   EXPECT_TRUE(BitmapLibrary(bitmaps(), bin()).read(key).isNull());
+  QString why;
+  EXPECT_TRUE(readDllBitmap(bin() + "/Damaged.dll", "101", &why).isNull());
+  EXPECT_EQ(why, bin() +
+                     "/Damaged.dll: bitmap 101: it is cut short: its 120 by 800 pixels take 288000 bytes, it holds "
+                     "28800 of them.");
+  EXPECT_FALSE(readDllBitmap(bin() + "/JointLibrary.dll", "101").isNull());
+  EXPECT_TRUE(readDllBitmap(bin() + "/JointLibrary.dll", "102", &why).isNull());
+  EXPECT_EQ(why, bin() + "/JointLibrary.dll: bitmap 102: it is no bitmap resource of the file.");
 }
 
 TEST_F(BitmapStoreTest, KeysInUseAreKnownAndRekeyingChecksTheDatabase) {
