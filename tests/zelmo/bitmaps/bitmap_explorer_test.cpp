@@ -49,6 +49,9 @@ class ExplorerTest : public ::testing::Test {
     QTimer::singleShot(0, &explorer, act);
     return explorer.exec();
   }
+  // Gives the file to "Add new bitmaps to DB from BMP" with a picture chosen in the tree; the group
+  // picker, when it is asked, takes the group proposed. Whether it was asked.
+  bool addFromFile(const QString& file);
 
   testing_support::SampleInstallation sample;
   platform::ui::ScriptedUi& ui = platform::ui::ScriptedUi::install();
@@ -121,6 +124,14 @@ bool waitFor(const std::function<bool()>& condition) {
 
 QImage sameFormat(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
 
+// The picture a stand-in editor saves, written to "edited.bmp" in its folder.
+QImage editedPicture(const std::filesystem::path& folder) {
+  QImage edited(30, 20, QImage::Format_RGB32);
+  edited.fill(Qt::red);
+  EXPECT_TRUE(edited.save(QString::fromStdString((folder / "edited.bmp").string()), "BMP"));
+  return edited;
+}
+
 // Makes a shell script in the folder the picture editor of the settings, started with the
 // argument "--new window" before the picture's file; `body` finds its folder in $here.
 void useStandInEditor(platform::settings::SettingsStore& settings, const std::filesystem::path& folder,
@@ -139,9 +150,7 @@ TEST_F(ExplorerTest, TheOutsideEditorsSavesAreStoredWhileItRunsAndTheClipboardIs
   testing_support::TempDir folder;
   const std::filesystem::path editorFolder = folder / "picture editor";
   std::filesystem::create_directories(editorFolder);
-  QImage edited(30, 20, QImage::Format_RGB32);
-  edited.fill(Qt::red);
-  ASSERT_TRUE(edited.save(QString::fromStdString((editorFolder / "edited.bmp").string()), "BMP"));
+  const QImage edited = editedPicture(editorFolder);
   platform::settings::SettingsStore settings = platform::settings::SettingsStore::fromEnvironment();
   ExplorerServices s = services();
   s.settings = &settings;
@@ -181,9 +190,7 @@ TEST_F(ExplorerTest, TheOutsideEditorsSavesAreStoredWhileItRunsAndTheClipboardIs
 // is not stored as noise, and the picture stays as it was.
 TEST_F(ExplorerTest, AnUnfinishedSaveOfTheOutsideEditorIsNotStored) {
   testing_support::TempDir folder;
-  QImage edited(30, 20, QImage::Format_RGB32);
-  edited.fill(Qt::red);
-  ASSERT_TRUE(edited.save(QString::fromStdString((folder / "edited.bmp").string()), "BMP"));
+  editedPicture(folder.path());
   platform::settings::SettingsStore settings = platform::settings::SettingsStore::fromEnvironment();
   ExplorerServices s = services();
   s.settings = &settings;
@@ -236,6 +243,18 @@ struct GroupPickerWatch {
   QTimer closer;
 };
 
+bool ExplorerTest::addFromFile(const QString& file) {
+  ui.answerText(file);
+  const GroupPickerWatch groups(true);
+  BitmapExplorer explorer(services());
+  run(explorer, [&] {
+    explorer.selectKey(1002);
+    explorer.command("newBMP")->trigger();
+    explorer.accept();
+  });
+  return groups.asked;
+}
+
 // A bitmap file whose header claims 100,000 by 100,000 pixels is refused with why before a
 // group is asked for, and nothing is added.
 TEST_F(ExplorerTest, ABitmapTooLargeForMemoryIsRefusedBeforeTheGroupIsAsked) {
@@ -250,15 +269,7 @@ TEST_F(ExplorerTest, ABitmapTooLargeForMemoryIsRefusedBeforeTheGroupIsAsked) {
   qToLittleEndian<qint32>(100000, header.data() + 22);
   huge.write(header);
   huge.close();
-  ui.answerText(huge.fileName());
-  const GroupPickerWatch groups;
-  BitmapExplorer explorer(services());
-  run(explorer, [&] {
-    explorer.selectKey(1002);
-    explorer.command("newBMP")->trigger();
-    explorer.accept();
-  });
-  EXPECT_FALSE(groups.asked);
+  EXPECT_FALSE(addFromFile(huge.fileName()));
   ASSERT_FALSE(ui.shown().empty());
   EXPECT_TRUE(ui.shown().back().text.contains(huge.fileName() + ": its header claims 100000 by 100000 pixels"))
       << ui.shown().back().text.toStdString();
@@ -376,15 +387,7 @@ TEST_F(ExplorerTest, ABitmapFileCutShortOrOfAnotherKindIsRefusedAndNothingIsWrit
     out.write(c.bytes);
     out.close();
     ui.clear();
-    ui.answerText(file);
-    const GroupPickerWatch groups(true);
-    BitmapExplorer explorer(services());
-    run(explorer, [&] {
-      explorer.selectKey(1002);
-      explorer.command("newBMP")->trigger();
-      explorer.accept();
-    });
-    EXPECT_FALSE(groups.asked);
+    EXPECT_FALSE(addFromFile(file));
     ASSERT_EQ(ui.shown().size(), 2u);
     EXPECT_TRUE(ui.shown().back().text.startsWith("message 170\r\n" + file + ": " + c.why))
         << ui.shown().back().text.toStdString();
