@@ -13,7 +13,6 @@ class FittedPicture : public QLabel {
   explicit FittedPicture(QWidget* parent = nullptr) : QLabel(parent) { setAlignment(Qt::AlignCenter); }
 
   // The picture at its own size; the label's pixmap is what is shown of it.
-  const QImage& picture() const { return picture_; }
   void setPicture(const QImage& picture);
   void clearPicture() { setPicture({}); }
 

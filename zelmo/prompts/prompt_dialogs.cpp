@@ -136,7 +136,9 @@ PromptBrowser::PromptBrowser(QString controlStructureConnection, TextLookup capt
 PromptBrowser::~PromptBrowser() = default;
 
 QSize PromptBrowser::sizeHint() const {
-  // The scroll area offers only a few dozen lines of room, too narrow for the buttons in a row.
+  // The scroll area would ask for 36 lines of text in width, too narrow for the buttons in a row:
+  // the browser asks for its first size of 7992 by 3192 twips, wider where its buttons or the
+  // grid's columns need it.
   const QMargins margins = grid_->parentWidget()->layout()->contentsMargins();
   const int columns = grid_->horizontalHeader()->length() + 2 * grid_->frameWidth() +
                       grid_->verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
@@ -187,7 +189,7 @@ void fillPromptGrid(QStandardItemModel& model, const QStringList& further, const
 void PromptBrowser::refill() {
   fillPromptGrid(*model_, table_->further(), rows_);
   grid_->resizeColumnsToContents();
-  updateGeometry();  // the columns' room
+  updateGeometry();  // the size hint follows the columns
 }
 
 void PromptBrowser::showRow(int row) {
