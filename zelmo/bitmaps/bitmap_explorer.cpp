@@ -1,7 +1,9 @@
 // The picture explorer window and its two small pickers.
 #include "zelmo/bitmaps/bitmap_explorer.h"
 
+#include "zelmo/bitmaps/bitmap_file.h"
 #include "zelmo/bitmaps/dll_bitmaps.h"
+#include "zelmo/bitmaps/fitted_picture.h"
 #include "zelmo/bitmaps/picture_editing.h"
 #include "platform/db/db.h"
 
@@ -20,11 +22,14 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QToolBar>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zelmo::bitmaps {
 namespace {
@@ -66,8 +71,7 @@ BitmapExplorer::BitmapExplorer(ExplorerServices services, QWidget* parent)
   popup_ = new QMenu(this);
   tree_ = new QTreeWidget(this);
   tree_->setHeaderHidden(true);
-  picture_ = new QLabel;
-  picture_->setAlignment(Qt::AlignCenter);
+  picture_ = new FittedPicture;
   splitter_ = new QSplitter(this);
   splitter_->addWidget(tree_);
   splitter_->addWidget(picture_);
@@ -122,7 +126,19 @@ BitmapExplorer::BitmapExplorer(ExplorerServices services, QWidget* parent)
     return services_.settings ? services_.settings->getSetting(kApp, QStringLiteral("Settings"), QString::fromLatin1(key), QString::number(fallback)).toInt() / kTwipsPerPixel
                               : fallback / kTwipsPerPixel;
   };
-  setGeometry(setting("MainLeft", 1000), setting("MainTop", 1000), setting("MainWidth", 6500), setting("MainHeight", 6500));
+  QRect placed(setting("MainLeft", 1000), setting("MainTop", 1000), setting("MainWidth", 6500),
+               setting("MainHeight", 6500));
+  // A place saved larger than its screen (as a large picture once made it) comes back within
+  // the screen, so that OK and Cancel can be reached.
+  const QScreen* screen = QGuiApplication::screenAt(placed.topLeft());
+  if (!screen) screen = this->screen();
+  if (screen) {
+    const QRect room = screen->availableGeometry();
+    placed.setSize(placed.size().boundedTo(room.size()));
+    placed.moveTo(std::clamp(placed.x(), room.left(), room.right() + 1 - placed.width()),
+                  std::clamp(placed.y(), room.top(), room.bottom() + 1 - placed.height()));
+  }
+  setGeometry(placed);
 }
 
 BitmapExplorer::~BitmapExplorer() = default;
@@ -188,7 +204,7 @@ void BitmapExplorer::clicked(QTreeWidgetItem* item) {
     lKeyResult = key;
     showPicture(key);
   } else {
-    picture_->clear();
+    picture_->clearPicture();
     picture_->setProperty("key", 0);
   }
   enableCommands(entry);
@@ -199,14 +215,14 @@ void BitmapExplorer::showPicture(int32_t key) {
   const QImage image = library_.read(key);
   picture_->setProperty("key", key);
   if (image.isNull()) {
-    picture_->clear();
+    picture_->clearPicture();
     fail();
     ui().messageBox(services_.message(170), services_.caption(309), platform::ui::Buttons::Ok);
     return;
   }
   lWidth = image.width() + 2;
   lHeight = image.height() + 2;
-  picture_->setPixmap(QPixmap::fromImage(image));
+  picture_->setPicture(image);
 }
 
 void BitmapExplorer::enableCommands(const Entry* shown) {
@@ -258,6 +274,14 @@ void BitmapExplorer::addFromLibrary() {
   const QString resource = pickLibraryBitmap(this, *file, services_.caption, &unread);
   if (resource.isEmpty()) {
     if (!unread.isEmpty()) ui().messageBox(unread, services_.caption(309), platform::ui::Buttons::Ok, platform::ui::Icon::Critical);
+    return;
+  }
+  // A resource that gives no whole picture is told at once, with why, and not indexed.
+  QString broken;
+  if (readDllBitmap(*file, resource, &broken).isNull()) {
+    fail();
+    ui().messageBox(services_.message(170) + QStringLiteral("\r\n") + broken, services_.caption(309),
+                    platform::ui::Buttons::Ok);
     return;
   }
   const QString fileName = QFileInfo(*file).fileName();
@@ -426,7 +450,7 @@ void BitmapExplorer::deleteShown() {
     tree_->setCurrentItem(nullptr);
   }
   entries_.removeIf([key](const Entry& e) { return e.entry.key == key; });
-  picture_->clear();
+  picture_->clearPicture();
   picture_->setProperty("key", 0);
   enableCommands(nullptr);
 }

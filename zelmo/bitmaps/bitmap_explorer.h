@@ -10,7 +10,6 @@
 #include <memory>
 
 class QAction;
-class QLabel;
 class QMenu;
 class QSplitter;
 class QToolBar;
@@ -23,6 +22,7 @@ class SettingsStore;
 
 namespace zelmo::bitmaps {
 
+class FittedPicture;
 class PictureEditing;
 
 struct ExplorerServices {
@@ -87,7 +87,7 @@ class BitmapExplorer : public QDialog {
   QList<Entry> entries_;
   QStringList groups_;
   QTreeWidget* tree_;
-  QLabel* picture_;
+  FittedPicture* picture_;
   QSplitter* splitter_;
   QMenu* popup_;
   QToolBar* toolbar_;

@@ -1,19 +1,14 @@
 // Pictures by key from group tables and resource libraries.
 #include "zelmo/bitmaps/bitmap_library.h"
 
+#include "zelmo/bitmaps/dll_bitmaps.h"
+
 #include "common/hostpath.h"
-#include "common/read_file.h"
 #include "platform/db/db.h"
 #include "platform/db/reader.h"
 #include "platform/db/transaction.h"
-#include "platform/pe/pe_file.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QImageReader>
-#include <QtEndian>
-
-#include <cstdlib>
 #include <optional>
 
 namespace zelmo::bitmaps {
@@ -43,23 +38,6 @@ QByteArray pngBytes(const QImage& image) {
   return bytes;
 }
 
-constexpr qint64 kBitmapHeaderBytes = 26;
-
-struct ClaimedSize {
-  qint64 width = 0, height = 0;
-};
-
-// The width and height a bitmap file's header claims (its file header and the size fields of its
-// core or info header); none when the bytes begin no bitmap file.
-std::optional<ClaimedSize> bitmapHeaderSize(const QByteArray& bytes) {
-  if (bytes.size() < kBitmapHeaderBytes || !bytes.startsWith("BM")) return std::nullopt;
-  const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
-  if (qFromLittleEndian<quint32>(data + 14) == 12)  // the core header of the first bitmaps: 16-bit sizes
-    return ClaimedSize{qFromLittleEndian<quint16>(data + 18), qFromLittleEndian<quint16>(data + 20)};
-  // A negative height stands for rows stored top first.
-  return ClaimedSize{std::abs(qint64(qFromLittleEndian<qint32>(data + 18))), std::abs(qint64(qFromLittleEndian<qint32>(data + 22)))};
-}
-
 }  // namespace
 
 BitmapLibrary::BitmapLibrary(QString bitmapsConnection, QString libraryFolder)
@@ -83,30 +61,6 @@ QList<LibraryEntry> BitmapLibrary::entries() const {
   return entries;
 }
 
-QImage readBitmapFile(const QString& file, QString* error) {
-  const auto refuse = [&](const QString& why) {
-    if (error) *error = file + QStringLiteral(": ") + why;
-    return QImage();
-  };
-  QFile opened;
-  common::ReadFailure failure;
-  if (!common::openRegularFile(opened, file, &failure)) return refuse(failure.reason());
-  // What the header claims is looked at first: the image reader refuses a picture too large for
-  // memory without saying so.
-  if (const std::optional<ClaimedSize> size = bitmapHeaderSize(opened.peek(kBitmapHeaderBytes))) {
-    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
-    if (limit > 0 && size->width * size->height > limit / 4)  // four bytes a pixel
-      return refuse(QStringLiteral("its header claims %1 by %2 pixels, more than a picture may have (%3 MB in memory).")
-                        .arg(size->width)
-                        .arg(size->height)
-                        .arg(QImageReader::allocationLimit()));
-  }
-  QImageReader reader(&opened);
-  QImage image = reader.read();
-  if (image.isNull()) return refuse(QStringLiteral("it holds no picture that can be read (%1).").arg(reader.errorString()));
-  return image;
-}
-
 QImage BitmapLibrary::read(int32_t key) const {
   try {
     Connection db(connection_);
@@ -121,15 +75,7 @@ QImage BitmapLibrary::read(int32_t key) const {
     }
     // A resource of a library file beside the host's programs; only its file name is stored.
     const QString file = common::hostpath::resolveCaseInsensitive(libraryFolder_ + QLatin1Char('/') + row->table + QStringLiteral(".dll"));
-    const std::optional<platform::pe::PeFile> library = platform::pe::PeFile::load(file.toStdString());
-    if (!library) return {};
-    bool number = false;
-    const uint id = row->bitmapId.toUInt(&number);
-    const platform::pe::ResourceId name = number && id <= 0xFFFF ? platform::pe::ResourceId(static_cast<uint16_t>(id))
-                                                                 : platform::pe::ResourceId(row->bitmapId.toStdU16String());
-    const std::optional<std::vector<uint8_t>> bmp = library->bitmapFile(name);
-    if (!bmp) return {};
-    return QImage::fromData(QByteArray(reinterpret_cast<const char*>(bmp->data()), static_cast<qsizetype>(bmp->size())), "BMP");
+    return readDllBitmap(file, row->bitmapId);
   } catch (const platform::db::DbError&) {
     return {};
   }

@@ -18,12 +18,6 @@ struct LibraryEntry {
   bool storedInDatabase = false;  // editable: the picture can be replaced and renamed
 };
 
-// The picture of a bitmap file the user chose; a null image when it cannot be read, and *error
-// then names the file and says why. A path that names no regular file is not opened at all (a
-// named pipe would hold the reader until something writes into it), nor is a picture read whose
-// header claims more pixels than memory may hold.
-QImage readBitmapFile(const QString& file, QString* error);
-
 class BitmapLibrary {
  public:
   // libraryFolder: where the resource libraries of index rows that are no database pictures live.

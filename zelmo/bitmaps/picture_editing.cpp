@@ -1,6 +1,8 @@
 // The outside picture editor, watched through its file and its process.
 #include "zelmo/bitmaps/picture_editing.h"
 
+#include "zelmo/bitmaps/bitmap_file.h"
+
 #include "common/read_file.h"
 #include "platform/process/process.h"
 
@@ -13,10 +15,11 @@ namespace zelmo::bitmaps {
 
 namespace {
 
-// The picture in the editor's file; none while the file cannot be read (or is no regular file).
+// The picture in the editor's file; none while the file cannot be read (or is no regular file),
+// and none from a save still being written: a BMP file cut short is no picture.
 QImage pictureOf(const QString& file) {
   const std::optional<QByteArray> bytes = common::readRegularFile(file);
-  return bytes ? QImage::fromData(*bytes) : QImage();
+  return bytes ? decodeBitmapFile(*bytes) : QImage();
 }
 
 }  // namespace

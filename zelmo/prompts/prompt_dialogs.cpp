@@ -14,9 +14,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zelmo::prompts {
 
@@ -84,7 +87,6 @@ bool editPromptRecord(QWidget* parent, PromptRecord& record, const QStringList& 
 PromptBrowser::PromptBrowser(QString controlStructureConnection, TextLookup caption, TextLookup message, QWidget* parent)
     : QWidget(parent), connection_(std::move(controlStructureConnection)), caption_(std::move(caption)), message_(std::move(message)) {
   setWindowTitle(caption_(38));
-  resize(7992 / kTwipsPerPixel, 3192 / kTwipsPerPixel + 120);
   // The browser is laid out never smaller than 6500 by 4000 twips nor than its buttons need;
   // tiled smaller among other windows, it scrolls.
   QWidget* content = platform::ui::scrollingContent(this, QSize(6500, 4000) / kTwipsPerPixel);
@@ -133,6 +135,17 @@ PromptBrowser::PromptBrowser(QString controlStructureConnection, TextLookup capt
 
 PromptBrowser::~PromptBrowser() = default;
 
+QSize PromptBrowser::sizeHint() const {
+  // The scroll area would ask for 36 lines of text in width, too narrow for the buttons in a row:
+  // the browser asks for its first size of 7992 by 3192 twips, wider where its buttons or the
+  // grid's columns need it.
+  const QMargins margins = grid_->parentWidget()->layout()->contentsMargins();
+  const int columns = grid_->horizontalHeader()->length() + 2 * grid_->frameWidth() +
+                      grid_->verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
+  return QSize(std::max(columns, 7992 / kTwipsPerPixel), 3192 / kTwipsPerPixel + 120)
+      .expandedTo(platform::ui::contentLeastSize(this));
+}
+
 bool PromptBrowser::bind(const QString& kind) {
   try {
     table_ = std::make_unique<PromptTable>(connection_, kind);
@@ -176,6 +189,7 @@ void fillPromptGrid(QStandardItemModel& model, const QStringList& further, const
 void PromptBrowser::refill() {
   fillPromptGrid(*model_, table_->further(), rows_);
   grid_->resizeColumnsToContents();
+  updateGeometry();  // the size hint follows the columns
 }
 
 void PromptBrowser::showRow(int row) {

@@ -48,6 +48,9 @@ class PromptBrowser : public QWidget {
   void add();
   QLineEdit* textBox() const { return findS_; }
   QLineEdit* numberBox() const { return findN_; }
+  // Room for all of its buttons and every column of the grid: the window opens that wide where
+  // its place allows.
+  QSize sizeHint() const override;
 
  private:
   void refill();

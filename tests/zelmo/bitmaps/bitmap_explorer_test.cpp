@@ -9,13 +9,19 @@
 #include "tests/support/qt_printers.h"
 #include "tests/support/sample_installation.h"
 #include "tests/support/temp_dir.h"
+#include "tests/zelmo/bitmaps/damaged_library.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtEndian>
@@ -43,6 +49,9 @@ class ExplorerTest : public ::testing::Test {
     QTimer::singleShot(0, &explorer, act);
     return explorer.exec();
   }
+  // Gives the file to "Add new bitmaps to DB from BMP" with a picture chosen in the tree; the group
+  // picker, when it is asked, takes the group proposed. Whether it was asked.
+  bool addFromFile(const QString& file);
 
   testing_support::SampleInstallation sample;
   platform::ui::ScriptedUi& ui = platform::ui::ScriptedUi::install();
@@ -115,31 +124,41 @@ bool waitFor(const std::function<bool()>& condition) {
 
 QImage sameFormat(const QImage& image) { return image.convertToFormat(QImage::Format_RGB32); }
 
+// The picture a stand-in editor saves, written to "edited.bmp" in its folder.
+QImage editedPicture(const std::filesystem::path& folder) {
+  QImage edited(30, 20, QImage::Format_RGB32);
+  edited.fill(Qt::red);
+  EXPECT_TRUE(edited.save(QString::fromStdString((folder / "edited.bmp").string()), "BMP"));
+  return edited;
+}
+
+// Makes a shell script in the folder the picture editor of the settings, started with the
+// argument "--new window" before the picture's file; `body` finds its folder in $here.
+void useStandInEditor(platform::settings::SettingsStore& settings, const std::filesystem::path& folder,
+                      const char* body) {
+  const QString script = QString::fromStdString((folder / "stand-in editor").string());
+  QFile file(script);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray("#!/bin/sh\nhere=$(dirname \"$0\")\n") + body);
+  file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+  settings.saveSetting("Zelmo", "Settings", "PictureEditor", "\"" + script + "\" \"--new window\"");
+}
+
 TEST_F(ExplorerTest, TheOutsideEditorsSavesAreStoredWhileItRunsAndTheClipboardIsLeftAlone) {
   // A stand-in editor in a folder whose name needs quoting: it checks that its arguments came
   // one by one, saves the edited picture over the file it was given, and stays open until told.
   testing_support::TempDir folder;
   const std::filesystem::path editorFolder = folder / "picture editor";
   std::filesystem::create_directories(editorFolder);
-  QImage edited(30, 20, QImage::Format_RGB32);
-  edited.fill(Qt::red);
-  ASSERT_TRUE(edited.save(QString::fromStdString((editorFolder / "edited.bmp").string()), "BMP"));
-  const QString script = QString::fromStdString((editorFolder / "stand-in editor").string());
-  {
-    QFile file(script);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\n"
-               "here=$(dirname \"$0\")\n"
-               "[ \"$#\" = 2 ] && [ \"$1\" = \"--new window\" ] || exit 3\n"
-               "printf %s \"$2\" > \"$here/file\"\n"
-               "cat \"$here/edited.bmp\" > \"$2\"\n"
-               "for i in $(seq 600); do [ -e \"$here/release\" ] && exit 0; sleep 0.1; done\n");
-    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-  }
+  const QImage edited = editedPicture(editorFolder);
   platform::settings::SettingsStore settings = platform::settings::SettingsStore::fromEnvironment();
-  settings.saveSetting("Zelmo", "Settings", "PictureEditor", "\"" + script + "\" \"--new window\"");
   ExplorerServices s = services();
   s.settings = &settings;
+  useStandInEditor(settings, editorFolder,
+                   "[ \"$#\" = 2 ] && [ \"$1\" = \"--new window\" ] || exit 3\n"
+                   "printf %s \"$2\" > \"$here/file\"\n"
+                   "cat \"$here/edited.bmp\" > \"$2\"\n"
+                   "for i in $(seq 600); do [ -e \"$here/release\" ] && exit 0; sleep 0.1; done\n");
   const BitmapLibrary library(s.bitmapsConnection, s.libraryFolder);
   QApplication::clipboard()->setText("the user's own text");
 
@@ -167,6 +186,28 @@ TEST_F(ExplorerTest, TheOutsideEditorsSavesAreStoredWhileItRunsAndTheClipboardIs
   EXPECT_TRUE(ui.shown().empty());
 }
 
+// A save the editor has not finished, a BMP file cut short, is no picture: what the file lacks
+// is not stored as noise, and the picture stays as it was.
+TEST_F(ExplorerTest, AnUnfinishedSaveOfTheOutsideEditorIsNotStored) {
+  testing_support::TempDir folder;
+  editedPicture(folder.path());
+  platform::settings::SettingsStore settings = platform::settings::SettingsStore::fromEnvironment();
+  ExplorerServices s = services();
+  s.settings = &settings;
+  useStandInEditor(settings, folder.path(), "head -c 100 \"$here/edited.bmp\" > \"$2\"\n");
+  const BitmapLibrary library(s.bitmapsConnection, s.libraryFolder);
+  const QImage before = library.read(1002);
+  BitmapExplorer explorer(s);
+  run(explorer, [&] {
+    explorer.selectKey(1002);
+    explorer.command("editOLE")->trigger();
+    EXPECT_TRUE(waitFor([&] { return explorer.tree()->isEnabled(); }));  // the editor has ended
+    explorer.accept();
+  });
+  EXPECT_EQ(library.read(1002), before);
+  EXPECT_TRUE(ui.shown().empty());
+}
+
 TEST_F(ExplorerTest, AMissingPictureEditorIsNamedInAMessage) {
   platform::settings::SettingsStore settings = platform::settings::SettingsStore::fromEnvironment();
   settings.saveSetting("Zelmo", "Settings", "PictureEditor", "no-such-picture-editor");
@@ -183,13 +224,17 @@ TEST_F(ExplorerTest, AMissingPictureEditorIsNamedInAMessage) {
   EXPECT_TRUE(ui.shown().back().text.contains("no-such-picture-editor")) << ui.shown().back().text.toStdString();
 }
 
-// Closes a group picker as soon as it shows, so that a test goes on, and remembers that one did.
+// Closes a group picker as soon as it shows, so that a test goes on, and remembers that one did;
+// `take` answers it with OK and the group proposed.
 struct GroupPickerWatch {
-  GroupPickerWatch() {
-    QObject::connect(&closer, &QTimer::timeout, [this] {
+  explicit GroupPickerWatch(bool take = false) {
+    QObject::connect(&closer, &QTimer::timeout, [this, take] {
       if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->objectName() == "frmGroup") {
         asked = true;
-        modal->close();
+        if (take)
+          static_cast<QDialog*>(modal)->accept();
+        else
+          modal->close();
       }
     });
     closer.start(5);
@@ -197,6 +242,18 @@ struct GroupPickerWatch {
   bool asked = false;
   QTimer closer;
 };
+
+bool ExplorerTest::addFromFile(const QString& file) {
+  ui.answerText(file);
+  const GroupPickerWatch groups(true);
+  BitmapExplorer explorer(services());
+  run(explorer, [&] {
+    explorer.selectKey(1002);
+    explorer.command("newBMP")->trigger();
+    explorer.accept();
+  });
+  return groups.asked;
+}
 
 // A bitmap file whose header claims 100,000 by 100,000 pixels is refused with why before a
 // group is asked for, and nothing is added.
@@ -212,15 +269,7 @@ TEST_F(ExplorerTest, ABitmapTooLargeForMemoryIsRefusedBeforeTheGroupIsAsked) {
   qToLittleEndian<qint32>(100000, header.data() + 22);
   huge.write(header);
   huge.close();
-  ui.answerText(huge.fileName());
-  const GroupPickerWatch groups;
-  BitmapExplorer explorer(services());
-  run(explorer, [&] {
-    explorer.selectKey(1002);
-    explorer.command("newBMP")->trigger();
-    explorer.accept();
-  });
-  EXPECT_FALSE(groups.asked);
+  EXPECT_FALSE(addFromFile(huge.fileName()));
   ASSERT_FALSE(ui.shown().empty());
   EXPECT_TRUE(ui.shown().back().text.contains(huge.fileName() + ": its header claims 100000 by 100000 pixels"))
       << ui.shown().back().text.toStdString();
@@ -295,6 +344,128 @@ TEST_F(ExplorerTest, AHeldPictureDatabaseIsNamedWithItsCauseByEveryChange) {
   const QList<LibraryEntry> after = library.entries();
   EXPECT_EQ(after.size(), before);
   EXPECT_TRUE(std::any_of(after.begin(), after.end(), [](const LibraryEntry& e) { return e.key == 1002 && e.name == "Fin plate"; }));
+}
+
+// The picture database as text, to see that nothing in it changed.
+QString dump(const std::filesystem::path& file) {
+  QProcess p;
+  p.start("sqlite3", {QString::fromStdString(file.string()), ".dump"});
+  p.waitForFinished();
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A BMP file cut short (its first 100 bytes) or a PNG picture under a .bmp name is refused with
+// what it is before a group is asked for, as bytes that are no picture are, and nothing is
+// written: a picture would have been given the pixels the file lacks.
+TEST_F(ExplorerTest, ABitmapFileCutShortOrOfAnotherKindIsRefusedAndNothingIsWritten) {
+  const testing_support::TempDir dir;
+  QImage joint(64, 48, QImage::Format_RGB32);
+  joint.fill(Qt::darkCyan);
+  QByteArray bmp, png;
+  for (auto [bytes, format] : {std::pair{&bmp, "BMP"}, std::pair{&png, "PNG"}}) {
+    QBuffer buffer(bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(joint.save(&buffer, format));
+  }
+  const struct {
+    const char* file;
+    QByteArray bytes;
+    const char* why;
+  } cases[] = {
+      {"cut.bmp", bmp.left(100), "it is cut short: its 64 by 48 pixels take 9216 bytes, it holds 46 of them."},
+      {"renamed.bmp", png, "it is no BMP file: it holds a picture in PNG format."},
+      {"random.bmp", QByteArray(100, '\x5a'), "it holds no picture that can be read ("},
+  };
+  const std::filesystem::path database = sample.hostRoot() / "Tavrina" / "Data" / "MirelBitmaps.mdb";
+  const QString before = dump(database);
+  ASSERT_TRUE(before.contains("BitmapIndex"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const QString file = QString::fromStdString((dir / c.file).string());
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(c.bytes);
+    out.close();
+    ui.clear();
+    EXPECT_FALSE(addFromFile(file));
+    ASSERT_EQ(ui.shown().size(), 2u);
+    EXPECT_TRUE(ui.shown().back().text.startsWith("message 170\r\n" + file + ": " + c.why))
+        << ui.shown().back().text.toStdString();
+    EXPECT_EQ(dump(database), before);
+  }
+}
+
+// A bitmap resource that is no whole picture is refused with why when it is chosen, and nothing
+// is written: the library would have been indexed for a picture of noise.
+TEST_F(ExplorerTest, ALibraryResourceCutShortIsRefusedAndNothingIsWritten) {
+  const testing_support::TempDir dir;
+  const QString library = QString::fromStdString((dir / "Damaged.dll").string());
+  ASSERT_TRUE(writeDamagedLibrary(services().libraryFolder, library));
+  const std::filesystem::path database = sample.hostRoot() / "Tavrina" / "Data" / "MirelBitmaps.mdb";
+  const QString before = dump(database);
+  ui.answerText(library);
+  QTimer chooser;  // takes the first resource the chooser lists
+  QObject::connect(&chooser, &QTimer::timeout, [] {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->findChild<QLabel*>("lblResource")) {
+      modal->findChild<QListWidget*>()->setCurrentRow(0);
+      static_cast<QDialog*>(modal)->accept();
+    }
+  });
+  chooser.start(5);
+  BitmapExplorer explorer(services());
+  run(explorer, [&] {
+    explorer.selectKey(1002);
+    explorer.command("newDLL")->trigger();
+    explorer.accept();
+  });
+  ASSERT_EQ(ui.shown().size(), 2u);
+  EXPECT_EQ(ui.shown().back().text,
+            "message 170\r\n" + library +
+                ": bitmap JOINT_A: it is cut short: its 120 by 800 pixels take 288000 bytes, it holds "
+                "28800 of them.");
+  EXPECT_EQ(dump(database), before);
+}
+
+// A picture larger than the window is shown whole, scaled down with its proportions kept; the
+// window keeps its size, so its OK and Cancel stay where they were.
+TEST_F(ExplorerTest, ALargePictureIsScaledDownAndTheWindowKeepsItsSize) {
+  QImage large(3000, 2000, QImage::Format_RGB32);
+  large.fill(Qt::darkGreen);
+  const int32_t key = BitmapLibrary(services().bitmapsConnection, services().libraryFolder)
+                          .write(large, "Large", "Plates",
+                                 BitmapStore(services().bitmapsConnection, services().rulesConnection).nextFreeKey());
+  BitmapExplorer explorer(services());
+  run(explorer, [&] {
+    const QSize size = explorer.size();
+    explorer.selectKey(key);
+    // The layout asks again from the splitter up to the window, a posted request a step.
+    for (int step = 0; step < 4; ++step) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(explorer.size(), size);
+    const auto* picture = explorer.findChild<QLabel*>();
+    const QSize shown = picture->pixmap().size();
+    EXPECT_TRUE(picture->contentsRect().size().expandedTo(shown) == picture->contentsRect().size())
+        << testing::PrintToString(shown);
+    EXPECT_NEAR(double(shown.width()) / shown.height(), 1.5, 0.02) << testing::PrintToString(shown);
+    for (const QPushButton* button : explorer.findChildren<QPushButton*>())
+      EXPECT_TRUE(explorer.rect().contains(QRect(button->mapTo(&explorer, QPoint()), button->size())))
+          << button->text().toStdString();
+    explorer.accept();
+  });
+  EXPECT_EQ(explorer.lKeyStart, key);
+  EXPECT_EQ(explorer.lWidth, 3002);
+}
+
+// A place saved larger than the screen (as a large picture once made the window) comes back
+// within the screen.
+TEST_F(ExplorerTest, APlaceSavedLargerThanTheScreenComesBackWithinIt) {
+  platform::settings::SettingsStore settings = platform::settings::SettingsStore::fromEnvironment();
+  for (const char* size : {"MainWidth", "MainHeight"}) settings.saveSetting("Zelmo", "Settings", size, "46455");
+  ExplorerServices s = services();
+  s.settings = &settings;
+  BitmapExplorer explorer(s);
+  const QRect room = explorer.screen()->availableGeometry();
+  EXPECT_TRUE(room.contains(explorer.geometry()))
+      << testing::PrintToString(explorer.geometry()) << " " << testing::PrintToString(room);
 }
 
 // The group picker asks its question inside the box, not only in a title bar.

@@ -1,4 +1,5 @@
 // The joint-picture store on the sample installation: keys, pictures, library resources.
+#include "zelmo/bitmaps/bitmap_file.h"
 #include "zelmo/bitmaps/bitmap_library.h"
 #include "zelmo/bitmaps/bitmap_store.h"
 #include "zelmo/bitmaps/dll_bitmaps.h"
@@ -7,7 +8,9 @@
 #include "tests/support/qt_printers.h"
 #include "tests/support/sample_installation.h"
 #include "tests/support/temp_dir.h"
+#include "tests/zelmo/bitmaps/damaged_library.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QProcess>
@@ -50,11 +53,48 @@ QByteArray bitmapClaiming(qint32 width, qint32 height, bool core = false) {
   return bytes + QByteArray(16, '\0');
 }
 
+QByteArray saved(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes;
+}
+
+// A 4 by 2 picture of 256 colours whose pixels are run-length coded as `codes`.
+QByteArray runLengthBitmap(const QByteArray& codes) {
+  QByteArray bytes(54 + 1024, '\0');
+  auto* data = reinterpret_cast<uchar*>(bytes.data());
+  data[0] = 'B';
+  data[1] = 'M';
+  qToLittleEndian<quint32>(bytes.size() + codes.size(), data + 2);
+  qToLittleEndian<quint32>(bytes.size(), data + 10);
+  qToLittleEndian<quint32>(40, data + 14);
+  qToLittleEndian<qint32>(4, data + 18);
+  qToLittleEndian<qint32>(2, data + 22);
+  qToLittleEndian<quint16>(1, data + 26);
+  qToLittleEndian<quint16>(8, data + 28);
+  qToLittleEndian<quint32>(1, data + 30);  // eight bits a pixel, run-length coded
+  qToLittleEndian<quint32>(codes.size(), data + 34);
+  return bytes + codes;
+}
+
 // A file that holds no picture that can be read is refused with why; one whose header claims
-// more pixels than memory may hold is refused for that, before its pixels are read.
+// more pixels than memory may hold is refused for that, before its pixels are read. A BMP file
+// cut short anywhere, or a picture of another kind, is refused too: the pixels it lacks are not
+// made up.
 TEST(ReadBitmapFile, SaysWhyAFileGivesNoPicture) {
   const testing_support::TempDir dir;
   const QString tooLarge = QStringLiteral("more than a picture may have (%1 MB in memory).").arg(QImageReader::allocationLimit());
+  QImage joint(64, 48, QImage::Format_RGB32);
+  joint.fill(Qt::darkCyan);
+  const QByteArray bmp = saved(joint, "BMP");
+  ASSERT_EQ(bmp.size(), 54 + 64 * 48 * 3);
+  QImage indexed(64, 48, QImage::Format_Indexed8);
+  indexed.setColorCount(256);
+  indexed.fill(7);
+  const QByteArray indexedBmp = saved(indexed, "BMP");
+  const QByteArray runs("\x04\x01\x00\x00\x04\x02\x00\x01", 8);  // four of colour 1, a row's end, four of 2, the end
   const struct {
     const char* file;
     QByteArray bytes;
@@ -62,10 +102,22 @@ TEST(ReadBitmapFile, SaysWhyAFileGivesNoPicture) {
   } cases[] = {
       {"huge.bmp", bitmapClaiming(100000, 100000), "its header claims 100000 by 100000 pixels, " + tooLarge},
       {"upside.bmp", bitmapClaiming(100000, -100000), "its header claims 100000 by 100000 pixels, " + tooLarge},
-      {"widest.bmp", bitmapClaiming(2147483647, 2147483647), "its header claims 2147483647 by 2147483647 pixels, " + tooLarge},
+      {"widest.bmp", bitmapClaiming(2147483647, 2147483647),
+       "its header claims 2147483647 by 2147483647 pixels, " + tooLarge},
       {"text.bmp", "not a picture", "it holds no picture that can be read ("},
       {"small.bmp", bitmapClaiming(2, 2), ""},
       {"core.bmp", bitmapClaiming(2, 2, true), ""},
+      {"joint.bmp", bmp, ""},
+      {"first100.bmp", bmp.left(100), "it is cut short: its 64 by 48 pixels take 9216 bytes, it holds 46 of them."},
+      {"lastbyte.bmp", bmp.chopped(1), "it is cut short: its 64 by 48 pixels take 9216 bytes, it holds 9215 of them."},
+      {"tall.bmp", bitmapClaiming(2, 3000),
+       "it is cut short: its 2 by 3000 pixels take 24000 bytes, it holds 16 of them."},
+      {"header.bmp", bmp.left(30), "it is cut short within its header."},
+      {"colours.bmp", indexedBmp.left(54 + 500), "it is cut short within its colour table."},
+      {"indexed.bmp", indexedBmp, ""},
+      {"runs.bmp", runLengthBitmap(runs), ""},
+      {"runscut.bmp", runLengthBitmap(runs.left(5)), "it is cut short: its coded pixels end before the picture does."},
+      {"png.bmp", saved(joint, "PNG"), "it is no BMP file: it holds a picture in PNG format."},
   };
   for (const auto& c : cases) {
     const QString file = QString::fromStdString((dir / c.file).string());
@@ -78,6 +130,11 @@ TEST(ReadBitmapFile, SaysWhyAFileGivesNoPicture) {
     EXPECT_EQ(image.isNull(), !c.why.isEmpty()) << c.file;
     EXPECT_TRUE(c.why.isEmpty() ? error.isEmpty() : error.startsWith(file + ": " + c.why)) << c.file << ": " << error.toStdString();
   }
+  EXPECT_EQ(readBitmapFile(QString::fromStdString((dir / "joint.bmp").string()), nullptr), joint);
+  const QImage runLength = readBitmapFile(QString::fromStdString((dir / "runs.bmp").string()), nullptr);
+  ASSERT_EQ(runLength.size(), QSize(4, 2));
+  EXPECT_EQ(runLength.pixelIndex(0, 1), 1);  // the rows are stored bottom first
+  EXPECT_EQ(runLength.pixelIndex(3, 0), 2);
 }
 
 TEST(NextFreeKey, FirstGapOrAfterTheLast) {
@@ -153,6 +210,24 @@ TEST_F(BitmapStoreTest, LibraryResourcesAreListedIndexedAndRead) {
   store.addLibraryRow(key, "JOINT_A", "JointLibrary");
   EXPECT_FALSE(BitmapLibrary(bitmaps(), bin()).read(key).isNull());
   EXPECT_TRUE(store.remove(key));  // only its index row
+}
+
+// A resource whose header claims more rows than the resource holds gives no picture, as a BMP
+// file cut short does: the rows it lacks are not made up.
+TEST_F(BitmapStoreTest, ALibraryResourceCutShortGivesNoPicture) {
+  ASSERT_TRUE(writeDamagedLibrary(bin(), bin() + "/Damaged.dll"));
+  BitmapStore store(bitmaps(), rules());
+  const int32_t key = store.nextFreeKey();
+  store.addLibraryRow(key, "JOINT_A", "Damaged");
+  EXPECT_TRUE(BitmapLibrary(bitmaps(), bin()).read(key).isNull());
+  QString why;
+  EXPECT_TRUE(readDllBitmap(bin() + "/Damaged.dll", "101", &why).isNull());
+  EXPECT_EQ(why, bin() +
+                     "/Damaged.dll: bitmap 101: it is cut short: its 120 by 800 pixels take 288000 bytes, it holds "
+                     "28800 of them.");
+  EXPECT_FALSE(readDllBitmap(bin() + "/JointLibrary.dll", "101").isNull());
+  EXPECT_TRUE(readDllBitmap(bin() + "/JointLibrary.dll", "102", &why).isNull());
+  EXPECT_EQ(why, bin() + "/JointLibrary.dll: bitmap 102: it is no bitmap resource of the file.");
 }
 
 TEST_F(BitmapStoreTest, KeysInUseAreKnownAndRekeyingChecksTheDatabase) {

@@ -7,7 +7,11 @@
 #include "tests/support/qt_printers.h"
 #include "tests/support/sample_installation.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -88,6 +92,30 @@ TEST_F(PromptBrowserTest, OpensOnPromptsAndFindsByNumber) {
   browser.findNumber(false);
   ASSERT_FALSE(ui.shown().empty());
   EXPECT_EQ(ui.shown().back().text, "m74 999999999 m63");
+}
+
+// Opened in the main window's area as the program opens it, the browser is wide enough for all
+// of its buttons, whole and unscrolled, and for every column of the grid.
+TEST_F(PromptBrowserTest, OpensWideEnoughForItsButtonsAndColumns) {
+  QMdiArea area;
+  area.resize(1600, 900);
+  area.show();
+  auto* browser = new PromptBrowser(
+      connection(), [](int n) { return n == 62 ? QString("Cancel") : QString("c%1").arg(n); },
+      [](int n) { return QString("m%1").arg(n); });
+  ASSERT_TRUE(browser->bind("P"));
+  QMdiSubWindow* frame = area.addSubWindow(browser);
+  frame->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+  const QList<QPushButton*> buttons = browser->findChildren<QPushButton*>();
+  ASSERT_EQ(buttons.size(), 6);
+  for (const QPushButton* button : buttons) {
+    EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    // Nothing of it is scrolled out of sight.
+    EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect()) << button->text().toStdString();
+  }
+  const QTableView* grid = browser->grid();
+  EXPECT_LE(grid->horizontalHeader()->length(), grid->viewport()->width());
 }
 
 }  // namespace
