@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "pelvar/open_files_limit.h"
 #include "pelvar/report_message.h"
 #include "pelvar/update/sql_statements.h"
 #include "pelvar/update/system_failures.h"
@@ -113,7 +114,7 @@ void MrvDatabase::ReportConnectFailure(const platform::odbc::DriverConnection& d
                                        const MrvString& noConnectionReason) const {
   // Out of files, any step of a connect fails (reading the registry or the configuration, looking
   // at the file, the driver's open), each with a cause of its own that is not the cause.
-  if (FailedAtDescriptorLimit(0)) return NoteDescriptorLimit();
+  if (AtOpenFilesLimit(0)) return NoteDescriptorLimit();
   MrvString reason(driver.refusal);
   if (reason.IsEmpty() && connectionString_.IsEmpty())
     reason = noConnectionReason.IsEmpty() ? MrvString(u"no connection string is configured for it") : noConnectionReason;

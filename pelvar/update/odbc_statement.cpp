@@ -1,6 +1,7 @@
 // Statement handles, searched-statement outcomes and positional reading over ODBC.
 #include "pelvar/update/odbc_statement.h"
 
+#include "pelvar/open_files_limit.h"
 #include "pelvar/update/system_failures.h"
 
 #include <map>
@@ -64,7 +65,7 @@ void NoteFailureCause(SQLHDBC connection, const MrvString& diagnostic, SQLINTEGE
   const int code = SqliteCodeOf(diagnostic, nativeError) & 0xff;
   if (IsLockRefusal(diagnostic, nativeError))
     NoteLockRefusal(connection);
-  else if ((code == kCannotOpen || code == kIoError) && FailedAtDescriptorLimit(SystemErrorOf(connection)))
+  else if ((code == kCannotOpen || code == kIoError) && AtOpenFilesLimit(SystemErrorOf(connection)))
     NoteDescriptorLimit();
 }
 

@@ -11,13 +11,10 @@ namespace pelvar::update {
 // file may have here (the file-size limit)", "the disk is full"; empty for other numbers.
 MrvString SystemCauseWords(int systemError);
 
-// Whether a failure is the limit of open files: its error is EMFILE or ENFILE or, where that is not
-// known (0), the process cannot open even a few files right after it.
-bool FailedAtDescriptorLimit(int systemError);
-
 // Every write of the update needs a file of its own (a journal), so once the process can open no
-// more the update stops. The first note of a run tells it in one line, as the cause; after it the
-// update connects to nothing more, runs nothing more, and tells nothing more that follows from it.
+// more (a failure at the limit: AtOpenFilesLimit) the update stops. The first note of a run tells
+// it in one line, as the cause; after it the update connects to nothing more, runs nothing more,
+// and tells nothing more that follows from it.
 void NoteDescriptorLimit();
 bool DescriptorLimitReached();
 // A new update run starts without the note.

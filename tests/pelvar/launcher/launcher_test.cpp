@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 
+#include "tests/pelvar/few_files_left.h"
 #include "tests/pelvar/launcher/registry_fixture.h"
 
 namespace pelvar {
@@ -224,6 +225,18 @@ TEST_F(LauncherTest, AnAutocadProgramThatIsNotThereOrDoesNotStartIsNamed) {
   EXPECT_FALSE(run(u""));
   EXPECT_EQ(reports, std::vector<std::string>{"AutoCAD R18.0 is not started: " + program("acad2010").string() +
                                               ": the file is not an executable program."});
+}
+
+// Out of files, every step fails with a cause of its own (a registry file that cannot be read, a key
+// not found): the limit is told, once, as the cause.
+TEST_F(LauncherTest, AtTheLimitOfOpenFilesTheLimitIsTheCauseTold) {
+  const testing_files::FewFilesLeft few(0);
+  const std::string limit = std::to_string(few.Limit());
+  EXPECT_FALSE(run(u""));
+  EXPECT_EQ(reports, std::vector<std::string>{
+                         "AutoCAD is not started: the launcher may open no more files (its limit of open files is " +
+                         limit + ", see ulimit -n)."});
+  EXPECT_EQ(updates, 0);
 }
 
 TEST_F(LauncherTest, RefusedStartupKeyEndsTheRunBeforeAutocadStarts) {

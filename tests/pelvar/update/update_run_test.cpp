@@ -24,6 +24,7 @@
 #include "pelvar/update/mrv_database.h"
 #include "platform/odbc/driver_sqlite.h"
 #include "platform/registry/registry.h"
+#include "tests/pelvar/few_files_left.h"
 #include "tests/pelvar/update/fixture_databases.h"
 #include "tests/support/named_pipe.h"
 #include "tests/support/sample_installation.h"
@@ -1035,26 +1036,6 @@ TEST(SampleInstallation, BringsEveryProductDatabaseToThePatchVersionAndASecondRu
   for (std::size_t i = 0; i < products.size(); ++i) EXPECT_EQ(Contents(products[i]), after[i]) << products[i];
 }
 
-// While it lives, this process may open only `spare` files more, as under a low "ulimit -n".
-class FewFilesLeft {
- public:
-  explicit FewFilesLeft(int spare) {
-    getrlimit(RLIMIT_NOFILE, &saved_);
-    int fd = 0;
-    for (int free = 0;; ++fd)
-      if (fcntl(fd, F_GETFD) == -1 && errno == EBADF && free++ == spare) break;
-    rlimit limit = saved_;
-    limit.rlim_cur = static_cast<rlim_t>(fd);
-    setrlimit(RLIMIT_NOFILE, &limit);
-  }
-  ~FewFilesLeft() { setrlimit(RLIMIT_NOFILE, &saved_); }
-  FewFilesLeft(const FewFilesLeft&) = delete;
-  FewFilesLeft& operator=(const FewFilesLeft&) = delete;
-
- private:
-  rlimit saved_{};
-};
-
 // Out of files, each step of the update fails with a cause of its own (a registry value not found,
 // no connection string, the driver's "unable to open database file", a constraint a failed read
 // let through): the limit is told once, as the cause, and nothing else but the patches applied
@@ -1071,7 +1052,7 @@ TEST(SampleInstallation, AtTheLimitOfOpenFilesTheLimitIsToldOnceAsTheCause) {
     SCOPED_TRACE(spare);
     testing::CapturedReports reports;
     {
-      const FewFilesLeft few(spare);
+      const pelvar::testing_files::FewFilesLeft few(spare);
       run();
     }
     int limits = 0;
