@@ -77,8 +77,9 @@ int RunLauncher(const LauncherServices& services, const MrvString& launcherComma
         {u"AutoCAD is not started: " + ShownInReport(detection.WhyNotFound(launcherCommandLine, productKey)) + u"."});
   // Nothing is written for an AutoCAD whose program is not there.
   const MrvString release = AcadDetection::ReleaseOfProductKey(productKey);
+  const MrvString autocad = release.IsEmpty() ? MrvString(u"AutoCAD") : u"AutoCAD " + ShownInReport(release);
   const auto notStarted = [&](const MrvString& why) {
-    return NotStarted({MrvString().Format(u"AutoCAD %s is not started: %s: %s.", release, ShownInReport(executablePath),
+    return NotStarted({MrvString().Format(u"%s is not started: %s: %s.", autocad, ShownInReport(executablePath),
                                           ShownInReport(why))});
   };
   if (const char* reason = common::notRegularFileReason(common::fileKind(executablePath.ToUtf8())))

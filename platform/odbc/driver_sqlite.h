@@ -21,7 +21,6 @@ class DriverSqlite {
   // wait has run out it waits no more: the driver tries a refused commit again, and each try of its
   // own would begin a wait as long. Returns what `driverConnect` returned.
   bool connect(const std::function<bool()>& driverConnect);
-  bool isOpen() const { return db_ != nullptr; }
   // Another program held the file's lock through the driver's whole wait while it set the
   // connection up, so its settings (the sync of each commit among them) did not all take: the
   // connection is to be given up. It waits no more.
