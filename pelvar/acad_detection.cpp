@@ -128,6 +128,36 @@ void AcadDetection::ReadAcadLocation(const MrvString& productKey, const MrvStrin
   executablePath = FromQString(common::hostpath::resolveCaseInsensitive(ToQString(JoinHostPath(location, executableName))));
 }
 
+MrvString AcadDetection::ReleaseOfProductKey(const MrvString& productKey) {
+  StringArray parts;
+  productKey.Tokenize(u"\\", parts);
+  return parts.Count() >= 5 ? parts[3] : MrvString();  // Software\Autodesk\<product>\<release>\<code>
+}
+
+MrvString AcadDetection::WhyNotFound(const MrvString& launcherCommandLine, const MrvString& productKey) const {
+  MrvString named;
+  if (launcherCommandLine.Contains(u"/AcadVer")) {
+    MrvString rest = launcherCommandLine;
+    if (!CutAcadVersionValue(rest, named) || named.Length() < 2 || !HasDigit(named))
+      return u"/AcadVer is given without a release (such as /AcadVer R18.0)";
+    if (productKey.IsEmpty()) return MrvString().Format(u"AutoCAD %s is not registered", named);
+  } else {
+    named = ReleaseOfProductKey(productKey);
+    // A ".dwg" association with release 15 sends the search to the machine's products.
+    if (named.IsEmpty())
+      return GetDwgAssociationVersion() == 15 ? u"no AutoCAD is registered for this machine"
+                                              : u"no AutoCAD is registered for this user";
+  }
+  // The product is the user's; the machine tells where it lies.
+  View view = View::Default;
+  if (!KeyExists(registry_, Hive::LocalMachine, productKey, view)) view = flavour_.Wow64View32();
+  if (!KeyExists(registry_, Hive::LocalMachine, productKey, view))
+    return MrvString().Format(flavour_.Is32BitProcess() ? u"AutoCAD %s is not registered in the 32-bit view"
+                                                        : u"AutoCAD %s is not registered for this machine",
+                              named);
+  return MrvString().Format(u"AutoCAD %s has no folder (AcadLocation) in the registry", named);
+}
+
 int AcadDetection::ParseAcadVersionArgument(MrvString& commandLine, MrvString& productKey,
                                             MrvString& executablePath, bool& is64) const {
   int releaseIndex = 3;

@@ -27,6 +27,14 @@ class AcadDetection {
   void ReadAcadLocation(const MrvString& productKey, const MrvString& executableName, MrvString& executablePath,
                         bool& is64) const;
 
+  // Why DetectAcad found no executable for the launcher's command line, where it got as far as
+  // `productKey`: "AutoCAD R99.0 is not registered", "no AutoCAD is registered for this user",
+  // "AutoCAD R18.0 is not registered in the 32-bit view", ...
+  MrvString WhyNotFound(const MrvString& launcherCommandLine, const MrvString& productKey) const;
+  // The release a product key names ("R17.2" of "Software\Autodesk\AutoCAD\R17.2\ACAD-7001:409\");
+  // empty when it names none.
+  static MrvString ReleaseOfProductKey(const MrvString& productKey);
+
  private:
   // A "/AcadVer" value: release, minor and product code, e.g. R17, 2, ACAD-7001:409.
   struct AcadVersion {

@@ -11,8 +11,8 @@
 
 namespace pelvar {
 
-// Starts a program without waiting for it; false when it could not be started.
-using ProcessStarter = std::function<bool(const MrvString& executable, const std::vector<MrvString>& arguments)>;
+// Starts a program without waiting for it; why it could not be started, or the empty text.
+using ProcessStarter = std::function<MrvString(const MrvString& executable, const std::vector<MrvString>& arguments)>;
 
 // What the run works with; the program's main wires the real ones, tests their own.
 struct LauncherServices {
@@ -28,8 +28,11 @@ struct LauncherServices {
 };
 
 // The whole run for the launcher's command line (its arguments, without the program path).
-// Shows nothing and always returns 0; AutoCAD is started only when it was found and the
-// host's start-up and profile keys could be written.
+// Shows nothing; AutoCAD is started only when the user's and the machine's registry files are
+// there and read well, AutoCAD was found with its program, and the host's start-up and profile
+// keys could be written. Returns 0 when AutoCAD was started, else kAutocadNotStarted, with one
+// line that says why.
+inline constexpr int kAutocadNotStarted = 1;
 int RunLauncher(const LauncherServices& services, const MrvString& commandLine);
 
 }  // namespace pelvar

@@ -54,7 +54,13 @@ int run(int argc, char** argv) {
       [](const pelvar::MrvString& executable, const std::vector<pelvar::MrvString>& args) {
         QStringList list;
         for (const pelvar::MrvString& a : args) list << pelvar::ToQString(a);
-        return platform::process::startDetached(pelvar::ToQString(executable), list).has_value();
+        const QString program = pelvar::ToQString(executable);
+        QString error;
+        if (platform::process::startDetached(program, list, {}, nullptr, &error)) return pelvar::MrvString();
+        // The launcher names the program itself: only the reason is wanted.
+        const QString named = QStringLiteral("Cannot start \"%1\": ").arg(program);
+        if (error.startsWith(named)) error.remove(0, named.size());
+        return pelvar::FromQString(error.isEmpty() ? QStringLiteral("it could not be started") : error);
       }};
   return pelvar::RunLauncher(services, pelvar::JoinCommandLine(arguments));
 }
@@ -62,8 +68,8 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Whatever happens, the launcher shows nothing and ends with 0; an unexpected failure is
-  // reported on the launcher's one report channel.
+  // Whatever happens, the launcher shows nothing; it ends with 0 when it started AutoCAD. An
+  // unexpected failure is reported on the launcher's one report channel.
   try {
     return run(argc, argv);
   } catch (const std::exception& e) {
@@ -71,5 +77,5 @@ int main(int argc, char** argv) {
   } catch (...) {
     pelvar::ReportMessage(u"Critical Error!!");
   }
-  return 0;
+  return pelvar::kAutocadNotStarted;
 }

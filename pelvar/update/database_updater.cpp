@@ -4,21 +4,26 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <utility>
 
 #include "pelvar/host_path.h"
 #include "pelvar/report_message.h"
 #include "pelvar/update/info_table.h"
+#include "pelvar/update/system_failures.h"
 #include "platform/odbc/connection_string.h"
 
 namespace pelvar::update {
 
 namespace {
 
-// A product database the passes write into: connected, not held by another program, and still
-// the file it was connected to. Each of the other two is told once, when first found.
-bool Writable(const MrvDatabase& target) { return target.IsConnected() && !target.IsHeld() && !target.IsReplaced(); }
+// A product database the passes write into: connected, not given up (held by another program, or
+// the process out of files), still the file it was connected to, and holding no commit of this run
+// that is not known to be durable. Each of the others is told once, when first found.
+bool Writable(const MrvDatabase& target) {
+  return target.IsConnected() && !target.GivenUp() && !target.IsReplaced() && !target.IsUnsettled();
+}
 
 // The "*.mdb" entries of a folder other than folders, by name (the order the Windows listing
 // gave on NTFS). A folder so named is skipped with a line; what is no regular file (a named
@@ -27,7 +32,10 @@ std::vector<std::filesystem::path> PatchFiles(const MrvString& folder) {
   std::vector<std::filesystem::path> files, folders;
   std::error_code error;
   const std::filesystem::path path(folder.ToUtf8());
-  for (std::filesystem::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+  std::filesystem::directory_iterator it(path, error), end;
+  // Out of files, the folder cannot be listed: that is the cause, not an empty folder.
+  if (error.value() == EMFILE || error.value() == ENFILE) NoteDescriptorLimit();
+  for (; !error && it != end; it.increment(error)) {
     const std::string extension = it->path().extension().string();
     if (extension.size() != 4 ||
         !std::equal(extension.begin(), extension.end(), ".mdb", [](char a, char b) { return std::tolower(a) == b; }))
@@ -64,6 +72,7 @@ void RunDatabaseUpdate(const Registry& registry, const Flavour& flavour) {
 
 DatabaseUpdater::DatabaseUpdater(const Registry& registry, const Flavour& flavour, bool& outdatedCheck)
     : configuration_(registry, flavour), language_(ReadUserLanguage(registry)), outdatedCheck_(outdatedCheck) {
+  ForgetDescriptorLimit();
   try {
     // Without a data folder there are no patches (never those of the working folder).
     if (!configuration_.DataPath().IsEmpty()) {
@@ -73,6 +82,7 @@ DatabaseUpdater::DatabaseUpdater(const Registry& registry, const Flavour& flavou
       OpenPatches(JoinHostPath(updateFolder, u"Projects"), projectPatches_);
     }
     for (const char16_t* name : DatabaseNameTable()) {
+      if (DescriptorLimitReached()) break;
       const MrvString connection = configuration_.GetConnectionString(name);
       targets_.Add(new MrvDatabase(connection, name, language_,
                                    connection.IsEmpty() ? configuration_.WhyNoConnectionString(name) : MrvString()));
@@ -93,6 +103,7 @@ DatabaseUpdater::~DatabaseUpdater() {
 
 void DatabaseUpdater::OpenPatches(const MrvString& folder, PointerArray<MrvPatchDatabase>& into) {
   for (const std::filesystem::path& file : PatchFiles(folder)) {
+    if (DescriptorLimitReached()) return;
     const MrvString name = MrvString::FromUtf8(file.filename().string());
     auto patch = std::make_unique<MrvPatchDatabase>(
         configuration_.GetFlavour().OdbcDriverPrefix() + JoinHostPath(folder, name), name, language_);
@@ -128,15 +139,26 @@ bool DatabaseUpdater::ApplyPatch(MrvPatchDatabase& patch, MrvDatabase& target, b
   if (!target.BeginTransaction()) {
     // Held by another program (the database could not leave the write-ahead log of an earlier
     // version), or replaced: told as a refused commit is, or told already.
-    if (target.IsHeld() || target.IsReplaced()) return NotApplied(patch, target);
+    if (target.GivenUp() || target.IsReplaced()) return NotApplied(patch, target);
     ReportMessage(MrvString().Format(u"Unable to start a transaction in %s database.", target.GetName()));
     return false;
   }
   const bool applied = patch.ApplyTo(&target) &&
                        (projectPatch ? target.StampProjectsVersion(patch) : target.StampVersion(patch));
-  switch (target.EndTransaction(applied)) {
+  // The stamp goes in with the patch, in one transaction: a file that holds it holds the patch.
+  const auto stampInTheFile = [&] {
+    return projectPatch ? !target.NeedsProjectPatch(patch) : !target.IsOlderThan(&patch);
+  };
+  switch (target.EndTransaction(applied, stampInTheFile)) {
     case TransactionEnd::Committed:
       ReportMessage(MrvString().Format(u"Patch %s applied to %s database.", ShownInReport(patch.GetName()), target.GetName()));
+      return true;
+    case TransactionEnd::CommittedNotDurable:
+      // A later patch would build on a change that a power cut may still undo.
+      ReportMessage(
+          MrvString().Format(u"Patch %s applied to %s database, but the disk reported an error while making it durable;"
+                             u" the database takes no further patch in this run.",
+                             ShownInReport(patch.GetName()), target.GetName()));
       return true;
     case TransactionEnd::CommittedIntoMovedFile:
       ReportMessage(MrvString().Format(
@@ -156,7 +178,7 @@ bool DatabaseUpdater::NotApplied(const MrvPatchDatabase& patch, const MrvDatabas
   // again. One replaced was told when it was found.
   if (target.IsHeld())
     ReportMessage(target.HeldReport());
-  else if (!target.IsReplaced())
+  else if (!target.IsReplaced() && !DescriptorLimitReached())
     ReportMessage(MrvString().Format(u"Patch %s was not applied to %s database; it is tried again at the next start.",
                                      ShownInReport(patch.GetName()), target.GetName()));
   return false;
@@ -169,7 +191,7 @@ bool DatabaseUpdater::ApplyPatches() {
     // A database that failed a version patch takes no later one: they may build on it.
     std::vector<bool> failed(static_cast<std::size_t>(targets_.Count()), false);
     for (MrvPatchDatabase* patch : patches_)
-      for (int i = 0; i < targets_.Count(); ++i) {
+      for (int i = 0; i < targets_.Count() && !DescriptorLimitReached(); ++i) {
         MrvDatabase& target = *targets_[i];
         if (!failed[static_cast<std::size_t>(i)] && Writable(target) && target.IsOlderThan(patch) &&
             !ApplyPatch(*patch, target, false))
@@ -182,7 +204,7 @@ bool DatabaseUpdater::ApplyPatches() {
       due = due || (Writable(*target) && target->NeedsProjectPatch(*patch));
   if (!due) return true;
   for (MrvPatchDatabase* patch : projectPatches_)
-    for (MrvDatabase* target : targets_)
+    for (MrvDatabase* target : targets_)  // Writable: none once the process is out of files
       if (Writable(*target) && target->NeedsProjectPatch(*patch)) ApplyPatch(*patch, *target, true);
   return true;
 }

@@ -9,8 +9,10 @@
 #include <string>
 #include <utility>
 
+#include "pelvar/open_files_limit.h"
 #include "pelvar/report_message.h"
 #include "pelvar/update/sql_statements.h"
+#include "pelvar/update/system_failures.h"
 #include "pelvar/update/text_compare.h"
 #include "platform/db/db.h"
 #include "platform/odbc/connection_string.h"
@@ -38,7 +40,9 @@ MrvDatabase::MrvDatabase(const MrvString& connectionString, const MrvString& nam
   if (connected_ && !versionTable_->Problem().IsEmpty()) {
     // Unknown versions would read as 0 and bring old patches over newer data: the database sits
     // this run out.
-    if (role == Role::Product)
+    if (DescriptorLimitReached())
+      ;  // told once, as the cause
+    else if (role == Role::Product)
       ReportMessage(MrvString().Format(u"The version of %s database cannot be read (%s); it is not updated in this run.",
                                        name_, ShownInReport(PlainReason(versionTable_->Problem()))));
     else if (versionTable_->NotADatabase())
@@ -87,9 +91,15 @@ void MrvDatabase::Open(const MrvString& connectionString, Role role, const MrvSt
   const MrvString adapted(driver.connectionString);
   SQLWCHAR out[4096];
   SQLSMALLINT outLength = 0;
-  if (adapted.IsEmpty() ||
-      !Succeeded(SQLDriverConnectW(connection_, nullptr, Wide(adapted), SQL_NTS, out, 4096, &outLength, SQL_DRIVER_NOPROMPT)))
+  if (adapted.IsEmpty() || !sqlite_.connect([&] {
+        return Succeeded(SQLDriverConnectW(connection_, nullptr, Wide(adapted), SQL_NTS, out, 4096, &outLength,
+                                           SQL_DRIVER_NOPROMPT));
+      }))
     return ReportConnectFailure(driver, role, noConnectionReason);
+  NoteDriverSqlite(connection_, sqlite_);
+  // Held through the driver's wait while it set the connection up: nothing is written without
+  // its settings, and it is not waited for again.
+  if (sqlite_.setUpWithoutItsSettings()) NoteLockRefusal(connection_);
   dialect_ = &SqlDialect::For(driver.family);
   file_ = MrvString(driver.file);
   fileIdentity_ = platform::db::fileIdentity(file_.ToUtf8());
@@ -102,6 +112,9 @@ void MrvDatabase::Open(const MrvString& connectionString, Role role, const MrvSt
 
 void MrvDatabase::ReportConnectFailure(const platform::odbc::DriverConnection& driver, Role role,
                                        const MrvString& noConnectionReason) const {
+  // Out of files, any step of a connect fails (reading the registry or the configuration, looking
+  // at the file, the driver's open), each with a cause of its own that is not the cause.
+  if (AtOpenFilesLimit(0)) return NoteDescriptorLimit();
   MrvString reason(driver.refusal);
   if (reason.IsEmpty() && connectionString_.IsEmpty())
     reason = noConnectionReason.IsEmpty() ? MrvString(u"no connection string is configured for it") : noConnectionReason;
@@ -150,12 +163,12 @@ bool MrvDatabase::ExecuteSql(const MrvString& text, const std::vector<MrvString>
 
 bool MrvDatabase::ReportFailedStatement(const MrvString& text, const std::vector<MrvString>& parameters,
                                         const MrvString& reason) const {
-  if (IsHeld()) return false;  // told once, by whoever gives the database up
+  if (GivenUp()) return false;  // told once, by whoever gives the database up
   ReportMessage(MrvString().Format(u"Error executeSQL in %s database.", name_));
   std::vector<MrvString> literals;
   for (const MrvString& value : parameters) literals.push_back(TextLiteral(value));
   ReportMessage(WithLiterals(text, literals));
-  if (!reason.IsEmpty()) ReportMessage(reason);
+  if (!reason.IsEmpty()) ReportMessage(ReasonInWords(reason, connection_));
   return false;
 }
 
@@ -186,9 +199,10 @@ std::optional<bool> MrvDatabase::LookUpTable(const MrvString& table) {
 bool MrvDatabase::DropTable(const MrvString& table) {
   OdbcStatement statement(ConnectionHandle());
   if (statement.IsValid() && Succeeded(statement.ExecDirect(u"DROP TABLE " + Dialect().Quote(table)))) return true;
-  if (IsHeld()) return false;
+  if (GivenUp()) return false;
   ReportMessage(MrvString().Format(u"Unable to drop table %s", table));
-  if (const MrvString reason = statement.Diagnostic(); !reason.IsEmpty()) ReportMessage(reason);
+  if (const MrvString reason = statement.Diagnostic(); !reason.IsEmpty())
+    ReportMessage(ReasonInWords(reason, connection_));
   return false;
 }
 
@@ -269,7 +283,7 @@ bool MrvDatabase::LeaveWriteAheadLog() {
     OdbcStatement(connection_).ExecDirect(u"PRAGMA shrink_memory");
     return true;
   }
-  if (IsHeld()) return false;
+  if (GivenUp()) return false;
   MrvString reason = PlainReason(statement.Diagnostic());
   if (reason.IsEmpty()) reason = u"the driver keeps it in another journal mode";
   ReportMessage(MrvString().Format(u"Unable to leave the write-ahead log of %s database: %s", name_, reason));
@@ -285,25 +299,26 @@ bool MrvDatabase::BeginTransaction() {
   return Succeeded(SQLSetConnectAttrW(connection_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
 }
 
-TransactionEnd MrvDatabase::EndTransaction(bool commit) {
+TransactionEnd MrvDatabase::EndTransaction(bool commit, const std::function<bool()>& inTheFile) {
   if (!connected_) return TransactionEnd::NotCommitted;
   // A file renamed over it while the patch ran: the commit would go into the file nobody opens.
   if (commit && !StillAtItsPath()) commit = false;
   const bool committed = commit && Succeeded(SQLEndTran(SQL_HANDLE_DBC, connection_, SQL_COMMIT));
+  MrvString failure;  // a refused commit's cause, told once the file was looked at
   if (commit && !committed) {
     SQLINTEGER nativeError = 0;
     const MrvString reason = ConnectionDiagnostic(&nativeError);
-    if (IsLockRefusal(reason, nativeError)) {
-      NoteLockRefusal(connection_);
-    } else if (!IsHeld()) {
+    NoteFailureCause(connection_, reason, nativeError);
+    if (!GivenUp())
       // A commit writes what the statements kept in memory: a full disk may first show here.
-      ReportMessage(MrvString().Format(u"Unable to commit in %s database: %s", name_, reason.IsEmpty() ? MrvString(u"unknown error") : reason));
-    }
+      failure = reason.IsEmpty() ? MrvString(u"unknown error") : ReasonInWords(reason, connection_, nativeError);
   }
   // SQLite keeps a refused commit's transaction open to be tried again, and the driver commits an
   // open transaction when autocommit is set again: it is rolled back first, or that commit (and,
   // once it has failed, the next patch's) would carry it in after all.
+  const auto tellFailure = [&] { ReportMessage(MrvString().Format(u"Unable to commit in %s database: %s", name_, failure)); };
   if (!committed && !RollBack()) {
+    if (!failure.IsEmpty()) tellFailure();
     const MrvString reason = PlainReason(ConnectionDiagnostic());
     ReportMessage(AboutTheFile(MrvString().Format(u"unable to roll back a patch (%s); it is not patched further in this run",
                                                   reason.IsEmpty() ? MrvString(u"unknown error") : reason)));
@@ -311,12 +326,29 @@ TransactionEnd MrvDatabase::EndTransaction(bool commit) {
     return TransactionEnd::NotCommitted;
   }
   SQLSetConnectAttrW(connection_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+  if (!failure.IsEmpty()) {
+    // The commit may have failed after the change reached the file: SQLite deletes its journal and
+    // then syncs the folder, and only that sync failed. The file says which.
+    ReadVersionsAgain();
+    if (inTheFile && inTheFile()) {
+      unsettled_ = true;
+      return TransactionEnd::CommittedNotDurable;
+    }
+    tellFailure();
+  }
   if (!committed) return TransactionEnd::NotCommitted;
   if (file_.IsEmpty() || platform::db::fileIdentity(file_.ToUtf8()) == fileIdentity_) return TransactionEnd::Committed;
   // Renamed over, or moved away, while the commit wrote (or right after it): the commit is in the
   // file the driver opened, which nobody at the path sees. The caller tells it.
   replaced_ = true;
   return TransactionEnd::CommittedIntoMovedFile;
+}
+
+void MrvDatabase::ReadVersionsAgain() {
+  auto versions = std::make_unique<VlkVersionTable>(*this);
+  if (versions->Problem().IsEmpty()) versionTable_ = std::move(versions);
+  auto projectsVersions = std::make_unique<VlkProjectsVersionTable>(*this);
+  if (projectsVersions->Problem().IsEmpty()) projectsVersionTable_ = std::move(projectsVersions);
 }
 
 bool MrvDatabase::RollBack() {
@@ -331,6 +363,8 @@ bool MrvDatabase::RollBack() {
 }
 
 bool MrvDatabase::IsHeld() const { return connection_ != SQL_NULL_HDBC && LockRefused(connection_); }
+
+bool MrvDatabase::GivenUp() const { return IsHeld() || DescriptorLimitReached(); }
 
 MrvString MrvDatabase::HeldReport() const {
   return AboutTheFile(MrvString(kInUseByAnotherProgram) + kPatchesTriedAgain + u" (close that program before then)");

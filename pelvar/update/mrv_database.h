@@ -6,6 +6,7 @@
 #include <sql.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,13 +22,15 @@
 #include "pelvar/update/version_tables.h"
 #include "platform/db/db.h"
 #include "platform/odbc/connection_string.h"
+#include "platform/odbc/driver_sqlite.h"
 
 namespace pelvar::update {
 
-// How a transaction ended: committed into the file at the database's path; committed into the
-// file the connection opened after another took its path (or it was deleted) during the commit;
-// or not committed, and rolled back.
-enum class TransactionEnd { Committed, CommittedIntoMovedFile, NotCommitted };
+// How a transaction ended: committed into the file at the database's path; committed there, but the
+// disk reported an error while making it durable (the change is in the file, yet a power cut before
+// the disk settles may still undo it); committed into the file the connection opened after another
+// took its path (or it was deleted) during the commit; or not committed, and rolled back.
+enum class TransactionEnd { Committed, CommittedNotDurable, CommittedIntoMovedFile, NotCommitted };
 
 class MrvDatabase {
  public:
@@ -73,6 +76,9 @@ class MrvDatabase {
   // Another program held the database through the driver's whole wait: nothing more is run on
   // it in this run (each statement would wait again), and the failure is told once (HeldReport).
   bool IsHeld() const;
+  // Held, or the process can open no more files: nothing more is run on the database in this run,
+  // and what follows from it is not told (the cause was, once).
+  bool GivenUp() const;
   // "<name> database, file <file>: it is in use by another program; its patches are tried again
   // at the next start (close that program before then)".
   MrvString HeldReport() const;
@@ -89,8 +95,14 @@ class MrvDatabase {
   // was connected is told once and refused, at Begin and again at a commit. A commit another
   // program's lock refuses makes the database held; one that went into a file moved away during
   // it makes it replaced. A rollback that fails is told, and nothing more runs on the database.
+  // A commit that fails for another cause is looked for in the file by `inTheFile`, with the
+  // file's versions read afresh after the rollback: found there, only making it durable failed
+  // (CommittedNotDurable), and nothing more is written into the database in this run; not found,
+  // the failure is told.
   bool BeginTransaction();
-  TransactionEnd EndTransaction(bool commit);
+  TransactionEnd EndTransaction(bool commit, const std::function<bool()>& inTheFile = {});
+  // A commit of this run is in the file but not known to be durable: nothing more is written into it.
+  bool IsUnsettled() const { return unsettled_; }
 
   // Version numbers (see version_stamping.cpp).
   int GetMajorNumber() const;
@@ -132,6 +144,9 @@ class MrvDatabase {
   // Puts the connection in the rollback journal, once: a commit then leaves nothing beside the
   // file, and SQLite refuses a write into a file renamed or deleted since it was opened.
   bool LeaveWriteAheadLog();
+  // Reads the version and projects version tables from the file again; keeps those read before
+  // when the file cannot be read.
+  void ReadVersionsAgain();
 
   std::unique_ptr<VlkProjectsVersionTable> projectsVersionTable_;
   std::unique_ptr<InfoTable> infoTable_;
@@ -145,9 +160,11 @@ class MrvDatabase {
   platform::db::FileIdentity fileIdentity_;
   bool replaced_ = false;
   bool inRollbackJournal_ = false;
+  bool unsettled_ = false;
   MrvString name_;
   SQLHENV environment_ = SQL_NULL_HENV;
   SQLHDBC connection_ = SQL_NULL_HDBC;
+  platform::odbc::DriverSqlite sqlite_;  // outlives the connection: freed after it
   const SqlDialect* dialect_ = &SqlDialect::Access();
   MrvString searchEscape_;
 };

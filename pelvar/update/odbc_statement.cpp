@@ -1,39 +1,85 @@
 // Statement handles, searched-statement outcomes and positional reading over ODBC.
 #include "pelvar/update/odbc_statement.h"
 
-#include <set>
+#include "pelvar/open_files_limit.h"
+#include "pelvar/update/system_failures.h"
+
+#include <map>
 #include <string_view>
 
 namespace pelvar::update {
 
 namespace {
 
-// The connections refused for another program's lock. One thread runs the update.
-std::set<SQLHDBC>& heldConnections() {
-  static std::set<SQLHDBC> held;
-  return held;
+// What is known of each connection. One thread runs the update.
+struct ConnectionNotes {
+  bool lockRefused = false;
+  const platform::odbc::DriverSqlite* sqlite = nullptr;
+};
+
+std::map<SQLHDBC, ConnectionNotes>& notes() {
+  static std::map<SQLHDBC, ConnectionNotes> known;
+  return known;
 }
+
+// SQLite's primary codes of a file that cannot be opened and of a failed read or write.
+constexpr int kCannotOpen = 14;
+constexpr int kIoError = 10;
 
 }  // namespace
 
-bool LockRefused(SQLHDBC connection) { return heldConnections().contains(connection); }
-void NoteLockRefusal(SQLHDBC connection) { heldConnections().insert(connection); }
-void ForgetConnection(SQLHDBC connection) { heldConnections().erase(connection); }
+bool LockRefused(SQLHDBC connection) {
+  const auto found = notes().find(connection);
+  return found != notes().end() && found->second.lockRefused;
+}
+void NoteLockRefusal(SQLHDBC connection) { notes()[connection].lockRefused = true; }
+void ForgetConnection(SQLHDBC connection) { notes().erase(connection); }
+bool GivenUp(SQLHDBC connection) { return LockRefused(connection) || DescriptorLimitReached(); }
 
-// The SQLite driver ends its messages with SQLite's result code: " (5)" is SQLITE_BUSY, " (6)"
-// SQLITE_LOCKED, and their extended codes keep these in their low byte.
-bool IsLockRefusal(const MrvString& diagnostic, SQLINTEGER nativeError) {
+void NoteDriverSqlite(SQLHDBC connection, const platform::odbc::DriverSqlite& sqlite) {
+  notes()[connection].sqlite = &sqlite;
+}
+
+int SystemErrorOf(SQLHDBC connection) {
+  const auto found = notes().find(connection);
+  return found != notes().end() && found->second.sqlite ? found->second.sqlite->systemError() : 0;
+}
+
+// The SQLite driver ends its messages with SQLite's result code: " (5)" is SQLITE_BUSY, and the
+// extended codes keep the primary one in their low byte.
+int SqliteCodeOf(const MrvString& diagnostic, SQLINTEGER nativeError) {
   const std::u16string_view text = diagnostic.View();
-  if (text.find(u"[SQLite]") == std::u16string_view::npos) return false;
-  const auto locked = [](SQLINTEGER code) { return (code & 0xff) == 5 || (code & 0xff) == 6; };
-  if (locked(nativeError)) return true;
+  if (text.find(u"[SQLite]") == std::u16string_view::npos) return 0;
+  if (nativeError != 0) return static_cast<int>(nativeError);
   const std::size_t open = text.rfind(u" (");
-  if (open == std::u16string_view::npos || !text.ends_with(u')')) return false;
+  if (open == std::u16string_view::npos || !text.ends_with(u')')) return 0;
   const std::u16string_view digits = text.substr(open + 2, text.size() - open - 3);
-  if (digits.empty() || digits.size() > 6 || digits.find_first_not_of(u"0123456789") != std::u16string_view::npos) return false;
+  if (digits.empty() || digits.size() > 6 || digits.find_first_not_of(u"0123456789") != std::u16string_view::npos)
+    return 0;
   int code = 0;
   for (const char16_t digit : digits) code = code * 10 + (digit - u'0');
-  return locked(code);
+  return code;
+}
+
+void NoteFailureCause(SQLHDBC connection, const MrvString& diagnostic, SQLINTEGER nativeError) {
+  const int code = SqliteCodeOf(diagnostic, nativeError) & 0xff;
+  if (IsLockRefusal(diagnostic, nativeError))
+    NoteLockRefusal(connection);
+  else if ((code == kCannotOpen || code == kIoError) && AtOpenFilesLimit(SystemErrorOf(connection)))
+    NoteDescriptorLimit();
+}
+
+MrvString ReasonInWords(const MrvString& diagnostic, SQLHDBC connection, SQLINTEGER nativeError) {
+  const int code = SqliteCodeOf(diagnostic, nativeError) & 0xff;
+  if (code != kCannotOpen && code != kIoError) return diagnostic;
+  const MrvString words = SystemCauseWords(SystemErrorOf(connection));
+  return words.IsEmpty() ? diagnostic : words;
+}
+
+// SQLITE_BUSY (5) or SQLITE_LOCKED (6).
+bool IsLockRefusal(const MrvString& diagnostic, SQLINTEGER nativeError) {
+  const int code = SqliteCodeOf(diagnostic, nativeError) & 0xff;
+  return code == 5 || code == 6;
 }
 
 OdbcStatement::OdbcStatement(SQLHDBC connection) : connection_(connection) {
@@ -42,7 +88,7 @@ OdbcStatement::OdbcStatement(SQLHDBC connection) : connection_(connection) {
 }
 
 SQLRETURN OdbcStatement::Noted(SQLRETURN result) {
-  if (!Succeeded(result) && result != SQL_NO_DATA && IsLockRefusal(Diagnostic())) NoteLockRefusal(connection_);
+  if (!Succeeded(result) && result != SQL_NO_DATA) NoteFailureCause(connection_, Diagnostic());
   return result;
 }
 
@@ -52,22 +98,24 @@ OdbcStatement::~OdbcStatement() {
 
 // A held connection runs nothing more: each statement would wait the driver's whole timeout again.
 SQLRETURN OdbcStatement::ExecDirect(const MrvString& text) {
-  return IsValid() && !LockRefused(connection_) ? Noted(SQLExecDirectW(handle_, Wide(text), SQL_NTS)) : SQL_ERROR;
+  return IsValid() && !GivenUp(connection_) ? Noted(SQLExecDirectW(handle_, Wide(text), SQL_NTS)) : SQL_ERROR;
 }
 
 SQLRETURN OdbcStatement::Prepare(const MrvString& text) {
-  return IsValid() && !LockRefused(connection_) ? Noted(SQLPrepareW(handle_, Wide(text), SQL_NTS)) : SQL_ERROR;
+  return IsValid() && !GivenUp(connection_) ? Noted(SQLPrepareW(handle_, Wide(text), SQL_NTS)) : SQL_ERROR;
 }
 
-SQLRETURN OdbcStatement::Execute() { return IsValid() && !LockRefused(connection_) ? Noted(SQLExecute(handle_)) : SQL_ERROR; }
+SQLRETURN OdbcStatement::Execute() {
+  return IsValid() && !GivenUp(connection_) ? Noted(SQLExecute(handle_)) : SQL_ERROR;
+}
 
 SQLRETURN OdbcStatement::Columns(const MrvString& tablePattern) {
-  if (!IsValid() || LockRefused(connection_)) return SQL_ERROR;
+  if (!IsValid() || GivenUp(connection_)) return SQL_ERROR;
   return Noted(SQLColumnsW(handle_, nullptr, 0, nullptr, 0, Wide(tablePattern), SQL_NTS, nullptr, 0));
 }
 
 SQLRETURN OdbcStatement::Tables() {
-  if (!IsValid() || LockRefused(connection_)) return SQL_ERROR;
+  if (!IsValid() || GivenUp(connection_)) return SQL_ERROR;
   return Noted(SQLTablesW(handle_, nullptr, 0, nullptr, 0, nullptr, 0, Wide(u"TABLE"), 5));
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pelvar/mrv_string.h"
+#include "platform/odbc/driver_sqlite.h"
 
 namespace pelvar::update {
 
@@ -24,7 +25,8 @@ enum class Outcome { Done, NoRow, Failed };
 
 // A statement handle allocated on a connection and released with the object. Once a statement
 // of a connection was refused for another program's lock (after the driver's whole wait), the
-// connection's statements fail at once, without waiting again: see LockRefused.
+// connection's statements fail at once, without waiting again: see LockRefused. So do all
+// statements once the process has reached its limit of open files (DescriptorLimitReached).
 class OdbcStatement {
  public:
   explicit OdbcStatement(SQLHDBC connection);
@@ -76,6 +78,26 @@ bool IsLockRefusal(const MrvString& diagnostic, SQLINTEGER nativeError = 0);
 bool LockRefused(SQLHDBC connection);
 void NoteLockRefusal(SQLHDBC connection);
 void ForgetConnection(SQLHDBC connection);
+// Nothing more is run on the connection in this run: another program holds it (LockRefused), or
+// the process can open no more files (DescriptorLimitReached). Either is told once, and what
+// follows from it is not.
+bool GivenUp(SQLHDBC connection);
+
+// The SQLite connection under an ODBC connection (kept until ForgetConnection), and the system's
+// error number of its last failed file operation (0 when not known).
+void NoteDriverSqlite(SQLHDBC connection, const platform::odbc::DriverSqlite& sqlite);
+int SystemErrorOf(SQLHDBC connection);
+
+// Notes what a failure of the connection says of it: another program's lock (NoteLockRefusal), or
+// the process's limit of open files (NoteDescriptorLimit).
+void NoteFailureCause(SQLHDBC connection, const MrvString& diagnostic, SQLINTEGER nativeError = 0);
+// A driver's diagnostic, or where SQLite failed to open, read or write a file for a cause the
+// system names (SystemCauseWords), that cause in words.
+MrvString ReasonInWords(const MrvString& diagnostic, SQLHDBC connection, SQLINTEGER nativeError = 0);
+
+// SQLite's result code of a driver's diagnostic: the record's native error (`nativeError`) where
+// the driver gives it, else the " (N)" that ends the SQLite driver's messages; 0 when neither.
+int SqliteCodeOf(const MrvString& diagnostic, SQLINTEGER nativeError = 0);
 
 // A driver's diagnostic as a plain reason: without its tags ("[SQLite]") and its code (" (26)");
 // a lock refusal as the suite's programs word it (kInUseByAnotherProgram).

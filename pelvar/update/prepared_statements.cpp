@@ -77,10 +77,10 @@ bool IsConstraintFailure(const OdbcStatement& statement) {
 }
 
 void ReportStatementFailure(const MrvString& text, const OdbcStatement& statement) {
-  if (LockRefused(statement.ConnectionHandle())) return;  // told once, by whoever gives the database up
+  if (GivenUp(statement.ConnectionHandle())) return;  // told once, by whoever gives the database up
   ReportMessage(text);
   const MrvString diagnostic = statement.Diagnostic();
-  if (!diagnostic.IsEmpty()) ReportMessage(diagnostic);
+  if (!diagnostic.IsEmpty()) ReportMessage(ReasonInWords(diagnostic, statement.ConnectionHandle()));
 }
 
 }  // namespace pelvar::update

@@ -43,7 +43,7 @@ bool MrvPatchDatabase::ApplyTo(MrvDatabase* target) {
   // outside it, each committed on its own.
   bool applied = true;
   for (const UpdateTableRow& row : updateTable_->SelectRows(*this, *target))
-    if (!PatchTable(row)) {
+    if (!PatchTable(row) || target->GivenUp()) {
       applied = false;
       break;
     }
@@ -79,7 +79,8 @@ bool MrvPatchDatabase::PatchTable(const UpdateTableRow& row) {
     targetDefinition->SetName(row.targetTable);
     const MrvString sql = BuildCreateTableSql(*targetDefinition, target.Dialect());
     if (!target.ExecuteSql(sql)) {
-      if (!target.IsHeld()) ReportMessage(MrvString().Format(u"Unable to create table %s\nSql:%s", row.targetTable, sql));
+      if (!target.GivenUp())
+        ReportMessage(MrvString().Format(u"Unable to create table %s\nSql:%s", row.targetTable, sql));
       return false;
     }
   } else {

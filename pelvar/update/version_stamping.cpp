@@ -98,7 +98,8 @@ bool MrvDatabase::StampProjectsVersion(const MrvDatabase& projectPatch) {
     const MrvString create =
         u"CREATE TABLE VlkProjectsVersion ([Attribute] varchar(255) PRIMARY KEY NOT NULL,[Value] varchar(255) NOT NULL)";
     if (!ExecuteSql(create)) {
-      if (!IsHeld()) ReportMessage(MrvString().Format(u"Unable to create table %s\nSql:%s", u"VlkProjectsVersion", create));
+      if (!GivenUp())
+        ReportMessage(MrvString().Format(u"Unable to create table %s\nSql:%s", u"VlkProjectsVersion", create));
       return false;
     }
   }

@@ -26,7 +26,10 @@ VersionAttributeTable::VersionAttributeTable(MrvDatabase& database, const char16
     const MrvString diagnostic = statement.Diagnostic(&code);
     const std::optional<bool> there = database.LookUpTable(tableName);
     missing_ = there == false;
-    if (!missing_) problem_ = diagnostic.IsEmpty() ? MrvString(u"unknown error") : diagnostic;
+    if (!missing_)
+      problem_ = !diagnostic.IsEmpty() ? diagnostic
+                 : database.IsHeld()   ? MrvString(kInUseByAnotherProgram)
+                                       : MrvString(u"unknown error");
     notADatabase_ = !problem_.IsEmpty() && database.Dialect().IsNotADatabase(code);
     return;
   }

@@ -10,12 +10,11 @@
 
 #include "common/hostpath.h"
 #include "platform/db/db.h"
+#include "platform/odbc/driver_sqlite.h"
 
 namespace platform::odbc {
 
 namespace {
-
-constexpr int kBusyTimeoutMs = 5000;
 
 struct Attribute {
   std::u16string key;
@@ -104,7 +103,7 @@ DriverConnection adaptConnectionString(std::u16string_view hostConnectionString)
   if (const QString refusal = platform::db::existingDatabaseRefusal(QFile::encodeName(resolved).toStdString()); !refusal.isEmpty())
     return {std::u16string(), DriverFamily::Sqlite3, path, toU16(refusal)};
   std::u16string adapted = u"Driver=" + sqliteDriver() + u";Database=" + path + u";NoCreat=1;StepAPI=1;Timeout=" +
-                           toU16(QString::number(kBusyTimeoutMs)) + u";SyncPragma=EXTRA";
+                           toU16(QString::number(DriverSqlite::lockWait().count())) + u";SyncPragma=EXTRA";
   return {std::move(adapted), DriverFamily::Sqlite3, path, {}};
 }
 

@@ -21,11 +21,12 @@ struct DriverConnection {
 // "Driver=<SQLite3 driver>;Database=<file>;NoCreat=1;StepAPI=1;Timeout=<ms>;SyncPragma=EXTRA": the
 // file in this system's form (found ignoring letter case, as Windows would), never created when
 // it is missing, results read row by row (not loaded whole), a busy database waited for a few
-// seconds only, and each commit synced to the disk, the journal's deletion that ends it included
-// (the folder is synced after it): with the driver's NORMAL a power cut in the middle of a commit
-// can damage the file, and with SQLite's default FULL one right after it can bring the journal
-// back, which the next open plays, undoing the commit. The file's journal mode is left as it is:
-// the driver switches none unless told. It gives the empty string, with the reason in `refusal`,
+// seconds only (DriverSqlite::lockWait(); a connection DriverSqlite opened waits once), and each
+// commit synced to the disk, the journal's deletion that ends it included (the folder is synced
+// after it): with the driver's NORMAL a power cut in the middle of a commit can damage the file,
+// and with SQLite's default FULL one right after it can bring the journal back, which the next open
+// plays, undoing the commit. The file's journal mode is left as it is: the driver switches none
+// unless told. It gives the empty string, with the reason in `refusal`,
 // for a file that is no existing database (platform::db::existingDatabaseRefusal: missing, a
 // folder, a named pipe the driver would wait on for as long as nothing writes into it, an empty
 // file it would write into, a named pipe beside it as its journal) and for a path that holds ";"

@@ -47,9 +47,10 @@ add_inner_layers("zelmo", [["language", "commands"],
                            ["exchange", "saving", "designer_ui"],
                            ["design_window"], ["shell"], ["language_ui"]])
 UNCHECKED = ("tests", "bench", "apps")
-# Talking to SQLite directly: the database layer, and the code that checks or makes files
-# independently of it (tests, benchmarks, the sample builder).
-SQLITE_ALLOWED = ("platform/db/", "tests/", "bench/", "samples/builder/")
+# Talking to SQLite directly: the database layer, the ODBC stand-in (its driver runs on this
+# process's SQLite, which it reaches past the driver for the lock wait and the system's errors),
+# and the code that checks or makes files independently of it (tests, benchmarks, the sample builder).
+SQLITE_ALLOWED = ("platform/db/", "platform/odbc/", "tests/", "bench/", "samples/builder/")
 
 OUR_FOLDERS = {"common", "platform", "installation", "samples", "transfer", "cadhost", "pelvar",
                "zelmo", "tarsel", "tests", "bench", "apps"}

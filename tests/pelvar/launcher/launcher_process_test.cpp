@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <thread>
+
+#include <QProcess>
 
 #include "platform/process/process.h"
 #include "platform/registry/registry.h"
@@ -84,6 +87,33 @@ TEST_P(LauncherProcess, StartsAutocadWithHostFoldersFirstOnThePath) {
   EXPECT_EQ(hkcu("Software\\Valmora\\KelvianSteel\\2010", "ProfDescription"), "KelvianSteel Profile");
   EXPECT_TRUE(fs::exists(sample.root() / "user/AppData/Valmora/KelvianSteel/2010/UserSettings.ini"));
   EXPECT_FALSE(fs::exists("never"));
+}
+
+std::string fileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// AutoCAD 2009 of the sample is registered in a folder that does not hold its program: the launcher
+// names the release and the program (or, in the 32-bit view, which has no AutoCAD 2009, says so) in
+// one line and ends with a failure code. Nothing is written for it: the user's hive and the product
+// databases stay as they were.
+TEST_P(LauncherProcess, AnAutocadWhoseProgramIsNotThereIsNamedAndNothingIsWritten) {
+  const bool x86 = std::string(GetParam()) == "pelvar-x86";
+  const fs::path userHive = sample.registryRoot() / "HKCU.reg";
+  const fs::path database = sample.hostRoot() / "Tavrina/Data/MirelRules.mdb";
+  const std::string hiveBefore = fileBytes(userHive), databaseBefore = fileBytes(database);
+  QProcess launcher;
+  launcher.start(QString::fromStdString((testing_support::binaryDir() / "pelvar" / GetParam()).string()),
+                 {"/AcadVer", "R17.2"});
+  ASSERT_TRUE(launcher.waitForFinished(30000));
+  EXPECT_EQ(launcher.exitCode(), 1);
+  const std::string program = (sample.root() / "ProgramFiles/Autodesk/AutoCAD2009/ACAD.exe").string();
+  EXPECT_EQ(launcher.readAllStandardError().toStdString(),
+            x86 ? "AutoCAD is not started: AutoCAD R17.2 is not registered in the 32-bit view.\n"
+                : "AutoCAD R17.2 is not started: " + program + ": file not found.\n");
+  EXPECT_EQ(fileBytes(userHive), hiveBefore);
+  EXPECT_EQ(fileBytes(database), databaseBefore);
 }
 
 // The processes whose program is that file (an AutoCAD the launcher started from this installation).

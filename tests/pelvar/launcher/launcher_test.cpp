@@ -10,7 +10,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
+#include "tests/pelvar/few_files_left.h"
 #include "tests/pelvar/launcher/registry_fixture.h"
 
 namespace pelvar {
@@ -21,14 +23,19 @@ using namespace testing_registry;
 const std::string kProduct = "Software\\Autodesk\\AutoCAD\\R18.0\\ACAD-8001:409";
 const std::string kStartup = "SoftWare\\Valmora\\KelvianSteel\\2010\\Startup";
 
+std::string FileBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class LauncherTest : public RegistryTest {
  protected:
   void SetUp() override {
     set(Hive::CurrentUser, "Software\\Autodesk\\AutoCAD", "CurVer", "R18.0");
     set(Hive::CurrentUser, "Software\\Autodesk\\AutoCAD\\R18.0", "CurVer", "ACAD-8001:409");
     createKey(Hive::CurrentUser, kProduct);
-    set(Hive::LocalMachine, kProduct, "AcadLocation", "/opt/acad2010", View::Force64);
-    set(Hive::LocalMachine, kProduct, "AcadLocation", "/opt/acad2010x86", View::Force32);
+    set(Hive::LocalMachine, kProduct, "AcadLocation", program("acad2010").parent_path().string(), View::Force64);
+    set(Hive::LocalMachine, kProduct, "AcadLocation", program("acad2010x86").parent_path().string(), View::Force32);
     const std::string environment = "Software\\Valmora\\KelvianSteel\\2010\\Environment";
     for (View view : {View::Force64, View::Force32}) {
       set(Hive::LocalMachine, environment, "BinPath", view == View::Force64 ? "/host64\\" : "/host32\\", view);
@@ -39,7 +46,15 @@ class LauncherTest : public RegistryTest {
         "/host/Steel/BIN/MirelComServer.dll");
   }
 
-  // Runs the launcher; true when it started AutoCAD.
+  // An AutoCAD program in a folder of the test's own, made on the first call.
+  std::filesystem::path program(const std::string& folder) const {
+    const auto file = root() / "programs" / folder / "ACAD.exe";
+    std::filesystem::create_directories(file.parent_path());
+    if (!std::filesystem::exists(file)) std::ofstream(file) << "#!/bin/sh\n";
+    return file;
+  }
+
+  // Runs the launcher; true when it started AutoCAD. The lines it reports are in `reports`.
   bool run(const char16_t* commandLine, Flavour flavour = Flavour::X64()) {
     auto reg = registry(flavour.Is32BitProcess());
     const LauncherServices services{
@@ -50,25 +65,31 @@ class LauncherTest : public RegistryTest {
         13,
         [this] { ++updates; },
         [this](const MrvString& exe, const std::vector<MrvString>& args) {
+          if (!startFailure.IsEmpty()) return startFailure;
           executable = exe.ToUtf8();
           for (const MrvString& a : args) arguments.push_back(a.ToUtf8());
           path = MrvString::FromUtf8(std::getenv("PATH") ? std::getenv("PATH") : "").ToUtf8();
-          return true;
+          return MrvString();
         }};
-    EXPECT_EQ(RunLauncher(services, commandLine), 0);
+    reports.clear();
+    const ScopedReportSink sink([this](const MrvString& line) { reports.push_back(line.ToUtf8()); });
+    const int code = RunLauncher(services, commandLine);
+    EXPECT_EQ(code, executable.empty() ? kAutocadNotStarted : 0);
     return !executable.empty();
   }
 
   testing_support::ScopedEnv pathEnv{"PATH", "/usr/bin:/opt/Valmora/KelvianSteel/2009:/bin"};
   platform::installer::RecordingInstaller installer;
   int updates = 0;
+  MrvString startFailure;  // what the starter answers; empty: AutoCAD starts
   std::string executable, path;
-  std::vector<std::string> arguments;
+  std::vector<std::string> arguments, reports;
 };
 
 TEST_F(LauncherTest, PreparesEverythingAndStartsAutocad) {
   ASSERT_TRUE(run(u"-p \"My Profile\" /AcadVer R18.0\\ACAD-8001:409 drawing.dwg"));
-  EXPECT_EQ(executable, "/opt/acad2010/ACAD.exe");
+  EXPECT_EQ(executable, program("acad2010").string());
+  EXPECT_EQ(reports, std::vector<std::string>{});
   EXPECT_EQ(arguments, (std::vector<std::string>{"/nologo", "-p", "My Profile", "drawing.dwg"}));
   EXPECT_EQ(path, "/host64/Bin:/usr/bin:/bin");
   EXPECT_EQ(value(Hive::CurrentUser, kStartup, "KelvianSteel"),
@@ -86,8 +107,6 @@ TEST_F(LauncherTest, ADamagedHiveIsNamedOnceAndNothingElseRuns) {
     std::ofstream file(hive, std::ios::binary | std::ios::app);
     file << "\n[HKEY_LOCAL_MACHINE\\broken\n\"Value\"=dword:zz\n";
   }
-  std::vector<std::string> reports;
-  const ScopedReportSink sink([&](const MrvString& line) { reports.push_back(line.ToUtf8()); });
   EXPECT_FALSE(run(u""));
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].rfind("The registry file is damaged: " + hive.string() + ":", 0), 0u) << reports[0];
@@ -122,8 +141,6 @@ TEST_F(LauncherTest, AHiveThatIsNoRegularFileIsNamedAsUnreadableNotDamaged) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(hive);
     c.make();
-    std::vector<std::string> reports;
-    const ScopedReportSink sink([&](const MrvString& line) { reports.push_back(line.ToUtf8()); });
     EXPECT_FALSE(run(u""));
     EXPECT_EQ(reports, std::vector<std::string>{"The registry file cannot be read: " + hive.string() + ": " + c.reason});
     EXPECT_EQ(updates, 0);
@@ -132,7 +149,7 @@ TEST_F(LauncherTest, AHiveThatIsNoRegularFileIsNamedAsUnreadableNotDamaged) {
 
 TEST_F(LauncherTest, X86LauncherUsesThe32BitRegistry) {
   ASSERT_TRUE(run(u"", Flavour::X86()));
-  EXPECT_EQ(executable, "/opt/acad2010x86/ACAD.exe");
+  EXPECT_EQ(executable, program("acad2010x86").string());
   EXPECT_EQ(arguments, (std::vector<std::string>{"/nologo"}));
   EXPECT_EQ(path, "/host32/Bin:/usr/bin:/bin");
   EXPECT_EQ(value(Hive::CurrentUser, kStartup, "KelvianSteel"),
@@ -141,16 +158,92 @@ TEST_F(LauncherTest, X86LauncherUsesThe32BitRegistry) {
             Value::string(u"/cf/Valmora/MirelStartupLoader9x86.arx", false));
 }
 
-TEST_F(LauncherTest, AutocadNotFoundDoesNothing) {
-  EXPECT_FALSE(run(u"/AcadVer R17.2\\ACAD-7001:409"));
+// Where no AutoCAD can be started, nothing is written for it and nothing runs; one line says why.
+TEST_F(LauncherTest, NoAutocadToStartIsToldInOneLineAndNothingIsWritten) {
+  const auto hiveFile = [&](Hive hive, View view) { return registry().hiveFile(hive, view); };
+  const struct {
+    const char* what;
+    const char16_t* commandLine;
+    Flavour flavour;
+    std::function<void()> make;
+    std::string report;
+  } cases[] = {
+      {"a release not registered", u"/AcadVer R99.0", Flavour::X64(), [] {},
+       "AutoCAD is not started: AutoCAD R99.0 is not registered."},
+      {"a product code not registered", u"/AcadVer R17.2\\ACAD-7001:409", Flavour::X64(), [] {},
+       "AutoCAD is not started: AutoCAD R17.2\\ACAD-7001:409 is not registered."},
+      {"no release after /AcadVer", u"-p x /AcadVer", Flavour::X64(), [] {},
+       "AutoCAD is not started: /AcadVer is given without a release (such as /AcadVer R18.0)."},
+      {"no AutoCAD of the user", u"", Flavour::X64(),
+       [&] { ASSERT_EQ(registry().deleteTree(Hive::CurrentUser, "Software\\Autodesk"), Status::Ok); },
+       "AutoCAD is not started: no AutoCAD is registered for this user."},
+      {"none in the 32-bit view", u"", Flavour::X86(),
+       [&] { ASSERT_EQ(registry().deleteTree(Hive::LocalMachine, "Software\\Autodesk", View::Force32), Status::Ok); },
+       "AutoCAD is not started: AutoCAD R18.0 is not registered in the 32-bit view."},
+      {"no folder of AutoCAD", u"", Flavour::X64(),
+       [&] {
+         ASSERT_EQ(registry().deleteValue(Hive::LocalMachine, kProduct, "AcadLocation", View::Force64), Status::Ok);
+       },
+       "AutoCAD is not started: AutoCAD R18.0 has no folder (AcadLocation) in the registry."},
+      {"the user's hive file missing", u"", Flavour::X64(),
+       [&] { std::filesystem::remove(hiveFile(Hive::CurrentUser, View::Default)); },
+       "The user registry file is missing: " + hiveFile(Hive::CurrentUser, View::Default).string()},
+      {"the machine's hive file missing", u"", Flavour::X64(),
+       [&] { std::filesystem::remove(hiveFile(Hive::LocalMachine, View::Force64)); },
+       "The machine registry file is missing: " + hiveFile(Hive::LocalMachine, View::Force64).string()},
+      {"the 32-bit machine hive file missing", u"", Flavour::X86(),
+       [&] { std::filesystem::remove(hiveFile(Hive::LocalMachine, View::Force32)); },
+       "The machine registry file is missing: " + hiveFile(Hive::LocalMachine, View::Force32).string()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();  // each case begins with the fixture's registry, its files written afresh
+    c.make();
+    const auto userHive = hiveFile(Hive::CurrentUser, View::Default);
+    const std::string userBefore = std::filesystem::exists(userHive) ? FileBytes(userHive) : "";
+    EXPECT_FALSE(run(c.commandLine, c.flavour));
+    EXPECT_EQ(reports, std::vector<std::string>{c.report});
+    EXPECT_EQ(std::filesystem::exists(userHive) ? FileBytes(userHive) : "", userBefore);
+    EXPECT_TRUE(installer.calls.empty());
+    EXPECT_EQ(updates, 0);
+  }
+}
+
+// An AutoCAD registered in a folder that does not hold its program, or whose start fails: the
+// release and the program are named in one line. Nothing is written for one that is not there.
+TEST_F(LauncherTest, AnAutocadProgramThatIsNotThereOrDoesNotStartIsNamed) {
+  const std::string missing = (root() / "programs" / "gone" / "ACAD.exe").string();
+  set(Hive::LocalMachine, kProduct, "AcadLocation", (root() / "programs" / "gone").string(), View::Force64);
+  EXPECT_FALSE(run(u"/AcadVer R18.0"));
+  EXPECT_EQ(reports, std::vector<std::string>{"AutoCAD R18.0 is not started: " + missing + ": file not found."});
   EXPECT_FALSE(keyExists(Hive::CurrentUser, kStartup));
-  EXPECT_TRUE(installer.calls.empty());
+  EXPECT_FALSE(keyExists(Hive::CurrentUser, kProduct + "\\Applications"));
+  EXPECT_EQ(updates, 0);
+
+  set(Hive::LocalMachine, kProduct, "AcadLocation", program("acad2010").parent_path().string(), View::Force64);
+  startFailure = u"the file is not an executable program";
+  EXPECT_FALSE(run(u""));
+  EXPECT_EQ(reports, std::vector<std::string>{"AutoCAD R18.0 is not started: " + program("acad2010").string() +
+                                              ": the file is not an executable program."});
+}
+
+// Out of files, every step fails with a cause of its own (a registry file that cannot be read, a key
+// not found): the limit is told, once, as the cause.
+TEST_F(LauncherTest, AtTheLimitOfOpenFilesTheLimitIsTheCauseTold) {
+  const testing_files::FewFilesLeft few(0);
+  const std::string limit = std::to_string(few.Limit());
+  EXPECT_FALSE(run(u""));
+  EXPECT_EQ(reports, std::vector<std::string>{
+                         "AutoCAD is not started: the launcher may open no more files (its limit of open files is " +
+                         limit + ", see ulimit -n)."});
   EXPECT_EQ(updates, 0);
 }
 
 TEST_F(LauncherTest, RefusedStartupKeyEndsTheRunBeforeAutocadStarts) {
   ASSERT_EQ(registry().setReadOnly(Hive::CurrentUser, kStartup, true), Status::Ok);
   EXPECT_FALSE(run(u""));
+  EXPECT_EQ(reports, std::vector<std::string>{"AutoCAD is not started: the registry key HKEY_CURRENT_USER\\" +
+                                              kStartup + " cannot be written (access to the registry key is denied)."});
   EXPECT_FALSE(value(Hive::CurrentUser, kStartup, "KelvianSteel"));
   EXPECT_FALSE(keyExists(Hive::CurrentUser, kProduct + "\\Applications"));
   EXPECT_TRUE(installer.calls.empty());
@@ -163,6 +256,8 @@ TEST_F(LauncherTest, RefusedProfileKeyEndsTheRunBeforeAutocadStarts) {
   createKey(Hive::CurrentUser, kStartup);
   ASSERT_EQ(registry().setReadOnly(Hive::CurrentUser, "SoftWare\\Valmora\\KelvianSteel\\2010", true), Status::Ok);
   EXPECT_FALSE(run(u""));
+  EXPECT_EQ(reports, std::vector<std::string>{"AutoCAD is not started: the registry key HKEY_CURRENT_USER\\" +
+                                              kStartup + " cannot be written (access to the registry key is denied)."});
   EXPECT_EQ(updates, 0);
 }
 
@@ -170,8 +265,8 @@ TEST_F(LauncherTest, UnknownReleaseWritesStartupWithoutSuffixAndStillStarts) {
   set(Hive::CurrentUser, "Software\\Autodesk\\AutoCAD", "CurVer", "R19.0");
   set(Hive::CurrentUser, "Software\\Autodesk\\AutoCAD\\R19.0", "CurVer", "ACAD-9001:409");
   createKey(Hive::CurrentUser, "Software\\Autodesk\\AutoCAD\\R19.0\\ACAD-9001:409");
-  set(Hive::LocalMachine, "Software\\Autodesk\\AutoCAD\\R19.0\\ACAD-9001:409", "AcadLocation", "/opt/acad2011",
-      View::Force64);
+  set(Hive::LocalMachine, "Software\\Autodesk\\AutoCAD\\R19.0\\ACAD-9001:409", "AcadLocation",
+      program("acad2011").parent_path().string(), View::Force64);
   ASSERT_TRUE(run(u""));
   EXPECT_EQ(value(Hive::CurrentUser, kStartup, "KelvianSteel"), Value::string(u"/host64/Steel/BIN/KelvianSteel", false));
   EXPECT_FALSE(keyExists(Hive::CurrentUser, "Software\\Autodesk\\AutoCAD\\R19.0\\ACAD-9001:409\\Applications"));

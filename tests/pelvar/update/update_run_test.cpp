@@ -13,14 +13,18 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include "pelvar/update/database_updater.h"
 #include "pelvar/update/mrv_database.h"
+#include "platform/odbc/driver_sqlite.h"
 #include "platform/registry/registry.h"
+#include "tests/pelvar/few_files_left.h"
 #include "tests/pelvar/update/fixture_databases.h"
 #include "tests/support/named_pipe.h"
 #include "tests/support/sample_installation.h"
@@ -108,7 +112,8 @@ class RenameAt {
 // While it lives, SQLite in this process (the ODBC driver's included) deletes files through a
 // layer over its default file layer that notes, for each journal deleted, whether the folder is
 // to be synced after the deletion: without that a power cut can bring the journal back, and the
-// next open plays it, undoing the commit it ended.
+// next open plays it, undoing the commit it ended. Asked to, it fails the sync of the folder after
+// the first deletion of one journal, as SQLite's own layer reports such a failure.
 class JournalDeletions {
  public:
   JournalDeletions() {
@@ -117,8 +122,11 @@ class JournalDeletions {
     vfs_.zName = "journal-deletions";
     vfs_.xDelete = &Delete;
     Synced().clear();
+    Failing() = {};
     sqlite3_vfs_register(&vfs_, 1);
   }
+  // The sync of the folder after the next deletion of `journal` fails with the system's `error`.
+  void FailFolderSyncAfter(const fs::path& journal, int error) { Failing() = {journal.string(), error}; }
   ~JournalDeletions() {
     sqlite3_vfs_unregister(&vfs_);
     sqlite3_vfs_register(Below(), 1);
@@ -137,9 +145,20 @@ class JournalDeletions {
     static std::vector<bool> synced;
     return synced;
   }
+  struct Failure {
+    std::string journal;
+    int error = 0;
+  };
+  static Failure& Failing() {
+    static Failure failing;
+    return failing;
+  }
   static int Delete(sqlite3_vfs*, const char* path, int syncFolder) {
     if (std::string_view(path).ends_with("-journal")) Synced().push_back(syncFolder != 0);
-    return Below()->xDelete(Below(), path, syncFolder);
+    const int deleted = Below()->xDelete(Below(), path, syncFolder);
+    if (deleted != SQLITE_OK || path != Failing().journal) return deleted;
+    errno = std::exchange(Failing(), {}).error;
+    return SQLITE_IOERR_DIR_FSYNC;
   }
   sqlite3_vfs vfs_{};
 };
@@ -416,6 +435,25 @@ TEST_F(SmallInstallation, AFolderNamedLikeAPatchIsNamedAndSkipped) {
         << folder << ": " << ::testing::PrintToString(reports.Lines());
 }
 
+// While it lives, a database another program holds is waited for 1 s instead of 5 s.
+class ShortLockWait {
+ public:
+  static constexpr std::chrono::milliseconds kWait{1000};
+  ShortLockWait() { platform::odbc::DriverSqlite::setLockWait(kWait); }
+  ~ShortLockWait() { platform::odbc::DriverSqlite::setLockWait(saved_); }
+  ShortLockWait(const ShortLockWait&) = delete;
+  ShortLockWait& operator=(const ShortLockWait&) = delete;
+
+ private:
+  const std::chrono::milliseconds saved_ = platform::odbc::DriverSqlite::lockWait();
+};
+
+// A run that waits for another program once, with room for its own work; a second wait is not.
+constexpr auto kOneWait = ShortLockWait::kWait * 8 / 5;
+
+// Another program holds a product database's lock from before the run to its end: the database is
+// waited for once (the driver waits as it sets the connection up, and nothing waits again), named in
+// one line, and not taken for one of version 0.
 TEST_F(SmallInstallation, ADatabaseLockedByAnotherProgramIsSkippedNotTakenForVersionZero) {
   AddPatch("a.mdb", 8, "(1,'MirelRules','P8','Parts',1,0,0)",
            "CREATE TABLE P8 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P8 VALUES (1,'old');");
@@ -424,7 +462,10 @@ TEST_F(SmallInstallation, ADatabaseLockedByAnotherProgramIsSkippedNotTakenForVer
   ASSERT_EQ(sqlite3_open(target().c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
   testing::CapturedReports reports;
+  const ShortLockWait wait;
+  const auto start = std::chrono::steady_clock::now();
   Run();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kOneWait);
   sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
   sqlite3_close(other);
   EXPECT_EQ(State(), before);
@@ -459,6 +500,7 @@ TEST_F(SmallInstallation, ADatabaseHeldByAnotherProgramIsWaitedForOnceAndToldOnc
     ASSERT_EQ(sqlite3_open(target().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
     testing::CapturedReports reports;
+    const ShortLockWait wait;
     const auto start = std::chrono::steady_clock::now();
     Run();
     const auto waited = std::chrono::steady_clock::now() - start;
@@ -474,13 +516,14 @@ TEST_F(SmallInstallation, ADatabaseHeldByAnotherProgramIsWaitedForOnceAndToldOnc
           line.rfind("Unable to read PrimaryKey", 0) != 0)
         aboutTheTarget.push_back(line);
     EXPECT_EQ(aboutTheTarget, (std::vector<std::string>{"MirelRules database, file " + target().string() + kHeld}));
-    // One wait of 5 s; each further write would wait as long again (three more before the change).
-    EXPECT_LT(waited, std::chrono::seconds(12));
+    // One wait; each further write would wait as long again.
+    EXPECT_LT(waited, kOneWait);
   }
 }
 
 // Another program reads MirelBase (a read transaction left open) through the commit of its first
-// patch, which is refused after the driver's wait. The refused commit's transaction is rolled back
+// patch, which is refused after one wait (the driver tries a refused commit again, and that try
+// waits no more). The refused commit's transaction is rolled back
 // at once, before anything else: when the reader ends right after the refusal, nothing of the patch
 // is carried into the file by a later commit, and while it reads on, nothing waits again. One line
 // says so, and what the file holds agrees with the lines; the next run applies the patches in order.
@@ -495,6 +538,7 @@ TEST_F(SmallInstallation, ACommitRefusedForAnotherProgramsReadIsRolledBackAndTol
     ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM Notes;", nullptr, nullptr, nullptr), SQLITE_OK);
     std::vector<std::string> aboutTheBase;
     int writableWhenTold = -1;  // whether another program could begin a write when the base was first named
+    const ShortLockWait wait;
     const auto start = std::chrono::steady_clock::now();
     {
       const ScopedReportSink sink([&](const MrvString& text) {
@@ -519,9 +563,9 @@ TEST_F(SmallInstallation, ACommitRefusedForAnotherProgramsReadIsRolledBackAndTol
     EXPECT_EQ(Query(base, "SELECT count(*) FROM Notes"), "0");
     EXPECT_EQ(Query(base, "SELECT count(*) FROM sqlite_master WHERE name = 'VlkProjectsVersion'"), "0");
     EXPECT_EQ(NothingBeside(base), "");
-    // The refused commit waits the driver's timeout (twice 5 s: SQLite's and the driver's own);
-    // the switch back to autocommit would have waited as long again, and the project patch's commit.
-    EXPECT_LT(waited, std::chrono::seconds(16));
+    // The refused commit waits once: the driver tries it again, and that try waits no more. The
+    // switch back to autocommit would have waited as long again, and the project patch's commit.
+    EXPECT_LT(waited, kOneWait);
 
     testing::CapturedReports reports;
     Run();
@@ -571,6 +615,44 @@ TEST_F(SmallInstallation, APatchsCommitSyncsTheFolderAfterDeletingItsJournal) {
   EXPECT_EQ(State(), "1|one\n2|two\n3|three/10");
   EXPECT_FALSE(deletions.FolderSynced().empty());
   EXPECT_EQ(std::count(deletions.FolderSynced().begin(), deletions.FolderSynced().end(), false), 0);
+}
+
+// A commit ends with the deletion of its journal and a sync of the folder. When only that sync fails
+// (the disk reports EIO, or ENOSPC where the file system reports it there), the patch is in the
+// file: one line tells it applied, with the disk's error, and the database takes no further patch
+// in this run, version or project, which would build on a change a power cut may still undo. The
+// next run goes on from there.
+TEST_F(SmallInstallation, APatchWhoseFolderSyncFailsIsToldAppliedAndTheDatabaseTakesNoFurtherPatch) {
+  ConfigureBaseWithPatches();
+  for (const int error : {EIO, ENOSPC}) {
+    SCOPED_TRACE(error);
+    CreateBase("DELETE");
+    const auto aboutTheBase = [](const testing::CapturedReports& reports) {
+      std::vector<std::string> lines;
+      for (const std::string& line : reports.Lines())
+        if (line.find("MirelBase") != std::string::npos) lines.push_back(line);
+      return lines;
+    };
+    {
+      JournalDeletions deletions;
+      deletions.FailFolderSyncAfter(fs::path(base()).concat("-journal"), error);
+      testing::CapturedReports reports;
+      Run();
+      EXPECT_EQ(aboutTheBase(reports),
+                std::vector<std::string>{"Patch a.mdb applied to MirelBase database, but the disk reported an error"
+                                         " while making it durable; the database takes no further patch in this run."});
+    }
+    EXPECT_EQ(Query(base(), "SELECT Value FROM VlkVersion WHERE Attribute='MajorNumber'"), "10");
+    EXPECT_EQ(Query(base(), "SELECT ID FROM Notes ORDER BY ID"), "10");
+    EXPECT_EQ(Query(base(), "SELECT count(*) FROM sqlite_master WHERE name = 'VlkProjectsVersion'"), "0");
+    EXPECT_EQ(NothingBeside(base()), "");
+
+    testing::CapturedReports reports;
+    Run();
+    EXPECT_EQ(aboutTheBase(reports), (std::vector<std::string>{"Patch b.mdb applied to MirelBase database.",
+                                                               "Patch p.mdb applied to MirelBase database."}));
+    EXPECT_EQ(Query(base(), "SELECT ID FROM Notes ORDER BY ID"), "10\n11");
+  }
 }
 
 // Another file renamed over a product database while the launcher has it open: the driver would
@@ -766,10 +848,30 @@ TEST_F(SmallInstallation, AFullDiskStopsThePatchAtOnceNamesTheErrorOnceAndKeepsN
       if (line.rfind("Patch", 0) != 0 && !aboutAnotherDatabase(line)) failures.push_back(line.substr(0, 200));
     ASSERT_FALSE(failures.empty());
     EXPECT_LE(failures.size(), 2u) << failures.size() << " lines, the last: " << failures.back();
-    // A full disk, or (past a file size limit, as here) a failed write: either is the disk's.
-    EXPECT_NE(failures.back().find("disk"), std::string::npos) << ::testing::PrintToString(failures);
+    // Past a file-size limit, as here, a write fails: named as such, not as a failing disk.
+    EXPECT_EQ(failures.back(),
+              "Unable to commit in MirelRules database: it has reached the largest size a file may have here"
+              " (the file-size limit)");
     EXPECT_TRUE(reports.Contains("Patch a.mdb was not applied to MirelRules database; it is tried again at the next start."));
   }
+}
+
+// The file system turned read-only while a patch is written: the failed write is named with that
+// cause (not the driver's "disk I/O error"), and nothing of the patch stays.
+TEST_F(SmallInstallation, AFileSystemTurnedReadOnlyDuringAPatchIsNamed) {
+  AddPatch("a.mdb", 10, "(1,'MirelRules','P10','Parts',0,0,0)",
+           "CREATE TABLE P10 ([ID] INTEGER, [Name] VARCHAR(20)); INSERT INTO P10 VALUES (3,'three');");
+  const std::string before = State();
+  testing::CapturedReports reports;
+  {
+    const platform::odbc::FailingWrites readOnly(EROFS);
+    Run();
+  }
+  EXPECT_EQ(State(), before);
+  EXPECT_TRUE(reports.Contains("its file system has become read-only")) << ::testing::PrintToString(reports.Lines());
+  for (const std::string& line : reports.Lines()) EXPECT_EQ(line.find("disk I/O error"), std::string::npos) << line;
+  EXPECT_TRUE(
+      reports.Contains("Patch a.mdb was not applied to MirelRules database; it is tried again at the next start."));
 }
 
 // A patch that fails after its rows spilled out of memory (into the journal, or the write-ahead log
@@ -932,6 +1034,51 @@ TEST(SampleInstallation, BringsEveryProductDatabaseToThePatchVersionAndASecondRu
   bool secondCheck = true;
   DatabaseUpdater(registry, Flavour::X64(), secondCheck).Run();
   for (std::size_t i = 0; i < products.size(); ++i) EXPECT_EQ(Contents(products[i]), after[i]) << products[i];
+}
+
+// Out of files, each step of the update fails with a cause of its own (a registry value not found,
+// no connection string, the driver's "unable to open database file", a constraint a failed read
+// let through): the limit is told once, as the cause, and nothing else but the patches applied
+// before it. A run with files enough then brings every database up to date.
+TEST(SampleInstallation, AtTheLimitOfOpenFilesTheLimitIsToldOnceAsTheCause) {
+  testing_support::SampleInstallation sample;
+  const platform::registry::Registry registry = platform::registry::Registry::fromEnvironment();
+  const auto run = [&] {
+    bool outdatedCheck = true;
+    DatabaseUpdater(registry, Flavour::X64(), outdatedCheck).Run();
+  };
+  int stopped = 0;
+  for (int spare = 0; spare <= 24; ++spare) {
+    SCOPED_TRACE(spare);
+    testing::CapturedReports reports;
+    {
+      const pelvar::testing_files::FewFilesLeft few(spare);
+      run();
+    }
+    int limits = 0;
+    for (const std::string& line : reports.Lines()) {
+      if (line.rfind("The database update stops: the launcher may open no more files (its limit of open files is ",
+                     0) == 0)
+        ++limits;
+      else
+        EXPECT_TRUE(line.rfind("Patch ", 0) == 0 && line.find(" applied to ") != std::string::npos &&
+                    line.ends_with(" database."))
+            << line;
+    }
+    EXPECT_LE(limits, 1);
+    stopped += limits;
+  }
+  EXPECT_GT(stopped, 0);
+
+  testing::CapturedReports reports;
+  run();
+  for (const std::string& line : reports.Lines()) EXPECT_NE(line.find(" applied to "), std::string::npos) << line;
+  for (const char* file : {"Tavrina/Data/MirelRules.mdb", "Tavrina/Data/TesmoMapping2010.mdb", "Kernel/Data/model.mdb"})
+    EXPECT_EQ(Query(sample.hostRoot() / file,
+                    "SELECT Value FROM VlkVersion WHERE Attribute IN ('MajorNumber','MinorNumber',"
+                    "'CommSPNumber','BuildNumber') ORDER BY Attribute"),
+              "210\n2\n10\n0")
+        << file;
 }
 
 }  // namespace
