@@ -205,7 +205,7 @@ void sweepTrialFolders(const fs::path& parent) {
         it->is_symlink(statEc))
       continue;
     const auto written = fs::last_write_time(it->path(), statEc);
-    if (statEc || fs::file_time_type::clock::now() - written < kStaleAfter || !makerGone(it->path())) continue;
+    if (statEc || writtenAMomentAgo(written) || !makerGone(it->path())) continue;
     fs::remove_all(it->path(), statEc);
   }
 }

@@ -83,31 +83,39 @@ TEST(DbPlaybackTrial, WithoutATemporaryFolderTheCopyGoesBesideTheDatabase) {
 }
 
 // Trial folders whose maker is gone (killed during a trial, or of an earlier version that took no
-// lock) are removed by the next trial; one whose maker lives, or one made a moment ago, stays.
+// lock) are removed by the next trial, also one dated ahead (the clock set back since); one whose
+// maker lives, or one made a moment ago, stays.
 TEST(DbPlaybackTrial, TheNextTrialRemovesTheCopiesOfKilledTrials) {
   TempDir dir, tmp;
   const ScopedEnv tmpdir("TMPDIR", tmp.path().string());
-  const auto leftFolder = [&](const char* name, bool withLock, bool old) {
+  const auto leftFolder = [&](const char* name, bool withLock, std::chrono::minutes age) {
     const fs::path folder = tmp / name;
     fs::create_directories(folder);
     db_test::writeBytes(folder / "trial.mdb", std::string(4096, 'x'));
     if (withLock) db_test::writeBytes(folder / "maker.lock", "");
-    if (old) fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    fs::last_write_time(folder, fs::file_time_type::clock::now() - age);
     return folder;
   };
-  leftFolder("playback-trial-aaaaaa", false, true);
-  leftFolder("playback-trial-bbbbbb", true, true);
-  const fs::path living = leftFolder("playback-trial-cccccc", true, true);
-  leftFolder("playback-trial-dddddd", true, false);
-  leftFolder("unrelated-aaaaaa", false, true);
-  const int lock = ::open((living / "maker.lock").c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  constexpr std::chrono::minutes kOld(5), kNew(0), kAhead(-60);
+  leftFolder("playback-trial-aaaaaa", false, kOld);
+  leftFolder("playback-trial-bbbbbb", true, kOld);
+  const fs::path living = leftFolder("playback-trial-cccccc", true, kOld);
+  leftFolder("playback-trial-dddddd", true, kNew);
+  leftFolder("playback-trial-eeeeee", true, kAhead);
+  const fs::path livingAhead = leftFolder("playback-trial-ffffff", true, kAhead);
+  leftFolder("unrelated-aaaaaa", false, kOld);
+  std::vector<int> locks;
+  for (const fs::path& held : {living, livingAhead}) {
+    locks.push_back(::open((held / "maker.lock").c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_EQ(::flock(locks.back(), LOCK_EX), 0);
+  }
   Connection(q(databaseWithItsOwnLog(dir.path())));
-  ::close(lock);
+  for (const int lock : locks) ::close(lock);
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(tmp.path())) left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"playback-trial-cccccc", "playback-trial-dddddd", "unrelated-aaaaaa"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"playback-trial-cccccc", "playback-trial-dddddd", "playback-trial-ffffff",
+                                            "unrelated-aaaaaa"}));
 }
 
 // Rows rewritten at the same length, in a transaction that also changed the schema: a cache of two
