@@ -8,15 +8,23 @@
 #include "tests/platform/db/plain_sqlite.h"
 #include "tests/support/temp_dir.h"
 
-#include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
+#include <sqlite3.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace platform::db;
@@ -37,10 +45,10 @@ fs::path leftInTheLog(const fs::path& file) {
 }
 
 // Another program that keeps the file open in the log's mode, reading nothing now: a child process,
-// which answers once it has the file open and closes it when told.
+// which runs `script` (a read, unless told), answers once it has, and closes the file when told.
 class AnotherProgram {
  public:
-  explicit AnotherProgram(const fs::path& file) {
+  explicit AnotherProgram(const fs::path& file, const char* script = "SELECT count(*) FROM Rules") {
     int ready[2], done[2];
     if (::pipe(ready) != 0 || ::pipe(done) != 0) throw std::runtime_error("no pipe");
     child_ = ::fork();
@@ -49,7 +57,7 @@ class AnotherProgram {
       ::close(ready[0]);
       sqlite3* db = nullptr;
       sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-      sqlite3_exec(db, "SELECT count(*) FROM Rules", nullptr, nullptr, nullptr);
+      sqlite3_exec(db, script, nullptr, nullptr, nullptr);
       char c = 1;
       [[maybe_unused]] ssize_t n = ::write(ready[1], &c, 1);
       n = ::read(done[0], &c, 1);
@@ -200,24 +208,109 @@ class FewDescriptors {
   std::vector<int> taken_;
 };
 
-// A log another program uses is that program's to play: when the look at its lock cannot be made
-// (no pipe, no child process), the log counts as in use, not as one left behind to refuse.
-TEST(DbEarlierLog, ALogWhoseLockCannotBeLookedAtCountsAsInUse) {
-  TempDir dir;
-  const fs::path file = leftInTheLog(dir / "MirelRules.mdb");
-  sqlite3* writing = nullptr;  // another program, with a change of one page in its log, unfolded
-  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &writing, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(writing, "PRAGMA wal_autocheckpoint=0; UPDATE Rules SET Name = 'being saved'", nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  ASSERT_EQ(existingDatabaseRefusal(file), "") << "a log in use";
-  QString refusal;
-  {
-    // One descriptor for the log, none for the pipe to the child that looks at its lock.
-    const FewDescriptors few(2);
-    refusal = existingDatabaseRefusal(file);
+// Runs `look` in a child process in which every fork fails, as when the system's processes are
+// spent (thread creation still works), and returns what it answered.
+std::string withoutNewProcesses(const std::function<std::string()>& look) {
+  int answer[2];
+  if (::pipe(answer) != 0) throw std::runtime_error("no pipe");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(answer[0]);
+    // clone3 is said to be missing, so that the C library falls back to clone, whose flags tell a
+    // new process from a new thread.
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone3, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fork, 3, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_vfork, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, CLONE_THREAD, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAGAIN),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{sizeof filter / sizeof filter[0], filter};
+    std::string answered = "no filter";
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0)
+      answered = ::fork() < 0 ? look() : "a fork worked";
+    [[maybe_unused]] const ssize_t n = ::write(answer[1], answered.data(), answered.size());
+    ::_exit(0);
   }
-  sqlite3_close_v2(writing);
-  EXPECT_EQ(refusal, "");
+  ::close(answer[1]);
+  std::string answered;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(answer[0], buffer, sizeof buffer)) > 0;) answered.append(buffer, std::size_t(n));
+  ::close(answer[0]);
+  ::waitpid(child, nullptr, 0);
+  return answered;
+}
+
+// The words of the failure of an open, or "opened".
+std::string openFailure(const fs::path& file) {
+  try {
+    Connection connection(q(file));
+    return "opened";
+  } catch (const DbError& e) {
+    return e.what();
+  }
+}
+
+// An older copy of a database put back beside the log that another session of an earlier version
+// left when it was killed, with its index: SQLite would take that log for the copy's own.
+void olderCopyBesideAnotherSessionsLog(const fs::path& file) {
+  leftInTheLog(file);
+  const std::string olderCopy = readAll(file);
+  sqlite3* session = nullptr;
+  sqlite3_open_v2(file.c_str(), &session, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_exec(session,
+               "PRAGMA wal_autocheckpoint=0; CREATE TABLE Other (x); INSERT INTO Rules VALUES ('another session''s');",
+               nullptr, nullptr, nullptr);
+  const std::string log = readAll(besideOf(file, "-wal")), index = readAll(besideOf(file, "-shm"));
+  sqlite3_close_v2(session);  // folds the log; the files are put back below as a kill leaves them
+  db_test::writeBytes(file, olderCopy);
+  db_test::writeBytes(besideOf(file, "-wal"), log);
+  db_test::writeBytes(besideOf(file, "-shm"), index);
+}
+
+// A log whose use cannot be looked at (no pipe, no child process to look at its lock from) may be
+// another program's, or one left behind beside an older copy: it reaches SQLite neither way. The
+// open is refused by name with both files kept, and a log in use opens once the look can be made.
+TEST(DbEarlierLog, ALogWhoseUseCannotBeLookedAtIsRefusedByNameWithBothFilesKept) {
+  const struct {
+    const char* what;
+    std::function<std::string(const fs::path&)> open;
+  } looks[] = {
+      {"no pipe",
+       [](const fs::path& file) {
+         // One descriptor for the log, none for the pipe to the child that looks at its lock.
+         const FewDescriptors few(2);
+         return openFailure(file);
+       }},
+      {"no child process", [](const fs::path& file) { return withoutNewProcesses([&] { return openFailure(file); }); }},
+  };
+  for (const auto& look : looks) {
+    for (const bool inUse : {false, true}) {
+      SCOPED_TRACE(std::string(look.what) + (inUse ? ", a log in use" : ", an older copy beside a log left behind"));
+      TempDir dir;
+      const fs::path file = dir / "MirelRules.mdb";
+      std::optional<AnotherProgram> writing;  // with a change of one page in its log, unfolded
+      if (inUse)
+        writing.emplace(leftInTheLog(file), "PRAGMA wal_autocheckpoint=0; UPDATE Rules SET Name = 'being saved'");
+      else
+        olderCopyBesideAnotherSessionsLog(file);
+      const std::string fileBefore = readAll(file), logBefore = readAll(besideOf(file, "-wal"));
+      ASSERT_GT(logBefore.size(), 32u);
+      EXPECT_EQ(look.open(file), "cannot open database " + file.string() +
+                                     ": could not tell whether another program uses MirelRules.mdb-wal: close other "
+                                     "programs and try again");
+      EXPECT_TRUE(readAll(file) == fileBefore);
+      EXPECT_TRUE(readAll(besideOf(file, "-wal")) == logBefore);
+      if (inUse) {
+        EXPECT_EQ(openFailure(file), "opened");
+      }
+    }
+  }
 }
 
 }  // namespace
