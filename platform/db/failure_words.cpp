@@ -77,30 +77,40 @@ constexpr CauseWords kCauses[] = {
     // Another program's large change writes pages into the file before its journal holds page 1:
     // killed so, its journal cannot show the file it began on, and a copy cannot tell pages of
     // the same shape apart (a backup of the same database put back meanwhile takes them whole).
-    // The program that made it plays it back as its own.
+    // Any SQLite program plays it back without a look, so the words say both cases: a copy put
+    // back since (the journal is the earlier file's, and playing it would put that file's pages
+    // into the copy), and the file the change began on (playing it undoes the change).
     {Cause::CutShortJournal,
      "the journal beside it holds another program's change that was cut short, and it cannot show that the change "
      "began on this file",
      "рядом с файлом лежит журнал прерванного изменения другой программы, и по нему нельзя установить, что это "
      "изменение начиналось в этом файле",
      "%1 beside it holds another program's change that was cut short, and it cannot show that the change began on "
-     "this file, so it is not played back: to finish the change, open the file once with the program that made it",
+     "this file, so it is not played back. First keep a copy of the file together with %1. If a copy of the file "
+     "was put back since, %1 belongs to the earlier file: move it away and keep it. Otherwise, opening the file "
+     "with the program that made the change undoes that cut-short change",
      "%1 рядом с файлом содержит прерванное изменение другой программы, и по нему нельзя установить, что оно "
-     "начиналось в этом файле, поэтому оно не воспроизводится: чтобы завершить изменение, откройте файл один раз "
-     "программой, которая его вносила"},
+     "начиналось в этом файле, поэтому оно не воспроизводится. Сначала сохраните копию файла вместе с %1. Если с "
+     "тех пор на место файла вернули его копию, %1 относится к прежнему файлу: переместите его в другую папку и "
+     "сохраните. Иначе открытие файла программой, которая вносила изменение, отменит это прерванное изменение"},
     // A left-over log without page 1 (an earlier version's write killed before it folded its log)
-    // holds committed changes that prove nothing of the file they belong to.
+    // holds committed changes that prove nothing of the file they belong to; any SQLite program
+    // plays them in without a look, into a copy put back since as well.
     {Cause::UnprovenLog,
      "the write-ahead log beside it holds committed changes that cannot be shown to belong to this file",
      "рядом с файлом лежит журнал упреждающей записи с подтверждёнными изменениями, принадлежность которых этому "
      "файлу нельзя установить",
      "%1 beside it holds committed changes that cannot be shown to belong to this file, so they are not played "
-     "into it; they stay in %1 as they are: to keep them, keep a copy of the file together with %1, or open the "
-     "file with the program that wrote them",
+     "into it; they stay in %1 as they are. First keep a copy of the file together with %1. If a copy of the file "
+     "was put back since, %1 belongs to the earlier file: move it away and keep it. Otherwise, opening the file "
+     "with the program that wrote them keeps these changes",
      "%1 рядом с файлом содержит подтверждённые изменения, принадлежность которых этому файлу нельзя установить, "
-     "поэтому они в него не воспроизводятся; они остаются в %1 как есть: чтобы сохранить их, сохраните копию файла "
-     "вместе с %1 или откройте файл программой, которая их записала"},
-    {Cause::NotProgramsDatabase, "it is not (or no longer) this program's database", "это не (или уже не) база данных программы",
+     "поэтому они в него не воспроизводятся; они остаются в %1 как есть. Сначала сохраните копию файла вместе с "
+     "%1. Если с тех пор на место файла вернули его копию, %1 относится к прежнему файлу: переместите его в "
+     "другую папку и сохраните. Иначе открытие файла программой, которая их записала, сохранит в нём эти "
+     "изменения"},
+    {Cause::NotProgramsDatabase, "it is not (or no longer) this program's database",
+     "это не (или уже не) база данных программы",
      "it is not (or no longer) this program's database: it has no table \"%1\"",
      "это не (или уже не) база данных программы: в ней нет таблицы \"%1\""},
     // A write into the log would leave committed changes beside the file that a later open

@@ -152,7 +152,9 @@ TEST(DbEarlierLog, TheProgramsOwnFileGoesBackToTheRollbackJournalOnceKnownToBeIt
 
 // Committed changes of an earlier version's killed write, with no page 1 among them (a one-rule
 // save), prove nothing of the file they belong to: refused by name, in words that say what is known
-// and how to keep them, advising nothing that loses them; both files stay as they were.
+// and how to keep them in both cases (beside a copy put back since, the log is the earlier file's,
+// to be moved away and kept; beside the file it continues, that program keeps them), advising
+// nothing that loses them; both files stay as they were.
 TEST(DbEarlierLog, ALeftOverLogWithoutPageOneIsRefusedInWordsThatKeepItsChanges) {
   TempDir dir;
   const fs::path file = leftInTheLog(dir / "MirelRules.mdb");
@@ -176,7 +178,16 @@ TEST(DbEarlierLog, ALeftOverLogWithoutPageOneIsRefusedInWordsThatKeepItsChanges)
     const QString words = e.message();
     EXPECT_TRUE(words.contains("MirelRules.mdb-wal beside it holds committed changes that cannot be shown to belong to this file"))
         << e.what();
-    EXPECT_TRUE(words.contains("keep a copy of the file together with MirelRules.mdb-wal")) << e.what();
+    for (const char* advice :
+         {"First keep a copy of the file together with MirelRules.mdb-wal.",
+          "If a copy of the file was put back since, MirelRules.mdb-wal belongs to the earlier file: "
+          "move it away and keep it.",
+          "Otherwise, opening the file with the program that wrote them keeps these changes"})
+      EXPECT_TRUE(words.contains(advice)) << e.what();
+    EXPECT_TRUE(e.message(Language::Russian)
+                    .contains("MirelRules.mdb-wal относится к прежнему файлу: переместите его в другую "
+                              "папку и сохраните"))
+        << e.message(Language::Russian).toStdString();
     EXPECT_FALSE(words.contains("delete")) << e.what();
     EXPECT_FALSE(e.message(Language::Russian).contains("удалите")) << e.message(Language::Russian).toStdString();
   }

@@ -205,8 +205,10 @@ TEST(DbPlaybackTrial, ACompanionAnotherProgramPlaysMeanwhileIsNotRefused) {
 // Another program's large change writes pages into the file before its journal holds page 1; killed
 // so, its journal cannot show the file it began on, and a copy cannot tell either: beside an older
 // backup of the same database, or beside another database of the same shape, it is refused by name
-// with both files kept, in words that say how to finish the change. One that puts back only what
-// the file holds plays nothing and is let through.
+// with both files kept, in words that say both cases: beside a copy put back since, the journal is
+// the earlier file's, to be moved away and kept (any SQLite program would play it into the copy);
+// beside the file it began on, that program plays it back, undoing the change. One that puts back
+// only what the file holds plays nothing and is let through.
 TEST(DbPlaybackTrial, AJournalWithoutPageOneIsRefusedByNameWithBothFilesKept) {
   TempDir dir;
   const fs::path file = makeDatabase(dir / "MirelBase.mdb", rowsScript(300));
@@ -235,9 +237,20 @@ TEST(DbPlaybackTrial, AJournalWithoutPageOneIsRefusedByNameWithBothFilesKept) {
       EXPECT_EQ(e.sqliteCode(), kCutShortJournal);
       EXPECT_TRUE(e.message().contains("MirelBase.mdb-journal beside it holds another program's change that was cut short"))
           << e.what();
-      EXPECT_TRUE(e.message().contains("open the file once with the program that made it")) << e.what();
-      EXPECT_TRUE(e.message(Language::Russian).contains("MirelBase.mdb-journal рядом с файлом содержит прерванное изменение"))
-          << e.message(Language::Russian).toStdString();
+      for (const char* words :
+           {"First keep a copy of the file together with MirelBase.mdb-journal.",
+            "If a copy of the file was put back since, MirelBase.mdb-journal belongs to the earlier "
+            "file: move it away and keep it.",
+            "Otherwise, opening the file with the program that made the change undoes that cut-short "
+            "change"})
+        EXPECT_TRUE(e.message().contains(words)) << e.what();
+      EXPECT_FALSE(e.message().contains("finish")) << e.what();
+      const QString russian = e.message(Language::Russian);
+      EXPECT_TRUE(russian.contains("MirelBase.mdb-journal рядом с файлом содержит прерванное изменение") &&
+                  russian.contains("MirelBase.mdb-journal относится к прежнему файлу: переместите его в другую папку и "
+                                   "сохраните") &&
+                  russian.contains("отменит это прерванное изменение") && !russian.contains("завершить"))
+          << russian.toStdString();
     }
     EXPECT_TRUE(readAll(restored) == bytes);
     EXPECT_TRUE(readAll(besideOf(restored, "-journal")) == journal);
