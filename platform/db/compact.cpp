@@ -7,6 +7,7 @@
 // such a program would go on with the old file; in rollback-journal mode a program that has the
 // file open and reads nothing holds no lock by which it could be known.
 #include "platform/db/file_checks.h"
+#include "platform/db/journal_mode.h"
 #include "platform/db/stale_temporaries.h"
 #include "platform/db/statement.h"
 
@@ -46,6 +47,7 @@ void compact(const std::filesystem::path& file, const std::function<void(Connect
     Connection source = Connection::openFile(file);
     if (acceptFile) acceptFile(source);
     requireRoomToCompact(file, std::filesystem::file_size(file, ec));
+    detail::keepOutOfLogUntilClosed(detail::handleOf(source));
     // A file put in the place of this one since it was accepted is not written: the statement
     // refuses to write once the file it opened is gone from its path.
     source.execute(QStringLiteral("VACUUM"));

@@ -67,6 +67,16 @@ inline constexpr int kHeldInLog = 5 | (64 << 8);
 // into a file nobody opens again.
 inline constexpr int kMovedFile = 8 | (4 << 8);
 
+// Causes of a failed read or write that SQLite reports as an I/O error or as damage, told by
+// what the system or the file shows (code & 0xff stays SQLite's): kReadOnlyDisk, the disk turned
+// read-only in the middle of the write (EROFS); kFileTooLarge, the file would grow past the
+// largest size the system allows it (EFBIG: a limit of the process or of the file system);
+// kOverwrittenFile, another file was copied over it while it was in use, so that what SQLite read
+// mixed the two, while the file reads whole now. (Another file moved into its place is kMovedFile.)
+inline constexpr int kReadOnlyDisk = 10 | (65 << 8);
+inline constexpr int kFileTooLarge = 10 | (66 << 8);
+inline constexpr int kOverwrittenFile = 11 | (65 << 8);
+
 // The result code of a commit whose change is in the file, but the disk reported an error while
 // making it durable (the sync after it failed): the change is saved and reads back, yet a power
 // cut before the disk settles may still lose it. A caller tells it as saved, with that warning,

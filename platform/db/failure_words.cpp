@@ -7,6 +7,8 @@
 namespace platform::db {
 
 static_assert(kDamagedFile == SQLITE_CORRUPT && kMovedFile == SQLITE_READONLY_DBMOVED);
+static_assert((kReadOnlyDisk & 0xff) == SQLITE_IOERR && (kFileTooLarge & 0xff) == SQLITE_IOERR &&
+              (kCommittedNotDurable & 0xff) == SQLITE_IOERR && (kOverwrittenFile & 0xff) == SQLITE_CORRUPT);
 static_assert((kEmptyFile & 0xff) == SQLITE_CORRUPT && (kSpecialFileBeside & 0xff) == SQLITE_CANTOPEN &&
               (kForeignJournal & 0xff) == SQLITE_CANTOPEN && (kDamagingLog & 0xff) == SQLITE_CANTOPEN &&
               (kDamagingJournal & 0xff) == SQLITE_CANTOPEN && (kCutShortJournal & 0xff) == SQLITE_CANTOPEN &&
@@ -19,7 +21,8 @@ namespace {
 enum class Cause {
   None, UnfinishedWrite, FolderReadOnly, Moved, InUse, ReadOnly, CannotOpen, Unreadable, Damaged, NotADatabase,
   DiskFull, DiskFailed, NoMemory, NotPermitted, NotFound, Empty, SpecialFileBeside, ForeignJournal, DamagingLog,
-  DamagingJournal, CutShortJournal, UnprovenLog, NotProgramsDatabase, HeldInLog,
+  DamagingJournal, CutShortJournal, UnprovenLog, NotProgramsDatabase, HeldInLog, ReadOnlyDisk, FileTooLarge,
+  Overwritten, CommittedNotDurable,
 };
 
 // The words of a cause; a cause that names a file or a table has them twice: as they read with
@@ -46,6 +49,17 @@ constexpr CauseWords kCauses[] = {
     {Cause::NotADatabase, "not an SQLite database", "это не база данных"},
     {Cause::DiskFull, "the disk is full", "диск переполнен"},
     {Cause::DiskFailed, "the disk failed to read or write it", "диск не смог прочитать или записать файл"},
+    {Cause::ReadOnlyDisk, "its disk turned read-only while it was written",
+     "диск с файлом стал доступен только для чтения во время записи"},
+    {Cause::FileTooLarge, "it would grow past the largest file size the system allows",
+     "файл стал бы больше наибольшего размера, который допускает система"},
+    {Cause::Overwritten, "another file was copied over it while it was in use",
+     "пока файл был открыт, поверх него скопировали другой файл"},
+    {Cause::CommittedNotDurable,
+     "the change is saved, but the disk reported an error while making it durable, so a power cut soon may still "
+     "lose it",
+     "изменение сохранено, но диск сообщил об ошибке при окончательной записи, и при скором отключении питания оно "
+     "ещё может потеряться"},
     {Cause::NoMemory, "there is not enough memory", "недостаточно памяти"},
     {Cause::NotPermitted, "the system does not allow access to it", "система не разрешает доступ к файлу"},
     {Cause::NotFound, "file not found", "файл не найден"},
@@ -152,6 +166,10 @@ Cause causeOf(int sqliteCode) {
     case kUnprovenLog: return Cause::UnprovenLog;
     case kNotProgramsDatabase: return Cause::NotProgramsDatabase;
     case kHeldInLog: return Cause::HeldInLog;
+    case kReadOnlyDisk: return Cause::ReadOnlyDisk;
+    case kFileTooLarge: return Cause::FileTooLarge;
+    case kOverwrittenFile: return Cause::Overwritten;
+    case kCommittedNotDurable: return Cause::CommittedNotDurable;
     default: break;
   }
   switch (sqliteCode & 0xff) {
@@ -221,6 +239,27 @@ DbError detail::fileFailure(FileAction action, const QString& files, int code, c
   if (russian.isEmpty()) russian = englishReason;
   return DbError(actionWords(action, files, Language::English) + QStringLiteral(": ") + englishReason, code, sqliteWords,
                  {actionWords(action, files, Language::Russian) + QStringLiteral(": ") + russian, russian}, englishCause);
+}
+
+DbError detail::notProgramsDatabase(const QString& file, const QString& table, FileAction action) {
+  const QString english = namingCause(kNotProgramsDatabase, table, Language::English);
+  return fileFailure(action, file, kNotProgramsDatabase, english, english,
+                     namingCause(kNotProgramsDatabase, table, Language::Russian));
+}
+
+DbError detail::committedNotDurable(const QString& file) {
+  const QString english = words(Cause::CommittedNotDurable, Language::English);
+  const QString russian = words(Cause::CommittedNotDurable, Language::Russian);
+  return DbError(
+      QStringLiteral("the change to database %1 is saved, but the disk reported an error while making it durable, "
+                     "so a power cut soon may still lose it")
+          .arg(file),
+      kCommittedNotDurable, {},
+      {QStringLiteral("Изменение базы данных %1 сохранено, но диск сообщил об ошибке при окончательной записи, "
+                      "и при скором отключении питания оно ещё может потеряться")
+           .arg(file),
+       russian},
+      english);
 }
 
 QString detail::failureBeside(const QString& name, common::FileKind kind, Language language) {

@@ -136,6 +136,72 @@ TEST(DbEarlierLog, ASaveWhileAnotherConnectionKeepsTheFileInTheLogIsRefusedWithN
   }
 }
 
+// A file the program has open and has read, switched to the log's mode since by another program
+// (an earlier version, a database browser) that stays open: SQLite follows the file into the log
+// when the save takes the write lock, so the save looks at the mode there, and is refused once, at
+// once, with nothing written into the file or the log; once the other is gone, the next save goes
+// into the file, back in the rollback journal.
+TEST(DbEarlierLog, ASaveIntoAFileSwitchedToTheLogSinceItWasReadIsRefusedWithNothingWritten) {
+  static constexpr const char* kSwitch = "PRAGMA journal_mode=WAL; SELECT count(*) FROM Rules";
+  const struct {
+    const char* what;
+    std::function<std::shared_ptr<void>(const fs::path&)> keep;
+  } others[] = {
+      {"another program", [](const fs::path& file) { return std::make_shared<AnotherProgram>(file, kSwitch); }},
+      {"another connection in this process",
+       [](const fs::path& file) {
+         sqlite3* db = nullptr;
+         sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+         sqlite3_exec(db, kSwitch, nullptr, nullptr, nullptr);
+         return std::shared_ptr<void>(db, [](void* p) { sqlite3_close_v2(static_cast<sqlite3*>(p)); });
+       }},
+  };
+  const struct {
+    const char* what;
+    std::function<void(Connection&)> save;
+  } saves[] = {
+      {"a statement", [](Connection& c) { c.execute("INSERT INTO Rules VALUES (?)", {QStringLiteral("saved")}); }},
+      {"a transaction",
+       [](Connection& c) {
+         Transaction t(c);
+         c.execute("INSERT INTO Rules VALUES (?)", {QStringLiteral("saved")});
+         t.commit();
+       }},
+      {"a script", [](Connection& c) { c.executeScript("INSERT INTO Rules VALUES ('saved')"); }},
+  };
+  for (const auto& other : others) {
+    for (const auto& save : saves) {
+      SCOPED_TRACE(std::string(other.what) + ", " + save.what);
+      TempDir dir;
+      const fs::path file =
+          makeDatabase(dir / "vorek.mdb", "CREATE TABLE Rules (Name TEXT); INSERT INTO Rules VALUES ('BC_EndPlate');");
+      Connection own(q(file));
+      ASSERT_EQ(own.scalar("SELECT count(*) FROM Rules").toInt(), 1);
+      std::shared_ptr<void> keeping = other.keep(file);
+      ASSERT_EQ(readAll(file).at(18), 2) << "switched to the log";
+      const std::string fileBefore = readAll(file), logBefore = readAll(besideOf(file, "-wal"));
+      int refusals = 0;
+      try {
+        save.save(own);
+      } catch (const DbError& e) {
+        ++refusals;
+        EXPECT_EQ(e.sqliteCode(), kHeldInLog) << e.what();
+        EXPECT_TRUE(e.message().contains("close the other program and try again")) << e.what();
+      }
+      EXPECT_EQ(refusals, 1);
+      EXPECT_FALSE(own.inTransaction());
+      EXPECT_TRUE(readAll(file) == fileBefore);
+      EXPECT_TRUE(readAll(besideOf(file, "-wal")) == logBefore) << "the log untouched";
+      keeping.reset();
+      save.save(own);
+      EXPECT_EQ(rulesOf(file), "BC_EndPlate,saved");
+      EXPECT_EQ(readAll(file).at(18), 1) << "back in the rollback journal";
+      for (const char* suffix : {"-journal", "-wal", "-shm"})
+        EXPECT_FALSE(fs::exists(besideOf(file, suffix))) << suffix;
+    }
+  }
+}
+
 // The program's check that the file is its own takes it back to the rollback journal while the
 // program is alone with it, so that the connections it opens later (a dialog's) all write.
 TEST(DbEarlierLog, TheProgramsOwnFileGoesBackToTheRollbackJournalOnceKnownToBeItsOwn) {
