@@ -435,9 +435,11 @@ FileIdentity fileIdentity(const std::filesystem::path& file);
 // connection that compacts it, right before. Another file in its place (another program's
 // database, a copy) is left byte for byte as it is: DbError naming the file and why
 // (kNotProgramsDatabase for one without the table).
-// Either compaction needs room in the file's folder for the journal and the rebuilt file, about
-// twice the file: where the folder has less, it is not begun (DbError naming the folder, the room
-// it has and the room needed), and the file stays as it is.
+// Either compaction needs about the file's size in its folder, for the journal, and as much in
+// SQLite's temporary folder, for the rebuilt copy (twice that where both lie on one disk): where a
+// folder has less, it is not begun (DbError naming the folder, the room it has and the room
+// needed), and the file stays as it is. The identity is compared before anything else, and again
+// right before the file is rebuilt; another file is only read, its journal mode included.
 void compactOwnDatabase(const std::filesystem::path& file, const QString& ownTable, const FileIdentity& opened);
 
 }  // namespace platform::db
