@@ -300,8 +300,15 @@ TEST(DbOpenUntouched, KeepsTheLocksThisProcessHoldsOnTheFile) {
   ASSERT_EQ(sqlite3_open_v2(file.c_str(), &reading, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(reading, "BEGIN; SELECT count(*) FROM t;", nullptr, nullptr, nullptr), SQLITE_OK);
   EXPECT_EQ(Connection::openUntouched(q(file)).scalar("SELECT count(*) FROM t").toInt(), 1);
-  const std::string write = "sqlite3 '" + file.string() + "' 'PRAGMA busy_timeout=0; INSERT INTO t VALUES (2);' 2>/dev/null";
-  EXPECT_NE(std::system(write.c_str()), 0) << "another program wrote during the read";
+  // The other program runs, and is refused for the lock: "Error: ... database is locked".
+  const std::string write = "sqlite3 '" + file.string() + "' 'PRAGMA busy_timeout=0; INSERT INTO t VALUES (2);' 2>&1";
+  std::string told;
+  if (FILE* other = ::popen(write.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, other)) told += buffer;
+    ::pclose(other);
+  }
+  EXPECT_NE(told.find("database is locked"), std::string::npos) << told;
   sqlite3_close_v2(reading);
   EXPECT_EQ(db_test::query(file, "SELECT count(*) FROM t"), "1");
 }
