@@ -83,6 +83,21 @@ class AnotherProgram {
 
 std::string rulesOf(const fs::path& file) { return db_test::query(file, "SELECT group_concat(Name) FROM Rules"); }
 
+// A one-row save, each way a program writes: a statement on its own, a transaction, a script.
+const struct {
+  const char* what;
+  void (*save)(Connection&);
+} kSaves[] = {
+    {"a statement", [](Connection& c) { c.execute("INSERT INTO Rules VALUES (?)", {QStringLiteral("saved")}); }},
+    {"a transaction",
+     [](Connection& c) {
+       Transaction t(c);
+       c.execute("INSERT INTO Rules VALUES (?)", {QStringLiteral("saved")});
+       t.commit();
+     }},
+    {"a script", [](Connection& c) { c.executeScript("INSERT INTO Rules VALUES ('saved')"); }},
+};
+
 // A one-row save while another connection keeps the file in the log's mode, in this program or in
 // another: refused once, at once, in words that say why and what to do, with no row written into
 // the file or its log; once the other is gone, the next save goes into the file, which is then in
@@ -92,23 +107,12 @@ TEST(DbEarlierLog, ASaveWhileAnotherConnectionKeepsTheFileInTheLogIsRefusedWithN
     const char* what;
     std::function<std::shared_ptr<void>(const fs::path&)> keep;
   } others[] = {
-      {"another connection of this program", [](const fs::path& file) { return std::make_shared<Connection>(q(file)); }},
+      {"another connection of this program",
+       [](const fs::path& file) { return std::make_shared<Connection>(q(file)); }},
       {"another program", [](const fs::path& file) { return std::make_shared<AnotherProgram>(file); }},
   };
-  const struct {
-    const char* what;
-    std::function<void(Connection&)> save;
-  } saves[] = {
-      {"a statement", [](Connection& c) { c.execute("INSERT INTO Rules VALUES (?)", {QStringLiteral("saved")}); }},
-      {"a transaction",
-       [](Connection& c) {
-         Transaction t(c);
-         c.execute("INSERT INTO Rules VALUES (?)", {QStringLiteral("saved")});
-         t.commit();
-       }},
-  };
   for (const auto& other : others) {
-    for (const auto& save : saves) {
+    for (const auto& save : kSaves) {
       SCOPED_TRACE(std::string(other.what) + ", " + save.what);
       TempDir dir;
       const fs::path file = leftInTheLog(dir / "MirelRules.mdb");
@@ -156,21 +160,8 @@ TEST(DbEarlierLog, ASaveIntoAFileSwitchedToTheLogSinceItWasReadIsRefusedWithNoth
          return std::shared_ptr<void>(db, [](void* p) { sqlite3_close_v2(static_cast<sqlite3*>(p)); });
        }},
   };
-  const struct {
-    const char* what;
-    std::function<void(Connection&)> save;
-  } saves[] = {
-      {"a statement", [](Connection& c) { c.execute("INSERT INTO Rules VALUES (?)", {QStringLiteral("saved")}); }},
-      {"a transaction",
-       [](Connection& c) {
-         Transaction t(c);
-         c.execute("INSERT INTO Rules VALUES (?)", {QStringLiteral("saved")});
-         t.commit();
-       }},
-      {"a script", [](Connection& c) { c.executeScript("INSERT INTO Rules VALUES ('saved')"); }},
-  };
   for (const auto& other : others) {
-    for (const auto& save : saves) {
+    for (const auto& save : kSaves) {
       SCOPED_TRACE(std::string(other.what) + ", " + save.what);
       TempDir dir;
       const fs::path file =
