@@ -50,8 +50,9 @@ inline constexpr int kDamagedFile = 11;
 // a file that is not opened for a write-ahead log beside it whose committed changes cannot be shown
 // to continue it (SQLITE_CANTOPEN); kNotProgramsDatabase, a statement that names a table the file
 // lacks, as a file that is not (or no longer) the program's database lacks it (SQLITE_ERROR);
-// kHeldInLog, a write refused because the file is still in an earlier version's write-ahead log,
-// which another connection keeps open, and no write goes into such a log (SQLITE_BUSY).
+// kHeldInLog, a write refused because the file is kept in a write-ahead log (an earlier version's,
+// or one another program switched it to while it was open), which another connection keeps open,
+// and no write goes into such a log (SQLITE_BUSY).
 inline constexpr int kEmptyFile = kDamagedFile | (64 << 8);
 inline constexpr int kSpecialFileBeside = 14 | (64 << 8);
 inline constexpr int kForeignJournal = 14 | (65 << 8);

@@ -130,10 +130,12 @@ constexpr CauseWords kCauses[] = {
     // A write into the log would leave committed changes beside the file that a later open
     // cannot show to be its own, and that a copy restored over the file would take.
     {Cause::HeldInLog,
-     "it is still in an earlier version's write-ahead log, which another program (or another window of this one) "
-     "keeps open, and nothing is written into that log: close the other program and try again",
-     "файл ещё ведёт журнал упреждающей записи прежней версии, который держит открытым другая программа (или другое "
-     "окно этой), а в этот журнал ничего не записывается: закройте другую программу и повторите"},
+     "it is kept in a write-ahead log (an earlier version's, or one another program switched it to), which another "
+     "program (or another window of this one) keeps open, and nothing is written into that log: close the other "
+     "program and try again",
+     "файл ведёт журнал упреждающей записи (прежней версии или включённый другой программой), который держит "
+     "открытым другая программа (или другое окно этой), а в этот журнал ничего не записывается: закройте другую "
+     "программу и повторите"},
 };
 
 QString words(Cause cause, Language language, const QString& name = {}) {

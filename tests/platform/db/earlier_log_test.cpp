@@ -124,7 +124,10 @@ TEST(DbEarlierLog, ASaveWhileAnotherConnectionKeepsTheFileInTheLogIsRefusedWithN
       } catch (const DbError& e) {
         EXPECT_EQ(e.sqliteCode(), kHeldInLog);
         EXPECT_TRUE(e.inUse());
-        EXPECT_TRUE(e.message().contains("it is still in an earlier version's write-ahead log")) << e.what();
+        EXPECT_TRUE(
+            e.message().contains("it is kept in a write-ahead log (an earlier version's, or one another program "
+                                 "switched it to)"))
+            << e.what();
         EXPECT_TRUE(e.message().contains("close the other program and try again")) << e.what();
         EXPECT_TRUE(e.message(Language::Russian).contains("закройте другую программу")) << e.message(Language::Russian).toStdString();
       }
@@ -177,6 +180,7 @@ TEST(DbEarlierLog, ASaveIntoAFileSwitchedToTheLogSinceItWasReadIsRefusedWithNoth
       } catch (const DbError& e) {
         ++refusals;
         EXPECT_EQ(e.sqliteCode(), kHeldInLog) << e.what();
+        EXPECT_TRUE(e.message().contains("it is kept in a write-ahead log")) << e.what();
         EXPECT_TRUE(e.message().contains("close the other program and try again")) << e.what();
       }
       EXPECT_EQ(refusals, 1);
