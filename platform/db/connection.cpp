@@ -1,6 +1,7 @@
 // Connections to database files: opening with the settings concurrent programs need,
 // statements with bound parameters, transactions and schema lookups.
 #include "common/hostpath.h"
+#include "platform/db/commit_look.h"
 #include "platform/db/connection_string.h"
 #include "platform/db/file_checks.h"
 #include "platform/db/journal_mode.h"
@@ -100,11 +101,12 @@ sqlite3* openDatabase(const std::filesystem::path& file, int flags, detail::File
       // Reading the schema is what tells an SQLite file from any other file.
       Statement(db, QStringLiteral("PRAGMA schema_version")).run();
       // A shared file is not switched here: one left in the write-ahead log goes back to the
-      // rollback journal at its first write (useRollbackJournalBeforeWriting), for until then it is
-      // only read and may yet turn out to be no database of the program's. A transaction keeps its
-      // changed pages in memory until it commits, rather than write some into the file before:
-      // SQLite journals page 1 before anything else at the commit, so the journal of a write
-      // killed at any moment tells the file it began on (file_checks.cpp).
+      // rollback journal at its first write (journal_mode.cpp), for until then it is only read and
+      // may yet turn out to be no database of the program's. A transaction keeps its changed pages
+      // in memory until it commits, rather than write some into the file before: SQLite journals
+      // page 1 before anything else at the commit, so the journal of a write killed at any moment
+      // tells the file it began on (file_checks.cpp), and a commit refused for a write-ahead log
+      // has written nothing into it (commit_look.cpp).
       if (journal == Journal::Shared) {
         Statement(db, QStringLiteral("PRAGMA cache_spill=OFF")).run();
         // A commit ends when its journal is deleted; only EXTRA syncs the folder after that, so
@@ -238,6 +240,7 @@ void Connection::syncToDisk() {
 
 // Beside the handle, for SQLite's callbacks: it stays where it is while the Connection moves.
 struct detail::ConnectionState {
+  sqlite3* db = nullptr;
   bool began = false;       // begin() ran, and neither commit() nor rollback() since
   bool committing = false;  // commit() is running COMMIT
   bool undone = false;      // SQLite rolled back begin()'s transaction by itself
@@ -248,10 +251,12 @@ namespace {
 
 // Refuses every commit while begin()'s transaction is meant to be open, except commit()'s own.
 // Such a commit can only come after SQLite rolled that transaction back by itself: each later
-// statement would then run as a transaction of its own and commit.
-int refuseStrayCommit(void* state) {
+// statement would then run as a transaction of its own and commit. Refuses as well every commit
+// into a write-ahead log (commit_look.cpp).
+int checkCommit(void* state) {
   const auto* s = static_cast<const detail::ConnectionState*>(state);
-  return s->began && !s->committing ? 1 : 0;
+  if (s->began && !s->committing) return 1;
+  return detail::refuseCommit(s->db) ? 1 : 0;
 }
 
 // Notes a rollback that neither commit() nor rollback() asked for: SQLite undid the transaction.
@@ -268,7 +273,8 @@ int stopWhenWorkIsSpent(void* state) { return --static_cast<detail::ConnectionSt
 
 Connection::Connection(std::filesystem::path file, sqlite3* db)
     : db_(db), file_(std::move(file)), state_(std::make_unique<detail::ConnectionState>()) {
-  sqlite3_commit_hook(db_, &refuseStrayCommit, state_.get());
+  state_->db = db_;
+  sqlite3_commit_hook(db_, &checkCommit, state_.get());
   sqlite3_rollback_hook(db_, &noteRollback, state_.get());
 }
 
@@ -294,19 +300,24 @@ int Connection::execute(const QString& sql, const QVariantList& params) {
 }
 
 void Connection::executeScript(const QString& sql) {
+  // The script's statements commit one by one: the file leaves the log before the first, and the
+  // commit hook refuses any that would go into one all the same.
   if (sqlite3_get_autocommit(db_)) {
     detail::refuseWriteIfMoved(db_);
-    detail::useRollbackJournalBeforeWriting(db_);
+    if (detail::fileKeepsLog(db_) && !detail::leaveLog(db_)) detail::refuseHeldInLog(db_);
   }
+  detail::CommitWatch watch(db_);
   char* error = nullptr;
   const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
   detail::lockWaitOver();
   if (rc != SQLITE_OK) {
     const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
     sqlite3_free(error);
-    throw DbError(QStringLiteral("cannot run the SQL script on %1: %2")
-                      .arg(displayPath(file_), message),
-                  rc);
+    if (rc == SQLITE_CONSTRAINT_COMMITHOOK && watch.look.intoLog) detail::refuseHeldInLog(db_);
+    if ((rc & 0xff) == SQLITE_IOERR && detail::changeIsInFile(db_, watch.look))
+      throw detail::committedNotDurable(displayPath(file_));
+    throw DbError(QStringLiteral("cannot run the SQL script on %1: %2").arg(displayPath(file_), message),
+                  detail::causeCode(db_, rc, watch.look));
   }
 }
 
@@ -317,10 +328,17 @@ QVariant Connection::scalar(const QString& sql, const QVariantList& params) {
 }
 
 // IMMEDIATE takes the write lock at once, so a concurrent writer makes us wait (busy timeout)
-// instead of failing half way through the transaction.
+// instead of failing half way through the transaction. With the lock taken SQLite has read page 1
+// and followed the file into the write-ahead log if it is there now (switched since it was last
+// read, say): the transaction is then given up before it writes anything, and begun again once the
+// file is back in the rollback journal.
 void Connection::begin() {
-  if (sqlite3_get_autocommit(db_)) detail::useRollbackJournalBeforeWriting(db_);
-  execute(QStringLiteral("BEGIN IMMEDIATE"));
+  for (bool switched = false;; switched = true) {
+    execute(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!detail::fileKeepsLog(db_)) break;
+    execute(QStringLiteral("ROLLBACK"));
+    if (switched || !detail::leaveLog(db_)) detail::refuseHeldInLog(db_);
+  }
   state_->began = true;
   state_->undone = false;
 }
@@ -404,11 +422,7 @@ QString Connection::requireTable(const QString& name) const {
 
 QString Connection::requireOwnTable(const QString& name) const {
   const QString found = findTable(name);
-  if (found.isEmpty()) {
-    const QString english = detail::namingCause(kNotProgramsDatabase, name, Language::English);
-    throw detail::fileFailure(detail::FileAction::Read, displayPath(file_), kNotProgramsDatabase, english, english,
-                              detail::namingCause(kNotProgramsDatabase, name, Language::Russian));
-  }
+  if (found.isEmpty()) throw detail::notProgramsDatabase(displayPath(file_), name);
   detail::useRollbackJournalNow(db_);
   return found;
 }

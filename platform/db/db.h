@@ -50,8 +50,9 @@ inline constexpr int kDamagedFile = 11;
 // a file that is not opened for a write-ahead log beside it whose committed changes cannot be shown
 // to continue it (SQLITE_CANTOPEN); kNotProgramsDatabase, a statement that names a table the file
 // lacks, as a file that is not (or no longer) the program's database lacks it (SQLITE_ERROR);
-// kHeldInLog, a write refused because the file is still in an earlier version's write-ahead log,
-// which another connection keeps open, and no write goes into such a log (SQLITE_BUSY).
+// kHeldInLog, a write refused because the file is kept in a write-ahead log (an earlier version's,
+// or one another program switched it to while it was open), which another connection keeps open,
+// and no write goes into such a log (SQLITE_BUSY).
 inline constexpr int kEmptyFile = kDamagedFile | (64 << 8);
 inline constexpr int kSpecialFileBeside = 14 | (64 << 8);
 inline constexpr int kForeignJournal = 14 | (65 << 8);
@@ -66,6 +67,16 @@ inline constexpr int kHeldInLog = 5 | (64 << 8);
 // SQLITE_READONLY_DBMOVED), for a check of a caller's own that finds one: a write then would go
 // into a file nobody opens again.
 inline constexpr int kMovedFile = 8 | (4 << 8);
+
+// Causes of a failed read or write that SQLite reports as an I/O error or as damage, told by
+// what the system or the file shows (code & 0xff stays SQLite's): kReadOnlyDisk, the disk turned
+// read-only in the middle of the write (EROFS); kFileTooLarge, the file would grow past the
+// largest size the system allows it (EFBIG: a limit of the process or of the file system);
+// kOverwrittenFile, another file was copied over it while it was in use, so that what SQLite read
+// mixed the two, while the file reads whole now. (Another file moved into its place is kMovedFile.)
+inline constexpr int kReadOnlyDisk = 10 | (65 << 8);
+inline constexpr int kFileTooLarge = 10 | (66 << 8);
+inline constexpr int kOverwrittenFile = 11 | (65 << 8);
 
 // The result code of a commit whose change is in the file, but the disk reported an error while
 // making it durable (the sync after it failed): the change is saved and reads back, yet a power
@@ -425,9 +436,11 @@ FileIdentity fileIdentity(const std::filesystem::path& file);
 // connection that compacts it, right before. Another file in its place (another program's
 // database, a copy) is left byte for byte as it is: DbError naming the file and why
 // (kNotProgramsDatabase for one without the table).
-// Either compaction needs room in the file's folder for the journal and the rebuilt file, about
-// twice the file: where the folder has less, it is not begun (DbError naming the folder, the room
-// it has and the room needed), and the file stays as it is.
+// Either compaction needs about the file's size in its folder, for the journal, and as much in
+// SQLite's temporary folder, for the rebuilt copy (twice that where both lie on one disk): where a
+// folder has less, it is not begun (DbError naming the folder, the room it has and the room
+// needed), and the file stays as it is. The identity is compared before anything else, and again
+// right before the file is rebuilt; another file is only read, its journal mode included.
 void compactOwnDatabase(const std::filesystem::path& file, const QString& ownTable, const FileIdentity& opened);
 
 }  // namespace platform::db

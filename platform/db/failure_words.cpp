@@ -7,6 +7,8 @@
 namespace platform::db {
 
 static_assert(kDamagedFile == SQLITE_CORRUPT && kMovedFile == SQLITE_READONLY_DBMOVED);
+static_assert((kReadOnlyDisk & 0xff) == SQLITE_IOERR && (kFileTooLarge & 0xff) == SQLITE_IOERR &&
+              (kCommittedNotDurable & 0xff) == SQLITE_IOERR && (kOverwrittenFile & 0xff) == SQLITE_CORRUPT);
 static_assert((kEmptyFile & 0xff) == SQLITE_CORRUPT && (kSpecialFileBeside & 0xff) == SQLITE_CANTOPEN &&
               (kForeignJournal & 0xff) == SQLITE_CANTOPEN && (kDamagingLog & 0xff) == SQLITE_CANTOPEN &&
               (kDamagingJournal & 0xff) == SQLITE_CANTOPEN && (kCutShortJournal & 0xff) == SQLITE_CANTOPEN &&
@@ -19,7 +21,8 @@ namespace {
 enum class Cause {
   None, UnfinishedWrite, FolderReadOnly, Moved, InUse, ReadOnly, CannotOpen, Unreadable, Damaged, NotADatabase,
   DiskFull, DiskFailed, NoMemory, NotPermitted, NotFound, Empty, SpecialFileBeside, ForeignJournal, DamagingLog,
-  DamagingJournal, CutShortJournal, UnprovenLog, NotProgramsDatabase, HeldInLog,
+  DamagingJournal, CutShortJournal, UnprovenLog, NotProgramsDatabase, HeldInLog, ReadOnlyDisk, FileTooLarge,
+  Overwritten, CommittedNotDurable,
 };
 
 // The words of a cause; a cause that names a file or a table has them twice: as they read with
@@ -46,6 +49,17 @@ constexpr CauseWords kCauses[] = {
     {Cause::NotADatabase, "not an SQLite database", "это не база данных"},
     {Cause::DiskFull, "the disk is full", "диск переполнен"},
     {Cause::DiskFailed, "the disk failed to read or write it", "диск не смог прочитать или записать файл"},
+    {Cause::ReadOnlyDisk, "its disk turned read-only while it was written",
+     "диск с файлом стал доступен только для чтения во время записи"},
+    {Cause::FileTooLarge, "it would grow past the largest file size the system allows",
+     "файл стал бы больше наибольшего размера, который допускает система"},
+    {Cause::Overwritten, "another file was copied over it while it was in use",
+     "пока файл был открыт, поверх него скопировали другой файл"},
+    {Cause::CommittedNotDurable,
+     "the change is saved, but the disk reported an error while making it durable, so a power cut soon may still "
+     "lose it",
+     "изменение сохранено, но диск сообщил об ошибке при окончательной записи, и при скором отключении питания оно "
+     "ещё может потеряться"},
     {Cause::NoMemory, "there is not enough memory", "недостаточно памяти"},
     {Cause::NotPermitted, "the system does not allow access to it", "система не разрешает доступ к файлу"},
     {Cause::NotFound, "file not found", "файл не найден"},
@@ -77,39 +91,51 @@ constexpr CauseWords kCauses[] = {
     // Another program's large change writes pages into the file before its journal holds page 1:
     // killed so, its journal cannot show the file it began on, and a copy cannot tell pages of
     // the same shape apart (a backup of the same database put back meanwhile takes them whole).
-    // The program that made it plays it back as its own.
+    // Any SQLite program plays it back without a look, so the words say both cases: a copy put
+    // back since (the journal is the earlier file's, and playing it would put that file's pages
+    // into the copy), and the file the change began on (playing it undoes the change).
     {Cause::CutShortJournal,
      "the journal beside it holds another program's change that was cut short, and it cannot show that the change "
      "began on this file",
      "рядом с файлом лежит журнал прерванного изменения другой программы, и по нему нельзя установить, что это "
      "изменение начиналось в этом файле",
      "%1 beside it holds another program's change that was cut short, and it cannot show that the change began on "
-     "this file, so it is not played back: to finish the change, open the file once with the program that made it",
+     "this file, so it is not played back. First keep a copy of the file together with %1. If a copy of the file "
+     "was put back since, %1 belongs to the earlier file: move it away and keep it. Otherwise, opening the file "
+     "with the program that made the change undoes that cut-short change",
      "%1 рядом с файлом содержит прерванное изменение другой программы, и по нему нельзя установить, что оно "
-     "начиналось в этом файле, поэтому оно не воспроизводится: чтобы завершить изменение, откройте файл один раз "
-     "программой, которая его вносила"},
+     "начиналось в этом файле, поэтому оно не воспроизводится. Сначала сохраните копию файла вместе с %1. Если с "
+     "тех пор на место файла вернули его копию, %1 относится к прежнему файлу: переместите его в другую папку и "
+     "сохраните. Иначе открытие файла программой, которая вносила изменение, отменит это прерванное изменение"},
     // A left-over log without page 1 (an earlier version's write killed before it folded its log)
-    // holds committed changes that prove nothing of the file they belong to.
+    // holds committed changes that prove nothing of the file they belong to; any SQLite program
+    // plays them in without a look, into a copy put back since as well.
     {Cause::UnprovenLog,
      "the write-ahead log beside it holds committed changes that cannot be shown to belong to this file",
      "рядом с файлом лежит журнал упреждающей записи с подтверждёнными изменениями, принадлежность которых этому "
      "файлу нельзя установить",
      "%1 beside it holds committed changes that cannot be shown to belong to this file, so they are not played "
-     "into it; they stay in %1 as they are: to keep them, keep a copy of the file together with %1, or open the "
-     "file with the program that wrote them",
+     "into it; they stay in %1 as they are. First keep a copy of the file together with %1. If a copy of the file "
+     "was put back since, %1 belongs to the earlier file: move it away and keep it. Otherwise, opening the file "
+     "with the program that wrote them keeps these changes",
      "%1 рядом с файлом содержит подтверждённые изменения, принадлежность которых этому файлу нельзя установить, "
-     "поэтому они в него не воспроизводятся; они остаются в %1 как есть: чтобы сохранить их, сохраните копию файла "
-     "вместе с %1 или откройте файл программой, которая их записала"},
-    {Cause::NotProgramsDatabase, "it is not (or no longer) this program's database", "это не (или уже не) база данных программы",
+     "поэтому они в него не воспроизводятся; они остаются в %1 как есть. Сначала сохраните копию файла вместе с "
+     "%1. Если с тех пор на место файла вернули его копию, %1 относится к прежнему файлу: переместите его в "
+     "другую папку и сохраните. Иначе открытие файла программой, которая их записала, сохранит в нём эти "
+     "изменения"},
+    {Cause::NotProgramsDatabase, "it is not (or no longer) this program's database",
+     "это не (или уже не) база данных программы",
      "it is not (or no longer) this program's database: it has no table \"%1\"",
      "это не (или уже не) база данных программы: в ней нет таблицы \"%1\""},
     // A write into the log would leave committed changes beside the file that a later open
     // cannot show to be its own, and that a copy restored over the file would take.
     {Cause::HeldInLog,
-     "it is still in an earlier version's write-ahead log, which another program (or another window of this one) "
-     "keeps open, and nothing is written into that log: close the other program and try again",
-     "файл ещё ведёт журнал упреждающей записи прежней версии, который держит открытым другая программа (или другое "
-     "окно этой), а в этот журнал ничего не записывается: закройте другую программу и повторите"},
+     "it is kept in a write-ahead log (an earlier version's, or one another program switched it to), which another "
+     "program (or another window of this one) keeps open, and nothing is written into that log: close the other "
+     "program and try again",
+     "файл ведёт журнал упреждающей записи (прежней версии или включённый другой программой), который держит "
+     "открытым другая программа (или другое окно этой), а в этот журнал ничего не записывается: закройте другую "
+     "программу и повторите"},
 };
 
 QString words(Cause cause, Language language, const QString& name = {}) {
@@ -142,6 +168,10 @@ Cause causeOf(int sqliteCode) {
     case kUnprovenLog: return Cause::UnprovenLog;
     case kNotProgramsDatabase: return Cause::NotProgramsDatabase;
     case kHeldInLog: return Cause::HeldInLog;
+    case kReadOnlyDisk: return Cause::ReadOnlyDisk;
+    case kFileTooLarge: return Cause::FileTooLarge;
+    case kOverwrittenFile: return Cause::Overwritten;
+    case kCommittedNotDurable: return Cause::CommittedNotDurable;
     default: break;
   }
   switch (sqliteCode & 0xff) {
@@ -211,6 +241,27 @@ DbError detail::fileFailure(FileAction action, const QString& files, int code, c
   if (russian.isEmpty()) russian = englishReason;
   return DbError(actionWords(action, files, Language::English) + QStringLiteral(": ") + englishReason, code, sqliteWords,
                  {actionWords(action, files, Language::Russian) + QStringLiteral(": ") + russian, russian}, englishCause);
+}
+
+DbError detail::notProgramsDatabase(const QString& file, const QString& table, FileAction action) {
+  const QString english = namingCause(kNotProgramsDatabase, table, Language::English);
+  return fileFailure(action, file, kNotProgramsDatabase, english, english,
+                     namingCause(kNotProgramsDatabase, table, Language::Russian));
+}
+
+DbError detail::committedNotDurable(const QString& file) {
+  const QString english = words(Cause::CommittedNotDurable, Language::English);
+  const QString russian = words(Cause::CommittedNotDurable, Language::Russian);
+  return DbError(
+      QStringLiteral("the change to database %1 is saved, but the disk reported an error while making it durable, "
+                     "so a power cut soon may still lose it")
+          .arg(file),
+      kCommittedNotDurable, {},
+      {QStringLiteral("Изменение базы данных %1 сохранено, но диск сообщил об ошибке при окончательной записи, "
+                      "и при скором отключении питания оно ещё может потеряться")
+           .arg(file),
+       russian},
+      english);
 }
 
 QString detail::failureBeside(const QString& name, common::FileKind kind, Language language) {

@@ -47,7 +47,9 @@ std::optional<Refusal> foreignJournal(const std::filesystem::path& file);
 // (logContinuesFile) and then plays whole into a copy (tryPlayback); else kDamagingLog, "x.mdb-wal
 // beside it is not this database's write-ahead log ...": the log of another file, or one left by a
 // program of an earlier version beside an older copy restored over its file. A log whose committed
-// changes hold no page 1 proves nothing either way: kUnprovenLog, which says how to keep them.
+// changes hold no page 1 proves nothing either way: kUnprovenLog, which says how to keep them. A
+// log whose use cannot be looked at (no pipe or child process to be had) is refused by name,
+// "could not tell whether another program uses x.mdb-wal ...": it may be either.
 std::optional<Refusal> damagingLog(const std::filesystem::path& file);
 
 class DatabaseFile;

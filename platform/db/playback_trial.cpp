@@ -51,17 +51,20 @@ constexpr std::uint64_t kLogHeaderAndFrameHeader = 32 + 24;
 constexpr off_t kIndexInUseByte = 128;
 constexpr std::size_t kCopyChunk = 1 << 20;
 
-// True when a connection of any process, this one included, uses the log, so that SQLite plays
-// nothing when it opens the file. The lock is looked at from a child process: closing a
-// descriptor of the index here would drop every lock this process holds on it, SQLite's included,
-// and a lock test sees only other processes' locks. The child answers through a pipe, whoever
-// reaps it.
-bool logInUse(const fs::path& index) {
-  if (::access(index.c_str(), F_OK) != 0) return false;
-  // Untold, the log counts as in use: SQLite then plays nothing, and the program that uses it
-  // would find its own log refused.
+// Whether a connection of any process, this one included, uses a log: SQLite plays nothing into
+// the file then.
+enum class LogUse { Unused, InUse, Untold };
+
+// The lock is looked at from a child process: closing a descriptor of the index here would drop
+// every lock this process holds on it, SQLite's included, and a lock test sees only other
+// processes' locks. The child answers through a pipe, whoever reaps it. Without a pipe or a child
+// (the descriptors or processes of the system spent) the answer is untold: neither answer may be
+// taken for it, for one lets another program's log be refused and the other lets a left-over log
+// reach SQLite unchecked.
+LogUse logUse(const fs::path& index) {
+  if (::access(index.c_str(), F_OK) != 0) return LogUse::Unused;
   int answer[2];
-  if (::pipe2(answer, O_CLOEXEC) != 0) return true;
+  if (::pipe2(answer, O_CLOEXEC) != 0) return LogUse::Untold;
   const pid_t child = ::fork();
   if (child == 0) {
     // Only calls that are safe in the child of a program with threads.
@@ -76,7 +79,7 @@ bool logInUse(const fs::path& index) {
     ::_exit(0);
   }
   ::close(answer[1]);
-  char inUse = '1';
+  char inUse = 0;
   if (child > 0)
     while (::read(answer[0], &inUse, 1) < 0 && errno == EINTR) {
     }
@@ -84,7 +87,8 @@ bool logInUse(const fs::path& index) {
   if (child > 0)
     while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
-  return inUse == '1';
+  if (inUse == '1') return LogUse::InUse;
+  return inUse == '0' ? LogUse::Unused : LogUse::Untold;
 }
 
 QString systemWords(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
@@ -167,6 +171,16 @@ Refusal cannotTry(const fs::path& companionPath, const QString& why, const QStri
           .arg(name, whyRussian)};
 }
 
+// The refusal of a log whose use could not be looked at.
+Refusal untoldUse(const fs::path& logPath) {
+  const QString name = QFile::decodeName(logPath.filename().c_str());
+  return Refusal{
+      0, QStringLiteral("could not tell whether another program uses %1: close other programs and try again").arg(name),
+      QStringLiteral("не удалось установить, использует ли другая программа %1: закройте другие программы и "
+                     "повторите")
+          .arg(name)};
+}
+
 QString shown(const fs::path& path) { return QFile::decodeName(path.c_str()); }
 }  // namespace
 
@@ -205,7 +219,7 @@ void sweepTrialFolders(const fs::path& parent) {
         it->is_symlink(statEc))
       continue;
     const auto written = fs::last_write_time(it->path(), statEc);
-    if (statEc || fs::file_time_type::clock::now() - written < kStaleAfter || !makerGone(it->path())) continue;
+    if (statEc || writtenAMomentAgo(written) || !makerGone(it->path())) continue;
     fs::remove_all(it->path(), statEc);
   }
 }
@@ -318,7 +332,12 @@ std::optional<Refusal> damagingLog(const std::filesystem::path& file) {
   // itself is opened only when one lies there.
   const fs::path logPath = companionOf(file, "-wal");
   const CompanionFile log(logPath);
-  if (!log || log.size() <= kLogHeaderAndFrameHeader || logInUse(companionOf(file, "-shm"))) return std::nullopt;
+  if (!log || log.size() <= kLogHeaderAndFrameHeader) return std::nullopt;
+  const LogUse use = logUse(companionOf(file, "-shm"));
+  if (use == LogUse::InUse) return std::nullopt;
+  // Whether the log is another program's, which that program plays, or one left behind, which
+  // SQLite would play unchecked, is not known: it goes to neither.
+  if (use == LogUse::Untold) return untoldUse(logPath);
   const LogContent content = committedContent(log);
   if (content.committedFrames == 0) return std::nullopt;
   const DatabaseFile database(companionOf(file, ""));

@@ -67,6 +67,15 @@ bool DatabaseFile::reservedByAnother() const {
   return file_->pMethods->xCheckReservedLock(file_, &reserved) == SQLITE_OK && reserved;
 }
 
+std::string fileHeader(sqlite3* db, std::size_t count) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+    return {};
+  std::string bytes(count, '\0');
+  const int rc = file->pMethods->xRead(file, bytes.data(), int(count), 0);
+  return rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ ? bytes : std::string();
+}
+
 bool headerSaysLog(const std::string& header) { return header.size() >= 20 && (header[18] == 2 || header[19] == 2); }
 
 bool startsWithJournalMagic(const std::string& bytes) {

@@ -56,6 +56,11 @@ class DatabaseFile {
   std::uint64_t size_ = 0;
 };
 
+// The first `count` bytes of a connection's main database file as they lie on disk now, read
+// through the connection's own file (so no lock of this process is dropped); empty when it cannot
+// be read, and zeros past the end of a shorter file.
+std::string fileHeader(sqlite3* db, std::size_t count = 100);
+
 // The header's file format versions say write-ahead log (2) rather than rollback journal (1).
 bool headerSaysLog(const std::string& header);
 

@@ -37,7 +37,7 @@ bool isStale(const fs::path& file) {
   std::error_code ec;
   if (!fs::is_regular_file(fs::symlink_status(file, ec))) return false;
   const auto written = fs::last_write_time(file, ec);
-  return !ec && fs::file_time_type::clock::now() - written >= kStaleAfter && !lockedByAnotherProcess(file);
+  return !ec && !writtenAMomentAgo(written) && !lockedByAnotherProcess(file);
 }
 
 // Whether anything at all is there under that name; an answer that cannot be had counts as yes.
@@ -48,6 +48,11 @@ bool isPresent(const fs::path& file) {
 }
 
 }  // namespace
+
+bool writtenAMomentAgo(fs::file_time_type written) {
+  const auto age = fs::file_time_type::clock::now() - written;
+  return age < kStaleAfter && age > -kStaleAfter;
+}
 
 QString temporaryName(const fs::path& target, const TemporaryKind& kind, const QString& random) {
   return QStringLiteral(".%1.%2-%3").arg(QFile::decodeName(target.filename().native().c_str()), kind.word, random);

@@ -12,6 +12,11 @@ namespace platform::db::detail {
 // a folder made a moment ago may be one whose maker has not locked it yet).
 inline constexpr auto kStaleAfter = std::chrono::minutes(1);
 
+// True when a file or folder was written less than kStaleAfter ago: too recent for its lock to
+// tell. One dated further ahead than that was not written a moment ago, but before the clock was
+// set back: its lock decides, as for any other.
+bool writtenAMomentAgo(std::filesystem::file_time_type written);
+
 // A kind of temporary file: the word its names carry ("new", "compact") and the form of the
 // random part that makes each name unique, a regular expression matching exactly what the
 // writer of that kind generates.

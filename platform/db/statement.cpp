@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
+#include <cerrno>
 #include <limits>
 #include <optional>
 
@@ -58,8 +59,55 @@ QString displayPath(const std::filesystem::path& file) {
 
 void throwSqlite(sqlite3* db, int code, const QString& what) {
   const QString words = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
+  if (db) code = causeCode(db, code);
   const QString cause = failureCause(code);
   throw DbError(what + QStringLiteral(": ") + (cause.isEmpty() ? words : cause), code, words);
+}
+
+namespace {
+
+// True when every file of the connection reads whole now, each read by a connection of its own.
+bool filesReadWhole(sqlite3* db) {
+  for (int i = 0; const char* schema = sqlite3_db_name(db, i); ++i) {
+    const char* file = sqlite3_db_filename(db, schema);
+    if (!file || !*file) continue;
+    // SQLite's calls alone: a failure here is no failure to tell.
+    sqlite3* fresh = nullptr;
+    sqlite3_stmt* check = nullptr;
+    const bool whole =
+        sqlite3_open_v2(file, &fresh, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(fresh, "PRAGMA quick_check(1)", -1, &check, nullptr) == SQLITE_OK &&
+        sqlite3_step(check) == SQLITE_ROW && columnValue(check, 0).toString() == QLatin1String("ok");
+    sqlite3_finalize(check);
+    sqlite3_close_v2(fresh);
+    if (!whole) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int causeCode(sqlite3* db, int code, const CommitLook& look) {
+  if ((code & 0xff) == SQLITE_IOERR && code != SQLITE_IOERR_NOMEM) {
+    // SQLite keeps the system's error number of a failure while a statement runs, but not of one
+    // while it commits: that one is the database file's own, where its writes and syncs fail.
+    int error = sqlite3_system_errno(db);
+    if (look.made) sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &error);
+    switch (error) {
+      case EROFS: return kReadOnlyDisk;
+      case EFBIG: return kFileTooLarge;
+      default: return code;
+    }
+  }
+  // Another file put in the place of the one open, whole or over its content, reads as damage to a
+  // statement that meets pages of both; a file that reads whole now was not damaged. (An index that
+  // disagrees with its table is damage a quick check does not see.)
+  if ((code & 0xff) == SQLITE_CORRUPT && code != SQLITE_CORRUPT_INDEX) {
+    int moved = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved) return kMovedFile;
+    if (filesReadWhole(db)) return kOverwrittenFile;
+  }
+  return code;
 }
 
 Statement::Statement(sqlite3* db, const QString& sql) : db_(db), sql_(sql) {
@@ -85,11 +133,18 @@ Statement::~Statement() { sqlite3_finalize(stmt_); }
 
 void Statement::reset() { sqlite3_reset(stmt_); }
 
-void Statement::fail(int code) const {
-  // The connection refused to commit this statement on its own (Connection::begin).
-  if (code == SQLITE_CONSTRAINT_COMMITHOOK)
+void Statement::fail(int code, const CommitLook& look) const {
+  if (code == SQLITE_CONSTRAINT_COMMITHOOK) {
+    // The commit would have gone into a write-ahead log another connection keeps the file in.
+    if (look.intoLog) refuseHeldInLog(db_);
+    // The connection refused to commit this statement on its own (Connection::begin).
     throw DbError(QStringLiteral("cannot run \"%1\": SQLite undid its transaction after an earlier failure, "
                                  "and nothing is written until that transaction ends").arg(shortSql(sql_)), code);
+  }
+  // SQLite reports the commit as failed, and rolls back what it still can; the file tells whether
+  // the change reached it all the same.
+  if ((code & 0xff) == SQLITE_IOERR && changeIsInFile(db_, look)) throw committedNotDurable(filesOf(db_));
+  code = causeCode(db_, code, look);
   // A failure that lies in a file is told by the file: the statement that met it means nothing to a user.
   if (!failureCause(code).isEmpty()) {
     const char* file = sqlite3_db_filename(db_, "main");
@@ -100,11 +155,8 @@ void Statement::fail(int code) const {
   }
   // A table the program's statement names and the file lacks: the file is not the program's
   // database (another one was put in its place, say), which its user can act on; SQL cannot help.
-  if (const auto missing = missingTable(db_, code)) {
-    const QString english = namingCause(kNotProgramsDatabase, missing->table, Language::English);
-    throw fileFailure(reads() ? FileAction::Read : FileAction::Write, missing->file, kNotProgramsDatabase, english, english,
-                      namingCause(kNotProgramsDatabase, missing->table, Language::Russian));
-  }
+  if (const auto missing = missingTable(db_, code))
+    throw notProgramsDatabase(missing->file, missing->table, reads() ? FileAction::Read : FileAction::Write);
   throwSqlite(db_, code, QStringLiteral("cannot run \"%1\"").arg(shortSql(sql_)));
 }
 
@@ -186,24 +238,28 @@ void refuseWriteIfMoved(sqlite3* db) {
   throw fileFailure(FileAction::Write, QString::fromUtf8(file ? file : ""), SQLITE_READONLY_DBMOVED, failureCause(SQLITE_READONLY_DBMOVED));
 }
 
-bool Statement::isPragma() const {
-  static const QRegularExpression pragma(QStringLiteral("^\\s*PRAGMA\\b"), QRegularExpression::CaseInsensitiveOption);
-  return pragma.match(sql_).hasMatch();
-}
-
 bool Statement::step() {
   // A statement that begins writing writes into the file open at the time: refused, with the
   // cause, once that file is gone from its path (SQLite refuses it too, later and in fewer words).
-  if (!sqlite3_stmt_busy(stmt_) && !sqlite3_stmt_readonly(stmt_) && sqlite3_get_autocommit(db_)) {
-    refuseWriteIfMoved(db_);
-    // A pragma sets the journal itself, or writes no data.
-    if (!isPragma()) useRollbackJournalBeforeWriting(db_);
-  }
-  const int rc = sqlite3_step(stmt_);
+  const bool writesAlone = !sqlite3_stmt_busy(stmt_) && !sqlite3_stmt_readonly(stmt_) && sqlite3_get_autocommit(db_);
+  if (writesAlone) refuseWriteIfMoved(db_);
+  CommitWatch watch(db_);
+  int rc = sqlite3_step(stmt_);
   lockWaitOver();
+  // The file is in the write-ahead log (left there by an earlier version, or switched there since
+  // SQLite last read it): the commit was refused, writing nothing. A statement that writes on its
+  // own, committed in its first step (so it gave no row), runs again once the file is back in the
+  // rollback journal.
+  if (rc == SQLITE_CONSTRAINT_COMMITHOOK && watch.look.intoLog && writesAlone) {
+    sqlite3_reset(stmt_);
+    if (!leaveLog(db_)) refuseHeldInLog(db_);
+    watch.look = {};
+    rc = sqlite3_step(stmt_);
+    lockWaitOver();
+  }
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  fail(rc);
+  fail(rc, watch.look);
 }
 
 int Statement::run() {

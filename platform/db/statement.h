@@ -1,6 +1,7 @@
 // Internal: a prepared SQLite statement that finalizes itself, with QVariant binding and reading.
 #pragma once
 
+#include "platform/db/commit_look.h"
 #include "platform/db/db.h"
 
 #include <sqlite3.h>
@@ -31,9 +32,9 @@ class Statement {
   const QString& sql() const { return sql_; }
 
  private:
-  [[noreturn]] void fail(int code) const;
+  // look: what the commit hook saw of a commit the failed step made.
+  [[noreturn]] void fail(int code, const CommitLook& look = {}) const;
   bool reads() const;
-  bool isPragma() const;
 
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
@@ -71,6 +72,22 @@ QString namingCause(int code, const QString& name, Language language);
 // "<what>: <SQLite message>" as a DbError carrying the SQLite result code and message; for a
 // code with a cause (failureCause), "<what>: <cause>".
 [[noreturn]] void throwSqlite(sqlite3* db, int code, const QString& what);
+
+// The result code that tells the cause of a failure SQLite reported with `code` on a connection:
+// an I/O error for a disk that turned read-only or a file at its size limit (kReadOnlyDisk,
+// kFileTooLarge, by the system's error number), a damaged file that reads whole now (kMovedFile
+// when another file lies at its path, kOverwrittenFile when its own content was replaced); else
+// `code`. look: what the commit hook saw, when the failure came in a commit.
+int causeCode(sqlite3* db, int code, const CommitLook& look = {});
+
+// DbError kNotProgramsDatabase for a file that lacks a table the program's own database holds, as
+// an action of `action` met it: "... it is not (or no longer) this program's database: it has no
+// table "<table>"", in English and Russian.
+DbError notProgramsDatabase(const QString& file, const QString& table, FileAction action = FileAction::Read);
+
+// DbError kCommittedNotDurable for a commit into `file` whose change is in the file, while making
+// it durable failed: "the change to database <file> is saved, but the disk reported an error ...".
+DbError committedNotDurable(const QString& file);
 
 // DbError "cannot write to database <file>: it was moved or deleted while it was open" when the
 // connection's file is no longer the one at its path (replaced, renamed or deleted): what it

@@ -3,11 +3,15 @@
 #include "platform/db/db.h"
 #include "platform/db/reader.h"
 #include "tests/platform/db/plain_sqlite.h"
+#include "tests/support/database_states.h"
 #include "tests/support/temp_dir.h"
 
-#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QRegularExpression>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 using namespace platform::db;
@@ -151,6 +155,95 @@ TEST(DbCompact, AFolderWithoutRoomForTwiceTheFileIsNamedAndTheFileStays) {
         << e.what();
   }
   EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"MirelRules.mdb"});
+  std::filesystem::resize_file(file, before.size());
+  EXPECT_EQ(bytesOf(file), before);
+}
+
+// Another file moved into the place of the program's own while it runs is left byte for byte as
+// it is, with its write-ahead log: a copy of the program's database in the log's mode as well,
+// which holds the program's table and once went back to the rollback journal before its identity
+// was compared.
+TEST(DbCompact, AnotherFileInThePlaceOfTheProgramsOwnIsLeftByteForByte) {
+  const struct {
+    const char* what;
+    std::function<std::filesystem::path(const std::filesystem::path& own, const std::filesystem::path& folder)> make;
+  } cases[] = {
+      {"a copy in the log's mode",
+       [](const auto& own, const auto& folder) {
+         std::filesystem::create_directories(folder);
+         std::filesystem::copy_file(own, folder / own.filename());
+         db_test::runScript(folder / own.filename(), "PRAGMA journal_mode=WAL");
+         return folder / own.filename();
+       }},
+      {"a copy in the log's mode with a change in its log",
+       [](const auto& own, const auto& folder) { return testing_support::copyWithUnfoldedLog(own, folder); }},
+      {"another database in the log's mode",
+       [](const auto& own, const auto& folder) {
+         std::filesystem::create_directories(folder);
+         return db_test::makeDatabase(folder / own.filename(), "PRAGMA journal_mode=WAL; CREATE TABLE unrelated (x);");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const auto file = makeBloatedDatabase(dir / "MirelRules.mdb");
+    const FileIdentity opened = fileIdentity(file);
+    const auto moved = c.make(file, dir / "elsewhere");
+    std::filesystem::rename(moved, file);
+    const bool withLog = std::filesystem::exists(moved.string() + "-wal");
+    if (withLog) std::filesystem::rename(moved.string() + "-wal", file.string() + "-wal");
+    const std::string before = bytesOf(file), logBefore = withLog ? bytesOf(file.string() + "-wal") : "";
+    try {
+      compactOwnDatabase(file, "RulesNew", opened);
+      ADD_FAILURE() << "compacted";
+    } catch (const DbError& e) {
+      EXPECT_NE(std::string(e.what()).find("another file was put in the place of the one opened at the start"),
+                std::string::npos)
+          << e.what();
+    }
+    EXPECT_TRUE(bytesOf(file) == before);
+    EXPECT_EQ(std::filesystem::exists(file.string() + "-wal"), withLog);
+    EXPECT_TRUE(!withLog || bytesOf(file.string() + "-wal") == logBefore);
+    EXPECT_FALSE(std::filesystem::exists(file.string() + "-shm"));
+    EXPECT_FALSE(std::filesystem::exists(file.string() + "-journal"));
+  }
+}
+
+// VACUUM builds the compacted copy in SQLite's temporary folder: one on another disk without room
+// for about the file is named, though the file's own folder has room, and the file stays.
+TEST(DbCompact, ATemporaryFolderWithoutRoomForTheFileIsNamedAndTheFileStays) {
+  TempDir dir;
+  const std::filesystem::path temporary = "/dev/shm";
+  struct stat own {
+  }, other{};
+  if (::stat(dir.path().c_str(), &own) != 0 || ::stat(temporary.c_str(), &other) != 0 || own.st_dev == other.st_dev)
+    GTEST_SKIP() << "no second disk for the temporary folder";
+  struct Folder {
+    std::filesystem::path path;
+    ~Folder() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } const temporaryDir{temporary / ("compact-test-" + std::to_string(::getpid()))};
+  std::filesystem::create_directories(temporaryDir.path);
+  const testing_support::ScopedEnv sqliteTemporary("SQLITE_TMPDIR", temporaryDir.path.string());
+  const auto file = makeBloatedDatabase(dir / "MirelRules.mdb");
+  const std::string before = bytesOf(file);
+  // Bytes past the database's last page, which SQLite leaves alone, make the file larger than the
+  // temporary folder's room and smaller than its own folder's; as a hole they take neither.
+  const auto size = std::filesystem::space(temporaryDir.path).available + (64u << 20);
+  if (std::filesystem::space(dir.path()).available < 2 * size) GTEST_SKIP() << "no room to tell the folders apart";
+  std::filesystem::resize_file(file, size);
+  try {
+    compactDatabase(file);
+    FAIL() << "compacted";
+  } catch (const DbError& e) {
+    EXPECT_TRUE(e.message().contains(QRegularExpression(
+        QStringLiteral("the temporary folder %1 has \\d+ MB free, and compacting it needs \\d+ MB there for "
+                       "the rebuilt copy; it is left as it was")
+            .arg(QRegularExpression::escape(QString::fromStdString(temporaryDir.path.string()))))))
+        << e.what();
+  }
   std::filesystem::resize_file(file, before.size());
   EXPECT_EQ(bytesOf(file), before);
 }

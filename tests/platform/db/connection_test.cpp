@@ -273,7 +273,8 @@ TEST(DbConnection, KeepsTheRollbackJournalAndCreatesOnlyNewFiles) {
       EXPECT_EQ(opened.scalar("PRAGMA journal_mode").toString(), "delete");
       EXPECT_EQ(opened.scalar("SELECT count(*) FROM t").toInt(), before + 2);
     } else {
-      EXPECT_NE(errorOf([&] { opened.execute("INSERT INTO t VALUES (1)"); }).find("earlier version's write-ahead log"), std::string::npos);
+      EXPECT_NE(errorOf([&] { opened.execute("INSERT INTO t VALUES (1)"); }).find("it is kept in a write-ahead log"),
+                std::string::npos);
       sqlite3_close_v2(elsewhere);
       EXPECT_EQ(opened.scalar("PRAGMA journal_mode").toString(), "wal");
       EXPECT_EQ(opened.scalar("SELECT count(*) FROM t").toInt(), before);

@@ -2,6 +2,7 @@
 // acts on and without the statement; files from outside are read without leaving anything
 // beside them.
 #include "platform/db/db.h"
+#include "tests/platform/db/failing_disk.h"
 #include "tests/platform/db/plain_sqlite.h"
 #include "tests/support/database_states.h"
 #include "tests/support/named_pipe.h"
@@ -9,10 +10,14 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <cstdlib>
+#include <string>
 
 using namespace platform::db;
 using db_test::makeDatabase;
@@ -28,6 +33,14 @@ QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
 std::string bytesOf(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A table t (a, b) of `rows` rows over many pages.
+std::string rowsScript(int rows) {
+  return "CREATE TABLE t (a INTEGER PRIMARY KEY, b TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM "
+         "n "
+         "WHERE i < " +
+         std::to_string(rows) + ") INSERT INTO t SELECT i, hex(randomblob(50)) FROM n;";
 }
 
 std::vector<std::string> folderEntries(const fs::path& folder) {
@@ -167,6 +180,82 @@ TEST(DbFailureWords, EveryCauseOfAFileIsToldInRussianNamingTheFileOnce) {
   }
 }
 
+// Keeps the size of the files this process writes under `bytes` while it lives: a write past it
+// fails as on a file system whose files cannot grow so large (EFBIG).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &before_);
+    const rlimit limit{bytes, before_.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    signalBefore_ = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, signalBefore_);
+  }
+
+ private:
+  rlimit before_{};
+  void (*signalBefore_)(int) = nullptr;
+};
+
+// A write the disk fails in its middle is told by what failed: a disk turned read-only, a file at
+// the largest size the system allows, another file copied over the one being written (which SQLite
+// meets as damage, while the file reads whole); never as a disk that merely failed, or damage.
+TEST(DbFailureWords, AWriteTheDiskFailsInItsMiddleIsToldByWhatFailed) {
+  const struct {
+    const char* what;
+    std::function<void(Connection&, const fs::path&, db_test::FailingDisk&)> write;
+    int code;
+    QString english, russian;
+  } cases[] = {
+      {"read-only disk",
+       [](Connection& c, const fs::path&, db_test::FailingDisk& disk) {
+         disk.failWrites(EROFS);
+         c.execute("UPDATE t SET b = 'changed'");
+       },
+       kReadOnlyDisk, "its disk turned read-only while it was written",
+       "диск с файлом стал доступен только для чтения во время записи"},
+      {"file size limit",
+       [](Connection& c, const fs::path& file, db_test::FailingDisk&) {
+         const FileSizeLimit limit(fs::file_size(file) + 4096);
+         c.execute("INSERT INTO t VALUES (0, zeroblob(100000))");
+       },
+       kFileTooLarge, "it would grow past the largest file size the system allows",
+       "файл стал бы больше наибольшего размера, который допускает система"},
+      {"another file copied over it",
+       [](Connection& c, const fs::path& file, db_test::FailingDisk&) {
+         c.execute("PRAGMA cache_size = 10");  // a file larger than the pages kept in memory
+         c.begin();
+         c.execute("UPDATE t SET b = 'changed' WHERE a < 50");
+         const fs::path other = makeDatabase(file.parent_path() / "other.mdb", rowsScript(3000));
+         std::ofstream(file, std::ios::binary | std::ios::trunc) << bytesOf(other);  // in place, as cp writes it
+         c.execute("UPDATE t SET b = 'changed' WHERE a > 4000");
+       },
+       kOverwrittenFile, "another file was copied over it while it was in use",
+       "пока файл был открыт, поверх него скопировали другой файл"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const fs::path file = makeDatabase(dir / "Rules.mdb", rowsScript(5000));
+    db_test::FailingDisk disk;
+    Connection connection(q(file));
+    EXPECT_EQ(connection.scalar("SELECT count(*) FROM t").toInt(), 5000);
+    try {
+      c.write(connection, file, disk);
+      ADD_FAILURE() << "written";
+    } catch (const DbError& e) {
+      EXPECT_EQ(e.sqliteCode(), c.code) << e.what();
+      EXPECT_EQ(e.message().toStdString(),
+                ("cannot write to database " + q(fs::absolute(file)) + ": " + c.english).toStdString());
+      EXPECT_EQ(e.message(Language::Russian).toStdString(),
+                ("Не удалось записать в базу данных " + q(fs::absolute(file)) + ": " + c.russian).toStdString());
+    }
+  }
+}
+
 // A file from outside in write-ahead-log mode is read as it lies, with nothing made beside it,
 // also from read-only media; one whose log holds a write another program has not folded in is
 // read with it while that program has it open, and refused when the log has no index beside it
@@ -211,8 +300,15 @@ TEST(DbOpenUntouched, KeepsTheLocksThisProcessHoldsOnTheFile) {
   ASSERT_EQ(sqlite3_open_v2(file.c_str(), &reading, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(reading, "BEGIN; SELECT count(*) FROM t;", nullptr, nullptr, nullptr), SQLITE_OK);
   EXPECT_EQ(Connection::openUntouched(q(file)).scalar("SELECT count(*) FROM t").toInt(), 1);
-  const std::string write = "sqlite3 '" + file.string() + "' 'PRAGMA busy_timeout=0; INSERT INTO t VALUES (2);' 2>/dev/null";
-  EXPECT_NE(std::system(write.c_str()), 0) << "another program wrote during the read";
+  // The other program runs, and is refused for the lock: "Error: ... database is locked".
+  const std::string write = "sqlite3 '" + file.string() + "' 'PRAGMA busy_timeout=0; INSERT INTO t VALUES (2);' 2>&1";
+  std::string told;
+  if (FILE* other = ::popen(write.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, other)) told += buffer;
+    ::pclose(other);
+  }
+  EXPECT_NE(told.find("database is locked"), std::string::npos) << told;
   sqlite3_close_v2(reading);
   EXPECT_EQ(db_test::query(file, "SELECT count(*) FROM t"), "1");
 }

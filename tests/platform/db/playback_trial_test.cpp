@@ -83,31 +83,39 @@ TEST(DbPlaybackTrial, WithoutATemporaryFolderTheCopyGoesBesideTheDatabase) {
 }
 
 // Trial folders whose maker is gone (killed during a trial, or of an earlier version that took no
-// lock) are removed by the next trial; one whose maker lives, or one made a moment ago, stays.
+// lock) are removed by the next trial, also one dated ahead (the clock set back since); one whose
+// maker lives, or one made a moment ago, stays.
 TEST(DbPlaybackTrial, TheNextTrialRemovesTheCopiesOfKilledTrials) {
   TempDir dir, tmp;
   const ScopedEnv tmpdir("TMPDIR", tmp.path().string());
-  const auto leftFolder = [&](const char* name, bool withLock, bool old) {
+  const auto leftFolder = [&](const char* name, bool withLock, std::chrono::minutes age) {
     const fs::path folder = tmp / name;
     fs::create_directories(folder);
     db_test::writeBytes(folder / "trial.mdb", std::string(4096, 'x'));
     if (withLock) db_test::writeBytes(folder / "maker.lock", "");
-    if (old) fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    fs::last_write_time(folder, fs::file_time_type::clock::now() - age);
     return folder;
   };
-  leftFolder("playback-trial-aaaaaa", false, true);
-  leftFolder("playback-trial-bbbbbb", true, true);
-  const fs::path living = leftFolder("playback-trial-cccccc", true, true);
-  leftFolder("playback-trial-dddddd", true, false);
-  leftFolder("unrelated-aaaaaa", false, true);
-  const int lock = ::open((living / "maker.lock").c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  constexpr std::chrono::minutes kOld(5), kNew(0), kAhead(-60);
+  leftFolder("playback-trial-aaaaaa", false, kOld);
+  leftFolder("playback-trial-bbbbbb", true, kOld);
+  const fs::path living = leftFolder("playback-trial-cccccc", true, kOld);
+  leftFolder("playback-trial-dddddd", true, kNew);
+  leftFolder("playback-trial-eeeeee", true, kAhead);
+  const fs::path livingAhead = leftFolder("playback-trial-ffffff", true, kAhead);
+  leftFolder("unrelated-aaaaaa", false, kOld);
+  std::vector<int> locks;
+  for (const fs::path& held : {living, livingAhead}) {
+    locks.push_back(::open((held / "maker.lock").c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_EQ(::flock(locks.back(), LOCK_EX), 0);
+  }
   Connection(q(databaseWithItsOwnLog(dir.path())));
-  ::close(lock);
+  for (const int lock : locks) ::close(lock);
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(tmp.path())) left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"playback-trial-cccccc", "playback-trial-dddddd", "unrelated-aaaaaa"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"playback-trial-cccccc", "playback-trial-dddddd", "playback-trial-ffffff",
+                                            "unrelated-aaaaaa"}));
 }
 
 // Rows rewritten at the same length, in a transaction that also changed the schema: a cache of two
@@ -197,8 +205,10 @@ TEST(DbPlaybackTrial, ACompanionAnotherProgramPlaysMeanwhileIsNotRefused) {
 // Another program's large change writes pages into the file before its journal holds page 1; killed
 // so, its journal cannot show the file it began on, and a copy cannot tell either: beside an older
 // backup of the same database, or beside another database of the same shape, it is refused by name
-// with both files kept, in words that say how to finish the change. One that puts back only what
-// the file holds plays nothing and is let through.
+// with both files kept, in words that say both cases: beside a copy put back since, the journal is
+// the earlier file's, to be moved away and kept (any SQLite program would play it into the copy);
+// beside the file it began on, that program plays it back, undoing the change. One that puts back
+// only what the file holds plays nothing and is let through.
 TEST(DbPlaybackTrial, AJournalWithoutPageOneIsRefusedByNameWithBothFilesKept) {
   TempDir dir;
   const fs::path file = makeDatabase(dir / "MirelBase.mdb", rowsScript(300));
@@ -227,9 +237,20 @@ TEST(DbPlaybackTrial, AJournalWithoutPageOneIsRefusedByNameWithBothFilesKept) {
       EXPECT_EQ(e.sqliteCode(), kCutShortJournal);
       EXPECT_TRUE(e.message().contains("MirelBase.mdb-journal beside it holds another program's change that was cut short"))
           << e.what();
-      EXPECT_TRUE(e.message().contains("open the file once with the program that made it")) << e.what();
-      EXPECT_TRUE(e.message(Language::Russian).contains("MirelBase.mdb-journal рядом с файлом содержит прерванное изменение"))
-          << e.message(Language::Russian).toStdString();
+      for (const char* words :
+           {"First keep a copy of the file together with MirelBase.mdb-journal.",
+            "If a copy of the file was put back since, MirelBase.mdb-journal belongs to the earlier "
+            "file: move it away and keep it.",
+            "Otherwise, opening the file with the program that made the change undoes that cut-short "
+            "change"})
+        EXPECT_TRUE(e.message().contains(words)) << e.what();
+      EXPECT_FALSE(e.message().contains("finish")) << e.what();
+      const QString russian = e.message(Language::Russian);
+      EXPECT_TRUE(russian.contains("MirelBase.mdb-journal рядом с файлом содержит прерванное изменение") &&
+                  russian.contains("MirelBase.mdb-journal относится к прежнему файлу: переместите его в другую папку и "
+                                   "сохраните") &&
+                  russian.contains("отменит это прерванное изменение") && !russian.contains("завершить"))
+          << russian.toStdString();
     }
     EXPECT_TRUE(readAll(restored) == bytes);
     EXPECT_TRUE(readAll(besideOf(restored, "-journal")) == journal);

@@ -78,13 +78,29 @@ TEST(DbStaleTemporaries, OnlyTheTargetsOwnStaleTemporariesGoAndAJournalOnlyWithI
   const struct {
     std::string kind;
     std::function<void(const fs::path&)> write;
-    std::string stale, orphan, fresh, held, link;
+    std::string stale, orphan, fresh, held, link, ahead;
     std::set<std::string> otherForms;
   } kinds[] = {
-      {"new", [](const fs::path& target) { writeNewDatabase(target, [](Connection& db) { db.execute("CREATE TABLE t (a)"); }); },
-       "0a1b2c3d", "12345678", "0f0f0f0f", "0badcafe", "11111111", {"backup1", "abc123", "0A1B2C3D", "0a1b2c3d9"}},
-      {"compact", [](const fs::path& target) { compactDatabase(target); },
-       "aBcDeF", "a1b2c3", "fReShx", "hElDxy", "lInKed", {"backup1", "abc12", "abc-12", "abc1234"}},
+      {"new",
+       [](const fs::path& target) {
+         writeNewDatabase(target, [](Connection& db) { db.execute("CREATE TABLE t (a)"); });
+       },
+       "0a1b2c3d",
+       "12345678",
+       "0f0f0f0f",
+       "0badcafe",
+       "11111111",
+       "0a4ead00",
+       {"backup1", "abc123", "0A1B2C3D", "0a1b2c3d9"}},
+      {"compact",
+       [](const fs::path& target) { compactDatabase(target); },
+       "aBcDeF",
+       "a1b2c3",
+       "fReShx",
+       "hElDxy",
+       "lInKed",
+       "aHeAdx",
+       {"backup1", "abc12", "abc-12", "abc1234"}},
   };
   for (const auto& kind : kinds) {
     SCOPED_TRACE(kind.kind);
@@ -93,8 +109,9 @@ TEST(DbStaleTemporaries, OnlyTheTargetsOwnStaleTemporariesGoAndAJournalOnlyWithI
     db_test::makeDatabase(target, "CREATE TABLE old (x)");
     const std::string own = ".out.rul." + kind.kind + "-";
     const std::string other = kind.kind == "new" ? "compact" : "new";
+    // One dated ahead was left before the clock was set back: nobody holds it, so it goes.
     const std::set<std::string> removed = {own + kind.stale, own + kind.stale + "-journal", own + kind.orphan + "-wal",
-                                           own + kind.orphan + "-shm"};
+                                           own + kind.orphan + "-shm", own + kind.ahead};
     std::set<std::string> kept = {own + kind.fresh, own + kind.fresh + "-journal",  // a journal of a file being written
                                   ".other.rul." + kind.kind + "-" + kind.stale,     // another target's
                                   ".out.rul." + other + "-" + kind.stale,           // of the other kind
@@ -109,6 +126,7 @@ TEST(DbStaleTemporaries, OnlyTheTargetsOwnStaleTemporariesGoAndAJournalOnlyWithI
     const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
     for (const std::string& name : namesIn(dir.path()))
       if (name != own + kind.fresh && name != "out.rul" && name != own + kind.link) fs::last_write_time(dir.path() / name, old);
+    fs::last_write_time(dir.path() / (own + kind.ahead), fs::file_time_type::clock::now() + std::chrono::hours(1));
     kept.insert({"out.rul", own + kind.link, own + kind.held, own + kind.held + "-journal"});
 
     kind.write(target);

@@ -3,14 +3,16 @@
 #include "zelmo/shell/session_exit.h"
 
 #include "platform/db/db.h"
+#include "tests/support/database_states.h"
 #include "tests/support/temp_dir.h"
 
-#include <QProcess>
+#include <gtest/gtest.h>
 #include <unistd.h>
+#include <QProcess>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
-#include <gtest/gtest.h>
 
 namespace zelmo::shell {
 namespace {
@@ -130,42 +132,56 @@ std::string bytesOf(const fs::path& file) {
 }
 
 // Another file moved into the place of the rule database while Zelmo runs is not compacted: the
-// exit tells why in its one line and leaves the file byte for byte as it is.
+// exit tells why in its one line and leaves the file byte for byte as it is, with its write-ahead
+// log (a copy made under an earlier version, in the log's mode, holds the rule table too).
 TEST(SessionExit, AFileMovedIntoThePlaceOfTheRuleDatabaseIsLeftAsItIs) {
   struct Case {
     const char* name;
-    const char* strangerScript;  // made with sqlite3; none: a copy of the rule database itself
-    const char* told;
+    std::function<fs::path(const fs::path& file, const fs::path& folder)> make;  // the file moved in
+  };
+  const auto stranger = [](const char* script) {
+    return [script](const fs::path& file, const fs::path& folder) {
+      fs::create_directories(folder);
+      const fs::path made = folder / file.filename();
+      EXPECT_EQ(QProcess::execute("sqlite3", {QString::fromStdString(made.string()), script}), 0);
+      return made;
+    };
   };
   const Case cases[] = {
-      {"another program's database", "CREATE TABLE unrelated (x); INSERT INTO unrelated VALUES ('kept');", "RulesNew"},
+      {"another program's database", stranger("CREATE TABLE unrelated (x); INSERT INTO unrelated VALUES ('kept');")},
       {"another program's database in write-ahead-log mode",
-       "PRAGMA journal_mode=WAL; CREATE TABLE unrelated (x); INSERT INTO unrelated VALUES ('kept');", "RulesNew"},
-      {"a copy of the rule database", nullptr, "another file was put in the place"},
+       stranger("PRAGMA journal_mode=WAL; CREATE TABLE unrelated (x); INSERT INTO unrelated VALUES ('kept');")},
+      {"a copy of the rule database",
+       [](const fs::path& file, const fs::path& folder) {
+         fs::create_directories(folder);
+         fs::copy_file(file, folder / file.filename());
+         return folder / file.filename();
+       }},
+      {"a copy of the rule database in write-ahead-log mode, with a change in its log",
+       [](const fs::path& file, const fs::path& folder) { return testing_support::copyWithUnfoldedLog(file, folder); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::TempDir dir;
     const fs::path file = makeRuleDatabase(dir);
     const platform::db::FileIdentity opened = platform::db::fileIdentity(file);
-    const fs::path replacement = dir / "replacement.mdb";
-    if (c.strangerScript) {
-      ASSERT_EQ(QProcess::execute("sqlite3", {QString::fromStdString(replacement.string()), c.strangerScript}), 0);
-      fs::rename(file, dir / "moved away.mdb");
-    } else {
-      fs::copy_file(file, replacement);
-    }
+    const fs::path replacement = c.make(file, dir / "elsewhere");
+    fs::rename(file, dir / "moved away.mdb");
     fs::rename(replacement, file);
-    const std::string before = bytesOf(file);
+    const bool withLog = fs::exists(replacement.string() + "-wal");
+    if (withLog) fs::rename(replacement.string() + "-wal", file.string() + "-wal");
+    const std::string before = bytesOf(file), logBefore = bytesOf(file.string() + "-wal");
     const QString connection = "DBQ=" + QString::fromStdString(file.string());
     try {
       compactRuleDatabase([&](const QString&) { return connection; }, opened);
       ADD_FAILURE() << "compacted";
     } catch (const std::exception& e) {
-      EXPECT_NE(std::string(e.what()).find(c.told), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("another file was put in the place"), std::string::npos) << e.what();
     }
     EXPECT_EQ(bytesOf(file), before);
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) EXPECT_FALSE(fs::exists(file.string() + suffix)) << suffix;
+    EXPECT_EQ(fs::exists(file.string() + "-wal"), withLog);
+    EXPECT_EQ(bytesOf(file.string() + "-wal"), logBefore);
+    for (const char* suffix : {"-journal", "-shm"}) EXPECT_FALSE(fs::exists(file.string() + suffix)) << suffix;
   }
 }
 
