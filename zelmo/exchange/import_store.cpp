@@ -4,8 +4,8 @@
 #include "platform/db/inserted_rowid.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/db/reader.h"
-#include "platform/db/utf8_texts.h"
 #include "platform/db/transaction.h"
+#include "platform/db/utf8_texts.h"
 #include "zelmo/exchange/exchange_file.h"
 #include "zelmo/language/token_rows.h"
 #include "zelmo/rulebase/look_alike_names.h"
@@ -95,12 +95,13 @@ QStringList importTables(const QString& exchangePath, const QList<ImportTableEnt
       const QString existing = home.findTable(entry.table);
       if (!existing.isEmpty() && !(confirmReplace && confirmReplace(entry))) continue;
       const QString failure = inTransaction(home, entry.table, [&] {
-        // Another file may have been copied into its place while the user was asked.
-        requireHomeDatabase(home, entry.dataSource);
-        if (!existing.isEmpty()) home.execute(QStringLiteral("DROP TABLE %1").arg(platform::db::quoteIdentifier(existing)));
-        writeTableDefinition(file, home, entry.table, entry.table);
-        copyRows(file, entry.table, home, entry.table);
-      });
+            // Another file may have been copied into its place while the user was asked.
+            requireHomeDatabase(home, entry.dataSource);
+            if (!existing.isEmpty())
+              home.execute(QStringLiteral("DROP TABLE %1").arg(platform::db::quoteIdentifier(existing)));
+            writeTableDefinition(file, home, entry.table, entry.table);
+            copyRows(file, entry.table, home, entry.table);
+          });
       if (!failure.isEmpty()) failures.append(failure);
       else if (stored) stored->append(entry.table);
     } catch (const DbError& e) {
@@ -143,10 +144,14 @@ QStringList importMessages(const QString& exchangePath, const QString& controlSt
       for (int i : indexes) values.append(rows.value(i));
       const QString item = QStringLiteral("%1 %2").arg(rows.text(classColumn), rows.text(numberColumn));
       const QString failure = inTransaction(control, item, [&] {
-        control.execute(QStringLiteral("DELETE FROM ErrorMessages WHERE ErrorClass = ? AND ErrorNumber = ? AND ErrorType = 'PRP'"),
-                        {rows.value(classColumn), rows.value(numberColumn)});
-        control.execute(QStringLiteral("INSERT INTO ErrorMessages (%1) VALUES (%2)").arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))), values);
-      });
+            control.execute(
+                QStringLiteral(
+                    "DELETE FROM ErrorMessages WHERE ErrorClass = ? AND ErrorNumber = ? AND ErrorType = 'PRP'"),
+                {rows.value(classColumn), rows.value(numberColumn)});
+            control.execute(QStringLiteral("INSERT INTO ErrorMessages (%1) VALUES (%2)")
+                                .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                            values);
+          });
       if (!failure.isEmpty()) failures.append(failure);
     }
   } catch (const DbError& e) {
@@ -421,7 +426,7 @@ class MemoryFollower {
     base.subRuleList.reserve(base.subRuleList.size() + adding);
   }
 
-  void follow(const WrittenRule& rule) {
+  void follow(const WrittenRule& rule, const rulebase::RuleStamp& stamp) {
     const QString& id = rule.id;
     int category = base_.findCategory(rule.subtypename);
     // The database holds categories ignoring letter case: one that differs only so is that one.
@@ -460,8 +465,8 @@ class MemoryFollower {
     if (added) base_.categoryTable[category].rules.append(id);
     if (added && views_.ruleAdded) views_.ruleAdded(id, rule.subtypename, rule.subRule);
     if (rule.shown && views_.windowShowsStored)
-      views_.windowShowsStored({id, rule.subRule, *rule.shown, rule.version, rule.bitmapKey > 0 ? rule.bitmapKey : 0, rule.authorText,
-                                rule.jointName, rule.contents, rule.jointName2nd});
+      views_.windowShowsStored({id, rule.subRule, *rule.shown, rule.version, rule.bitmapKey > 0 ? rule.bitmapKey : 0,
+                                rule.authorText, rule.jointName, rule.contents, rule.jointName2nd, stamp});
   }
 
  private:
@@ -471,6 +476,17 @@ class MemoryFollower {
   IdIndex<decltype(rulebase::RuleBase::subRuleList)> subRules_;
   IdIndex<decltype(rulebase::RuleBase::completeRuleList)> completeRules_;
 };
+
+// The database holds the rules: now memory, trees and windows follow.
+StoreResult followStored(const QList<WrittenRule>& written, rulebase::RuleBase& base, const StoreViews& views,
+                         StoreResult& result) {
+  MemoryFollower follower(base, views, written.size());
+  for (const WrittenRule& rule : written) {
+    follower.follow(rule, result.stamps.value(rule.id));
+    result.stored.append(rule.id);
+  }
+  return result;
+}
 
 // Stores rules given a batch at a time, about `count` of them: nextRows() gives the next batch
 // (valid until it is called again), none at the end. first(), when given, writes inside the
@@ -532,6 +548,10 @@ StoreResult storeInBatches(const std::function<QList<const ImportRow*>()>& nextR
         }
       }
     }
+    // The windows' stamps are read in the transaction that stores what they show.
+    for (const WrittenRule& rule : written)
+      if (rule.shown || (views.willShow && views.willShow(rule.id)))
+        result.stamps.insert(rule.id, rulebase::readRuleStamp(rules, rule.id));
     transaction.commit();
   } catch (const DbError& e) {
     // A database another program holds stops the whole import, told once by the caller.
@@ -540,16 +560,11 @@ StoreResult storeInBatches(const std::function<QList<const ImportRow*>()>& nextR
     for (QList<const ImportRow*> rows = nextRows(); !rows.isEmpty(); rows = nextRows())
       for (const ImportRow* row : rows) ids.append(row->id());
     result.failures.clear();
+    result.stamps.clear();
     for (const QString& id : ids) result.failures.append(QStringLiteral("%1: %2").arg(id, itemFailure(e)));
     return result;
   }
-  // The database holds the rules: now memory, trees and windows follow.
-  MemoryFollower follower(base, views, written.size());
-  for (const WrittenRule& rule : written) {
-    follower.follow(rule);
-    result.stored.append(rule.id);
-  }
-  return result;
+  return followStored(written, base, views, result);
 }
 
 }  // namespace

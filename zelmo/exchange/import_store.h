@@ -6,7 +6,9 @@
 #pragma once
 
 #include "zelmo/exchange/import_reader.h"
+#include "zelmo/rulebase/stored_rule.h"
 
+#include <QHash>
 #include <QStringList>
 #include <array>
 #include <cstdint>
@@ -41,6 +43,7 @@ struct StoredRule {
   int32_t version = 0;
   int32_t bitmapKey = 0;  // 0 for none
   QString authorText, jointName, contents, jointName2nd;
+  rulebase::RuleStamp stamp = {};  // the rule as stored, for the window to compare at its next save
 };
 
 // What storing a rule changes beside the database: the trees and the open windows.
@@ -50,11 +53,16 @@ struct StoreViews {
   // A window that shows the rule stored is saved when it holds the rule as stored, else
   // modified: its text differs from the database's.
   std::function<void(const StoredRule& rule)> windowShowsStored;
+  // The caller opens a window on the rule after the store: its stamp is read with the store,
+  // so that nothing another program saves meanwhile passes for what the window shows.
+  std::function<bool(const QString& id)> willShow = {};
 };
 
 struct StoreResult {
   QStringList stored;    // ids of the rules now in the database, in the order given
   QStringList failures;  // "id: what failed", one line each
+  // Of the stored rules that a window shows or willShow named: the rule as stored.
+  QHash<QString, rulebase::RuleStamp> stamps = {};
 };
 
 // Stores imported rules into the rule database through one connection and one transaction
