@@ -36,12 +36,14 @@ struct RuleIdKey {
 };
 
 // Agrees with that comparison: each character of the basic plane by its case fold; the others
-// (surrogates) only fold among themselves and are left out.
+// (surrogates) only fold among themselves and are left out. The sum is mixed at the end: ids
+// that differ in their last letters ("R1", "R2") would lie side by side in the table, and a
+// lookup that finds nothing would walk past them all.
 size_t qHash(const RuleIdKey& key, size_t seed = 0) noexcept {
-  size_t hash = seed;
+  size_t hash = 0;
   for (const QChar c : key.id)
     if (!c.isSurrogate()) hash = hash * 31 + c.toCaseFolded().unicode();
-  return hash;
+  return ::qHash(quint64(hash), seed);
 }
 
 // The category of every rule in the rule table (the first entry of an id).
