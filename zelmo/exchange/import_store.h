@@ -2,7 +2,9 @@
 // databases, and chosen rules stored into the rule database and the rule base in memory.
 // Each item is one transaction; a failed item leaves its old rows in place and is reported
 // at the end, and the other items still go through. A database that another program holds
-// (DbError::inUse, after one wait) stops them all: the DbError reaches the caller.
+// (DbError::inUse, after one wait) stops them all: the DbError reaches the caller. A commit
+// whose change is in the file but that the disk could not make durable (DbError::committed)
+// counts as stored; the warning is kept in `notDurable`, when given, once per step.
 #pragma once
 
 #include "zelmo/exchange/import_reader.h"
@@ -23,17 +25,19 @@ namespace zelmo::exchange {
 QStringList importTables(const QString& exchangePath, const QList<ImportTableEntry>& tables,
                          const std::function<QString(const QString& dataSource)>& databasePath,
                          const std::function<bool(const ImportTableEntry&)>& confirmReplace,
-                         const std::function<void(int done)>& progress = {}, QStringList* stored = nullptr);
+                         const std::function<void(int done)>& progress = {}, QStringList* stored = nullptr,
+                         QStringList* notDurable = nullptr);
 
 // Copies the dialog texts of the file (prompt and caption rows: classes "GUI" and "UPS", type
 // "PRP") into the control-structure database, each replacing every row of the same class and
 // number. Other rows of the file are left out.
-QStringList importMessages(const QString& exchangePath, const QString& controlStructurePath);
+QStringList importMessages(const QString& exchangePath, const QString& controlStructurePath,
+                           QStringList* notDurable = nullptr);
 
 // Copies the file's categories into the rule database in one transaction, each replacing the
 // row of the same name. A new category needs a plain name (categoryNameProblem) that looks like
 // no category there; a category that cannot be written is named and the others are stored.
-QStringList importSubtypes(const QString& exchangePath, const QString& rulesPath);
+QStringList importSubtypes(const QString& exchangePath, const QString& rulesPath, QStringList* notDurable = nullptr);
 
 // A rule just stored that an open window shows under its id, with what of it a window holds.
 struct StoredRule {
@@ -63,6 +67,8 @@ struct StoreResult {
   QStringList failures;  // "id: what failed", one line each
   // Of the stored rules that a window shows or willShow named: the rule as stored.
   QHash<QString, rulebase::RuleStamp> stamps = {};
+  // The disk's warning when the commit was not made durable.
+  QString notDurable = {};
 };
 
 // Stores imported rules into the rule database through one connection and one transaction

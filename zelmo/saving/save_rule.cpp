@@ -8,6 +8,7 @@
 #include "zelmo/rulebase/look_alike_names.h"
 #include "zelmo/rulebase/name_rules.h"
 #include "zelmo/rulebase/rule_version.h"
+#include "zelmo/rulebase/saved_not_durable.h"
 #include "zelmo/rulebase/stored_form.h"
 #include "zelmo/saving/category_move.h"
 #include "zelmo/saving/rule_writer.h"
@@ -433,16 +434,27 @@ QList<SaveReport> saveRuleWindows(SaveContext& context, const QList<WindowRule>&
       }
       again = true;
     } catch (const platform::db::DbError& error) {
-      // Nothing of this pass reached the database: neither does anything stay in the rule base.
-      context.base = before;
-      told << refusal(error);
-      // Another program's lock would refuse the pass made again, after another wait: the save ends.
-      if (writing >= 0 && !error.inUse()) {
-        pass.refused.insert(writing);
-        again = true;
+      if (error.committed()) {
+        // The rules are in the file: the save is done, with the disk's warning.
+        QStringList saved;
+        for (const SaveReport& report : reports)
+          if (report.result == SaveResult::Saved) saved << report.id;
+        if (!saved.isEmpty())
+          told << rulebase::savedNotDurable(saved.size() == 1 ? QStringLiteral("Rule %1 was saved").arg(saved.first())
+                                                              : QStringLiteral("%1 rules were saved").arg(saved.size()),
+                                            error);
       } else {
-        for (SaveReport& report : reports)
-          if (report.result == SaveResult::Saved) report.result = SaveResult::Failed;
+        // Nothing of this pass reached the database: neither does anything stay in the rule base.
+        context.base = before;
+        told << refusal(error);
+        // Another program's lock would refuse the pass made again, after another wait: the save ends.
+        if (writing >= 0 && !error.inUse()) {
+          pass.refused.insert(writing);
+          again = true;
+        } else {
+          for (SaveReport& report : reports)
+            if (report.result == SaveResult::Saved) report.result = SaveResult::Failed;
+        }
       }
     }
   }

@@ -91,7 +91,8 @@ struct SaveContext {
 // The whole save of one window. Database failures are told through `tell` and give Failed;
 // the database and the rule base are then as they were. A rule another program changed since
 // the window read it (its stamp) is written only after overwriteStored says yes; a No saves
-// nothing of it (NotSaved) and is told.
+// nothing of it (NotSaved) and is told. A commit whose change is in the file but that the disk
+// could not make durable is a save (the warning is told).
 SaveReport saveRuleWindow(SaveContext& context, const WindowRule& rule, SaveCall call, SaveQuestions& questions);
 
 // Saves several windows, one report each in their order. The questions are asked first; then

@@ -214,6 +214,7 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
   QHash<QString, rulebase::RuleStamp> storedStamps;  // of the stored rules a window shows
   QStringList storedTables;  // only these are followed and told as stored
   QString stopped;  // why the import ended before its last step
+  QStringList notDurable;  // stored, but the disk reported an error while making it durable
   try {
     if (!chosenTables.isEmpty())
       failures += exchange::importTables(
@@ -222,9 +223,9 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
             return ui().messageBox(QStringLiteral("The table %1 exists in %2. Replace it with the table of the exchange file?").arg(t.table, t.dataSource),
                                    capText(107), Buttons::YesNo, Icon::Question) == platform::ui::MessageResult::Yes;
           },
-          {}, &storedTables);
+          {}, &storedTables, &notDurable);
     if (choice.messages)
-      failures += exchange::importMessages(*file, databasePath(QStringLiteral("MIRELCONTROLSTRUCTURE")));
+      failures += exchange::importMessages(*file, databasePath(QStringLiteral("MIRELCONTROLSTRUCTURE")), &notDurable);
     // The categories go with the rules, in one transaction: both are stored, or neither.
     const bool categories = choice.open.contains(true);
     if (const QList<int> toSave = exchange::rulesToSave(list, choice); !toSave.isEmpty()) {
@@ -251,12 +252,13 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
         stored = result.stored;
         storedStamps = result.stamps;
         failures += result.failures;
+        if (!result.notDurable.isEmpty()) notDurable.append(result.notDurable);
       } catch (const exchange::ImportError& e) {
         failures.append(e.message());
       }
       working::hideWorking();
     } else if (categories) {
-      failures += exchange::importSubtypes(*file, databasePath(QStringLiteral("MIRELRULES")));
+      failures += exchange::importSubtypes(*file, databasePath(QStringLiteral("MIRELRULES")), &notDurable);
     }
   } catch (const platform::db::DbError& e) {
     working::hideWorking();
@@ -271,10 +273,11 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
   if (!stopped.isEmpty()) told.append(stopped);
   if (!failures.isEmpty()) told.append(exchange::importFailureReport(failures));
   if (const QString closed = exchange::leftClosedReport(list, toOpen, stored); !closed.isEmpty()) told.append(closed);
+  told += notDurable;
   if (!told.isEmpty())
     ui().messageBox(
         told.join(QStringLiteral("\r\n\r\n")), capText(107), Buttons::Ok,
-        failures.isEmpty() && stopped.isEmpty() ? Icon::Information : Icon::Warning);
+        failures.isEmpty() && stopped.isEmpty() && notDurable.isEmpty() ? Icon::Information : Icon::Warning);
 
   for (const exchange::ImportRow& row : shown) {
     const WindowKind kind = row.subRule ? WindowKind::Sub : WindowKind::Complete;

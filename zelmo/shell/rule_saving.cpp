@@ -4,6 +4,7 @@
 #include "platform/db/db.h"
 #include "platform/ui/ui_services.h"
 #include "zelmo/editor/rule_window.h"
+#include "zelmo/rulebase/saved_not_durable.h"
 #include "zelmo/saving/rule_writer.h"
 #include "zelmo/saving/save_checks.h"
 #include "zelmo/shell/rule_detail_dialogs.h"
@@ -212,14 +213,18 @@ void RuleSaving::renameRule(const QString& id) {
   const auto newId =
       askSaveAsName(parent_, context_.settings, id, [this](const QString& name) { return nameProblem(name, nullptr); });
   if (!newId) return;
+  QString notDurable;
   // Rows another program stored under the new name meanwhile are replaced only after Yes.
   for (rulebase::RuleStamp replacing;;) {
     saving::RenameResult renamed;
     try {
       renamed = saving::renameRuleRows(context_.lookup(), id, *newId, replacing);
     } catch (const platform::db::DbError& error) {
-      tell("The rule database refused the rename:\n" + error.message(), Icon::Critical);
-      return;
+      if (!error.committed()) {
+        tell("The rule database refused the rename:\n" + error.message(), Icon::Critical);
+        return;
+      }
+      notDurable = rulebase::savedNotDurable("Rule " + id + " was renamed " + *newId, error);
     }
     if (renamed.outcome == saving::RenameResult::NoSuchRule) {
       tell("The rule " + id + " is not in the rule database.", Icon::Warning);
@@ -253,16 +258,21 @@ void RuleSaving::renameRule(const QString& id) {
     if (w == windows_.active() && status_) status_(1, msgText(126) + " " + *newId);
   }
   if (refreshTrees_) refreshTrees_();
+  if (!notDurable.isEmpty()) tell(notDurable, Icon::Warning);
 }
 
 void RuleSaving::deleteRule(const QString& id) {
   if (id.isEmpty() || id.startsWith(u"Untitled", Qt::CaseInsensitive)) return;
   if (askSaveOrDelete(parent_, context_.settings, RuleQuestion::Delete, id, false) != saving::SaveAnswer::Yes) return;
+  QString notDurable;
   try {
     saving::deleteRuleRows(context_.lookup(), id);
   } catch (const platform::db::DbError& error) {
-    tell("The rule database refused the delete:\n" + error.message(), Icon::Critical);
-    return;
+    if (!error.committed()) {
+      tell("The rule database refused the delete:\n" + error.message(), Icon::Critical);
+      return;
+    }
+    notDurable = rulebase::savedNotDurable("Rule " + id + " was deleted", error);
   }
   rulebase::RuleBase& base = context_.ruleBase;
   removeById(base.ruleTable, id);
@@ -272,6 +282,7 @@ void RuleSaving::deleteRule(const QString& id) {
   for (rulebase::CategoryRecord& category : base.categoryTable)
     category.rules.removeIf([&](const QString& rule) { return rule.compare(id, Qt::CaseInsensitive) == 0; });
   if (refreshTrees_) refreshTrees_();
+  if (!notDurable.isEmpty()) tell(notDurable, Icon::Warning);
   for (RuleWindow* w : windows_.openWindows()) {
     if (w->neverNamed() || w->ruleId().compare(id, Qt::CaseInsensitive) != 0) continue;
     // This program deleted the rule: saving the window stores it again without asking.
@@ -286,11 +297,17 @@ std::optional<QString> RuleSaving::newCategory() {
     return context_.ruleBase.isNewCategoryName(name) ? saving::newCategoryNameProblem(context_.ruleBase, name) : msgText(16);
   });
   if (!chosen) return std::nullopt;
+  QString notDurable;
   try {
     saving::addCategory(
         context_.ruleBase,
-        [this](const QString& name, const QString& description) {
-          saving::addCategoryRow(context_.lookup(), name, description);
+        [&](const QString& name, const QString& description) {
+          try {
+            saving::addCategoryRow(context_.lookup(), name, description);
+          } catch (const platform::db::DbError& error) {
+            if (!error.committed()) throw;
+            notDurable = rulebase::savedNotDurable("Category " + name + " was added", error);
+          }
         },
         chosen->name, chosen->description);
   } catch (const platform::db::DbError& error) {
@@ -298,6 +315,7 @@ std::optional<QString> RuleSaving::newCategory() {
     return std::nullopt;
   }
   if (refreshTrees_) refreshTrees_();
+  if (!notDurable.isEmpty()) tell(notDurable, Icon::Warning);
   return chosen->name;
 }
 

@@ -636,6 +636,34 @@ TEST_F(SaveRuleTest, AChangeMadeWhileTheQuestionIsUpIsAskedAboutAgain) {
   EXPECT_EQ(rulesNew(), QStringList({"Beam|i1 fAX|p1 i1 fA|2|12|Alpha", "Leaf|i9 fA|NULL|0|0|Subrules"}));
 }
 
+// A commit whose change is in the file, but whose sync the disk failed, is a save: Save and Save
+// All tell it saved with the disk's warning in one box, and the rule base keeps what was saved.
+TEST_F(SaveRuleTest, ACommitTheDiskCouldNotMakeDurableIsASaveWithAWarning) {
+  for (const bool all : {false, true}) {
+    SetUp();
+    questions_ = ScriptedQuestions();
+    WindowRule fresh = newRule("Girder");
+    fresh.category = "Beta";
+    QList<SaveReport> reports;
+    {
+      const testing_support::FailingFolderSync disk(platform::db::kCommittedNotDurable);
+      SaveContext context{lookup_, base_, {}};
+      reports = all ? saveRuleWindows(context, {beam(), fresh}, SaveCall::SaveAll, questions_)
+                    : QList<SaveReport>{saveRuleWindow(context, beam(), SaveCall::Save, questions_)};
+      EXPECT_EQ(disk.failures(), 1);
+    }
+    for (const SaveReport& report : reports) EXPECT_EQ(report.result, SaveResult::Saved) << report.id.toStdString();
+    ASSERT_EQ(questions_.told.size(), 1);
+    EXPECT_TRUE(questions_.told[0].startsWith(
+        all ? "2 rules were saved, but the disk reported an error while making it durable ("
+            : "Rule Beam was saved, but the disk reported an error while making it durable ("))
+        << questions_.told[0].toStdString();
+    EXPECT_EQ(rulesNew().filter("i1 fAX").size(), all ? 2 : 1);
+    EXPECT_EQ(base_.findRule("Girder") >= 0, all);
+    EXPECT_EQ(base_.findCategory("Beta") >= 0, all);
+  }
+}
+
 TEST_F(SaveRuleTest, RenameCopiesBeforeItDeletesAndDeleteIgnoresCase) {
   const rulebase::RuleStamp beam = rulebase::readRuleStamp(lookup_, "Beam");
   EXPECT_EQ(renameRuleRows(lookup_, "beam", "Girder").outcome, RenameResult::Renamed);
