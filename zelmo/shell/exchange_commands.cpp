@@ -272,12 +272,19 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
   QStringList told;
   if (!stopped.isEmpty()) told.append(stopped);
   if (!failures.isEmpty()) told.append(exchange::importFailureReport(failures));
-  if (const QString closed = exchange::leftClosedReport(list, toOpen, stored); !closed.isEmpty()) told.append(closed);
+  // A stopped import stored neither the rules nor the categories their windows would save them
+  // into: it opens none.
+  if (!stopped.isEmpty() && !shown.isEmpty())
+    told.append(QStringLiteral(
+        "No rule window was opened: import the rules again once the other program has let go of the file."));
+  else if (const QString closed = exchange::leftClosedReport(list, toOpen, stored); !closed.isEmpty())
+    told.append(closed);
   told += notDurable;
   if (!told.isEmpty())
     ui().messageBox(
         told.join(QStringLiteral("\r\n\r\n")), capText(107), Buttons::Ok,
         failures.isEmpty() && stopped.isEmpty() && notDurable.isEmpty() ? Icon::Information : Icon::Warning);
+  if (!stopped.isEmpty()) shown.clear();
 
   for (const exchange::ImportRow& row : shown) {
     const WindowKind kind = row.subRule ? WindowKind::Sub : WindowKind::Complete;
