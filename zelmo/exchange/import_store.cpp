@@ -566,7 +566,8 @@ StoreResult storeInBatches(const std::function<QList<const ImportRow*>()>& nextR
           // Another program's lock: each further rule would wait for it again.
           if (e.inUse()) throw;
           // A full disk, say: SQLite has undone every rule written so far, and nothing may follow.
-          if (!rules.inTransaction()) throw DbError(QStringLiteral("%1 (at the rule %2, and SQLite undid the whole import)").arg(itemFailure(e), row->id()), e.sqliteCode());
+          if (!rules.inTransaction())
+            throw DbError(QStringLiteral("%1, and SQLite undid the whole import").arg(itemFailure(e)), e.sqliteCode());
           result.failures.append(QStringLiteral("%1: %2").arg(row->id(), itemFailure(e)));
         }
       }

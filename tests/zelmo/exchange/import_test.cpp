@@ -353,6 +353,10 @@ TEST_F(ImportTest, AFullDiskStoresNothingAndNamesEveryRule) {
   const StoreResult result = storeImportedRules(chosen, lookup()("MirelRules"), base, unchanged.views());
   unchanged.check(result, chosen);
   EXPECT_TRUE(result.failures.last().contains("full")) << result.failures.last().toStdString();
+  // Each line names its own rule, and its cause none: the lines of one cause are told as one.
+  for (qsizetype i = 0; i < chosen.size(); ++i)
+    EXPECT_FALSE(result.failures[i].mid(chosen[i]->id().size()).contains(QRegularExpression("big\\d")))
+        << result.failures[i].toStdString();
 }
 
 // A commit whose change is in the file but whose sync the disk failed stored the rules: memory

@@ -73,10 +73,13 @@ TEST_F(RuleWindowsTest, ManyRulesNotStoredAreToldInOneShortBoxBeforeTheirWindows
     if (shown.kind == platform::ui::ScriptedUi::Kind::Message) boxes.append(shown.text);
   ASSERT_EQ(boxes.size(), 1);
   const QStringList lines = boxes[0].split("\r\n");
-  EXPECT_EQ(lines, (QStringList{"40 items were not imported; what they replace is unchanged:",
-                                "NOCAT_0, NOCAT_1, NOCAT_2, NOCAT_3, NOCAT_4 and 35 more: the rule has no category in the file.", "",
-                                "10 of the 40 rules ticked for opening were left closed: one import opens at most 30 rule windows. "
-                                "They were not saved; to see them, import them again with Save ticked, or with fewer ticked for opening."}));
+  EXPECT_EQ(
+      lines,
+      (QStringList{
+          "40 items were not imported; nothing was stored for them:",
+          "NOCAT_0, NOCAT_1, NOCAT_2, NOCAT_3, NOCAT_4 and 35 more: the rule has no category in the file.", "",
+          "10 of the 40 rules ticked for opening were left closed: one import opens at most 30 rule windows. "
+          "They were not saved; to see them, import them again with Save ticked, or with fewer ticked for opening."}));
   EXPECT_EQ(ui.windowsAtBox, QList<qsizetype>{before});
   EXPECT_EQ(windows().openWindows().size(), before + exchange::kMostWindowsPerImport);
 }
