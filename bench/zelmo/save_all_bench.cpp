@@ -2,6 +2,7 @@
 // plain SQLite in one transaction; and the same rules saved one by one, a transaction each.
 #include "platform/db/db.h"
 #include "zelmo/rulebase/rule_base_loader.h"
+#include "zelmo/rulebase/stored_rule.h"
 #include "zelmo/saving/save_rule.h"
 
 #include <QFile>
@@ -54,6 +55,10 @@ struct NoQuestions : saving::SaveQuestions {
   std::optional<QString> saveAsName(const saving::WindowRule&) override { return std::nullopt; }
   saving::SaveAnswer askSave(const QString&, bool) override { return saving::SaveAnswer::Yes; }
   bool saveDespiteCategory(const QString&) override { return true; }
+  // Each window keeps the stamp of its last save: nobody else changes the rules.
+  bool overwriteStored(const QString& id, saving::StoredChange) override {
+    throw std::runtime_error(("asked about " + id).toStdString());
+  }
   void tell(const QString& text) override { throw std::runtime_error(text.toStdString()); }
 };
 
@@ -90,14 +95,20 @@ struct Session {
     loader.loadRuleIndex();
     loader.loadRuleParts();
     loader.classifyRules();
+    // As the windows read the rules.
+    for (saving::WindowRule& rule : rules) rule.storedStamp = rulebase::readRuleStamp(lookup, rule.id);
   }
+  // As a window keeps what its save stored.
+  void saved(saving::WindowRule& rule, const saving::SaveReport& report) const { rule.storedStamp = report.stamp; }
 };
 
 void BM_SaveAll(benchmark::State& state) {
   Session session;
   for (auto _ : state) {
     saving::SaveContext context{session.lookup, session.base, {}};
-    benchmark::DoNotOptimize(saving::saveRuleWindows(context, session.rules, saving::SaveCall::SaveAll, session.questions));
+    const QList<saving::SaveReport> reports =
+        saving::saveRuleWindows(context, session.rules, saving::SaveCall::SaveAll, session.questions);
+    for (qsizetype i = 0; i < reports.size(); ++i) session.saved(session.rules[i], reports[i]);
   }
 }
 BENCHMARK(BM_SaveAll)->Unit(benchmark::kMillisecond);
@@ -106,8 +117,8 @@ void BM_SaveEachRuleAlone(benchmark::State& state) {
   Session session;
   for (auto _ : state) {
     saving::SaveContext context{session.lookup, session.base, {}};
-    for (const saving::WindowRule& rule : session.rules)
-      benchmark::DoNotOptimize(saving::saveRuleWindow(context, rule, saving::SaveCall::SaveAll, session.questions));
+    for (saving::WindowRule& rule : session.rules)
+      session.saved(rule, saving::saveRuleWindow(context, rule, saving::SaveCall::SaveAll, session.questions));
   }
 }
 BENCHMARK(BM_SaveEachRuleAlone)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,8 @@
 // Database files in the states other programs and places leave them in, for tests of what the
 // programs tell then: read-only (file permissions do not stop root, who runs many test
-// machines, so SQLite's own file layer is told instead), held by another program, or with the
-// write of a program that ended before it finished beside them. Made with plain SQLite calls.
+// machines, so SQLite's own file layer is told instead), held by another program, with the
+// write of a program that ended before it finished beside them, or on a disk that cannot make
+// a commit durable. Made with plain SQLite calls.
 #pragma once
 
 #include <filesystem>
@@ -24,6 +25,26 @@ class ReadOnlyDatabase {
   ~ReadOnlyDatabase();
   ReadOnlyDatabase(const ReadOnlyDatabase&) = delete;
   ReadOnlyDatabase& operator=(const ReadOnlyDatabase&) = delete;
+
+  struct Layer;
+
+ private:
+  std::unique_ptr<Layer> layer_;
+};
+
+// While it lives, SQLite in this process deletes a rollback journal at the end of a commit as
+// asked, but the sync of its folder that follows fails: the change is in the file, and the disk
+// reported an error while making it durable. The failure is reported as `code` (SQLite's own for
+// it is SQLITE_IOERR_DIR_FSYNC; the database layer tells it as committed). Connections opened
+// meanwhile must be closed before it ends.
+class FailingFolderSync {
+ public:
+  explicit FailingFolderSync(int code);
+  ~FailingFolderSync();
+  FailingFolderSync(const FailingFolderSync&) = delete;
+  FailingFolderSync& operator=(const FailingFolderSync&) = delete;
+  // How many syncs failed so far.
+  int failures() const;
 
   struct Layer;
 

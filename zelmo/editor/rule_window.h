@@ -5,6 +5,7 @@
 
 #include "zelmo/editor/code_editor.h"
 
+#include <QByteArray>
 #include <QIcon>
 #include <QWidget>
 
@@ -28,6 +29,9 @@ struct RuleWindowState {
   QString contents;
   QString jointName2nd;
   QString ruleId;
+  // The rule as the rule database held it when the window last read or saved it (its stamp, a
+  // digest; empty for none), so that a save can tell another program's change.
+  QByteArray storedStamp = {};
 };
 
 class RuleWindow;

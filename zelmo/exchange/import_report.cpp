@@ -37,8 +37,12 @@ QString importFailureReport(const QStringList& failures) {
     if (!item.isEmpty()) reason->items.append(item);
     ++reason->failures;
   }
-  QStringList lines{failures.size() == 1 ? QStringLiteral("1 item was not imported; what it replaces is unchanged:")
-                                         : QStringLiteral("%1 items were not imported; what they replace is unchanged:").arg(failures.size())};
+  // Said alike of an item that would replace one already there and of one that replaces
+  // nothing: of neither was anything stored.
+  QStringList lines{
+      failures.size() == 1
+          ? QStringLiteral("1 item was not imported; nothing was stored for it:")
+          : QStringLiteral("%1 items were not imported; nothing was stored for them:").arg(failures.size())};
   qsizetype counted = 0;
   for (qsizetype r = 0; r < reasons.size() && r < kReasonsShown; ++r) {
     const Reason& reason = reasons[r];

@@ -4,13 +4,14 @@
 #include "platform/db/inserted_rowid.h"
 #include "platform/db/prepared_statement.h"
 #include "platform/db/reader.h"
-#include "platform/db/utf8_texts.h"
 #include "platform/db/transaction.h"
+#include "platform/db/utf8_texts.h"
 #include "zelmo/exchange/exchange_file.h"
 #include "zelmo/language/token_rows.h"
 #include "zelmo/rulebase/look_alike_names.h"
 #include "zelmo/rulebase/name_rules.h"
 #include "zelmo/rulebase/rule_base_loader.h"
+#include "zelmo/rulebase/saved_not_durable.h"
 #include "zelmo/rulebase/stored_form.h"
 
 #include <QSet>
@@ -26,9 +27,19 @@ using platform::db::Connection;
 using platform::db::DbError;
 using platform::db::Reader;
 
+// Keeps the disk's warning on a change stored but not made durable, once per step: `done` says
+// what was stored.
+void keepNotDurable(QStringList* notDurable, const QString& done, const DbError& e) {
+  if (!notDurable) return;
+  if (const QString warning = rulebase::savedNotDurable(done, e); !notDurable->contains(warning))
+    notDurable->append(warning);
+}
+
 // Runs one item in its own transaction; a failure is rolled back and returned as a line. A
 // database another program holds stops the import (DbError): each further item would wait again.
-QString inTransaction(Connection& db, const QString& item, const std::function<void()>& work) {
+// A commit that the disk could not make durable stored the item.
+QString inTransaction(Connection& db, const QString& item, const QString& done, QStringList* notDurable,
+                      const std::function<void()>& work) {
   try {
     platform::db::Transaction transaction(db);
     work();
@@ -36,6 +47,10 @@ QString inTransaction(Connection& db, const QString& item, const std::function<v
     return {};
   } catch (const DbError& e) {
     if (e.inUse()) throw;
+    if (e.committed()) {
+      keepNotDurable(notDurable, done, e);
+      return {};
+    }
     return QStringLiteral("%1: %2").arg(item, itemFailure(e));
   }
 }
@@ -76,7 +91,7 @@ QString tooLongPart(const ImportRow& row) {
 QStringList importTables(const QString& exchangePath, const QList<ImportTableEntry>& tables,
                          const std::function<QString(const QString&)>& databasePath,
                          const std::function<bool(const ImportTableEntry&)>& confirmReplace,
-                         const std::function<void(int)>& progress, QStringList* stored) {
+                         const std::function<void(int)>& progress, QStringList* stored, QStringList* notDurable) {
   QStringList failures;
   Connection file = openExchangeFile(exchangePath);
   const QHash<QString, QString> lookAlikes = lookAlikeFileTables(file.tableNames());
@@ -94,13 +109,15 @@ QStringList importTables(const QString& exchangePath, const QList<ImportTableEnt
       }
       const QString existing = home.findTable(entry.table);
       if (!existing.isEmpty() && !(confirmReplace && confirmReplace(entry))) continue;
-      const QString failure = inTransaction(home, entry.table, [&] {
-        // Another file may have been copied into its place while the user was asked.
-        requireHomeDatabase(home, entry.dataSource);
-        if (!existing.isEmpty()) home.execute(QStringLiteral("DROP TABLE %1").arg(platform::db::quoteIdentifier(existing)));
-        writeTableDefinition(file, home, entry.table, entry.table);
-        copyRows(file, entry.table, home, entry.table);
-      });
+      const QString failure =
+          inTransaction(home, entry.table, QStringLiteral("The tables were imported"), notDurable, [&] {
+            // Another file may have been copied into its place while the user was asked.
+            requireHomeDatabase(home, entry.dataSource);
+            if (!existing.isEmpty())
+              home.execute(QStringLiteral("DROP TABLE %1").arg(platform::db::quoteIdentifier(existing)));
+            writeTableDefinition(file, home, entry.table, entry.table);
+            copyRows(file, entry.table, home, entry.table);
+          });
       if (!failure.isEmpty()) failures.append(failure);
       else if (stored) stored->append(entry.table);
     } catch (const DbError& e) {
@@ -111,7 +128,7 @@ QStringList importTables(const QString& exchangePath, const QList<ImportTableEnt
   return failures;
 }
 
-QStringList importMessages(const QString& exchangePath, const QString& controlStructurePath) {
+QStringList importMessages(const QString& exchangePath, const QString& controlStructurePath, QStringList* notDurable) {
   QStringList failures;
   Connection file = openExchangeFile(exchangePath);
   const QString table = file.findTable(QStringLiteral("ErrorMessages"));
@@ -142,11 +159,16 @@ QStringList importMessages(const QString& exchangePath, const QString& controlSt
       QVariantList values;
       for (int i : indexes) values.append(rows.value(i));
       const QString item = QStringLiteral("%1 %2").arg(rows.text(classColumn), rows.text(numberColumn));
-      const QString failure = inTransaction(control, item, [&] {
-        control.execute(QStringLiteral("DELETE FROM ErrorMessages WHERE ErrorClass = ? AND ErrorNumber = ? AND ErrorType = 'PRP'"),
-                        {rows.value(classColumn), rows.value(numberColumn)});
-        control.execute(QStringLiteral("INSERT INTO ErrorMessages (%1) VALUES (%2)").arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))), values);
-      });
+      const QString failure =
+          inTransaction(control, item, QStringLiteral("The dialog texts were imported"), notDurable, [&] {
+            control.execute(
+                QStringLiteral(
+                    "DELETE FROM ErrorMessages WHERE ErrorClass = ? AND ErrorNumber = ? AND ErrorType = 'PRP'"),
+                {rows.value(classColumn), rows.value(numberColumn)});
+            control.execute(QStringLiteral("INSERT INTO ErrorMessages (%1) VALUES (%2)")
+                                .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                            values);
+          });
       if (!failure.isEmpty()) failures.append(failure);
     }
   } catch (const DbError& e) {
@@ -193,17 +215,22 @@ QStringList copySubtypes(Connection& file, Connection& rules) {
 
 }  // namespace
 
-QStringList importSubtypes(const QString& exchangePath, const QString& rulesPath) {
+QStringList importSubtypes(const QString& exchangePath, const QString& rulesPath, QStringList* notDurable) {
   Connection file = openExchangeFile(exchangePath);
   if (file.findTable(QStringLiteral("RulesSubtypes")).isEmpty()) return {};
+  QStringList failures;
   try {
     Connection rules(rulesPath);
     platform::db::Transaction transaction(rules);
-    const QStringList failures = copySubtypes(file, rules);
+    failures = copySubtypes(file, rules);
     transaction.commit();
     return failures;
   } catch (const DbError& e) {
     if (e.inUse()) throw;
+    if (e.committed()) {
+      keepNotDurable(notDurable, QStringLiteral("The categories were imported"), e);
+      return failures;
+    }
     return {QStringLiteral("RulesSubtypes: %1").arg(itemFailure(e))};
   }
 }
@@ -421,7 +448,7 @@ class MemoryFollower {
     base.subRuleList.reserve(base.subRuleList.size() + adding);
   }
 
-  void follow(const WrittenRule& rule) {
+  void follow(const WrittenRule& rule, const rulebase::RuleStamp& stamp) {
     const QString& id = rule.id;
     int category = base_.findCategory(rule.subtypename);
     // The database holds categories ignoring letter case: one that differs only so is that one.
@@ -460,8 +487,8 @@ class MemoryFollower {
     if (added) base_.categoryTable[category].rules.append(id);
     if (added && views_.ruleAdded) views_.ruleAdded(id, rule.subtypename, rule.subRule);
     if (rule.shown && views_.windowShowsStored)
-      views_.windowShowsStored({id, rule.subRule, *rule.shown, rule.version, rule.bitmapKey > 0 ? rule.bitmapKey : 0, rule.authorText,
-                                rule.jointName, rule.contents, rule.jointName2nd});
+      views_.windowShowsStored({id, rule.subRule, *rule.shown, rule.version, rule.bitmapKey > 0 ? rule.bitmapKey : 0,
+                                rule.authorText, rule.jointName, rule.contents, rule.jointName2nd, stamp});
   }
 
  private:
@@ -471,6 +498,18 @@ class MemoryFollower {
   IdIndex<decltype(rulebase::RuleBase::subRuleList)> subRules_;
   IdIndex<decltype(rulebase::RuleBase::completeRuleList)> completeRules_;
 };
+
+// The database holds the rules: now memory, trees and windows follow.
+StoreResult followStored(const QList<WrittenRule>& written, rulebase::RuleBase& base, const StoreViews& views,
+                         StoreResult& result, const QString& notDurable = {}) {
+  MemoryFollower follower(base, views, written.size());
+  for (const WrittenRule& rule : written) {
+    follower.follow(rule, result.stamps.value(rule.id));
+    result.stored.append(rule.id);
+  }
+  result.notDurable = notDurable;
+  return result;
+}
 
 // Stores rules given a batch at a time, about `count` of them: nextRows() gives the next batch
 // (valid until it is called again), none at the end. first(), when given, writes inside the
@@ -527,29 +566,32 @@ StoreResult storeInBatches(const std::function<QList<const ImportRow*>()>& nextR
           // Another program's lock: each further rule would wait for it again.
           if (e.inUse()) throw;
           // A full disk, say: SQLite has undone every rule written so far, and nothing may follow.
-          if (!rules.inTransaction()) throw DbError(QStringLiteral("%1 (at the rule %2, and SQLite undid the whole import)").arg(itemFailure(e), row->id()), e.sqliteCode());
+          if (!rules.inTransaction())
+            throw DbError(QStringLiteral("%1, and SQLite undid the whole import").arg(itemFailure(e)), e.sqliteCode());
           result.failures.append(QStringLiteral("%1: %2").arg(row->id(), itemFailure(e)));
         }
       }
     }
+    // The windows' stamps are read in the transaction that stores what they show.
+    for (const WrittenRule& rule : written)
+      if (rule.shown || (views.willShow && views.willShow(rule.id)))
+        result.stamps.insert(rule.id, rulebase::readRuleStamp(rules, rule.id));
     transaction.commit();
   } catch (const DbError& e) {
     // A database another program holds stops the whole import, told once by the caller.
     if (e.inUse()) throw;
+    if (e.committed())
+      return followStored(written, base, views, result,
+                          rulebase::savedNotDurable(QStringLiteral("The rules were imported"), e));
     // Nothing was stored: every rule is named, those not yet given too, and memory stays as it was.
     for (QList<const ImportRow*> rows = nextRows(); !rows.isEmpty(); rows = nextRows())
       for (const ImportRow* row : rows) ids.append(row->id());
     result.failures.clear();
+    result.stamps.clear();
     for (const QString& id : ids) result.failures.append(QStringLiteral("%1: %2").arg(id, itemFailure(e)));
     return result;
   }
-  // The database holds the rules: now memory, trees and windows follow.
-  MemoryFollower follower(base, views, written.size());
-  for (const WrittenRule& rule : written) {
-    follower.follow(rule);
-    result.stored.append(rule.id);
-  }
-  return result;
+  return followStored(written, base, views, result);
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 // databases, and chosen rules stored into the rule database and the rule base in memory.
 // Each item is one transaction; a failed item leaves its old rows in place and is reported
 // at the end, and the other items still go through. A database that another program holds
-// (DbError::inUse, after one wait) stops them all: the DbError reaches the caller.
+// (DbError::inUse, after one wait) stops them all: the DbError reaches the caller. A commit
+// whose change is in the file but that the disk could not make durable (DbError::committed)
+// counts as stored; the warning is kept in `notDurable`, when given, once per step.
 #pragma once
 
 #include "zelmo/exchange/import_reader.h"
+#include "zelmo/rulebase/stored_rule.h"
 
+#include <QHash>
 #include <QStringList>
 #include <array>
 #include <cstdint>
@@ -21,17 +25,19 @@ namespace zelmo::exchange {
 QStringList importTables(const QString& exchangePath, const QList<ImportTableEntry>& tables,
                          const std::function<QString(const QString& dataSource)>& databasePath,
                          const std::function<bool(const ImportTableEntry&)>& confirmReplace,
-                         const std::function<void(int done)>& progress = {}, QStringList* stored = nullptr);
+                         const std::function<void(int done)>& progress = {}, QStringList* stored = nullptr,
+                         QStringList* notDurable = nullptr);
 
 // Copies the dialog texts of the file (prompt and caption rows: classes "GUI" and "UPS", type
 // "PRP") into the control-structure database, each replacing every row of the same class and
 // number. Other rows of the file are left out.
-QStringList importMessages(const QString& exchangePath, const QString& controlStructurePath);
+QStringList importMessages(const QString& exchangePath, const QString& controlStructurePath,
+                           QStringList* notDurable = nullptr);
 
 // Copies the file's categories into the rule database in one transaction, each replacing the
 // row of the same name. A new category needs a plain name (categoryNameProblem) that looks like
 // no category there; a category that cannot be written is named and the others are stored.
-QStringList importSubtypes(const QString& exchangePath, const QString& rulesPath);
+QStringList importSubtypes(const QString& exchangePath, const QString& rulesPath, QStringList* notDurable = nullptr);
 
 // A rule just stored that an open window shows under its id, with what of it a window holds.
 struct StoredRule {
@@ -41,6 +47,7 @@ struct StoredRule {
   int32_t version = 0;
   int32_t bitmapKey = 0;  // 0 for none
   QString authorText, jointName, contents, jointName2nd;
+  rulebase::RuleStamp stamp = {};  // the rule as stored, for the window to compare at its next save
 };
 
 // What storing a rule changes beside the database: the trees and the open windows.
@@ -50,11 +57,18 @@ struct StoreViews {
   // A window that shows the rule stored is saved when it holds the rule as stored, else
   // modified: its text differs from the database's.
   std::function<void(const StoredRule& rule)> windowShowsStored;
+  // The caller opens a window on the rule after the store: its stamp is read with the store,
+  // so that nothing another program saves meanwhile passes for what the window shows.
+  std::function<bool(const QString& id)> willShow = {};
 };
 
 struct StoreResult {
   QStringList stored;    // ids of the rules now in the database, in the order given
   QStringList failures;  // "id: what failed", one line each
+  // Of the stored rules that a window shows or willShow named: the rule as stored.
+  QHash<QString, rulebase::RuleStamp> stamps = {};
+  // The disk's warning when the commit was not made durable.
+  QString notDurable = {};
 };
 
 // Stores imported rules into the rule database through one connection and one transaction

@@ -9,7 +9,7 @@
 #include "zelmo/rulebase/stored_form.h"
 
 #include <algorithm>
-#include <optional>
+#include <utility>
 
 namespace zelmo::saving {
 
@@ -50,12 +50,8 @@ QVariantList rulesNewValues(const QString& category, const RuleSaveRecord& recor
   return values;
 }
 
-QString rulesNewAssignments() {
-  QStringList columns{"JointName", "Contents"};
-  for (const char* part : kPartColumns) columns << QString::fromLatin1(part);
-  columns << "OwnerText" << "BitmapKey" << "Version" << "Subtypename";
-  return columns.join(u',');
-}
+// The columns of rulesNewValues, in their order.
+QString rulesNewAssignments() { return rulebase::rulesNewWritten().join(u','); }
 
 QString rulesNewSets() {
   QStringList sets = rulesNewAssignments().split(u',');
@@ -63,108 +59,110 @@ QString rulesNewSets() {
   return "update RulesNew set " + sets.join(u',');
 }
 
-// Updates the first row of the rule found through the JointID index: the usual case in one
-// statement; 0 rows when only the full case fold would find the rule, or nothing does.
-QString byIndexedId(const QString& table) {
-  return " where rowid = (select rowid from " + table + " where JointID = ? order by rowid limit 1)";
-}
-
-// The key and the parts of the rule's first RulesNew row, found as firstKey finds it.
-QString storedRowQuery(const QString& where) {
-  QStringList columns{"rowid"};
-  for (const char* part : kPartColumns) columns << QString::fromLatin1(part);
-  return "select " + columns.join(u',') + " from RulesNew where " + where + " order by rowid limit 1";
-}
-
-// The first row of the rule. The column's own collation folds Latin letters only and has an
-// index: it finds the usual rule at once; the full case fold (Cyrillic too) reads the whole
-// table and runs only when that finds nothing.
-QVariant firstKey(Connection& connection, const QString& table, const QString& id) {
-  const QVariant key = connection.scalar("select rowid from " + table + " where JointID = ? order by rowid limit 1", {id});
-  if (key.isValid() && !key.isNull()) return key;
-  return connection.scalar("select rowid from " + table + " where ulower(JointID) = ulower(?) order by rowid limit 1",
-                           {id});
-}
+bool holds(const QVariant& key) { return key.isValid() && !key.isNull(); }
 
 }  // namespace
 
-// The statements of the usual save, an update of rows that are there, prepared once; the rest
-// is rare and prepared when it comes.
+// The statements of the usual save, the reads of the rows and the updates of rows that are
+// there, prepared once; the rest is rare and prepared when it comes.
 struct RuleRowWriter::Statements {
   explicit Statements(Connection& c)
       : connection(c),
-        storedRow(c, storedRowQuery("JointID = ?")),
+        bothRows(
+            c, "select n.rowid, " + prefixed("n.", rulebase::rulesNewWritten()) + ", s.rowid, " +
+                   prefixed("s.", rulebase::rules2ndWritten()) +
+                   " from RulesNew n left join Rules2nd s on s.rowid = (select rowid from Rules2nd where JointID = ?1 "
+                   "order by rowid limit 1) where n.JointID = ?1 order by n.rowid limit 1"),
+        rulesNew(c, QStringLiteral("RulesNew"), rulesNewAssignments()),
+        rules2nd(c, QStringLiteral("Rules2nd"), rulebase::rules2ndWritten().join(u',')),
         updateRulesNew(c, rulesNewSets() + " where rowid = ?"),
-        updateRules2nd(c, "update Rules2nd set JointName = ?, Subtypename = ?" + byIndexedId("Rules2nd")) {}
+        updateRules2nd(c, "update Rules2nd set JointName = ?, Subtypename = ? where rowid = ?") {}
+  static QString prefixed(const QString& table, const QStringList& columns) {
+    return table + columns.join(QStringLiteral(", ") + table);
+  }
   Connection& connection;
-  PreparedStatement storedRow;
+  // The usual rule in one statement: both rows found through the indexes.
+  PreparedStatement bothRows;
+  rulebase::FirstRow rulesNew;
+  rulebase::FirstRow rules2nd;
   PreparedStatement updateRulesNew;
   PreparedStatement updateRules2nd;
 };
 
+RuleRowWriter::RuleRowWriter(Connection& rules) : statements_(std::make_unique<Statements>(rules)) {}
+RuleRowWriter::~RuleRowWriter() = default;
+
 namespace {
 
-// The rule's RulesNew row: its key and its parts as stored.
-struct StoredRow {
-  QVariant key;
-  StoredParts parts;
-};
-
-std::optional<StoredRow> readStoredRow(platform::db::Reader reader) {
-  if (!reader.next()) return std::nullopt;
-  StoredRow row{reader.value(0), {}};
-  for (int part = 0; part < int(row.parts.size()); ++part) row.parts[size_t(part)] = reader.value(part + 1);
-  return row;
-}
-
-// The column's own collation finds the usual rule through the index; the full case fold
-// (Cyrillic too) reads the whole table and runs only when that finds nothing.
-std::optional<StoredRow> storedRow(Connection& connection, PreparedStatement& byIndex, const QString& id) {
-  if (std::optional<StoredRow> row = readStoredRow(byIndex.query({id}))) return row;
-  return readStoredRow(platform::db::Reader(connection, storedRowQuery("ulower(JointID) = ulower(?)"), {id}));
+// The rows read: the keys, the parts of the RulesNew row (its written columns from column 1 on)
+// and the stamp.
+StoredRows storedRows(const platform::db::Reader* rulesNew, rulebase::ReadRow rules2nd) {
+  StoredRows stored;
+  if (rulesNew) {
+    stored.rulesNewKey = rulesNew->value(0);
+    for (size_t part = 0; part < stored.parts.size(); ++part)
+      stored.parts[part] = rulesNew->value(1 + rulebase::kWrittenParts + int(part));
+  }
+  if (rules2nd.reader) stored.rules2ndKey = rules2nd.reader->value(rules2nd.from - 1);
+  stored.stamp = rulebase::stampOf({rulesNew, 1}, rules2nd);
+  return stored;
 }
 
 }  // namespace
 
-RuleRowWriter::RuleRowWriter(Connection& rules) : statements_(std::make_unique<Statements>(rules)) {}
-RuleRowWriter::~RuleRowWriter() = default;
+StoredRows RuleRowWriter::read(const QString& id) {
+  Statements& s = *statements_;
+  const int rules2ndKey = 1 + int(rulebase::rulesNewWritten().size());
+  if (platform::db::Reader both = s.bothRows.query({id}); both.next() && !both.isNull(rules2ndKey))
+    return storedRows(&both, {&both, rules2ndKey + 1});
+  const platform::db::Reader* rulesNew = s.rulesNew.find(id);
+  const platform::db::Reader* rules2nd = s.rules2nd.find(id);
+  StoredRows stored = storedRows(rulesNew, {rules2nd, 1});
+  s.rulesNew.release();
+  s.rules2nd.release();
+  return stored;
+}
 
-RowChange RuleRowWriter::write(const QString& id, const QString& category, const RuleSaveRecord& record,
-                               WriteMode mode) {
+RowChange RuleRowWriter::write(const QString& id, const QString& category, const RuleSaveRecord& record, WriteMode mode,
+                               const StoredRows& stored, rulebase::RuleStamp* written) {
   Statements& s = *statements_;
   const bool empty = std::all_of(record.parts.begin(), record.parts.end(),
                                  [](const QString& part) { return part.trimmed().isEmpty(); });
   const QString second = blankWhenEmpty(record.jointName2nd).toString();
-  const std::optional<StoredRow> stored = storedRow(s.connection, s.storedRow, id);
+  QVariantList rulesNew;  // the values written into the RulesNew row
   RowChange change = RowChange::None;
   if (empty) {
-    if (stored && mode == WriteMode::Edit) {
-      s.connection.execute("delete from RulesNew where rowid = ?", {stored->key});
+    if (holds(stored.rulesNewKey) && mode == WriteMode::Edit) {
+      s.connection.execute("delete from RulesNew where rowid = ?", {stored.rulesNewKey});
       change = RowChange::Deleted;
     }
-  } else if (stored) {
-    s.updateRulesNew.execute(rulesNewValues(category, record, stored->parts) << stored->key);
+  } else if (holds(stored.rulesNewKey)) {
+    rulesNew = rulesNewValues(category, record, stored.parts);
+    s.updateRulesNew.execute(QVariantList(rulesNew) << stored.rulesNewKey);
     change = RowChange::Updated;
   } else {
-    QVariantList values = rulesNewValues(category, record);
-    values.prepend(id);
+    rulesNew = rulesNewValues(category, record);
     s.connection.execute("insert into RulesNew (JointID," + rulesNewAssignments() + ") values (?" +
-                             QStringLiteral(",?").repeated(values.size() - 1) + ")",
-                         values);
+                             QStringLiteral(",?").repeated(rulesNew.size()) + ")",
+                         QVariantList{id} + rulesNew);
     change = RowChange::Inserted;
   }
-  if (s.updateRules2nd.execute({second, category, id}) == 0) writeRules2nd(id, category, second);
-  return change;
-}
-
-void RuleRowWriter::writeRules2nd(const QString& id, const QString& category, const QString& jointName2nd) {
-  Statements& s = *statements_;
-  const QVariant key = firstKey(s.connection, "Rules2nd", id);
-  if (key.isValid() && !key.isNull())
-    s.connection.execute("update Rules2nd set JointName = ?, Subtypename = ? where rowid = ?", {jointName2nd, category, key});
+  const QVariantList rules2nd{second, category};
+  if (holds(stored.rules2ndKey))
+    s.updateRules2nd.execute(QVariantList(rules2nd) << stored.rules2ndKey);
   else
     s.connection.execute("insert into Rules2nd (JointID, JointName, Subtypename) values (?, ?, ?)",
-                         {id, jointName2nd, category});
+                         QVariantList{id} + rules2nd);
+  if (!written) return change;
+  // The stamp of the values written, where the database keeps them as they were given; a read
+  // tells it where a text may have become a number, or a RulesNew row stays as it was.
+  std::optional<rulebase::RuleStamp> stamp;
+  if (change != RowChange::None || !holds(stored.rulesNewKey)) {
+    const bool rowWritten = change == RowChange::Updated || change == RowChange::Inserted;
+    stamp = rulebase::stampOfWritten(rowWritten ? &rulesNew : nullptr, &rules2nd);
+  }
+  *written = stamp ? *stamp : read(id).stamp;
+  return change;
 }
 
 RowChange writeRule(const ConnectionStringLookup& connectionString, const QString& id, const QString& category,
@@ -185,30 +183,38 @@ int deleteRuleRows(const ConnectionStringLookup& connectionString, const QString
   return removed;
 }
 
-bool renameRuleRows(const ConnectionStringLookup& connectionString, const QString& oldId, const QString& newId) {
+RenameResult renameRuleRows(const ConnectionStringLookup& connectionString, const QString& oldId, const QString& newId,
+                            const rulebase::RuleStamp& newIdStamp) {
   Connection connection(connectionString(db_names::kRules));
   Transaction transaction(connection);
-  const QVariant rulesNewKey = firstKey(connection, "RulesNew", oldId);
-  const QVariant rules2ndKey = firstKey(connection, "Rules2nd", oldId);
-  const bool hasNew = rulesNewKey.isValid() && !rulesNewKey.isNull();
-  const bool has2nd = rules2ndKey.isValid() && !rules2ndKey.isNull();
-  if (!hasNew && !has2nd) return false;
-  if (hasNew) {
+  RuleRowWriter rows(connection);
+  const StoredRows old = rows.read(oldId);
+  if (!holds(old.rulesNewKey) && !holds(old.rules2ndKey)) return {RenameResult::NoSuchRule};
+  // Looked at in the transaction that writes: nothing another program saves slips in between.
+  if (const rulebase::RuleStamp stored = rows.read(newId).stamp; stored != newIdStamp)
+    return {RenameResult::NewIdStored, stored};
+  const auto deleteRows = [&](const QString& id) {
+    connection.execute("delete from RulesNew where ulower(JointID) = ulower(?)", {id});
+    connection.execute("delete from Rules2nd where ulower(JointID) = ulower(?)", {id});
+  };
+  if (!newIdStamp.isEmpty()) deleteRows(newId);  // the user chose to replace them
+  if (holds(old.rulesNewKey)) {
     // Every column but the first (the counter) is copied.
     QStringList columns = connection.columnNames("RulesNew").mid(1);
     columns.removeIf([](const QString& c) { return c.compare(u"JointID", Qt::CaseInsensitive) == 0; });
     const QString list = columns.join(u',');
-    connection.execute("insert into RulesNew (JointID," + list + ") select ?," + list + " from RulesNew where rowid = ?",
-                       {newId, rulesNewKey});
+    connection.execute(
+        "insert into RulesNew (JointID," + list + ") select ?," + list + " from RulesNew where rowid = ?",
+        {newId, old.rulesNewKey});
   }
-  if (has2nd)
-    connection.execute("insert into Rules2nd (JointID, JointName, Subtypename) "
-                       "select ?, JointName, Subtypename from Rules2nd where rowid = ?",
-                       {newId, rules2ndKey});
-  connection.execute("delete from RulesNew where ulower(JointID) = ulower(?)", {oldId});
-  connection.execute("delete from Rules2nd where ulower(JointID) = ulower(?)", {oldId});
+  if (holds(old.rules2ndKey))
+    connection.execute(
+        "insert into Rules2nd (JointID, JointName, Subtypename) "
+        "select ?, JointName, Subtypename from Rules2nd where rowid = ?",
+        {newId, old.rules2ndKey});
+  deleteRows(oldId);
   transaction.commit();
-  return true;
+  return {RenameResult::Renamed};
 }
 
 void addCategoryRow(const ConnectionStringLookup& connectionString, const QString& name, const QString& description) {

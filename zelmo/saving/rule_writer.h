@@ -3,16 +3,18 @@
 #pragma once
 
 #include "zelmo/language/host_databases.h"
-
-namespace platform::db {
-class Connection;
-}
+#include "zelmo/rulebase/stored_rule.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <array>
 #include <cstdint>
 #include <memory>
+
+namespace platform::db {
+class Connection;
+}
 
 namespace zelmo::saving {
 
@@ -41,6 +43,16 @@ enum class RowChange { Inserted, Updated, Deleted, None };
 // refuses anything; it is then unchanged.
 RowChange writeRule(const ConnectionStringLookup& connectionString, const QString& id, const QString& category,
                     const RuleSaveRecord& record, WriteMode mode);
+
+// A rule's rows as the database holds them (rulebase::FirstRow), read before they are
+// written over.
+struct StoredRows {
+  QVariant rulesNewKey;  // null when the rule has no such row
+  QVariant rules2ndKey;
+  std::array<QVariant, 10> parts;  // of the RulesNew row, in editor order; null where Null
+  rulebase::RuleStamp stamp;
+};
+
 // Writes rules' rows inside the caller's transaction on the rule database, with statements
 // prepared once for every rule it writes.
 class RuleRowWriter {
@@ -49,11 +61,16 @@ class RuleRowWriter {
   ~RuleRowWriter();
   RuleRowWriter(const RuleRowWriter&) = delete;
   RuleRowWriter& operator=(const RuleRowWriter&) = delete;
-  // As writeRule, without a transaction of its own.
-  RowChange write(const QString& id, const QString& category, const RuleSaveRecord& record, WriteMode mode);
+  StoredRows read(const QString& id);
+  // As writeRule, without a transaction of its own, over the rows `stored` (read(id) in the
+  // same transaction); `written`, when given, receives the rule's stamp as now stored.
+  RowChange write(const QString& id, const QString& category, const RuleSaveRecord& record, WriteMode mode,
+                  const StoredRows& stored, rulebase::RuleStamp* written = nullptr);
+  RowChange write(const QString& id, const QString& category, const RuleSaveRecord& record, WriteMode mode) {
+    return write(id, category, record, mode, read(id));
+  }
 
  private:
-  void writeRules2nd(const QString& id, const QString& category, const QString& jointName2nd);
   struct Statements;
   std::unique_ptr<Statements> statements_;
 };
@@ -62,8 +79,15 @@ class RuleRowWriter {
 int deleteRuleRows(const ConnectionStringLookup& connectionString, const QString& id);
 
 // Copies the rule's rows under the new id and then deletes the old ones, all in one
-// transaction. False (and nothing changed) when the rule has no row in either table.
-bool renameRuleRows(const ConnectionStringLookup& connectionString, const QString& oldId, const QString& newId);
+// transaction. Rows the new id has already are replaced only when they are as `newIdStamp`
+// says (another program saved a rule of that name since the caller looked: empty for none);
+// otherwise nothing changes and the rows' stamp is given back, for the caller to ask about.
+struct RenameResult {
+  enum Outcome { Renamed, NoSuchRule, NewIdStored } outcome = Renamed;
+  rulebase::RuleStamp newIdStamp = {};  // of NewIdStored: the rows the new id has
+};
+RenameResult renameRuleRows(const ConnectionStringLookup& connectionString, const QString& oldId, const QString& newId,
+                            const rulebase::RuleStamp& newIdStamp = {});
 
 // Adds a RulesSubtypes row; an empty description is stored as "-". DbError on failure.
 void addCategoryRow(const ConnectionStringLookup& connectionString, const QString& name, const QString& description);

@@ -8,6 +8,7 @@
 #include "zelmo/rulebase/look_alike_names.h"
 #include "zelmo/rulebase/name_rules.h"
 #include "zelmo/rulebase/rule_version.h"
+#include "zelmo/rulebase/saved_not_durable.h"
 #include "zelmo/rulebase/stored_form.h"
 #include "zelmo/saving/category_move.h"
 #include "zelmo/saving/rule_writer.h"
@@ -36,12 +37,14 @@ struct RuleIdKey {
 };
 
 // Agrees with that comparison: each character of the basic plane by its case fold; the others
-// (surrogates) only fold among themselves and are left out.
+// (surrogates) only fold among themselves and are left out. The sum is mixed at the end: ids
+// that differ in their last letters ("R1", "R2") would lie side by side in the table, and a
+// lookup that finds nothing would walk past them all.
 size_t qHash(const RuleIdKey& key, size_t seed = 0) noexcept {
-  size_t hash = seed;
+  size_t hash = 0;
   for (const QChar c : key.id)
     if (!c.isSurrogate()) hash = hash * 31 + c.toCaseFolded().unicode();
-  return hash;
+  return ::qHash(quint64(hash), seed);
 }
 
 // The category of every rule in the rule table (the first entry of an id).
@@ -231,11 +234,14 @@ std::optional<PendingSave> decide(const SaveContext& context, const StoredCatego
   return pending;
 }
 
-// The writes of one pass over the rules: a category created by a check and the rows of a rule.
-// The trial pass before the transaction writes nothing.
+// The writes of one pass over the rules: the look at a rule as stored before anything of it is
+// written, a category created by a check and the rows of a rule, which give the rule's stamp as
+// now stored. The trial pass before the transaction reads and writes nothing.
 struct PassWrites {
+  std::function<void(int rule)> check = [](int) {};
   CategoryWriter category = [](const QString&, const QString&) {};
-  std::function<void(const PendingSave&, const QString& category)> rule = [](const PendingSave&, const QString&) {};
+  std::function<rulebase::RuleStamp(const PendingSave&, const QString& category)> rule =
+      [](const PendingSave&, const QString&) { return rulebase::RuleStamp(); };
 };
 
 // A new rule's entry in the rule base, the category check and the rows of one rule (the
@@ -261,7 +267,7 @@ SaveReport write(rulebase::RuleBase& base, const PassWrites& writes, const Store
       return {SaveResult::NotSaved, rule.id, rule.category};
     }
   }
-  writes.rule(pending, category);
+  const rulebase::RuleStamp stamp = writes.rule(pending, category);
   bool placeChanged = pending.isNew;
   if (!pending.isNew)
     if (const QString from = stored.value({pending.id}); from != category) {
@@ -272,7 +278,27 @@ SaveReport write(rulebase::RuleBase& base, const PassWrites& writes, const Store
   // The number the box held, written as the database gives a stored version back ("3x" was 3).
   const QString version = rule.complete ? QVariant(pending.record.version).toString() : QString();
   const QString bitmapKey = rule.complete ? QString::number(std::max<int32_t>(pending.record.bitmapKey, 0)) : QString();
-  return {SaveResult::Saved, pending.id, category, placeChanged, version, bitmapKey};
+  return {SaveResult::Saved, pending.id, category, placeChanged, version, bitmapKey, stamp};
+}
+
+// Another program changed a rule since its window read it: found in the transaction, which
+// this ends, so that the question is asked with no lock held.
+struct StoredRuleChanged {
+  int rule;
+  rulebase::RuleStamp expected;
+  rulebase::RuleStamp stored;
+};
+
+// The rule as the window expects it stored: as it read it, when it is saved under the name it
+// read it by; none under a name new to the window (Save As, a first save).
+rulebase::RuleStamp expectedStamp(const WindowRule& rule, const PendingSave& pending) {
+  return !rule.neverNamed && pending.id.compare(rule.id, Qt::CaseInsensitive) == 0 ? rule.storedStamp
+                                                                                   : rulebase::RuleStamp();
+}
+
+StoredChange changeOf(const rulebase::RuleStamp& expected, const rulebase::RuleStamp& stored) {
+  if (expected.isEmpty()) return StoredChange::Added;
+  return stored.isEmpty() ? StoredChange::Deleted : StoredChange::Changed;
 }
 
 // The rules a save writes, passed over in order: first in a trial that asks the questions,
@@ -283,8 +309,12 @@ class SavePass {
            const StoredCategories& stored)
       : rules_(rules), pending_(pending), stored_(stored) {}
 
-  // Rules the database refused in an earlier pass; the next pass leaves them out.
+  // Rules the database refused in an earlier pass, or that the user kept from overwriting
+  // another program's change; the next pass leaves them out.
   QSet<int> refused;
+  QSet<int> declined;
+  // The user chose to overwrite the rule as another program stored it.
+  void overwrite(int rule, const rulebase::RuleStamp& stored) { overwritten_.insert(rule, stored); }
 
   // Asks every category question the write will meet, before its transaction begins: a
   // modal question must not keep the rule database locked against its other writers. The
@@ -301,16 +331,27 @@ class SavePass {
   }
 
   // The pass itself; the rule records it wrote by id. On DbError `writing` tells the rule
-  // being written (-1 when none was).
+  // being written (-1 when none was); StoredRuleChanged when a rule is stored otherwise than
+  // its window expects.
   SavedRecords write(rulebase::RuleBase& base, platform::db::Connection& connection, QList<SaveReport>& reports,
                      int& writing) {
     RuleRowWriter writer(connection);
+    StoredRows stored;
     PassWrites writes;
+    // The compare and the write in one transaction: nothing another program saves slips in between.
+    writes.check = [&](int i) {
+      const rulebase::RuleStamp expected = overwritten_.value(i, expectedStamp(rules_[i], *pending_[i]));
+      stored = writer.read(pending_[i]->id);
+      if (stored.stamp != expected) throw StoredRuleChanged{i, expected, stored.stamp};
+    };
     writes.category = [&connection](const QString& name, const QString& description) {
       addCategoryRow(connection, name, description);
     };
-    writes.rule = [&writer](const PendingSave& pending, const QString& category) {
-      writer.write(pending.id, category, pending.record, pending.isNew ? WriteMode::New : WriteMode::Edit);
+    writes.rule = [&](const PendingSave& pending, const QString& category) {
+      rulebase::RuleStamp written;
+      writer.write(pending.id, category, pending.record, pending.isNew ? WriteMode::New : WriteMode::Edit, stored,
+                   &written);
+      return written;
     };
     // askFirst answered every question of this pass; a missing answer would mean a trial
     // unlike the write, and then nothing is saved against the user's word.
@@ -322,8 +363,9 @@ class SavePass {
                    const std::function<bool(int rule, const QString& category)>& saveDespiteCategory) const {
     SavedRecords saved;
     for (int i = 0; i < rules_.size(); ++i) {
-      if (!pending_[i] || refused.contains(i)) continue;
+      if (!pending_[i] || refused.contains(i) || declined.contains(i)) continue;
       writing = i;
+      writes.check(i);
       reports[i] = saving::write(base, writes, stored_, rules_[i], *pending_[i],
                                  [&](const QString& category) { return saveDespiteCategory(i, category); });
       if (reports[i].result == SaveResult::Saved) saved.insert({pending_[i]->id}, &pending_[i]->record);
@@ -336,6 +378,7 @@ class SavePass {
   const QList<std::optional<PendingSave>>& pending_;
   const StoredCategories& stored_;
   QHash<int, bool> answers_;
+  QHash<int, rulebase::RuleStamp> overwritten_;
 };
 
 QString refusal(const platform::db::DbError& error) {
@@ -361,15 +404,16 @@ QList<SaveReport> saveRuleWindows(SaveContext& context, const QList<WindowRule>&
 
   // All rules go in one transaction. A rule the database refuses undoes the whole pass, which
   // is then made again without it (its answers kept): the usual save pays for no savepoints.
+  // So does a rule another program changed, once the user has been asked about it.
   const rulebase::RuleBase before = context.base;
   SavePass pass(rules, pending, stored);
-  QStringList refused;
+  QStringList told;
   for (bool again = true; again;) {
     again = false;
     pass.askFirst(context.base, questions);
     // A rule to be written counts as failed until its write says otherwise.
     for (int i = 0; i < rules.size(); ++i)
-      if (pending[i]) reports[i].result = SaveResult::Failed;
+      if (pending[i] && !pass.declined.contains(i)) reports[i].result = SaveResult::Failed;
     int writing = -1;
     try {
       platform::db::Connection connection(context.connectionString(db_names::kRules));
@@ -377,21 +421,44 @@ QList<SaveReport> saveRuleWindows(SaveContext& context, const QList<WindowRule>&
       const SavedRecords saved = pass.write(context.base, connection, reports, writing);
       storeDescriptions(context.base, saved);
       transaction.commit();
-    } catch (const platform::db::DbError& error) {
-      // Nothing of this pass reached the database: neither does anything stay in the rule base.
+    } catch (const StoredRuleChanged& change) {
       context.base = before;
-      refused << refusal(error);
-      // Another program's lock would refuse the pass made again, after another wait: the save ends.
-      if (writing >= 0 && !error.inUse()) {
-        pass.refused.insert(writing);
-        again = true;
+      const QString& id = pending[change.rule]->id;
+      if (questions.overwriteStored(id, changeOf(change.expected, change.stored))) {
+        pass.overwrite(change.rule, change.stored);
       } else {
-        for (SaveReport& report : reports)
-          if (report.result == SaveResult::Saved) report.result = SaveResult::Failed;
+        pass.declined.insert(change.rule);
+        reports[change.rule] = {SaveResult::NotSaved, rules[change.rule].id, rules[change.rule].category};
+        told << QStringLiteral("The rule database keeps rule %1 as the other program left it.\nRule was not Save !")
+                    .arg(id);
+      }
+      again = true;
+    } catch (const platform::db::DbError& error) {
+      if (error.committed()) {
+        // The rules are in the file: the save is done, with the disk's warning.
+        QStringList saved;
+        for (const SaveReport& report : reports)
+          if (report.result == SaveResult::Saved) saved << report.id;
+        if (!saved.isEmpty())
+          told << rulebase::savedNotDurable(saved.size() == 1 ? QStringLiteral("Rule %1 was saved").arg(saved.first())
+                                                              : QStringLiteral("%1 rules were saved").arg(saved.size()),
+                                            error);
+      } else {
+        // Nothing of this pass reached the database: neither does anything stay in the rule base.
+        context.base = before;
+        told << refusal(error);
+        // Another program's lock would refuse the pass made again, after another wait: the save ends.
+        if (writing >= 0 && !error.inUse()) {
+          pass.refused.insert(writing);
+          again = true;
+        } else {
+          for (SaveReport& report : reports)
+            if (report.result == SaveResult::Saved) report.result = SaveResult::Failed;
+        }
       }
     }
   }
-  for (const QString& text : refused) questions.tell(text);
+  for (const QString& text : told) questions.tell(text);
   return reports;
 }
 

@@ -3,8 +3,9 @@
 // read into a WindowRule and the questions go through SaveQuestions.
 #pragma once
 
-#include "zelmo/rulebase/rule_base.h"
 #include "zelmo/language/host_databases.h"
+#include "zelmo/rulebase/rule_base.h"
+#include "zelmo/rulebase/stored_rule.h"
 
 #include <QString>
 
@@ -28,6 +29,9 @@ struct WindowRule {
   QString jointName;
   QString contents;
   QString jointName2nd;
+  // The rule as the database held it when the window last read or saved it: a save that finds
+  // it stored otherwise asks before it overwrites another program's change.
+  rulebase::RuleStamp storedStamp;
 };
 
 // Who asks: the Save command, Save As, the Save All dialog (no question) or a closing window.
@@ -47,9 +51,14 @@ struct SaveReport {
   bool placeChanged = false;  // saved as a new rule, or into another category: the trees change
   QString version = {};       // of a complete rule saved: the version written, as reading the rule shows it
   QString bitmapKey = {};     // of a complete rule saved: the picture key written ("5x" was 5)
+  rulebase::RuleStamp stamp = {};  // of a rule saved: the rule as now stored, for the window to keep
 };
 
 enum class SaveAnswer { Yes, No, Cancel };
+
+// How another program left a rule since a window read it: changed, deleted, or saved under a
+// name that was free then (a new rule's, Save As's or a rename's).
+enum class StoredChange { Changed, Deleted, Added };
 
 // The dialogs and boxes the save needs. Dialogs check the names they give back.
 class SaveQuestions {
@@ -66,6 +75,8 @@ class SaveQuestions {
   virtual SaveAnswer askSave(const QString& id, bool cancelAllowed) = 0;
   // The rule's part Q differs from its category: save anyway?
   virtual bool saveDespiteCategory(const QString& category) = 0;
+  // Another program changed the stored rule since the window read it: overwrite it?
+  virtual bool overwriteStored(const QString& id, StoredChange change) = 0;
   // Tells why nothing was saved.
   virtual void tell(const QString& text) = 0;
 };
@@ -78,13 +89,18 @@ struct SaveContext {
 };
 
 // The whole save of one window. Database failures are told through `tell` and give Failed;
-// the database and the rule base are then as they were.
+// the database and the rule base are then as they were. A rule another program changed since
+// the window read it (its stamp) is written only after overwriteStored says yes; a No saves
+// nothing of it (NotSaved) and is told. A commit whose change is in the file but that the disk
+// could not make durable is a save (the warning is told).
 SaveReport saveRuleWindow(SaveContext& context, const WindowRule& rule, SaveCall call, SaveQuestions& questions);
 
 // Saves several windows, one report each in their order. The questions are asked first; then
-// every rule is written in one transaction. A rule the database refuses is told and reported
-// Failed, and the others are saved without it; when the transaction cannot begin or commit,
-// none is saved. The rule base changes only with what was committed.
+// every rule is written in one transaction, each compared there with its stamp. A rule the
+// database refuses is told and reported Failed, and the others are saved without it; when the
+// transaction cannot begin or commit, none is saved. A rule another program changed is asked
+// about with no lock held, and the transaction is made again. The rule base changes only with
+// what was committed.
 QList<SaveReport> saveRuleWindows(SaveContext& context, const QList<WindowRule>& rules, SaveCall call,
                                   SaveQuestions& questions);
 

@@ -15,15 +15,18 @@
 #include "zelmo/language/dialog_positions.h"
 #include "zelmo/prompts/prompt_dialogs.h"
 #include "zelmo/rulebase/rule_version.h"
+#include "zelmo/rulebase/stored_rule.h"
 #include "zelmo/saving/save_rule.h"
 #include "zelmo/shell/progress_window.h"
 #include "zelmo/shell/rule_windows.h"
 #include "zelmo/shell/text_tables.h"
 
+#include <QHash>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSet>
 #include <algorithm>
 #include <array>
 #include <stdexcept>
@@ -200,14 +203,18 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
     return;
   }
 
+  QSet<QString> shownIds;  // of the rules that get a window
+  for (const exchange::ImportRow& row : shown) shownIds.insert(row.id());
   QStringList failures;
   QList<exchange::ImportTableEntry> chosenTables;
   for (int i = 0; i < tables.size(); ++i)
     if (choice.table[i]) chosenTables.append(tables[i]);
   // Rules are stored first, so that a window shows "saved" only for a rule really in the database.
   QStringList stored;
+  QHash<QString, rulebase::RuleStamp> storedStamps;  // of the stored rules a window shows
   QStringList storedTables;  // only these are followed and told as stored
   QString stopped;  // why the import ended before its last step
+  QStringList notDurable;  // stored, but the disk reported an error while making it durable
   try {
     if (!chosenTables.isEmpty())
       failures += exchange::importTables(
@@ -216,8 +223,9 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
             return ui().messageBox(QStringLiteral("The table %1 exists in %2. Replace it with the table of the exchange file?").arg(t.table, t.dataSource),
                                    capText(107), Buttons::YesNo, Icon::Question) == platform::ui::MessageResult::Yes;
           },
-          {}, &storedTables);
-    if (choice.messages) failures += exchange::importMessages(*file, databasePath(QStringLiteral("MIRELCONTROLSTRUCTURE")));
+          {}, &storedTables, &notDurable);
+    if (choice.messages)
+      failures += exchange::importMessages(*file, databasePath(QStringLiteral("MIRELCONTROLSTRUCTURE")), &notDurable);
     // The categories go with the rules, in one transaction: both are stored, or neither.
     const bool categories = choice.open.contains(true);
     if (const QList<int> toSave = exchange::rulesToSave(list, choice); !toSave.isEmpty()) {
@@ -225,24 +233,32 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
       try {
         const exchange::StoreResult result = exchange::storeImportedRules(
             *file, list, toSave, rules, context_.ruleBase,
-            {{}, {}, [this](const exchange::StoredRule& rule) {
+            {{},
+             {},
+             [this](const exchange::StoredRule& rule) {
                RuleWindow* w = ruleWindows_->findOpen(rule.subRule ? WindowKind::Sub : WindowKind::Complete, rule.id);
                if (!w) return;
-               if (holdsAsStored(*w, ruleWindows_->slotsOf(w->kind()).state(w->slot()), rule)) {
+               editor::RuleWindowState& state = ruleWindows_->slotsOf(w->kind()).state(w->slot());
+               if (holdsAsStored(*w, state, rule)) {
                  w->markSaved();
                } else {
                  for (int part = 0; part < w->partCount(); ++part) w->markPartModified(part);
                }
-             }},
+               // This program stored the rule: the window's save overwrites it without asking.
+               state.storedStamp = rule.stamp;
+             },
+             [&shownIds](const QString& id) { return shownIds.contains(id); }},
             [](int done) { working::setWorkingValue(done, {}); }, categories);
         stored = result.stored;
+        storedStamps = result.stamps;
         failures += result.failures;
+        if (!result.notDurable.isEmpty()) notDurable.append(result.notDurable);
       } catch (const exchange::ImportError& e) {
         failures.append(e.message());
       }
       working::hideWorking();
     } else if (categories) {
-      failures += exchange::importSubtypes(*file, databasePath(QStringLiteral("MIRELRULES")));
+      failures += exchange::importSubtypes(*file, databasePath(QStringLiteral("MIRELRULES")), &notDurable);
     }
   } catch (const platform::db::DbError& e) {
     working::hideWorking();
@@ -256,14 +272,24 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
   QStringList told;
   if (!stopped.isEmpty()) told.append(stopped);
   if (!failures.isEmpty()) told.append(exchange::importFailureReport(failures));
-  if (const QString closed = exchange::leftClosedReport(list, toOpen, stored); !closed.isEmpty()) told.append(closed);
+  // A stopped import stored neither the rules nor the categories their windows would save them
+  // into: it opens none.
+  if (!stopped.isEmpty() && !shown.isEmpty())
+    told.append(QStringLiteral(
+        "No rule window was opened: import the rules again once the other program has let go of the file."));
+  else if (const QString closed = exchange::leftClosedReport(list, toOpen, stored); !closed.isEmpty())
+    told.append(closed);
+  told += notDurable;
   if (!told.isEmpty())
-    ui().messageBox(told.join(QStringLiteral("\r\n\r\n")), capText(107), Buttons::Ok,
-                    failures.isEmpty() && stopped.isEmpty() ? Icon::Information : Icon::Warning);
+    ui().messageBox(
+        told.join(QStringLiteral("\r\n\r\n")), capText(107), Buttons::Ok,
+        failures.isEmpty() && stopped.isEmpty() && notDurable.isEmpty() ? Icon::Information : Icon::Warning);
+  if (!stopped.isEmpty()) shown.clear();
 
   for (const exchange::ImportRow& row : shown) {
     const WindowKind kind = row.subRule ? WindowKind::Sub : WindowKind::Complete;
     RuleWindow* window = row.newName.isEmpty() && row.open ? ruleWindows_->findOpen(kind, row.id()) : nullptr;
+    const bool reused = window != nullptr;
     if (!window) window = ruleWindows_->newWindow(kind, true);
     window->setLiveChanges(false);
     window->showRule(row.id(), row.subtypename);
@@ -295,6 +321,18 @@ void MainWindow::importRules(const std::function<QString(const QString&)>& datab
     state.contents = row.contents;
     state.jointName2nd = row.jointName2nd;
     state.ruleId = row.id();
+    // What its save compares with: the rule as stored with the import, or else as stored now
+    // (what a window already showing the rule read before is kept).
+    if (storedStamps.contains(row.id())) {
+      state.storedStamp = storedStamps.value(row.id());
+    } else if (!reused) {
+      try {
+        state.storedStamp = rulebase::readRuleStamp(context_.lookup(), row.id());
+      } catch (const platform::db::DbError&) {
+        // Unread, the window expects no rule stored: its save asks before it overwrites one.
+        state.storedStamp.clear();
+      }
+    }
     window->setLiveChanges(true);
     if (stored.contains(row.id(), Qt::CaseInsensitive)) {
       window->markSaved();

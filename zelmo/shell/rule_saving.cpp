@@ -4,6 +4,7 @@
 #include "platform/db/db.h"
 #include "platform/ui/ui_services.h"
 #include "zelmo/editor/rule_window.h"
+#include "zelmo/rulebase/saved_not_durable.h"
 #include "zelmo/saving/rule_writer.h"
 #include "zelmo/saving/save_checks.h"
 #include "zelmo/shell/rule_detail_dialogs.h"
@@ -28,6 +29,22 @@ namespace {
 
 void tell(const QString& text, Icon icon = Icon::Information) {
   platform::ui::current().messageBox(text, msgText(1), Buttons::Ok, icon);
+}
+
+bool askOverwrite(const QString& question) {
+  return platform::ui::current().messageBox(question, msgText(1), Buttons::YesNo, Icon::Question) == MessageResult::Yes;
+}
+
+// What another program did to a rule since a window read it, in words.
+QString storedChangeText(const QString& id, saving::StoredChange change) {
+  switch (change) {
+    case saving::StoredChange::Changed:
+      return "Rule " + id + " was changed in the rule database by another program since this window read it !";
+    case saving::StoredChange::Deleted:
+      return "Rule " + id + " was deleted from the rule database by another program since this window read it !";
+    case saving::StoredChange::Added: return "Another program saved a rule " + id + " in the rule database meanwhile !";
+  }
+  return {};
 }
 
 // The dialogs of a save, on top of the window's rule base and open windows.
@@ -56,6 +73,9 @@ class DialogQuestions : public saving::SaveQuestions {
   bool saveDespiteCategory(const QString& category) override {
     return platform::ui::current().messageBox(msgText(21) + " " + category + " " + msgText(22) + "\n" + msgText(23),
                                               msgText(1), Buttons::YesNo, Icon::Question) == MessageResult::Yes;
+  }
+  bool overwriteStored(const QString& id, saving::StoredChange change) override {
+    return askOverwrite(storedChangeText(id, change) + "\n" + msgText(23));
   }
   void tell(const QString& text) override {
     if (kept_) kept_->append(text);
@@ -104,6 +124,7 @@ saving::WindowRule RuleSaving::readWindow(RuleWindow& window) const {
   rule.jointName = state.jointName;
   rule.contents = state.contents;
   rule.jointName2nd = state.jointName2nd;
+  rule.storedStamp = state.storedStamp;
   return rule;
 }
 
@@ -138,6 +159,7 @@ bool RuleSaving::showSaved(RuleWindow& window, const saving::SaveReport& report)
   if (report.result != SaveResult::Saved) return false;
   const bool renamed = window.ruleId() != report.id || window.neverNamed();
   windows_.showSavedAs(window, report.id, report.category);
+  windows_.slotsOf(window.kind()).state(window.slot()).storedStamp = report.stamp;
   if (window.kind() == WindowKind::Complete) {
     window.versionBox()->setText(report.version);
     window.bitmapKeyBox()->setText(report.bitmapKey);
@@ -191,14 +213,31 @@ void RuleSaving::renameRule(const QString& id) {
   const auto newId =
       askSaveAsName(parent_, context_.settings, id, [this](const QString& name) { return nameProblem(name, nullptr); });
   if (!newId) return;
-  try {
-    if (!saving::renameRuleRows(context_.lookup(), id, *newId)) {
+  QString notDurable;
+  // Rows another program stored under the new name meanwhile are replaced only after Yes.
+  for (rulebase::RuleStamp replacing;;) {
+    saving::RenameResult renamed;
+    try {
+      renamed = saving::renameRuleRows(context_.lookup(), id, *newId, replacing);
+    } catch (const platform::db::DbError& error) {
+      if (!error.committed()) {
+        tell("The rule database refused the rename:\n" + error.message(), Icon::Critical);
+        return;
+      }
+      notDurable = rulebase::savedNotDurable("Rule " + id + " was renamed " + *newId, error);
+    }
+    if (renamed.outcome == saving::RenameResult::NoSuchRule) {
       tell("The rule " + id + " is not in the rule database.", Icon::Warning);
       return;
     }
-  } catch (const platform::db::DbError& error) {
-    tell("The rule database refused the rename:\n" + error.message(), Icon::Critical);
-    return;
+    if (renamed.outcome == saving::RenameResult::Renamed) break;
+    if (!renamed.newIdStamp.isEmpty() && !askOverwrite(storedChangeText(*newId, saving::StoredChange::Added) +
+                                                       "\nYou want replace it with rule " + id + " ?")) {
+      tell("The rule database keeps rule " + *newId + " as the other program left it.\nRule " + id +
+           " was not renamed !");
+      return;
+    }
+    replacing = renamed.newIdStamp;
   }
   // The database holds the new name only: so does the rule base.
   rulebase::RuleBase& base = context_.ruleBase;
@@ -219,16 +258,21 @@ void RuleSaving::renameRule(const QString& id) {
     if (w == windows_.active() && status_) status_(1, msgText(126) + " " + *newId);
   }
   if (refreshTrees_) refreshTrees_();
+  if (!notDurable.isEmpty()) tell(notDurable, Icon::Warning);
 }
 
 void RuleSaving::deleteRule(const QString& id) {
   if (id.isEmpty() || id.startsWith(u"Untitled", Qt::CaseInsensitive)) return;
   if (askSaveOrDelete(parent_, context_.settings, RuleQuestion::Delete, id, false) != saving::SaveAnswer::Yes) return;
+  QString notDurable;
   try {
     saving::deleteRuleRows(context_.lookup(), id);
   } catch (const platform::db::DbError& error) {
-    tell("The rule database refused the delete:\n" + error.message(), Icon::Critical);
-    return;
+    if (!error.committed()) {
+      tell("The rule database refused the delete:\n" + error.message(), Icon::Critical);
+      return;
+    }
+    notDurable = rulebase::savedNotDurable("Rule " + id + " was deleted", error);
   }
   rulebase::RuleBase& base = context_.ruleBase;
   removeById(base.ruleTable, id);
@@ -238,8 +282,11 @@ void RuleSaving::deleteRule(const QString& id) {
   for (rulebase::CategoryRecord& category : base.categoryTable)
     category.rules.removeIf([&](const QString& rule) { return rule.compare(id, Qt::CaseInsensitive) == 0; });
   if (refreshTrees_) refreshTrees_();
+  if (!notDurable.isEmpty()) tell(notDurable, Icon::Warning);
   for (RuleWindow* w : windows_.openWindows()) {
     if (w->neverNamed() || w->ruleId().compare(id, Qt::CaseInsensitive) != 0) continue;
+    // This program deleted the rule: saving the window stores it again without asking.
+    windows_.slotsOf(w->kind()).state(w->slot()).storedStamp.clear();
     w->parentWidget()->close();  // a modified window still asks whether to save
     break;
   }
@@ -250,11 +297,17 @@ std::optional<QString> RuleSaving::newCategory() {
     return context_.ruleBase.isNewCategoryName(name) ? saving::newCategoryNameProblem(context_.ruleBase, name) : msgText(16);
   });
   if (!chosen) return std::nullopt;
+  QString notDurable;
   try {
     saving::addCategory(
         context_.ruleBase,
-        [this](const QString& name, const QString& description) {
-          saving::addCategoryRow(context_.lookup(), name, description);
+        [&](const QString& name, const QString& description) {
+          try {
+            saving::addCategoryRow(context_.lookup(), name, description);
+          } catch (const platform::db::DbError& error) {
+            if (!error.committed()) throw;
+            notDurable = rulebase::savedNotDurable("Category " + name + " was added", error);
+          }
         },
         chosen->name, chosen->description);
   } catch (const platform::db::DbError& error) {
@@ -262,6 +315,7 @@ std::optional<QString> RuleSaving::newCategory() {
     return std::nullopt;
   }
   if (refreshTrees_) refreshTrees_();
+  if (!notDurable.isEmpty()) tell(notDurable, Icon::Warning);
   return chosen->name;
 }
 

@@ -207,6 +207,9 @@ void RuleWindows::readRule(RuleWindow& window, const QString& id) {
     state.jointName2nd = stored->jointName2nd;
     state.ruleId = id;
   }
+  // What a save compares with: of a rule without a RulesNew row, its Rules2nd row or nothing.
+  slotsOf(window.kind()).state(window.slot()).storedStamp =
+      stored ? stored->stamp : rulebase::readRuleStamp(context_.lookup(), id);
   window.markSaved();
   // Each part's first snapshot is the text as loaded, so Undo always returns to it, whatever
   // the first change was.

@@ -16,15 +16,18 @@ QStringList rulesFailing(int count, const QString& why, int first = 0) {
 }
 
 TEST(ImportReportTest, FailuresAreCountedAndGroupedByReason) {
-  const QString header = QStringLiteral("%1 items were not imported; what they replace is unchanged:");
+  const QString header = QStringLiteral("%1 items were not imported; nothing was stored for them:");
   const struct {
     const char* what;
     QStringList failures;
     QStringList lines;
   } cases[] = {
       {"none", {}, {}},
-      {"one", {"StiffenerTypes: no such table"}, {"1 item was not imported; what it replaces is unchanged:", "StiffenerTypes: no such table."}},
-      {"hundreds for one reason", rulesFailing(300, "the rule has no category in the file"),
+      {"one",
+       {"StiffenerTypes: no such table"},
+       {"1 item was not imported; nothing was stored for it:", "StiffenerTypes: no such table."}},
+      {"hundreds for one reason",
+       rulesFailing(300, "the rule has no category in the file"),
        {header.arg(300), "R0, R1, R2, R3, R4 and 295 more: the rule has no category in the file."}},
       {"reasons in the order they came, unnamed failures counted",
        rulesFailing(2, "locked") + QStringList{"the disk is full", "StiffenerTypes: locked", "the disk is full"},
@@ -32,7 +35,9 @@ TEST(ImportReportTest, FailuresAreCountedAndGroupedByReason) {
       {"a reason that is a sentence already, told once with one full stop",
        {"R0: it holds a value longer than 16 MB.", "R1: it holds a value longer than 16 MB"},
        {header.arg(2), "R0, R1: it holds a value longer than 16 MB."}},
-      {"a long name cut", {QString(100, 'T') + ": refused"}, {"1 item was not imported; what it replaces is unchanged:", QString(59, 'T') + QChar(0x2026) + ": refused."}},
+      {"a long name cut",
+       {QString(100, 'T') + ": refused"},
+       {"1 item was not imported; nothing was stored for it:", QString(59, 'T') + QChar(0x2026) + ": refused."}},
   };
   for (const auto& c : cases) EXPECT_EQ(importFailureReport(c.failures), c.lines.join("\r\n")) << c.what;
 

@@ -353,6 +353,32 @@ TEST_F(ImportTest, AFullDiskStoresNothingAndNamesEveryRule) {
   const StoreResult result = storeImportedRules(chosen, lookup()("MirelRules"), base, unchanged.views());
   unchanged.check(result, chosen);
   EXPECT_TRUE(result.failures.last().contains("full")) << result.failures.last().toStdString();
+  // Each line names its own rule, and its cause none: the lines of one cause are told as one.
+  for (qsizetype i = 0; i < chosen.size(); ++i)
+    EXPECT_FALSE(result.failures[i].mid(chosen[i]->id().size()).contains(QRegularExpression("big\\d")))
+        << result.failures[i].toStdString();
+}
+
+// A commit whose change is in the file but whose sync the disk failed stored the rules: memory
+// and windows follow them, and the disk's warning is given to be told.
+TEST_F(ImportTest, ACommitTheDiskCouldNotMakeDurableStoresTheRules) {
+  QList<ImportRow> rows = read();
+  rows[0].newName = "fresh";
+  rows[0].subtypename = "Brand new";
+  StoreResult result;
+  {
+    const testing_support::FailingFolderSync disk(platform::db::kCommittedNotDurable);
+    result = storeImportedRules({&rows[0], &rows[2]}, lookup()("MirelRules"), base);
+    EXPECT_EQ(disk.failures(), 1);
+  }
+  EXPECT_EQ(result.stored, (QStringList{"fresh", "BB_Notched"}));
+  EXPECT_TRUE(result.failures.isEmpty()) << result.failures.join("\n").toStdString();
+  EXPECT_TRUE(
+      result.notDurable.startsWith("The rules were imported, but the disk reported an error while making it durable ("))
+      << result.notDurable.toStdString();
+  EXPECT_EQ(sqlite3(path("MirelRules").toStdString(), "SELECT count(*) FROM RulesNew WHERE JointID = 'fresh'"), "1");
+  EXPECT_GE(base.findRule("fresh"), 0);
+  EXPECT_GE(base.findCategory("Brand new"), 0);
 }
 
 // A rule of the file without a category is not stored (never under a category without a name);

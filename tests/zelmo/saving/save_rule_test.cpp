@@ -53,6 +53,14 @@ struct ScriptedQuestions : SaveQuestions {
     ask("Category " + category);
     return despite;
   }
+  bool overwrite = true;
+  bool overwriteStored(const QString& id, StoredChange change) override {
+    ask(QStringLiteral("Overwrite %1 %2")
+            .arg(id, change == StoredChange::Changed   ? "changed"
+                     : change == StoredChange::Deleted ? "deleted"
+                                                       : "added"));
+    return overwrite;
+  }
   void tell(const QString& text) override {
     told << text;
     ask("Told: " + text.section(u'\n', 0, 0));
@@ -99,6 +107,26 @@ class SaveRuleTest : public ::testing::Test {
     rule.jointName = "short";
     rule.contents = "long";
     rule.jointName2nd = "beam 2nd";
+    rule.storedStamp = rulebase::readRuleStamp(lookup_, "Beam");  // as a window that read it now
+    return rule;
+  }
+  // A window of a rule the database does not hold, with Beam's text.
+  WindowRule newRule(const QString& id) {
+    WindowRule rule = beam();
+    rule.id = id;
+    rule.storedStamp.clear();
+    return rule;
+  }
+  // The sub rule Leaf with part P changed.
+  WindowRule leaf() {
+    WindowRule rule;
+    rule.complete = false;
+    rule.id = "Leaf";
+    rule.category = "Subrules";
+    rule.modified = true;
+    rule.parts[0] = "i9 fA";
+    rule.jointName2nd = "leaf 2nd";
+    rule.storedStamp = rulebase::readRuleStamp(lookup_, "Leaf");
     return rule;
   }
   // A complete-rule window never named.
@@ -132,18 +160,12 @@ class SaveRuleTest : public ::testing::Test {
     Connection(path()).execute("CREATE TRIGGER refuse BEFORE UPDATE ON Rules2nd WHEN old.JointID = 'Leaf' "
                                "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     base_.categoryTable[base_.findCategory("Alpha")].rules << "Other";  // Alpha's signature now counts
-    WindowRule fresh = beam();
-    fresh.id = "Girder";
+    WindowRule fresh = newRule("Girder");
     fresh.category = "Beta";  // a new category, written in the same transaction
-    WindowRule odd = beam();
-    odd.id = "Joist";
+    WindowRule odd = newRule("Joist");
     odd.parts[1] = "p2 d1 fB";  // unlike Alpha's signature: asked once, kept for the second pass
-    WindowRule leaf;
-    leaf.complete = false;
-    leaf.id = "Leaf";
+    WindowRule leaf = this->leaf();
     leaf.category = "Alpha";  // moved to another category, which its refused save must not do
-    leaf.modified = true;
-    leaf.parts[0] = "i9 fA";
     SaveContext context{lookup_, base_, {}};
     return saveRuleWindows(context, {beam(), fresh, odd, leaf}, SaveCall::SaveAll, questions_);
   }
@@ -184,8 +206,10 @@ TEST_F(SaveRuleTest, PartsWithTheirStoredTokensKeepTheirStoredText) {
   WindowRule rule = beam();  // part P changed
   rule.parts[1] = "  p1\r\n  i1 fAAX\r\n  s\"two words\"\r\n  i0";  // Q and D as the editors show them
   rule.parts[2] = "  i1 i2";
-  ASSERT_EQ(save(rule, SaveCall::SaveAll).result, SaveResult::Saved);
+  const SaveReport saved = save(rule, SaveCall::SaveAll);
+  ASSERT_EQ(saved.result, SaveResult::Saved);
   EXPECT_EQ(rows("select P, Q, D from RulesNew where JointID = 'Beam'"), QStringList{"i1 fAX|" + storedQ + "|i1\ti2"});
+  rule.storedStamp = saved.stamp;
 
   rule.parts[1] = "  p1\r\n  i2 fAAX\r\n  s\"two words\"\r\n  i0";
   ASSERT_EQ(save(rule, SaveCall::SaveAll).result, SaveResult::Saved);
@@ -304,8 +328,7 @@ TEST_F(SaveRuleTest, SaveAllRefusesNamesPassingForOnesAnEarlierRuleOfItTakes) {
   QList<WindowRule> rules;
   QStringList told, saved{"Beam", "Leaf"};
   for (const auto& w : windows) {
-    WindowRule rule = beam();
-    rule.id = QString::fromUtf8(w.id);
+    WindowRule rule = newRule(QString::fromUtf8(w.id));
     rule.category = QString::fromUtf8(w.category);
     rules << rule;
     if (*w.told) told << QString::fromUtf8(w.told) + "\nRule was not Save !";
@@ -493,8 +516,7 @@ TEST_F(SaveRuleTest, SaveAllWhoseCommitFailsSavesNoneAndLeavesTheRuleBase) {
   // Another connection holds the write lock: the transaction cannot begin (after the busy wait).
   Connection other(path());
   other.begin();
-  WindowRule fresh = beam();
-  fresh.id = "Girder";
+  WindowRule fresh = newRule("Girder");
   fresh.category = "Beta";
   SaveContext context{lookup_, base_, {}};
   const QList<SaveReport> reports = saveRuleWindows(context, {beam(), fresh}, SaveCall::SaveAll, questions_);
@@ -506,13 +528,151 @@ TEST_F(SaveRuleTest, SaveAllWhoseCommitFailsSavesNoneAndLeavesTheRuleBase) {
   EXPECT_EQ(rulesNew().size(), 2);
 }
 
+// Two programs show rule Beam, each with a rule base of its own on the one file. The first
+// saves Version 30; the second, saving Version 20, is asked before it overwrites that: No keeps
+// the first's text and says so, Yes overwrites it. The first window, which keeps the stamp of
+// its own save, saves again without a question, unless the second has overwritten it since.
+TEST_F(SaveRuleTest, ASaveAsksBeforeItOverwritesAnotherProgramsChange) {
+  for (const bool overwrite : {false, true}) {
+    SetUp();
+    questions_ = ScriptedQuestions();
+    questions_.overwrite = overwrite;
+    rulebase::RuleBase secondBase = base_;
+    SaveContext first{lookup_, base_, {}}, second{lookup_, secondBase, {}};
+    WindowRule firstWindow = beam(), secondWindow = beam();  // both read Beam as it is stored now
+    firstWindow.version = "30";
+    secondWindow.version = "20";
+    for (int save = 0; save < 2; ++save) {
+      const SaveReport report = saveRuleWindow(first, firstWindow, SaveCall::SaveAll, questions_);
+      ASSERT_EQ(report.result, SaveResult::Saved);
+      firstWindow.storedStamp = report.stamp;
+    }
+    EXPECT_EQ(questions_.asked, QStringList());
+    EXPECT_EQ(saveRuleWindow(second, secondWindow, SaveCall::SaveAll, questions_).result,
+              overwrite ? SaveResult::Saved : SaveResult::NotSaved);
+    QStringList asked{"Overwrite Beam changed"};
+    if (!overwrite) asked << "Told: The rule database keeps rule Beam as the other program left it.";
+    EXPECT_EQ(questions_.asked, asked);
+    EXPECT_EQ(sqlite3("select Version from RulesNew where JointID = 'Beam'"), overwrite ? "20.0\n" : "30.0\n");
+
+    questions_.asked.clear();
+    firstWindow.version = "31";
+    EXPECT_EQ(saveRuleWindow(first, firstWindow, SaveCall::SaveAll, questions_).result, SaveResult::Saved);
+    EXPECT_EQ(questions_.asked, overwrite ? QStringList{"Overwrite Beam changed"} : QStringList());
+  }
+}
+
+// The stamp a save gives its window is the one the rule then reads back with, whatever the
+// write was: a window saves again without a question.
+TEST_F(SaveRuleTest, TheStampOfASaveIsTheStampOfWhatItStored) {
+  const auto emptied = [this](WindowRule rule) {
+    rule.parts = {};
+    return rule;
+  };
+  const struct {
+    const char* what;
+    std::function<WindowRule()> rule;  // as a window reads it right before the save
+    SaveCall call;
+  } cases[] = {
+      {"an update, its whole version in a real column", [this] { return beam(); }, SaveCall::SaveAll},
+      {"a new rule", [this] { return beam(); }, SaveCall::SaveAs},
+      {"a sub rule", [this] { return leaf(); }, SaveCall::SaveAll},
+      {"a rule emptied", [&] { return emptied(beam()); }, SaveCall::SaveAll},
+      {"a new empty rule", [&] { return emptied(newRule("Hollow")); }, SaveCall::SaveAll},
+  };
+  questions_.saveAs = "Girder";
+  for (const auto& c : cases) {
+    WindowRule rule = c.rule();
+    const SaveReport report = save(rule, c.call);
+    ASSERT_EQ(report.result, SaveResult::Saved) << c.what;
+    EXPECT_FALSE(report.stamp.isEmpty()) << c.what;
+    rule.id = report.id;  // the window after the save
+    rule.storedStamp = report.stamp;
+    EXPECT_EQ(save(rule, SaveCall::SaveAll).result, SaveResult::Saved) << c.what;
+  }
+  EXPECT_EQ(questions_.asked.filter("Overwrite"), QStringList());
+}
+
+// A rule another program deleted since the window read it, and a rule it saved under the name a
+// Save As or a first save gives, are asked about as what they are; No writes nothing.
+TEST_F(SaveRuleTest, ARuleAnotherProgramDeletedOrSavedUnderTheNewNameIsAskedAbout) {
+  questions_.overwrite = false;
+  const WindowRule read = beam();
+  deleteRuleRows(lookup_, "Beam");
+  EXPECT_EQ(save(read, SaveCall::SaveAll).result, SaveResult::NotSaved);
+  EXPECT_EQ(rows("select count(*) from Rules2nd where JointID = 'Beam'"), QStringList{"0"});
+
+  Connection(path()).execute("insert into Rules2nd values ('Girder', 'theirs', 'Alpha')");
+  questions_.saveAs = "Girder";
+  EXPECT_EQ(save(read, SaveCall::SaveAs).result, SaveResult::NotSaved);
+  questions_.naming = SaveQuestions::Naming{"Girder", "Alpha"};
+  EXPECT_EQ(save(untitled(), SaveCall::Save).result, SaveResult::NotSaved);
+  EXPECT_EQ(rules2nd().filter("Girder"), QStringList{"Girder|theirs|Alpha"});
+  EXPECT_EQ(base_.findRule("Girder"), -1);
+  EXPECT_EQ(questions_.asked.filter("Overwrite"),
+            QStringList({"Overwrite Beam deleted", "Overwrite Girder added", "Overwrite Girder added"}));
+
+  questions_.overwrite = true;
+  EXPECT_EQ(save(untitled(), SaveCall::Save).result, SaveResult::Saved);
+  EXPECT_EQ(rules2nd().filter("Girder"), QStringList{"Girder| |Alpha"});
+}
+
+// The compare and the write are one transaction, and no question waits with the rule database
+// locked: a change another program makes while the question is up is asked about again, and a
+// Yes overwrites only what the user was asked about. Save All saves the other rules with it.
+TEST_F(SaveRuleTest, AChangeMadeWhileTheQuestionIsUpIsAskedAboutAgain) {
+  const WindowRule read = beam();
+  Connection(path()).execute("update RulesNew set Version = 30 where JointID = 'Beam'");
+  int version = 30;
+  questions_.whileAsking = [&](const QString& question) {
+    if (question.startsWith("Overwrite") && version < 40)
+      Connection(path()).execute("update RulesNew set Version = ? where JointID = 'Beam'", {version += 10});
+  };
+  SaveContext context{lookup_, base_, {}};
+  const QList<SaveReport> reports = saveRuleWindows(context, {read, leaf()}, SaveCall::SaveAll, questions_);
+  EXPECT_EQ(reports[0].result, SaveResult::Saved);
+  EXPECT_EQ(reports[1].result, SaveResult::Saved);
+  EXPECT_EQ(questions_.asked, QStringList({"Overwrite Beam changed", "Overwrite Beam changed"}));
+  EXPECT_EQ(rulesNew(), QStringList({"Beam|i1 fAX|p1 i1 fA|2|12|Alpha", "Leaf|i9 fA|NULL|0|0|Subrules"}));
+}
+
+// A commit whose change is in the file, but whose sync the disk failed, is a save: Save and Save
+// All tell it saved with the disk's warning in one box, and the rule base keeps what was saved.
+TEST_F(SaveRuleTest, ACommitTheDiskCouldNotMakeDurableIsASaveWithAWarning) {
+  for (const bool all : {false, true}) {
+    SetUp();
+    questions_ = ScriptedQuestions();
+    WindowRule fresh = newRule("Girder");
+    fresh.category = "Beta";
+    QList<SaveReport> reports;
+    {
+      const testing_support::FailingFolderSync disk(platform::db::kCommittedNotDurable);
+      SaveContext context{lookup_, base_, {}};
+      reports = all ? saveRuleWindows(context, {beam(), fresh}, SaveCall::SaveAll, questions_)
+                    : QList<SaveReport>{saveRuleWindow(context, beam(), SaveCall::Save, questions_)};
+      EXPECT_EQ(disk.failures(), 1);
+    }
+    for (const SaveReport& report : reports) EXPECT_EQ(report.result, SaveResult::Saved) << report.id.toStdString();
+    ASSERT_EQ(questions_.told.size(), 1);
+    EXPECT_TRUE(questions_.told[0].startsWith(
+        all ? "2 rules were saved, but the disk reported an error while making it durable ("
+            : "Rule Beam was saved, but the disk reported an error while making it durable ("))
+        << questions_.told[0].toStdString();
+    EXPECT_EQ(rulesNew().filter("i1 fAX").size(), all ? 2 : 1);
+    EXPECT_EQ(base_.findRule("Girder") >= 0, all);
+    EXPECT_EQ(base_.findCategory("Beta") >= 0, all);
+  }
+}
+
 TEST_F(SaveRuleTest, RenameCopiesBeforeItDeletesAndDeleteIgnoresCase) {
-  EXPECT_TRUE(renameRuleRows(lookup_, "beam", "Girder"));
+  const rulebase::RuleStamp beam = rulebase::readRuleStamp(lookup_, "Beam");
+  EXPECT_EQ(renameRuleRows(lookup_, "beam", "Girder").outcome, RenameResult::Renamed);
+  EXPECT_EQ(rulebase::readRuleStamp(lookup_, "Girder"), beam);  // a window of the rule keeps its stamp
   EXPECT_EQ(rulesNew(), QStringList({"Girder|i1 fA|p1 i1 fA|1|7|Alpha", "Leaf|i2 fA|NULL|0|0|Subrules"}));
   EXPECT_EQ(rows("select JointName, Contents, OwnerText from RulesNew where JointID = 'Girder'"),
             QStringList{"short|long|Owner"});
   EXPECT_EQ(rules2nd(), QStringList({"Girder|beam 2nd|Alpha", "Leaf|leaf 2nd|Subrules"}));
-  EXPECT_FALSE(renameRuleRows(lookup_, "Nowhere", "Else"));
+  EXPECT_EQ(renameRuleRows(lookup_, "Nowhere", "Else").outcome, RenameResult::NoSuchRule);
   Connection(path()).execute("CREATE TRIGGER refuse BEFORE DELETE ON Rules2nd BEGIN SELECT RAISE(ABORT, 'no'); END");
   EXPECT_THROW(renameRuleRows(lookup_, "Girder", "Joist"), platform::db::DbError);
   EXPECT_EQ(rulesNew().first(), "Girder|i1 fA|p1 i1 fA|1|7|Alpha");

@@ -16,6 +16,8 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -71,47 +73,56 @@ TEST_F(RuleWindowsTest, ManyRulesNotStoredAreToldInOneShortBoxBeforeTheirWindows
     if (shown.kind == platform::ui::ScriptedUi::Kind::Message) boxes.append(shown.text);
   ASSERT_EQ(boxes.size(), 1);
   const QStringList lines = boxes[0].split("\r\n");
-  EXPECT_EQ(lines, (QStringList{"40 items were not imported; what they replace is unchanged:",
-                                "NOCAT_0, NOCAT_1, NOCAT_2, NOCAT_3, NOCAT_4 and 35 more: the rule has no category in the file.", "",
-                                "10 of the 40 rules ticked for opening were left closed: one import opens at most 30 rule windows. "
-                                "They were not saved; to see them, import them again with Save ticked, or with fewer ticked for opening."}));
+  EXPECT_EQ(
+      lines,
+      (QStringList{
+          "40 items were not imported; nothing was stored for them:",
+          "NOCAT_0, NOCAT_1, NOCAT_2, NOCAT_3, NOCAT_4 and 35 more: the rule has no category in the file.", "",
+          "10 of the 40 rules ticked for opening were left closed: one import opens at most 30 rule windows. "
+          "They were not saved; to see them, import them again with Save ticked, or with fewer ticked for opening."}));
   EXPECT_EQ(ui.windowsAtBox, QList<qsizetype>{before});
   EXPECT_EQ(windows().openWindows().size(), before + exchange::kMostWindowsPerImport);
 }
 
-// Ticks, for every rule the import dialog lists, Open as `open` says and Save, then confirms.
-void answerImport(bool open) {
-  testing_support::whenModalShown("OpenListTXT", [open](QWidget& dialog) {
+// Ticks, for every rule the import dialog lists, Open and Save as told, then confirms.
+void answerImport(bool open, bool save = true) {
+  testing_support::whenModalShown("OpenListTXT", [open, save](QWidget& dialog) {
     auto* rules = dialog.findChild<QTableView*>();  // the rules come first
     rules->selectAll();
     rules->model()->setData(rules->model()->index(0, 1), open ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
-    rules->model()->setData(rules->model()->index(0, 2), Qt::Checked, Qt::CheckStateRole);
+    rules->model()->setData(rules->model()->index(0, 2), save ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
       if (button->text() == "OK") button->click();
   });
 }
 
-// Windows opened by an import that the rule database refused are modified; a later import that
+// An exchange file of new complete rules in the category "Described", which the file describes.
+QString describedRules(const testing_support::TempDir& dir, const QStringList& ids) {
+  platform::db::Connection exchange = platform::db::Connection::create(dir / "described.rul");
+  exchange.executeScript(
+      "CREATE TABLE RulesNew (JointID, Subtypename, JointName, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, Contents,"
+      " OwnerText, BitmapKey, Version);"
+      "CREATE TABLE RulesSubtypes (Subtypename, Description);"
+      "INSERT INTO RulesSubtypes VALUES ('Described', 'Plates described in the file');");
+  for (const QString& id : ids)
+    exchange.execute(
+        "INSERT INTO RulesNew (JointID, Subtypename, JointName, P, Q, Contents, BitmapKey, Version) "
+        "VALUES (?, 'Described', 'short', 'i1 fAIDOUBLE', 'i1', 'long', 1002, 3)",
+        {id});
+  return QString::fromStdString((dir / "described.rul").string());
+}
+
+// Windows of rules an import opened without saving them are modified; a later import that
 // stores their rules as they show them leaves them saved, so that the exit asks nothing. A
-// window changed since keeps its mark.
+// window changed since keeps its mark, and its save overwrites what this program's import
+// stored without asking.
 TEST_F(RuleWindowsTest, AWindowWhoseRuleALaterImportStoresAsItShowsIsSaved) {
   testing_support::TempDir dir;
-  const QString file = QString::fromStdString((dir / "two.rul").string());
-  {
-    platform::db::Connection exchange = platform::db::Connection::create(dir / "two.rul");
-    exchange.execute("CREATE TABLE RulesNew (JointID, Subtypename, JointName, P, Q, D, A, T, TPQ, TPG, TPS, Convert, NF, Contents,"
-                     " OwnerText, BitmapKey, Version)");
-    for (const char* id : {"BC_Imported", "BC_Touched"})
-      exchange.execute("INSERT INTO RulesNew (JointID, Subtypename, JointName, P, Q, Contents, BitmapKey, Version) "
-                       "VALUES (?, 'BeamColumn', 'short', 'i1 fAIDOUBLE', 'i1', 'long', 1002, 3)", {QString::fromLatin1(id)});
-  }
+  const QString file = describedRules(dir, {"BC_Imported", "BC_Touched"});
   const std::filesystem::path rules = sample_.hostRoot() / "Tavrina" / "Data" / "MirelRules.mdb";
-  {
-    const testing_support::HeldDatabase held(rules, testing_support::HeldDatabase::Hold::Writing);
-    ui_->answerText(file);
-    answerImport(true);
-    window_->menuCommand("mnuOpen")->trigger();
-  }
+  ui_->answerText(file);
+  answerImport(true, false);
+  window_->menuCommand("mnuOpen")->trigger();
   editor::RuleWindow* imported = windows().findOpen(editor::WindowKind::Complete, "BC_Imported");
   editor::RuleWindow* touched = windows().findOpen(editor::WindowKind::Complete, "BC_Touched");
   ASSERT_TRUE(imported && touched);
@@ -125,6 +136,43 @@ TEST_F(RuleWindowsTest, AWindowWhoseRuleALaterImportStoresAsItShowsIsSaved) {
   EXPECT_EQ(platform::db::Connection(QString::fromStdString(rules.string())).scalar("SELECT count(*) FROM RulesNew WHERE JointID LIKE 'BC_%ed'").toInt(), 2);
   EXPECT_FALSE(imported->isModified());
   EXPECT_TRUE(touched->isModified());
+
+  ui_->clear();
+  window_->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(touched->parentWidget()));
+  testing_support::clickInNextModal("SaveDeleteYesNoCancel", "btnYes");
+  window_->menuCommand("mnuSaveDB")->trigger();
+  EXPECT_TRUE(ui_->shown().empty()) << ui_->shown().front().text.toStdString();
+  EXPECT_FALSE(touched->isModified());
+}
+
+// An import that another program's read stops stores neither its rules nor the categories the
+// file describes: it opens no window for them, whose save would store such a category without
+// its description, and says so.
+TEST_F(RuleWindowsTest, AnImportThatStoppedOpensNoWindowOfItsRules) {
+  testing_support::TempDir dir;
+  const QString file = describedRules(dir, {"BC_Described"});
+  const std::filesystem::path rules = sample_.hostRoot() / "Tavrina" / "Data" / "MirelRules.mdb";
+  const qsizetype before = windows().openWindows().size();
+  {
+    const testing_support::HeldDatabase held(rules, testing_support::HeldDatabase::Hold::Reading);
+    ui_->answerText(file);
+    answerImport(true);
+    window_->menuCommand("mnuOpen")->trigger();
+  }
+  EXPECT_EQ(windows().findOpen(editor::WindowKind::Complete, "BC_Described"), nullptr);
+  EXPECT_EQ(windows().openWindows().size(), before);
+  QStringList boxes;
+  for (const auto& shown : ui_->shown())
+    if (shown.kind == platform::ui::ScriptedUi::Kind::Message) boxes.append(shown.text);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].startsWith("The import stopped: ")) << boxes[0].toStdString();
+  EXPECT_TRUE(boxes[0].endsWith(
+      "No rule window was opened: import the rules again once the other program has let go of the file."))
+      << boxes[0].toStdString();
+  EXPECT_EQ(platform::db::Connection(QString::fromStdString(rules.string()))
+                .scalar("SELECT count(*) FROM RulesSubtypes WHERE Subtypename = 'Described'")
+                .toInt(),
+            0);
 }
 
 // File › Open of a named pipe, or of a link to one: one box at once names the file and why; the

@@ -425,5 +425,80 @@ TEST_F(RuleDetailTest, SaveAndRenameLeaveAStrangersDatabaseInThePlaceOfTheRulesA
   }
 }
 
+// Another program saves BC_EndPlate while its window is open here. Save asks before it
+// overwrites that, in one question: No keeps the other's text and says so, Yes writes the
+// window's. The window then keeps what it saved, and its next save asks nothing.
+TEST_F(RuleDetailTest, ASaveOverAnotherProgramsChangeAsksFirst) {
+  RuleWindow* w = windows().openCompleteRule("BC_EndPlate");
+  ASSERT_NE(w, nullptr);
+  w->editor(0)->insert("i1 ");
+  platform::db::Connection(context_.connections.get("MirelRules"))
+      .execute("UPDATE RulesNew SET Version = 20 WHERE JointID = 'BC_EndPlate'");
+  const QString question =
+      "Rule BC_EndPlate was changed in the rule database by another program since this window "
+      "read it !\n" +
+      msgText(23);
+  for (const auto answer : {platform::ui::MessageResult::No, platform::ui::MessageResult::Yes}) {
+    ui_->clear();
+    ui_->answer(answer);
+    save();
+    ASSERT_FALSE(ui_->shown().empty());
+    EXPECT_EQ(ui_->shown()[0].text, question);
+    EXPECT_EQ(ui_->shown()[0].buttons, platform::ui::Buttons::YesNo);
+    const bool yes = answer == platform::ui::MessageResult::Yes;
+    EXPECT_EQ(ui_->shown().size(), yes ? 1u : 2u);
+    if (!yes) {
+      EXPECT_EQ(ui_->shown()[1].text,
+                "The rule database keeps rule BC_EndPlate as the other program left it.\nRule was not Save !");
+    }
+    EXPECT_EQ(stored("SELECT Version FROM RulesNew WHERE JointID = ?", "BC_EndPlate").toInt(),
+              yes ? w->versionBox()->text().toInt() : 20);
+    EXPECT_EQ(w->isModified(), !yes);
+  }
+  w->editor(0)->insert("i2 ");
+  ui_->clear();
+  save();
+  EXPECT_TRUE(ui_->shown().empty());
+  EXPECT_TRUE(stored("SELECT P FROM RulesNew WHERE JointID = ?", "BC_EndPlate").toString().startsWith("i2 i1 "));
+}
+
+// A rename to a name another program saved a rule under meanwhile asks before it replaces that
+// rule: No renames nothing and says so, Yes leaves one rule of that name, the renamed one.
+TEST_F(RuleDetailTest, ARenameOntoARuleAnotherProgramSavedAsksFirst) {
+  RuleWindow* w = windows().openCompleteRule("BC_FinPlate");
+  ASSERT_NE(w, nullptr);
+  platform::db::Connection(context_.connections.get("MirelRules"))
+      .executeScript(
+          "INSERT INTO RulesNew (JointID, Subtypename, JointName, P) VALUES ('BC_Theirs', 'BeamColumn', 'theirs', "
+          "'i1');"
+          "INSERT INTO Rules2nd VALUES ('BC_Theirs', 'THEIRS', 'BeamColumn');");
+  const QString finPlate = stored("SELECT JointName FROM RulesNew WHERE JointID = ?", "BC_FinPlate").toString();
+  for (const auto answer : {platform::ui::MessageResult::No, platform::ui::MessageResult::Yes}) {
+    ui_->clear();
+    ui_->answer(answer);
+    whenModalShown("SaveAsDB", [](QWidget& d) {
+      child<QLineEdit>(d, "txtSaveAs")->setText("BC_Theirs");
+      child<QAbstractButton>(d, "btnOK")->click();
+    });
+    run("mnuRenamingRule");
+    ASSERT_FALSE(ui_->shown().empty());
+    EXPECT_EQ(ui_->shown()[0].text,
+              "Another program saved a rule BC_Theirs in the rule database meanwhile !\n"
+              "You want replace it with rule BC_FinPlate ?");
+    const bool yes = answer == platform::ui::MessageResult::Yes;
+    EXPECT_EQ(stored("SELECT count(*) FROM RulesNew WHERE JointID = ?", "BC_Theirs").toInt(), 1);
+    EXPECT_EQ(stored("SELECT count(*) FROM Rules2nd WHERE JointID = ?", "BC_Theirs").toInt(), 1);
+    EXPECT_EQ(stored("SELECT JointName FROM RulesNew WHERE JointID = ?", "BC_Theirs").toString(),
+              yes ? finPlate : "theirs");
+    EXPECT_EQ(stored("SELECT count(*) FROM RulesNew WHERE JointID = ?", "BC_FinPlate").toInt(), yes ? 0 : 1);
+    EXPECT_EQ(w->ruleId(), yes ? "BC_Theirs" : "BC_FinPlate");
+    if (!yes) {
+      EXPECT_EQ(
+          ui_->shown().back().text,
+          "The rule database keeps rule BC_Theirs as the other program left it.\nRule BC_FinPlate was not renamed !");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zelmo::shell

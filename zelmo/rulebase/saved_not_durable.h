@@ -1,0 +1,17 @@
+// The words for a change that the rule database holds although the disk reported an error
+// while making it durable: a change done, told with the disk's warning.
+#pragma once
+
+#include <QString>
+
+namespace platform::db {
+class DbError;
+}
+
+namespace zelmo::rulebase {
+
+// `done` says what was done ("Rule BC_EndPlate was saved"); the warning and the disk's cause
+// (the error's reason) follow, for one message box.
+QString savedNotDurable(const QString& done, const platform::db::DbError& error);
+
+}  // namespace zelmo::rulebase
