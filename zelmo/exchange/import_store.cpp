@@ -29,9 +29,9 @@ using platform::db::Reader;
 
 // Keeps the disk's warning on a change stored but not made durable, once per step: `done` says
 // what was stored.
-void keepNotDurable(QStringList* notDurable, const QString& done, const DbError& e) {
+void keepNotDurable(QStringList* notDurable, const QString& done) {
   if (!notDurable) return;
-  if (const QString warning = rulebase::savedNotDurable(done, e); !notDurable->contains(warning))
+  if (const QString warning = rulebase::savedNotDurable(done); !notDurable->contains(warning))
     notDurable->append(warning);
 }
 
@@ -48,7 +48,7 @@ QString inTransaction(Connection& db, const QString& item, const QString& done, 
   } catch (const DbError& e) {
     if (e.inUse()) throw;
     if (e.committed()) {
-      keepNotDurable(notDurable, done, e);
+      keepNotDurable(notDurable, done);
       return {};
     }
     return QStringLiteral("%1: %2").arg(item, itemFailure(e));
@@ -228,7 +228,7 @@ QStringList importSubtypes(const QString& exchangePath, const QString& rulesPath
   } catch (const DbError& e) {
     if (e.inUse()) throw;
     if (e.committed()) {
-      keepNotDurable(notDurable, QStringLiteral("The categories were imported"), e);
+      keepNotDurable(notDurable, QStringLiteral("The categories were imported"));
       return failures;
     }
     return {QStringLiteral("RulesSubtypes: %1").arg(itemFailure(e))};
@@ -582,7 +582,7 @@ StoreResult storeInBatches(const std::function<QList<const ImportRow*>()>& nextR
     if (e.inUse()) throw;
     if (e.committed())
       return followStored(written, base, views, result,
-                          rulebase::savedNotDurable(QStringLiteral("The rules were imported"), e));
+                          rulebase::savedNotDurable(QStringLiteral("The rules were imported")));
     // Nothing was stored: every rule is named, those not yet given too, and memory stays as it was.
     for (QList<const ImportRow*> rows = nextRows(); !rows.isEmpty(); rows = nextRows())
       for (const ImportRow* row : rows) ids.append(row->id());

@@ -4,14 +4,10 @@
 
 #include <QString>
 
-namespace platform::db {
-class DbError;
-}
-
 namespace zelmo::rulebase {
 
-// `done` says what was done ("Rule BC_EndPlate was saved"); the warning and the disk's cause
-// (the error's reason) follow, for one message box.
-QString savedNotDurable(const QString& done, const platform::db::DbError& error);
+// `done` says what was done ("Rule BC_EndPlate was saved"); the warning follows, for one message
+// box.
+QString savedNotDurable(const QString& done);
 
 }  // namespace zelmo::rulebase

@@ -441,8 +441,7 @@ QList<SaveReport> saveRuleWindows(SaveContext& context, const QList<WindowRule>&
           if (report.result == SaveResult::Saved) saved << report.id;
         if (!saved.isEmpty())
           told << rulebase::savedNotDurable(saved.size() == 1 ? QStringLiteral("Rule %1 was saved").arg(saved.first())
-                                                              : QStringLiteral("%1 rules were saved").arg(saved.size()),
-                                            error);
+                                                              : QStringLiteral("%1 rules were saved").arg(saved.size()));
       } else {
         // Nothing of this pass reached the database: neither does anything stay in the rule base.
         context.base = before;

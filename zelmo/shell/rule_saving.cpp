@@ -224,7 +224,7 @@ void RuleSaving::renameRule(const QString& id) {
         tell("The rule database refused the rename:\n" + error.message(), Icon::Critical);
         return;
       }
-      notDurable = rulebase::savedNotDurable("Rule " + id + " was renamed " + *newId, error);
+      notDurable = rulebase::savedNotDurable("Rule " + id + " was renamed " + *newId);
     }
     if (renamed.outcome == saving::RenameResult::NoSuchRule) {
       tell("The rule " + id + " is not in the rule database.", Icon::Warning);
@@ -272,7 +272,7 @@ void RuleSaving::deleteRule(const QString& id) {
       tell("The rule database refused the delete:\n" + error.message(), Icon::Critical);
       return;
     }
-    notDurable = rulebase::savedNotDurable("Rule " + id + " was deleted", error);
+    notDurable = rulebase::savedNotDurable("Rule " + id + " was deleted");
   }
   rulebase::RuleBase& base = context_.ruleBase;
   removeById(base.ruleTable, id);
@@ -306,7 +306,7 @@ std::optional<QString> RuleSaving::newCategory() {
             saving::addCategoryRow(context_.lookup(), name, description);
           } catch (const platform::db::DbError& error) {
             if (!error.committed()) throw;
-            notDurable = rulebase::savedNotDurable("Category " + name + " was added", error);
+            notDurable = rulebase::savedNotDurable("Category " + name + " was added");
           }
         },
         chosen->name, chosen->description);

@@ -374,7 +374,7 @@ TEST_F(ImportTest, ACommitTheDiskCouldNotMakeDurableStoresTheRules) {
   EXPECT_EQ(result.stored, (QStringList{"fresh", "BB_Notched"}));
   EXPECT_TRUE(result.failures.isEmpty()) << result.failures.join("\n").toStdString();
   EXPECT_TRUE(
-      result.notDurable.startsWith("The rules were imported, but the disk reported an error while making it durable ("))
+      result.notDurable.startsWith("The rules were imported, but the disk reported an error while making it durable. "))
       << result.notDurable.toStdString();
   EXPECT_EQ(sqlite3(path("MirelRules").toStdString(), "SELECT count(*) FROM RulesNew WHERE JointID = 'fresh'"), "1");
   EXPECT_GE(base.findRule("fresh"), 0);

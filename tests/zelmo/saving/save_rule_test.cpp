@@ -655,8 +655,8 @@ TEST_F(SaveRuleTest, ACommitTheDiskCouldNotMakeDurableIsASaveWithAWarning) {
     for (const SaveReport& report : reports) EXPECT_EQ(report.result, SaveResult::Saved) << report.id.toStdString();
     ASSERT_EQ(questions_.told.size(), 1);
     EXPECT_TRUE(questions_.told[0].startsWith(
-        all ? "2 rules were saved, but the disk reported an error while making it durable ("
-            : "Rule Beam was saved, but the disk reported an error while making it durable ("))
+        all ? "2 rules were saved, but the disk reported an error while making it durable. "
+            : "Rule Beam was saved, but the disk reported an error while making it durable. "))
         << questions_.told[0].toStdString();
     EXPECT_EQ(rulesNew().filter("i1 fAX").size(), all ? 2 : 1);
     EXPECT_EQ(base_.findRule("Girder") >= 0, all);
