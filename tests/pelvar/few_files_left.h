@@ -8,6 +8,15 @@
 
 namespace pelvar::testing_files {
 
+// The sanitizers look at an object's type through a pipe of their own: with no descriptor to
+// spare, that look fails and they report sound objects as bad. Tests that use up the descriptors
+// therefore run in the plain build only.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitizersNeedDescriptors = true;
+#else
+inline constexpr bool kSanitizersNeedDescriptors = false;
+#endif
+
 // While it lives, this process may open only `spare` files more.
 class FewFilesLeft {
  public:

@@ -230,6 +230,7 @@ TEST_F(LauncherTest, AnAutocadProgramThatIsNotThereOrDoesNotStartIsNamed) {
 // Out of files, every step fails with a cause of its own (a registry file that cannot be read, a key
 // not found): the limit is told, once, as the cause.
 TEST_F(LauncherTest, AtTheLimitOfOpenFilesTheLimitIsTheCauseTold) {
+  if (testing_files::kSanitizersNeedDescriptors) GTEST_SKIP() << "the sanitizers need descriptors of their own";
   const testing_files::FewFilesLeft few(0);
   const std::string limit = std::to_string(few.Limit());
   EXPECT_FALSE(run(u""));

@@ -1041,6 +1041,7 @@ TEST(SampleInstallation, BringsEveryProductDatabaseToThePatchVersionAndASecondRu
 // let through): the limit is told once, as the cause, and nothing else but the patches applied
 // before it. A run with files enough then brings every database up to date.
 TEST(SampleInstallation, AtTheLimitOfOpenFilesTheLimitIsToldOnceAsTheCause) {
+  if (testing_files::kSanitizersNeedDescriptors) GTEST_SKIP() << "the sanitizers need descriptors of their own";
   testing_support::SampleInstallation sample;
   const platform::registry::Registry registry = platform::registry::Registry::fromEnvironment();
   const auto run = [&] {
