@@ -70,42 +70,6 @@ ReadOnlyDatabase::~ReadOnlyDatabase() {
   sqlite3_vfs_register(layer_->below, 1);
 }
 
-// SQLite's own methods read the VFS's pAppData: only xDelete is replaced, and it finds the layer
-// of its own.
-struct FailingFolderSync::Layer {
-  sqlite3_vfs vfs;
-  sqlite3_vfs* below = nullptr;
-  int code = SQLITE_IOERR_DIR_FSYNC;
-  int failures = 0;
-  static inline Layer* current = nullptr;
-
-  static int remove(sqlite3_vfs*, const char* name, int syncFolder) {
-    Layer& layer = *current;
-    const int rc = layer.below->xDelete(layer.below, name, 0);
-    if (rc != SQLITE_OK || !syncFolder) return rc;
-    ++layer.failures;
-    return layer.code;
-  }
-};
-
-FailingFolderSync::FailingFolderSync(int code) : layer_(std::make_unique<Layer>()) {
-  layer_->below = sqlite3_vfs_find(nullptr);
-  if (!layer_->below) throw std::runtime_error("SQLite has no file layer");
-  layer_->vfs = *layer_->below;
-  layer_->vfs.zName = "failing-folder-sync";
-  layer_->vfs.xDelete = &Layer::remove;
-  Layer::current = layer_.get();
-  layer_->code = code;
-  sqlite3_vfs_register(&layer_->vfs, 1);
-}
-
-FailingFolderSync::~FailingFolderSync() {
-  sqlite3_vfs_unregister(&layer_->vfs);
-  sqlite3_vfs_register(layer_->below, 1);
-}
-
-int FailingFolderSync::failures() const { return layer_->failures; }
-
 namespace {
 
 namespace fs = std::filesystem;

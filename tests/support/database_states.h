@@ -32,26 +32,6 @@ class ReadOnlyDatabase {
   std::unique_ptr<Layer> layer_;
 };
 
-// While it lives, SQLite in this process deletes a rollback journal at the end of a commit as
-// asked, but the sync of its folder that follows fails: the change is in the file, and the disk
-// reported an error while making it durable. The failure is reported as `code` (SQLite's own for
-// it is SQLITE_IOERR_DIR_FSYNC; the database layer tells it as committed). Connections opened
-// meanwhile must be closed before it ends.
-class FailingFolderSync {
- public:
-  explicit FailingFolderSync(int code);
-  ~FailingFolderSync();
-  FailingFolderSync(const FailingFolderSync&) = delete;
-  FailingFolderSync& operator=(const FailingFolderSync&) = delete;
-  // How many syncs failed so far.
-  int failures() const;
-
-  struct Layer;
-
- private:
-  std::unique_ptr<Layer> layer_;
-};
-
 // Another program's connection that holds a database file locked until it ends: in
 // rollback-journal mode, so that nobody else reads it (Hold::Everything); or, in whatever mode
 // the file is kept, in the middle of a write of its own, so that others read it but cannot write

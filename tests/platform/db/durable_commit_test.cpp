@@ -3,7 +3,7 @@
 // happen; one whose journal stays beside the file, to be played back, is told as not saved.
 #include "platform/db/db.h"
 #include "platform/db/transaction.h"
-#include "tests/platform/db/failing_disk.h"
+#include "tests/support/failing_disk.h"
 #include "tests/platform/db/plain_sqlite.h"
 #include "tests/support/temp_dir.h"
 
@@ -14,7 +14,7 @@
 #include <string>
 
 using namespace platform::db;
-using db_test::FailingDisk;
+using testing_support::FailingDisk;
 using testing_support::TempDir;
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 // acts on and without the statement; files from outside are read without leaving anything
 // beside them.
 #include "platform/db/db.h"
-#include "tests/platform/db/failing_disk.h"
+#include "tests/support/failing_disk.h"
 #include "tests/platform/db/plain_sqlite.h"
 #include "tests/support/database_states.h"
 #include "tests/support/named_pipe.h"
@@ -206,26 +206,26 @@ class FileSizeLimit {
 TEST(DbFailureWords, AWriteTheDiskFailsInItsMiddleIsToldByWhatFailed) {
   const struct {
     const char* what;
-    std::function<void(Connection&, const fs::path&, db_test::FailingDisk&)> write;
+    std::function<void(Connection&, const fs::path&, testing_support::FailingDisk&)> write;
     int code;
     QString english, russian;
   } cases[] = {
       {"read-only disk",
-       [](Connection& c, const fs::path&, db_test::FailingDisk& disk) {
+       [](Connection& c, const fs::path&, testing_support::FailingDisk& disk) {
          disk.failWrites(EROFS);
          c.execute("UPDATE t SET b = 'changed'");
        },
        kReadOnlyDisk, "its disk turned read-only while it was written",
        "диск с файлом стал доступен только для чтения во время записи"},
       {"file size limit",
-       [](Connection& c, const fs::path& file, db_test::FailingDisk&) {
+       [](Connection& c, const fs::path& file, testing_support::FailingDisk&) {
          const FileSizeLimit limit(fs::file_size(file) + 4096);
          c.execute("INSERT INTO t VALUES (0, zeroblob(100000))");
        },
        kFileTooLarge, "it would grow past the largest file size the system allows",
        "файл стал бы больше наибольшего размера, который допускает система"},
       {"another file copied over it",
-       [](Connection& c, const fs::path& file, db_test::FailingDisk&) {
+       [](Connection& c, const fs::path& file, testing_support::FailingDisk&) {
          c.execute("PRAGMA cache_size = 10");  // a file larger than the pages kept in memory
          c.begin();
          c.execute("UPDATE t SET b = 'changed' WHERE a < 50");
@@ -240,7 +240,7 @@ TEST(DbFailureWords, AWriteTheDiskFailsInItsMiddleIsToldByWhatFailed) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     const fs::path file = makeDatabase(dir / "Rules.mdb", rowsScript(5000));
-    db_test::FailingDisk disk;
+    testing_support::FailingDisk disk;
     Connection connection(q(file));
     EXPECT_EQ(connection.scalar("SELECT count(*) FROM t").toInt(), 5000);
     try {

@@ -9,11 +9,14 @@
 #include "platform/db/db.h"
 #include "platform/db/reader.h"
 #include "tests/support/database_states.h"
+#include "tests/support/failing_disk.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/stranger_database.h"
 #include "tests/zelmo/exchange/sample_databases.h"
 #include "zelmo/language/token_rows.h"
 #include "zelmo/rulebase/rule_base_loader.h"
+
+#include <cerrno>
 
 #include <QFile>
 #include <QProcess>
@@ -367,7 +370,8 @@ TEST_F(ImportTest, ACommitTheDiskCouldNotMakeDurableStoresTheRules) {
   rows[0].subtypename = "Brand new";
   StoreResult result;
   {
-    const testing_support::FailingFolderSync disk(platform::db::kCommittedNotDurable);
+    testing_support::FailingDisk disk;
+    disk.failFolderSyncs(EIO);
     result = storeImportedRules({&rows[0], &rows[2]}, lookup()("MirelRules"), base);
     EXPECT_EQ(disk.failures(), 1);
   }

@@ -6,12 +6,15 @@
 #include "platform/db/db.h"
 #include "platform/db/reader.h"
 #include "tests/support/database_states.h"
+#include "tests/support/failing_disk.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/temp_dir.h"
 #include "zelmo/rulebase/rule_base_loader.h"
 #include "zelmo/rulebase/stored_rule.h"
 #include "zelmo/saving/rule_writer.h"
 #include "zelmo/saving/save_checks.h"
+
+#include <cerrno>
 
 #include <QFile>
 #include <QProcess>
@@ -646,7 +649,8 @@ TEST_F(SaveRuleTest, ACommitTheDiskCouldNotMakeDurableIsASaveWithAWarning) {
     fresh.category = "Beta";
     QList<SaveReport> reports;
     {
-      const testing_support::FailingFolderSync disk(platform::db::kCommittedNotDurable);
+      testing_support::FailingDisk disk;
+      disk.failFolderSyncs(EIO);
       SaveContext context{lookup_, base_, {}};
       reports = all ? saveRuleWindows(context, {beam(), fresh}, SaveCall::SaveAll, questions_)
                     : QList<SaveReport>{saveRuleWindow(context, beam(), SaveCall::Save, questions_)};

@@ -4,7 +4,7 @@
 
 #include <sqlite3.h>
 
-namespace db_test {
+namespace testing_support {
 
 // While it lives it is SQLite's default file layer, so that connections opened meanwhile go
 // through it; each failure holds from the call that sets it on. Connections opened meanwhile must
@@ -24,6 +24,8 @@ class FailingDisk {
   void failFolderSyncs(int error) { folderSyncError_ = error; }
   // A deletion fails with `error` and leaves the file where it is (SQLITE_IOERR_DELETE).
   void failDeletions(int error) { deletionError_ = error; }
+  // How many calls failed so far.
+  int failures() const { return failures_; }
   // The disk works again.
   void heal() { writeError_ = folderSyncError_ = deletionError_ = 0; }
 
@@ -38,6 +40,7 @@ class FailingDisk {
   int writeError_ = 0;
   int folderSyncError_ = 0;
   int deletionError_ = 0;
+  int failures_ = 0;
 };
 
-}  // namespace db_test
+}  // namespace testing_support

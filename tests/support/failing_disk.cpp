@@ -1,11 +1,11 @@
 // SQLite's file layer with failures of the disk put in: SQLite's own layer below, its methods
 // taken over one by one.
-#include "tests/platform/db/failing_disk.h"
+#include "tests/support/failing_disk.h"
 
 #include <cerrno>
 #include <map>
 
-namespace db_test {
+namespace testing_support {
 
 namespace {
 
@@ -55,6 +55,7 @@ int FailingDisk::open(sqlite3_vfs*, const char* name, sqlite3_file* file, int fl
 
 int FailingDisk::write(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
   if (current_ && current_->writeError_) {
+    ++current_->failures_;
     errno = current_->writeError_;
     return SQLITE_IOERR_WRITE;
   }
@@ -64,15 +65,17 @@ int FailingDisk::write(sqlite3_file* file, const void* data, int amount, sqlite3
 int FailingDisk::remove(sqlite3_vfs*, const char* name, int syncFolder) {
   FailingDisk& self = *current_;
   if (self.deletionError_) {
+    ++self.failures_;
     errno = self.deletionError_;
     return SQLITE_IOERR_DELETE;
   }
   const int rc = self.below_->xDelete(self.below_, name, self.folderSyncError_ ? 0 : syncFolder);
   if (rc == SQLITE_OK && syncFolder && self.folderSyncError_) {
+    ++self.failures_;
     errno = self.folderSyncError_;
     return SQLITE_IOERR_DIR_FSYNC;
   }
   return rc;
 }
 
-}  // namespace db_test
+}  // namespace testing_support
